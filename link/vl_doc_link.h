@@ -1,0 +1,64 @@
+// The link's side of a script document: the download after a compile, the choice of the
+// communication method and the communication dialog for a CVLDoc, and the hand-off through
+// which the compile driver reaches them. The SMPTE configuration download and the archive store
+// belong to other parts of the link; they plug in through ScriptLinkServices.
+#pragma once
+
+#include "link/comm_settings.h"
+#include "link/script_transfer.h"
+
+#include <functional>
+#include <string>
+
+class CVLDoc;
+class CSerialLink;
+
+namespace showlink {
+
+struct ScriptLinkServices {
+    // Whether the script uses SMPTE (then its reproducer configuration goes first).
+    std::function<bool(const CVLDoc&)> usesSmpte;
+    // The reproducer-system download inline, full or triggers only; 2 on success.
+    std::function<int(CVLDoc&, bool fullConfiguration)> downloadReproducerSystem;
+    // Stores the script as an archive over the open link.
+    std::function<void(CVLDoc&, CSerialLink&)> storeArchive;
+};
+
+// Installs the services; answers the previous ones.
+ScriptLinkServices SetScriptLinkServices(ScriptLinkServices services);
+
+// A script document as the download sees it. Lines go to the compile view registered in the
+// compiler state; the firmware requirement is the compiler's.
+class VLDocLinkHost : public ScriptLinkHost {
+public:
+    explicit VLDocLinkHost(CVLDoc& doc) : doc_(doc) {}
+
+    std::string GetScriptName() const override;
+    std::string ProductName() const override;
+    std::uint8_t UnitAddress() const override;
+    std::uint8_t* ImageBuffer() override;
+    std::uint16_t ImageLength() const override;
+    void SetFirmwareVersion(double version) override;
+    double FirmwareVersion() const override;
+    void SetMemorySize(std::int32_t bytes) override;
+    bool UsesSmpte() const override;
+    void SetCompileRunning(bool running) override;
+    FirmwareRequirement RequiredFirmware() const override;
+    void PostCompileMessage(const std::string& text, LogColour colour) override;
+    int DownloadReproducerSystem(bool fullConfiguration) override;
+    bool CanStoreArchive() const override;
+    void StoreArchive(CSerialLink& link) override;
+
+private:
+    CVLDoc& doc_;
+};
+
+// CVLDoc::ChooseCommMethod, CVLDoc::RunCommDialog and CVLDoc::DownloadCompiledScript.
+bool ChooseCommMethod(CVLDoc& doc, const std::string& message);
+bool RunCommDialog(CVLDoc& doc, const std::string& message);
+bool DownloadCompiledScript(CVLDoc& doc);
+
+// Connects the compile driver to the link (ports, devices, method choice, download).
+void InstallDownloadHandOff();
+
+} // namespace showlink
