@@ -2,7 +2,9 @@
 // which the sequence chases incoming timecode, each set by typing or by its spinner.
 #pragma once
 
-#include <QDialog>
+#include "controls/dialogkit/data_exchange.h"
+#include "platform/qt/exchange_dialog.h"
+
 #include <array>
 #include <functional>
 #include <string>
@@ -13,29 +15,28 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QScrollBar;
-namespace dialogs {
-class DataExchange;
-}
 
-class CSmpteStartDlg : public QDialog {
+// What the dialog edits, and the sequence's name and the script's frame rate it shows them by.
+struct TimecodeStart {
+    std::string name;
+    int frameRate = 3; // 0 24, 1 25, 2 29.97, 3 30 fps
+    bool triggerOn = false;
+    bool chaseOn = false;
+    int chaseMode = 0;             // 0 reset, 1 jam sync
+    std::array<int, 4> trigger{}; // hours, minutes, seconds, frames
+    std::array<int, 4> chase{};
+};
+
+class CSmpteStartDlg : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
 public:
-    explicit CSmpteStartDlg(QWidget* parent = nullptr);
-
-    int exec() override;
-    void accept() override;
+    // The times are shown when the dialog opens; typing and the spinners work on them.
+    explicit CSmpteStartDlg(TimecodeStart& values, QWidget* parent = nullptr);
 
     // The last frame number of a second at a frame-rate code (0 24, 1 25, 2 29.97, 3 30 fps).
     static int LastFrame(int frameRateCode);
     // Carries and borrows a time (hours, minutes, seconds, frames) back into range.
     static void Normalise(std::array<int, 4>& time, int lastFrame);
 
-    std::string m_strName;
-    int m_nFrameRate = 3;
-    bool m_bTriggerOn = false;
-    bool m_bChaseOn = false;
-    int m_nChaseMode = 0;             // 0 reset, 1 jam sync
-    std::array<int, 4> m_anTrigger{}; // hours, minutes, seconds, frames
-    std::array<int, 4> m_anChase{};
     // 0 none, 1-4 the trigger's hours to frames, 5-8 the chase's.
     int FocusedField() const { return focus_; }
 
@@ -43,11 +44,12 @@ public:
     std::function<void()> closeBox;
 
 protected:
+    void DoDataExchange(dialogs::DataExchange& dx) override;
+    void OnValuesShown() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void DoDataExchange(dialogs::DataExchange& dx);
     int FieldMax(int field) const; // field 0-7
     int& FieldValue(int field);
     void SetFocusField(int field); // 0-7
@@ -57,6 +59,7 @@ private:
     void OnSpinner(int group, int action);
     void ShowAll();
 
+    TimecodeStart& values_;
     int lastFrame_ = 29;
     int focus_ = 0;
     bool showing_ = false;
