@@ -18,14 +18,25 @@ SANITIZER_CC ?= clang
 SANITIZER_CXX ?= clang++
 SANITIZER_COMPILERS = -DCMAKE_C_COMPILER=$(SANITIZER_CC) -DCMAKE_CXX_COMPILER=$(SANITIZER_CXX)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON
-# Most suites spend their time waiting on a peer or a time-out, not computing: twice as many
-# run side by side as there are processors.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# The suites that do not measure time mostly compute: as many run side by side as there are
+# processors (more only slow them: each sanitized process starts by mapping and touching much
+# memory). The timing suites mostly wait on a peer or a time-out: twice as many of them.
+TEST_JOBS ?= $(JOBS)
+WAITING_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CTEST_BASE = ctest --output-on-failure --timeout 300
 CTEST = $(CTEST_BASE) -j $(TEST_JOBS)
+CTEST_WAITING = $(CTEST_BASE) -j $(WAITING_TEST_JOBS)
 # The test trees precompile their common headers; the compiler cache may reuse objects built
 # with them (the headers' own time stamps and the macros they define are part of the PCH).
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
+# A tree is configured (CMake run by hand) only when it has not been, or with other arguments
+# than these: after that Ninja runs CMake again by itself when a CMake file or a globbed folder
+# changes. $(1) the tree, $(2) CMake's arguments, $(3) the environment to configure it in.
+define configure_tree
+	@if [ -f $(1)/build.ninja ] && [ -f $(1)/CMakeCache.txt ] && \
+		[ "$$(cat $(1)/.configured-with 2>/dev/null)" = '$(3) $(2)' ]; then :; else \
+		$(3) cmake -S . -B $(1) -G Ninja $(2) >/dev/null && printf '%s\n' '$(3) $(2)' >$(1)/.configured-with; fi
+endef
 # A tree configured with another compiler than the one asked for now starts afresh.
 define fresh_if_other_compiler
 	@if [ -f $(1)/CMakeCache.txt ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$(2)$$" $(1)/CMakeCache.txt; then \
@@ -39,7 +50,7 @@ deps:
 
 configure: deps
 	$(call fresh_if_other_compiler,$(BUILD_DIR),$(SANITIZER_CXX))
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(SANITIZER_COMPILERS) $(CMAKE_FLAGS) >/dev/null
+	$(call configure_tree,$(BUILD_DIR),$(SANITIZER_COMPILERS) $(CMAKE_FLAGS))
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -56,18 +67,18 @@ build: configure
 TSAN_LOG = build-tsan/Testing/make-test.log
 test: build tsan-build
 	@status=0; \
-	(cd build-tsan && $(CTEST_BASE) -j $(JOBS) -L threaded -LE timing) >$(TSAN_LOG) 2>&1 & tsan=$$!; \
+	(cd build-tsan && $(CTEST) -L threaded -LE timing) >$(TSAN_LOG) 2>&1 & tsan=$$!; \
 	(cd $(BUILD_DIR) && $(CTEST) -LE timing) || status=1; \
 	wait $$tsan || status=1; echo "== ThreadSanitizer:"; cat $(TSAN_LOG); \
-	(cd build-tsan && $(CTEST) -L threaded -L timing --repeat until-pass:3) >$(TSAN_LOG) 2>&1 & tsan=$$!; \
-	(cd $(BUILD_DIR) && $(CTEST) -L timing --repeat until-pass:3) || status=1; \
+	(cd build-tsan && $(CTEST_WAITING) -L threaded -L timing --repeat until-pass:3) >$(TSAN_LOG) 2>&1 & tsan=$$!; \
+	(cd $(BUILD_DIR) && $(CTEST_WAITING) -L timing --repeat until-pass:3) || status=1; \
 	wait $$tsan || status=1; echo "== ThreadSanitizer:"; cat $(TSAN_LOG); \
 	exit $$status
 
 # Only the programs that hold threaded suites and what they link: no widget.
 tsan-build: deps
 	$(call fresh_if_other_compiler,build-tsan,$(SANITIZER_CXX))
-	@cmake -S . -B build-tsan -G Ninja $(SANITIZER_COMPILERS) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_TSAN=ON -DVELMORA_WERROR=ON >/dev/null
+	$(call configure_tree,build-tsan,$(SANITIZER_COMPILERS) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_TSAN=ON -DVELMORA_WERROR=ON)
 	@cmake --build build-tsan -j $(JOBS) --target threaded_tests
 	@mkdir -p build-tsan/Testing
 
@@ -75,14 +86,14 @@ tsan-build: deps
 tsan: tsan-build
 	@cd build-tsan && status=0; \
 	$(CTEST) -L threaded -LE timing || status=1; \
-	$(CTEST) -L threaded -L timing --repeat until-pass:3 || status=1; \
+	$(CTEST_WAITING) -L threaded -L timing --repeat until-pass:3 || status=1; \
 	exit $$status
 
 # Without a display (no $DISPLAY, no $WAYLAND_DISPLAY) the window cannot open: the example show
 # is compiled in batch mode instead, on Qt's offscreen platform.
 EXAMPLE_SCRIPT ?= $(RUN_DIR)/dist/SCRIPTS/Fountain.ksf
 run-configure: deps
-	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCHMARKS=ON >/dev/null
+	$(call configure_tree,$(RUN_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCHMARKS=ON)
 
 run: run-configure
 	@cmake --build $(RUN_DIR) -j $(JOBS) --target velmora
@@ -106,17 +117,18 @@ bench: bench-build
 
 # The benchmarks built in Release, not run (their figures need a quiet machine).
 bench-build: deps
-	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=ON >/dev/null
+	$(call configure_tree,build-bench,-DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=ON)
 	@cmake --build build-bench -j $(JOBS) --target benchmarks
 
 # libFuzzer builds of the file-reader fuzz targets (needs clang): optimised as fuzzers usually
 # are (-O1, assertions kept). Run one with its seeds copied to a scratch folder, e.g.
 #   mkdir -p /tmp/seeds && cp fuzz/corpus/script_reader/* /tmp/seeds/
 #   build-fuzz/fuzz/fuzz_script_reader -max_total_time=60 /tmp/seeds
+FUZZ_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DVELMORA_LIBFUZZER=ON
 fuzz:
 	@tools/install-deps
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DVELMORA_LIBFUZZER=ON >/dev/null
+	$(call configure_tree,build-fuzz,$(FUZZ_CMAKE_FLAGS),CC=clang CXX=clang++)
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
 format:

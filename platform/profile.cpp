@@ -183,9 +183,13 @@ std::string FoldCase(std::string_view text) {
 void ProfileFile::BuildIndex() const {
     index_.clear();
     SectionIndex* current = nullptr;
+    SectionIndex* open = nullptr; // the indexed section whose end is not yet known
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (auto name = HeaderName(lines_[i].text)) {
+            if (open)
+                open->end = i;
             auto [it, added] = index_.try_emplace(FoldCase(Trim(*name)));
+            open = added ? &it->second : nullptr;
             if (added)
                 it->second.header = i;
             // Keys of a repeated section are looked up only under its first header.
@@ -197,6 +201,8 @@ void ProfileFile::BuildIndex() const {
         if (auto kv = KeyValue(lines_[i].text))
             current->keys.try_emplace(FoldCase(kv->first), i);
     }
+    if (open)
+        open->end = lines_.size();
     indexed_ = true;
 }
 
@@ -207,27 +213,6 @@ std::optional<size_t> ProfileFile::FindSectionLine(std::string_view section) con
     if (it == index_.end())
         return std::nullopt;
     return it->second.header;
-}
-
-size_t ProfileFile::SectionEnd(size_t header) const {
-    size_t i = header + 1;
-    while (i < lines_.size() && !HeaderName(lines_[i].text))
-        ++i;
-    return i;
-}
-
-std::optional<size_t> ProfileFile::FindKeyLine(size_t header, std::string_view key) const {
-    if (!indexed_)
-        BuildIndex();
-    for (const auto& [name, section] : index_) {
-        if (section.header != header)
-            continue;
-        auto it = section.keys.find(FoldCase(Trim(key)));
-        if (it == section.keys.end())
-            return std::nullopt;
-        return it->second;
-    }
-    return std::nullopt;
 }
 
 std::optional<std::string> ProfileFile::Find(std::string_view section, std::string_view key) const {
@@ -291,36 +276,42 @@ bool ProfileFile::SetString(std::string_view section, std::string_view key,
         return false;
 
     const std::string eol = NewLineEnding();
-    auto header = FindSectionLine(section);
-    if (header) {
-        if (auto at = FindKeyLine(*header, key)) {
+    if (!indexed_)
+        BuildIndex();
+    if (auto found = index_.find(FoldCase(section)); found != index_.end()) {
+        SectionIndex& target = found->second;
+        const std::string foldedKey = FoldCase(key);
+        if (auto at = target.keys.find(foldedKey); at != target.keys.end()) {
             // Keep the key as the file spells it; only the value changes.
-            std::string fileKey(KeyValue(lines_[*at].text)->first);
-            lines_[*at].text = fileKey + "=" + std::string(value);
+            Line& line = lines_[at->second];
+            std::string fileKey(KeyValue(line.text)->first);
+            line.text = fileKey + "=" + std::string(value);
             return true; // same line, same key: the index still holds
         }
         // After the section's last line that is not blank, so the blank lines that part it from
         // the next section stay where they are.
-        size_t end = SectionEnd(*header);
-        size_t insertAt = end;
-        while (insertAt > *header + 1 && Trim(lines_[insertAt - 1].text).empty())
+        size_t insertAt = target.end;
+        while (insertAt > target.header + 1 && Trim(lines_[insertAt - 1].text).empty())
             --insertAt;
         if (insertAt == lines_.size() && !lines_.empty() && lines_.back().ending.empty())
             lines_.back().ending = eol;
         lines_.insert(lines_.begin() + static_cast<long>(insertAt),
                       Line{Concat(key, "=", value), eol});
-        // Shift the index past the new line instead of rebuilding it: writing the settings adds
-        // a thousand keys to a profile that has none of them yet.
+        // Shift the index past the new line instead of rebuilding it. Only the sections after
+        // this one move; this one only grows, as its keys all lie before the new line.
         for (auto& indexed : index_) {
             SectionIndex& entry = indexed.second;
-            if (entry.header >= insertAt)
-                ++entry.header;
-            for (auto& keyLine : entry.keys) {
-                if (keyLine.second >= insertAt)
-                    ++keyLine.second;
+            if (entry.header < insertAt) {
+                if (entry.end >= insertAt)
+                    ++entry.end;
+                continue;
             }
+            ++entry.header;
+            ++entry.end;
+            for (auto& keyLine : entry.keys)
+                ++keyLine.second;
         }
-        index_[FoldCase(section)].keys.try_emplace(FoldCase(key), insertAt);
+        target.keys.try_emplace(foldedKey, insertAt);
         return true;
     }
     if (!lines_.empty()) {

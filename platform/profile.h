@@ -65,18 +65,17 @@ private:
         std::string ending; // "\r\n", "\n", or empty for a last line without one
     };
     std::optional<size_t> FindSectionLine(std::string_view section) const;
-    // The first line after the section's header that belongs to the next section (or the end).
-    size_t SectionEnd(size_t header) const;
-    std::optional<size_t> FindKeyLine(size_t header, std::string_view key) const;
     std::string NewLineEnding() const;
-    // Lookups go through an index of the first header of each section and the first line of
-    // each key in it (names folded to lower case), built on first use after a change: product
-    // files are read key by key, over a thousand lookups a file.
+    // Lookups go through an index of the first header of each section, where it ends, and the
+    // first line of each key in it (names folded to lower case), built on first use after a
+    // change: product files are read key by key, over a thousand lookups a file, and writing the
+    // settings adds as many keys to a profile that has none of them yet.
     void BuildIndex() const;
     void Invalidate() { indexed_ = false; }
 
     struct SectionIndex {
         size_t header = 0;
+        size_t end = 0; // the first line after the section: the next header, or the end
         std::unordered_map<std::string, size_t> keys;
     };
     std::vector<Line> lines_;

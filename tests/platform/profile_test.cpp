@@ -175,6 +175,42 @@ TEST(ProfileWrite, ChangesOnlyWhatItMust) {
     }
 }
 
+// Many writes in a row keep the lookup index in step with the lines: after keys are added to
+// an earlier section, the later sections' keys (and the repeated section's, which never count)
+// are found where a fresh read of the text finds them, and an update changes the right line.
+TEST(ProfileWrite, ManyWritesAnswerAsAFreshRead) {
+    platform::ProfileFile profile;
+    profile.Parse("; top\n[A]\na=1\n\n[B]\nb=2\n[A]\nhidden=9\n[C]\nc=3\n");
+    for (int i = 0; i < 200; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_TRUE(profile.SetString(i % 2 ? "A" : "b", "k" + n, n));
+        if (i % 7 == 0)
+            ASSERT_TRUE(profile.SetString("C", "c", "c" + n));
+        if (i == 100)
+            ASSERT_TRUE(profile.SetString("D", "d", "new"));
+    }
+    ASSERT_TRUE(profile.SetString("B", "b", "changed"));
+    platform::ProfileFile fresh;
+    fresh.Parse(profile.Text());
+    EXPECT_EQ(fresh.Text(), profile.Text());
+    for (const char* section : {"A", "B", "C", "D"}) {
+        for (int i = 0; i < 200; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            EXPECT_EQ(profile.Find(section, key), fresh.Find(section, key)) << section << key;
+        }
+        for (const char* key : {"a", "b", "c", "d", "hidden"})
+            EXPECT_EQ(profile.Find(section, key), fresh.Find(section, key)) << section << key;
+    }
+    EXPECT_EQ(fresh.GetString("B", "b", ""), "changed");
+    EXPECT_EQ(fresh.GetString("C", "c", ""), "c196");
+    EXPECT_EQ(fresh.GetString("A", "k199", ""), "199");
+    EXPECT_FALSE(fresh.Find("A", "hidden"));
+    // The added keys sit in their own sections, before the repeated [A].
+    const std::string text = profile.Text();
+    EXPECT_LT(text.find("k199=199"), text.find("[B]"));
+    EXPECT_LT(text.find("k198=198"), text.find("\n[A]\nhidden"));
+}
+
 TEST(ProfileWrite, RefusesWhatALineCannotHold) {
     struct Case {
         const char* section;
