@@ -96,11 +96,6 @@ QImage MaskToAlpha(const QImage& bitmap, COLORREF maskColor) {
 
 namespace {
 
-QSize PixelSize(QSize logical, qreal ratio) {
-    return QSize(std::max(1, qRound(logical.width() * ratio)),
-                 std::max(1, qRound(logical.height() * ratio)));
-}
-
 int LogicalHeight(const QImage& image) {
     return qRound(image.height() / image.devicePixelRatio());
 }
@@ -161,7 +156,7 @@ std::unique_ptr<CGVPImageManagerIcon> CGVPImageManagerIcon::Scale(int width) con
         if (image.isNull())
             return QImage();
         const qreal ratio = image.devicePixelRatio();
-        QImage out = image.scaled(PixelSize(QSize(width, std::max(height, 1)), ratio),
+        QImage out = image.scaled(gvpart::DevicePixels(QSize(width, std::max(height, 1)), ratio),
                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         out.setDevicePixelRatio(ratio);
         return out;
@@ -208,9 +203,9 @@ bool CGVPImageManager::SetIcon(const QImage& icon, unsigned id, QSize size, int 
     QImage picture = icon;
     if (!alpha && !picture.hasAlphaChannel())
         picture = gvpimage::MaskToAlpha(picture, kMaskColor);
-    if (picture.size() != PixelSize(size, ratio)) {
-        picture =
-            picture.scaled(PixelSize(size, ratio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture.size() != gvpart::DevicePixels(size, ratio)) {
+        picture = picture.scaled(gvpart::DevicePixels(size, ratio), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
         picture.setDevicePixelRatio(ratio);
     }
 
@@ -284,7 +279,7 @@ QImage RenderThemeIcon(const QIcon& icon, QSize size, qreal ratio) {
     const QPixmap pixmap = icon.pixmap(size, ratio);
     if (pixmap.isNull())
         return {};
-    QImage picture(PixelSize(size, ratio), QImage::Format_ARGB32);
+    QImage picture(gvpart::DevicePixels(size, ratio), QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     {
         QImage rendered = pixmap.toImage();
@@ -343,16 +338,13 @@ bool CGVPImageManager::SetIconsFromArt(const std::vector<unsigned>& ids,
         if (ids[i] == 0 || names[i].isEmpty())
             continue;
         const QString name = names[i];
-        if (!gvpart::HasToolbarArt(name) || !SetIconSource(
-                                                ids[i],
-                                                [name](QSize logical, qreal r) {
-                                                    return gvpart::RenderToolbarArt(name, logical,
-                                                                                    r);
-                                                },
-                                                size, ratio)) {
-            themeIds.push_back(ids[i]);
-            themeNames.push_back(name);
-        }
+        auto art = [name](QSize logical, qreal r) {
+            return gvpart::RenderToolbarArt(name, logical, r);
+        };
+        if (gvpart::HasToolbarArt(name) && SetIconSource(ids[i], std::move(art), size, ratio))
+            continue;
+        themeIds.push_back(ids[i]);
+        themeNames.push_back(name);
     }
     return SetIconsFromTheme(themeIds, themeNames, size, ratio);
 }

@@ -95,6 +95,11 @@ const std::map<QString, const char*>& Art() {
 
 } // namespace
 
+QSize DevicePixels(QSize logical, qreal ratio) {
+    return QSize(std::max(1, qRound(logical.width() * ratio)),
+                 std::max(1, qRound(logical.height() * ratio)));
+}
+
 bool HasToolbarArt(const QString& name) {
     return Art().count(name) != 0;
 }
@@ -111,9 +116,7 @@ QImage RenderToolbarArt(const QString& name, QSize logical, qreal ratio) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "svg");
     // Drawn at the device pixels it is shown with: the vector is rendered, not enlarged.
-    const QSize pixels(std::max(1, qRound(logical.width() * ratio)),
-                       std::max(1, qRound(logical.height() * ratio)));
-    reader.setScaledSize(pixels);
+    reader.setScaledSize(DevicePixels(logical, ratio));
     QImage picture = reader.read();
     if (picture.isNull())
         return {};

@@ -9,6 +9,8 @@
 
 namespace gvpart {
 
+// The device pixels of a picture of `logical` size on a screen of `ratio` (at least 1 x 1).
+QSize DevicePixels(QSize logical, qreal ratio);
 // True when the program has a drawing of that name.
 bool HasToolbarArt(const QString& name);
 // The drawing at `logical` size on a screen of `ratio`: a picture of logical x ratio device

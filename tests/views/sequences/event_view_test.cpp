@@ -55,6 +55,15 @@ struct EventViewTest : ::testing::Test, testsupport::QtAppFirst {
     }
     void Type(CEvntView& view, int ch) { view.Cel().NotifyCharTyped(ch, 0); }
     void Key(CEvntView& view, int key) { view.Cel().NotifyKeyPressed(key, 0); }
+    // The next events list picks `event`; the character it was opened with goes to `initial`.
+    void PickFromNextList(const char* event, int& initial) {
+        ui.QueueDialog([event, &initial](platform::DialogRequest& request) {
+            auto& list = dynamic_cast<EventsListRequest&>(request);
+            initial = list.initialChar;
+            list.event->m_strEvent = event;
+            return true;
+        });
+    }
 
     ScriptedUi ui;
     eventtest::FixtureServices app;
@@ -329,12 +338,7 @@ TEST_F(EventViewTest, AlwaysPopupEventListOpensTheListWithTheTypedCharacter) {
     CELEdit* editor = nullptr;
     EXPECT_FALSE(view.Cel().AllowEditStart(3, 0, editor)); // no in-place editor there
     int initial = 0;
-    ui.QueueDialog([&](platform::DialogRequest& request) {
-        auto& list = dynamic_cast<EventsListRequest&>(request);
-        initial = list.initialChar;
-        list.event->m_strEvent = "Goto";
-        return true;
-    });
+    PickFromNextList("Goto", initial);
     view.Cel().MoveActiveCell(3, 1);
     Type(view, 'G');
     EXPECT_EQ(initial, 'G');
@@ -358,12 +362,7 @@ TEST_F(EventViewTest, ArrowsAfterAnEventIsPickedFromTheList) {
     EventCel& cel = view.Cel();
     cel.CellArea()->setFocus();
     int initial = 0;
-    ui.QueueDialog([&](platform::DialogRequest& request) {
-        auto& list = dynamic_cast<EventsListRequest&>(request);
-        initial = list.initialChar;
-        list.event->m_strEvent = "On";
-        return true;
-    });
+    PickFromNextList("On", initial);
     cel.MoveActiveCell(3, 3); // the empty row
     QTest::keyClick(cel.CellArea(), 'O');
     EXPECT_EQ(initial, 'O');
