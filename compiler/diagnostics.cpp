@@ -196,6 +196,18 @@ void ReportParameterNotFound(std::string_view commandName, std::string_view desc
                  kColourRed, kMsgParameter, state.currentEventIndex, param);
 }
 
+void ReportParameterBeyondCommand(std::string_view commandName, std::string_view takes, int param,
+                                  std::string_view text) {
+    CompilerState& state = GetCompilerState();
+    MarkCurrentSequence(state);
+    const std::string command(commandName);
+    const std::string what(takes);
+    const std::string given(text);
+    SequenceLine(FormatCompileText("       Event [%s] %s, but parameter %d is \"%s\"",
+                                   command.c_str(), what.c_str(), param + 1, given.c_str()),
+                 kColourRed, kMsgParameter, state.currentEventIndex, param);
+}
+
 void ReportFirmwareRequirement() {
     CompilerState& state = GetCompilerState();
     MarkCurrentSequence(state);

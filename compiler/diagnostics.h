@@ -105,6 +105,10 @@ void ReportEventWarning(std::string_view text);
 // Detail lines below an event error; they count nothing but mark the sequence for compiling.
 // "       Event [command] - description was not found as parameter n" (param 0-based).
 void ReportParameterNotFound(std::string_view commandName, std::string_view description, int param);
+// "       Event [command] takes n parameters, but parameter k is "text"": an event parameter
+// beyond the command's count (param 0-based).
+void ReportParameterBeyondCommand(std::string_view commandName, std::string_view takes, int param,
+                                  std::string_view text);
 // "       Event [command] is only supported by SCU Version x firmware and above", for the
 // compiler state's current command.
 void ReportFirmwareRequirement();

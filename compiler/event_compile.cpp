@@ -8,6 +8,7 @@
 #include "script/doc_list.h"
 #include "script/protocol.h"
 #include "script/protocol_list.h"
+#include "script/protocol_references.h"
 #include "script/text_utils.h"
 #include "script/time_conversions.h"
 #include "script/value_parsers.h"
@@ -451,23 +452,73 @@ int CompilePortEvent(CVLDoc& doc) {
 
 namespace {
 
+int ParamCountOf(const CCmnd& command) {
+    return std::clamp(command.m_nParamCount, 0, CCmnd::kMaxParams);
+}
+
+// The first parameter of the event at or after `from` that is not empty; -1 when none is.
+int FirstParamFrom(const CEvnt& event, int from) {
+    for (int p = std::max(from, 0); p < CCmnd::kMaxParams; ++p)
+        if (!event.GetParam(p).empty())
+            return p;
+    return -1;
+}
+
+// "takes no parameters", "takes 1 parameter", "takes at most 3 parameters".
+std::string TakesText(int count, bool atMost) {
+    if (count == 0)
+        return "takes no parameters";
+    return std::string("takes ") + (atMost ? "at most " : "") + std::to_string(count) +
+           (count == 1 ? " parameter" : " parameters");
+}
+
 // No command of the event's category took its parameters: with no such command at all the
 // event is unsupported; otherwise one event error, then each candidate is matched again with
-// reporting on, so every refused parameter is named.
+// reporting on, so every refused parameter is named. A parameter that no candidate takes is
+// named in the event error itself, a parameter beyond only some candidates below each of them.
 void ReportUnmatchedEvent(CVLDoc& doc, const std::vector<CCmnd*>& found, int report,
                           const std::string& unsupportedText) {
     if (found.empty()) {
         EventError(report, unsupportedText);
         return;
     }
-    EventError(report, "");
+    CompilerState& state = GetCompilerState();
+    const CEvnt& event = *state.currentEvent;
+    int most = 0;
+    for (const CCmnd* command : found)
+        most = std::max(most, ParamCountOf(*command));
+    const int beyondAll = FirstParamFrom(event, most);
+    std::string text;
+    if (beyondAll >= 0)
+        text =
+            FormatCompileText("Event [%s] %s, but parameter %d is \"%s\"", event.m_strEvent.c_str(),
+                              TakesText(most, found.size() > 1).c_str(), beyondAll + 1,
+                              event.GetParam(beyondAll).c_str());
+    EventError(report, text);
     if (report) {
-        CompilerState& state = GetCompilerState();
         for (CCmnd* command : found) {
             state.currentCommand = command;
+            const int beyond = FirstParamFrom(event, ParamCountOf(*command));
+            if (beyondAll < 0 && beyond >= 0)
+                ReportParameterBeyondCommand(command->GetName(),
+                                             TakesText(ParamCountOf(*command), false), beyond,
+                                             event.GetParam(beyond));
             MatchEventParameters(doc, 1);
         }
     }
+}
+
+// A template that names a parameter or byte line the command does not have gets no bytes for
+// it, and the message would go out short: each such line is an event error. False when there
+// was one.
+bool CheckNamedLines(const CCmnd& command, int report) {
+    const std::vector<MissingLineReference> missing = FindMissingLineReferences(command);
+    for (const MissingLineReference& line : missing)
+        EventError(report, FormatCompileText("Command [%s] refers to %s in its %s, but has %s",
+                                             command.GetName().c_str(),
+                                             MissingLineName(line).c_str(), line.where.c_str(),
+                                             LineCountText(command, line.param).c_str()));
+    return missing.empty();
 }
 
 } // namespace
@@ -504,7 +555,8 @@ void CompileInternalEvent(CVLDoc& doc, int report) {
             found.push_back(command);
             if (MatchEventParameters(doc, 0)) {
                 TrackFirmware(version, command->m_strSupported, command->GetName(), false);
-                Append(event->m_bsCompiled, EvaluateTemplate(doc, command->m_strMessage));
+                if (CheckNamedLines(*command, report))
+                    Append(event->m_bsCompiled, EvaluateTemplate(doc, command->m_strMessage));
                 return;
             }
         } else if (report) {
@@ -566,7 +618,8 @@ void CompileExternalEvent(CVLDoc& doc, int report) {
         if (MatchEventParameters(doc, 0)) {
             TrackFirmware(ReadVersion(command->m_strSupported), command->m_strSupported,
                           command->GetName(), true);
-            AppendExternalBody(doc, *protocol, port, portIndex, report);
+            if (CheckNamedLines(*command, report))
+                AppendExternalBody(doc, *protocol, port, portIndex, report);
             return;
         }
     }
@@ -583,7 +636,10 @@ int MatchEventParameters(CVLDoc& doc, int report) {
     if (!command || !event)
         return 0;
     ParamValueArray& values = CurrentParamValues();
-    const int count = std::clamp(command->m_nParamCount, 0, CCmnd::kMaxParams);
+    // Values of another command's parameters beyond this one's must not leak into its message.
+    for (ByteString& value : values)
+        value.clear();
+    const int count = ParamCountOf(*command);
     bool result = true;
     for (int p = 0; p < count; ++p) {
         const CParam& param = command->m_Params[static_cast<std::size_t>(p)];

@@ -389,7 +389,12 @@ TEST_F(EventCompile, Diagnostics) {
                                                "\r\n[Go:Future]\r\nSupported=99.99\r\nMessage=1\r\n"
                                                "Param1=port, \"Port\"\r\nParam2=\"future\"\r\n"
                                                "\r\n[Bare:Bare]\r\nSupported=1.00\r\nMessage=1\r\n"
-                                               "Param1=port\r\nParam2=byte\r\n")),
+                                               "Param1=port\r\nParam2=byte\r\n"
+                                               "\r\n[Mix:Short]\r\nSupported=1.00\r\nMessage=1\r\n"
+                                               "Param1=port, \"Port\"\r\n"
+                                               "\r\n[Mix:Long]\r\nSupported=1.00\r\nMessage=2\r\n"
+                                               "Param1=port, \"Port\"\r\n"
+                                               "Param2=byte, \"A value\"\r\n")),
         nullptr);
     ASSERT_NE(AddProtocol("new.pcl", DeviceProtocol("New", "Serial", "Player", "", "h01", "99.99")),
               nullptr);
@@ -419,7 +424,23 @@ TEST_F(EventCompile, Diagnostics) {
          nullptr,
          "Nop",
          {"Extra"},
-         {"Error: Sequence Default, Event 1: ", ""}},
+         {"Error: Sequence Default, Event 1: Event [Nop] takes no parameters, but parameter 1 "
+          "is \"Extra\"",
+          ""}},
+        {"a parameter no command of the event takes",
+         [](EventCompile& t) { t.SetLinkProtocol("Test_Diag"); },
+         "Mix",
+         {"Link", "5", "x"},
+         {"Error: Sequence Default, Event 1: Event [Mix] takes at most 2 parameters, but "
+          "parameter 3 is \"x\"",
+          "", ""}},
+        {"a parameter only one command of the event takes",
+         [](EventCompile& t) { t.SetLinkProtocol("Test_Diag"); },
+         "Mix",
+         {"Link", "zz"},
+         {"Error: Sequence Default, Event 1: ",
+          "       Event [Mix:Short] takes 1 parameter, but parameter 2 is \"zz\"", "",
+          "       Event [Mix:Long] - A value was not found as parameter 2", ""}},
         {"duplicate label",
          nullptr,
          "Goto",
@@ -476,6 +497,74 @@ TEST_F(EventCompile, Diagnostics) {
         for (const CompileMessage& line : sink_.lines)
             texts.push_back(line.text);
         EXPECT_EQ(texts, c.lines) << c.name;
+    }
+}
+
+// A template that names a parameter or byte line its command does not have would send the
+// message a byte short: the event does not compile, and the error names the command and line.
+TEST_F(EventCompile, ALineTheCommandDoesNotHaveIsAnError) {
+    struct Case {
+        const char* message;
+        const char* messageAck;
+        const char* byte2;
+        const char* error; // empty: compiles to `sent`
+        ByteString sent = {};
+    };
+    // The event's parameters are 5 and 6.
+    const Case cases[] = {
+        {"h01 @complex(Byte2)", "", "@byte(Param2) + 1", "", {1, 6}},
+        {"h01 @complex( byte2 ) PARAM3", "", "@lsb(Param3)", "", {1, 6, 6}},
+        {"h01 @complex(Byte5)", "", "1",
+         "Command [Go:Now] refers to Byte5 in its Message, but "
+         "has only 2 byte lines"},
+        {"h01 @byte(Param7)", "", "1",
+         "Command [Go:Now] refers to Param7 in its Message, but "
+         "has only 3 parameters"},
+        {"h01 param7", "", "1",
+         "Command [Go:Now] refers to Param7 in its Message, but has "
+         "only 3 parameters"},
+        {"h01 @complex(Byte2)", "", "@lsb(Param4) + 1",
+         "Command [Go:Now] refers to Param4 in "
+         "its Byte2, but has only 3 parameters"},
+        {"h01", "@decstring(Param9,2)", "1",
+         "Command [Go:Now] refers to Param9 in its "
+         "MessageAck, but has only 3 parameters"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string model = "Lines" + std::to_string(n++);
+        ASSERT_NE(
+            AddProtocol(model + ".pcl",
+                        DeviceProtocol(model, "Serial", "Player",
+                                       std::string("Param3=byte, \"Another\"\r\n"
+                                                   "Byte1=h10\r\nByte2=") +
+                                           c.byte2 + "\r\nMessageAck=" + c.messageAck + "\r\n",
+                                       c.message)),
+            nullptr);
+        SetLinkProtocol("Test_" + model);
+        Sequence().m_poEventList.clear();
+        CEvnt& event = AddEvent("Go", {"Link", "5", "6"});
+        sink_.lines.clear();
+        GetCompilerState().errorCount = 0;
+        const ByteString body = CompileFull(event);
+        ByteString alone;
+        if (*c.error == '\0') {
+            EXPECT_EQ(GetCompilerState().errorCount, 0u) << c.message << "\n" << sink_.All();
+            EXPECT_TRUE(CompileAlone(event, alone)) << c.message;
+            ByteString expected = {0, 13, 1, static_cast<std::uint8_t>(c.sent.size())};
+            expected.insert(expected.end(), c.sent.begin(), c.sent.end());
+            EXPECT_EQ(body, expected) << c.message;
+            continue;
+        }
+        std::vector<std::string> texts;
+        for (const CompileMessage& line : sink_.lines)
+            texts.push_back(line.text);
+        EXPECT_EQ(texts, std::vector<std::string>{"Error: Sequence Default, Event 1: " +
+                                                  std::string(c.error)})
+            << c.message;
+        EXPECT_EQ(GetCompilerState().errorCount, 1u) << c.message;
+        EXPECT_TRUE(body.empty()) << c.message << ": no short message";
+        EXPECT_FALSE(CompileAlone(event, alone)) << c.message << ": the live send refuses it";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "compiler/name_lookups.h"
 #include "compiler/param_functions.h"
+#include "script/protocol_references.h"
 #include "script/text_utils.h"
 #include "script/value_parsers.h"
 
@@ -156,6 +157,24 @@ TEST_F(ShippedProtocols, EveryCommandCompiles) {
     const std::vector<std::string> failures = CompileEveryCommand();
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
     EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// The compile refuses a template that names a parameter or byte line its command lacks; no
+// shipped protocol has one.
+TEST_F(ShippedProtocols, NoCommandNamesALineItDoesNotHave) {
+    std::vector<std::string> found;
+    int commands = 0;
+    for (const auto& protocol : app_.App().m_poProList) {
+        ASSERT_TRUE(protocol->LoadCommands()) << protocol->m_strPath;
+        for (const auto& command : protocol->m_poCmndList) {
+            ++commands;
+            for (const MissingLineReference& line : FindMissingLineReferences(*command))
+                found.push_back(protocol->m_strPath + " " + command->GetName() + ": " + line.where +
+                                " names " + MissingLineName(line));
+        }
+    }
+    EXPECT_TRUE(found.empty()) << testing::PrintToString(found);
+    EXPECT_GE(commands, 100);
 }
 
 struct DecimalComma : std::numpunct<char> {

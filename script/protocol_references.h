@@ -1,0 +1,28 @@
+// The ParamN and ByteN lines a command's templates name. The compiler gives a reference to a
+// line the command does not have no bytes at all, so the message goes out a byte short; the
+// compiler reports such references and the protocol editor asks about them before it saves.
+#pragma once
+
+#include "script/protocol.h"
+
+#include <string>
+#include <vector>
+
+// A ParamN or ByteN named where the command has no such line.
+struct MissingLineReference {
+    std::string where; // "Message", "MessageAck", "CompletionAck", or the byte line "Byte2"
+    bool param = true; // a ParamN, else a ByteN
+    int line = 0;      // 1-based
+};
+
+// The lines the command's Message, MessageAck and CompletionAck name, and those named by the
+// byte lines that "@complex" calls in them take, beyond the command's parameter or byte-line
+// count; each missing line once, at the first place that names it. Names are read as the
+// compiler reads them: "Param1".."Param10" and "Byte1".."Byte20", blanks trimmed, no case.
+std::vector<MissingLineReference> FindMissingLineReferences(const CCmnd& command);
+
+// "Param7" or "Byte5".
+std::string MissingLineName(const MissingLineReference& reference);
+// How many lines of that kind the command has: "no parameters", "only 1 byte line",
+// "only 3 parameters".
+std::string LineCountText(const CCmnd& command, bool param);
