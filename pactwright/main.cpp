@@ -5,6 +5,7 @@
 #include "controls/commandbars/paint_manager.h"
 #include "pactwright/core/pactwright_app.h"
 #include "pactwright/main_frame.h"
+#include "pactwright/pactwright_resources.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/ui_services.h"
@@ -14,6 +15,8 @@
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pactwright"));
+    // Every window without an icon of its own (dialogs, boxes) carries this one.
+    QApplication::setWindowIcon(PactwrightIcon());
     // The command bars' shared state: the image manager the toolbar renders its theme icons
     // into, and the icon theme chosen where the desktop names none.
     CGVPToolkit toolkit;

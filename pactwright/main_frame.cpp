@@ -98,6 +98,7 @@ CMainFrame::CMainFrame(CPactwrightApp& app)
                   app_.RemoveRecentFile(path);
           })) {
     setWindowTitle(QStringLiteral("Pactwright"));
+    setWindowIcon(PactwrightIcon());
     resize(900, 640);
     setAcceptDrops(true);
     RegisterPactwrightResources();
@@ -151,6 +152,7 @@ CMainFrame::CMainFrame(CPactwrightApp& app)
     platform::qt::TemplateResources resources;
     resources.id = int(kDocResource);
     resources.hasMenu = true;
+    resources.icon = PactwrightIcon(); // the document windows carry the program's icon
     template_ = std::make_unique<platform::qt::MdiDocTemplate>(
         *MdiClient(), views_, resources, "CPactwrightView",
         [this](platform::Document& document) { return MakeFrame(document); });

@@ -4,6 +4,9 @@
 #include "pactwright/pactwright_ids.h"
 #include "platform/qt/virtual_keys.h"
 
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <iterator>
 #include <memory>
 
@@ -98,7 +101,96 @@ GVPAcceleratorTable Accelerators() {
     };
 }
 
+// Draws the icon in a 32 by 32 design square scaled to the rectangle asked for, so every size
+// is drawn rather than scaled from a picture.
+class PactwrightIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const qreal side = qMin(rect.width(), rect.height());
+        painter->translate(rect.x() + (rect.width() - side) / 2.0,
+                           rect.y() + (rect.height() - side) / 2.0);
+        painter->scale(side / 32.0, side / 32.0);
+        const bool grey = mode == QIcon::Disabled;
+        auto colour = [grey](QRgb rgb) {
+            const QColor c(rgb);
+            return grey ? QColor::fromHsv(0, 0, qGray(rgb)) : c;
+        };
+
+        // The protocol sheet with its corner folded.
+        QPainterPath sheet;
+        sheet.moveTo(5, 1.5);
+        sheet.lineTo(20, 1.5);
+        sheet.lineTo(27, 8.5);
+        sheet.lineTo(27, 30.5);
+        sheet.lineTo(5, 30.5);
+        sheet.closeSubpath();
+        painter->setPen(QPen(colour(0x4A4A4A), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(colour(0xFCFCF4));
+        painter->drawPath(sheet);
+        QPainterPath fold;
+        fold.moveTo(20, 1.5);
+        fold.lineTo(20, 8.5);
+        fold.lineTo(27, 8.5);
+        fold.closeSubpath();
+        painter->setBrush(colour(0xD2D2C8));
+        painter->drawPath(fold);
+
+        // The command lines of the file.
+        painter->setPen(QPen(colour(0x7A8EA8), 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter->drawLine(QPointF(8.5, 6), QPointF(16.5, 6));
+        painter->drawLine(QPointF(8.5, 10.5), QPointF(23.5, 10.5));
+        painter->drawLine(QPointF(8.5, 15), QPointF(20.5, 15));
+
+        // The device's serial connector: a nine-pin plug shell with its pins.
+        QPainterPath shell;
+        shell.moveTo(11, 19);
+        shell.lineTo(31, 19);
+        shell.lineTo(28.5, 30);
+        shell.lineTo(13.5, 30);
+        shell.closeSubpath();
+        painter->setPen(QPen(colour(0x163E69), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(colour(0x2F74B5));
+        painter->drawPath(shell);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour(0xF5D142));
+        for (int pin = 0; pin < 5; ++pin)
+            painter->drawEllipse(QPointF(14.6 + pin * 3.2, 22.4), 1.15, 1.15);
+        for (int pin = 0; pin < 4; ++pin)
+            painter->drawEllipse(QPointF(16.2 + pin * 3.2, 26.6), 1.15, 1.15);
+        painter->restore();
+    }
+
+    // On a transparent ground: the engine's own default leaves the ground undefined.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        QPixmap picture(size * scale);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            paint(&painter, QRect(QPoint(0, 0), picture.size()), mode, state);
+        }
+        picture.setDevicePixelRatio(scale);
+        return picture;
+    }
+    QIconEngine* clone() const override { return new PactwrightIconEngine; }
+    QString key() const override { return QStringLiteral("PactwrightIconEngine"); }
+    // The sizes a window manager is offered.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(24, 24),   QSize(32, 32),  QSize(48, 48),
+                QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+    }
+};
+
 } // namespace
+
+QIcon PactwrightIcon() {
+    return QIcon(new PactwrightIconEngine);
+}
 
 void RegisterPactwrightResources() {
     CGVPResources& res = CGVPResources::Instance();

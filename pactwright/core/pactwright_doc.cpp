@@ -6,6 +6,7 @@
 #include "platform/replace_file.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
+#include "script/protocol_references.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,88 @@ bool ExistsNotWritable(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0;
 }
+
+// Holds back the plain boxes (OK only) shown while it is installed, so that a file with many
+// parameters the reader cannot make sense of gives one box that lists them all instead of one
+// box after another. Everything else goes on to the services it replaced.
+class HeldBackBoxes : public platform::UiServices {
+public:
+    HeldBackBoxes() : previous_(platform::SetUi(this)) {}
+    ~HeldBackBoxes() override { Restore(); }
+    HeldBackBoxes(const HeldBackBoxes&) = delete;
+    HeldBackBoxes& operator=(const HeldBackBoxes&) = delete;
+
+    platform::MsgResult MessageBox(const platform::MessageBoxRequest& request) override {
+        if (request.buttons != platform::MsgButtons::Ok)
+            return Next().MessageBox(request);
+        texts_.push_back(request.text);
+        return platform::MsgResult::Ok;
+    }
+    bool RunDialog(platform::DialogRequest& request) override { return Next().RunDialog(request); }
+    void SetStatusText(const std::string& text) override { Next().SetStatusText(text); }
+    void SetProgress(int pane, bool showPercent, int range, int pos) override {
+        Next().SetProgress(pane, showPercent, range, pos);
+    }
+    void SetPaneTextAndColour(int pane, const std::string& text, platform::Colour colour) override {
+        Next().SetPaneTextAndColour(pane, text, colour);
+    }
+    void BeginWaitCursor() override { Next().BeginWaitCursor(); }
+    void EndWaitCursor() override { Next().EndWaitCursor(); }
+    void PumpMessages() override { Next().PumpMessages(); }
+    void PumpPaint() override { Next().PumpPaint(); }
+
+    // Puts the replaced services back; then ShowHeldBack shows what was held back.
+    void Restore() {
+        if (installed_) {
+            installed_ = false;
+            platform::SetUi(previous_);
+        }
+    }
+
+    // One box: a single text as it was; several one after another, with a first line that
+    // the previous text shares given once, at most kListed lines.
+    void ShowHeldBack() {
+        Restore();
+        if (texts_.empty())
+            return;
+        if (texts_.size() == 1) {
+            platform::ShowMessage(texts_.front());
+            texts_.clear();
+            return;
+        }
+        std::vector<std::string> lines;
+        std::string head;
+        for (const std::string& text : texts_) {
+            const std::size_t cut = text.find('\n');
+            if (cut == std::string::npos) {
+                lines.push_back(text);
+                head.clear();
+                continue;
+            }
+            if (head.empty() || text.compare(0, cut, head) != 0) {
+                head = text.substr(0, cut);
+                lines.push_back(head);
+            }
+            lines.push_back(text.substr(cut + 1));
+        }
+        texts_.clear();
+        constexpr std::size_t kListed = 30;
+        std::string box;
+        for (std::size_t i = 0; i < lines.size() && i < kListed; ++i)
+            box += (i ? "\n" : "") + lines[i];
+        if (lines.size() > kListed)
+            box += "\n... and " + std::to_string(lines.size() - kListed) + " more.";
+        platform::ShowMessage(box);
+    }
+
+private:
+    platform::UiServices& Next() { return previous_ ? *previous_ : console_; }
+
+    platform::UiServices* previous_;
+    platform::ConsoleUi console_;
+    bool installed_ = true;
+    std::vector<std::string> texts_;
+};
 
 } // namespace
 
@@ -87,8 +170,11 @@ bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
         if (!file)
             return false;
     }
-    if (!protocol_.LoadCommands()) {
-        wait.End();
+    HeldBackBoxes boxes;
+    const bool loaded = protocol_.LoadCommands();
+    wait.End();
+    boxes.ShowHeldBack();
+    if (!loaded) {
         platform::ShowMessage("File " + path + " could not be read successfully!");
         return false;
     }
@@ -112,6 +198,9 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
                                   platform::MsgIcon::Exclamation) != platform::MsgResult::Ok)
             return false;
     }
+
+    if (!ConfirmMissingLines())
+        return false;
 
     WaitCursor wait;
     std::string text;
@@ -145,6 +234,23 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
     wait.End();
     SetModifiedFlag(false);
     return true;
+}
+
+bool CPactwrightDoc::ConfirmMissingLines() const {
+    std::string lines;
+    for (const auto& command : protocol_.m_poCmndList)
+        for (const MissingLineReference& line : FindMissingLineReferences(*command))
+            lines += "In the command \"" + command->m_strName + "\", the " + line.where +
+                     " refers to " + MissingLineName(line) + ", but the command has " +
+                     LineCountText(*command, line.param) + ".\n";
+    if (lines.empty())
+        return true;
+    const std::string text = lines +
+                             "Velmora sends nothing for a line the command does not have, so it "
+                             "refuses to compile an event that uses such a command.\n\n"
+                             "Save anyway?";
+    return platform::ShowMessage(text, platform::MsgButtons::OkCancel,
+                                 platform::MsgIcon::Exclamation) == platform::MsgResult::Ok;
 }
 
 std::string CPactwrightDoc::ProposedSaveName() const {

@@ -23,6 +23,9 @@ public:
     // Writes the protocol file: asks about parameter and byte lines the reader would drop,
     // then replaces the file as a whole, so a failed save leaves the old file as it was.
     bool OnSaveDocument(const std::string& path) override;
+    // Asks, before a save, about Param and Byte lines the commands' templates name but do not
+    // have (Velmora refuses to compile them); false when the user cancels.
+    bool ConfirmMissingLines() const;
 
     // Saves under `name`, or (empty) under a name asked for with the Save As dialog. With
     // `replace` the name becomes the document's path.

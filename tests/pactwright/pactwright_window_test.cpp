@@ -1,9 +1,12 @@
 // Pactwright's windows on the offscreen platform: the document window's two panes, the tree's
-// and the grid's commands routed from the main frame, two windows of one document, saving and
-// reopening, and the printed listing.
+// and the grid's commands routed from the main frame, the grid's keys and clicks, the menus,
+// two windows of one document, saving, reopening and exiting, the program's icon, and the
+// printed listing.
 #include "controls/commandbars/command_bars.h"
 #include "controls/commandbars/controls.h"
 #include "controls/commandbars/image_manager.h"
+#include "controls/commandbars/menu_bar.h"
+#include "controls/commandbars/mouse_manager.h"
 #include "controls/commandbars/tool_bar.h"
 #include "controls/grid/cel_parts.h"
 #include "pactwright/child_frame.h"
@@ -11,11 +14,13 @@
 #include "pactwright/left_view.h"
 #include "pactwright/main_frame.h"
 #include "pactwright/pactwright_ids.h"
+#include "pactwright/pactwright_resources.h"
 #include "pactwright/pactwright_view.h"
 #include "pactwright/protocol_cel.h"
 #include "script/dialog_requests.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/program_icon.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 
@@ -106,6 +111,22 @@ struct PactwrightWindow : ::testing::Test, testsupport::QtAppFirst {
     void Focus(QWidget* pane) {
         pane->setFocus();
         QApplication::processEvents();
+    }
+    // The captions of the menu bar's menus.
+    QStringList MenuCaptions() {
+        QStringList captions;
+        CGVPMenuBar* bar = frame->GetMenuBar();
+        for (int i = 0; bar && i < bar->GetControlCount(); ++i)
+            captions << bar->GetControl(i)->GetCaption();
+        return captions;
+    }
+    // Alt+letter opens a menu of the menu bar, the next letter runs its item.
+    void MenuKeys(Qt::Key menu, Qt::Key item) {
+        QApplication::setActiveWindow(frame.get());
+        KeyToFocus(menu, Qt::AltModifier);
+        KeyToFocus(item);
+        QApplication::processEvents();
+        CGVPMouseManager::GetMouseManager()->EndTracking();
     }
 
     testing_support::ScriptedUi ui;
@@ -208,6 +229,220 @@ TEST_F(PactwrightWindow, OpenDialogFindsProtocolFilesInAnyCase) {
     EXPECT_EQ(listed, (QStringList{"B.PCL", "a.pcl", "c.Pcl"}));
     ASSERT_NE(frame->ActiveDocument(), nullptr);
     EXPECT_EQ(frame->ActiveDocument()->GetPathName(), dir.filePath("B.PCL").toStdString());
+}
+
+// The main window and every document window show the program's own drawn icon, not the one
+// the application would lend them.
+TEST_F(PactwrightWindow, MainAndDocumentWindowsCarryTheProgramsIcon) {
+    const testsupport::ProgramIconSwatch lent;
+    const QImage own = testsupport::IconPicture(PactwrightIcon());
+    // Drawn at each size: neither empty nor a scaled picture of one size.
+    for (int size : {16, 32, 64}) {
+        const QImage drawn = PactwrightIcon().pixmap(size).toImage();
+        ASSERT_EQ(drawn.width(), size);
+        EXPECT_GT(qAlpha(drawn.pixel(size / 2, size / 2)), 0) << size;
+        EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << size;
+    }
+    EXPECT_NE(own, lent.Picture());
+    EXPECT_EQ(testsupport::IconPicture(frame->windowIcon()), own);
+    NewDocument();
+    NewDocument();
+    frame->RouteCommand(kWindowNew);
+    for (QMdiSubWindow* child : frame->MdiClient()->subWindowList())
+        EXPECT_EQ(testsupport::IconPicture(child->windowIcon()), own);
+}
+
+// Keys and clicks in the command grid: Enter moves down in the Data column, Delete empties a
+// Data cell (a name may not be emptied), a row heading's left click picks the row except the
+// last, its right click any row, and a double click edits a Data cell but not a heading.
+TEST_F(PactwrightWindow, GridKeysAndClicks) {
+    CPactwrightDoc* doc = NewDocument();
+    Tree().SelectItem(1); // MessageOut: 10 rows, the Message last
+    pactwright::ProtocolCel& cel = Grid().Grid();
+    const CCmnd& cmd = *doc->Protocol().m_poCmndList[0];
+    QWidget* area = cel.CellArea();
+    auto* side = reinterpret_cast<QWidget*>(cel.SideHeading());
+    auto centre = [&](int column, int row) {
+        QRect rect;
+        cel.GetCellRect(column, row, rect);
+        return rect.center();
+    };
+    auto headingPoint = [&](int row) { return QPoint(side->width() / 2, centre(1, row).y()); };
+    auto active = [&] { return std::pair(cel.GetActiveColumn(), cel.GetActiveRow()); };
+    Focus(area);
+
+    cel.MoveActiveCell(1, 2);
+    QTest::keyClick(area, Qt::Key_Return);
+    EXPECT_EQ(active(), std::pair(1, 3));
+    cel.MoveActiveCell(1, 9);
+    QTest::keyClick(area, Qt::Key_Return);
+    EXPECT_EQ(active(), std::pair(1, 9)) << "the last row stays";
+    EXPECT_FALSE(cel.IsEditing());
+
+    doc->SetModifiedFlag(false);
+    cel.MoveActiveCell(1, 1);
+    QTest::keyClick(area, Qt::Key_Delete);
+    EXPECT_EQ(cmd.m_strDescription, "");
+    EXPECT_EQ(Column(Grid(), 1)[1], "");
+    EXPECT_TRUE(doc->IsModified());
+    cel.MoveActiveCell(0, 9);
+    QTest::keyClick(area, Qt::Key_Delete);
+    EXPECT_EQ(cmd.m_strMessage, "@string(param2)") << "nothing in the Heading column";
+    ui.Clear();
+    cel.MoveActiveCell(1, 0);
+    QTest::keyClick(area, Qt::Key_Delete);
+    EXPECT_EQ(ui.Texts(),
+              std::vector<std::string>{"A command name must not be empty or contain ']'."});
+    EXPECT_EQ(cmd.m_strName, "MessageOut");
+    EXPECT_EQ(Column(Grid(), 1)[0], "MessageOut");
+
+    QTest::mouseClick(side, Qt::LeftButton, {}, headingPoint(3));
+    EXPECT_EQ(active(), std::pair(0, 3));
+    QTest::mouseClick(side, Qt::LeftButton, {}, headingPoint(9));
+    EXPECT_EQ(active(), std::pair(0, 3)) << "not the last row";
+    QTest::mouseClick(side, Qt::RightButton, {}, headingPoint(9));
+    EXPECT_EQ(active(), std::pair(0, 9));
+
+    QTest::mouseDClick(side, Qt::LeftButton, {}, headingPoint(8));
+    EXPECT_FALSE(cel.IsEditing());
+    QTest::mouseDClick(area, Qt::LeftButton, {}, centre(0, 8));
+    EXPECT_FALSE(cel.IsEditing());
+    QTest::mouseDClick(area, Qt::LeftButton, {}, centre(1, 8));
+    ASSERT_TRUE(cel.IsEditing());
+    EXPECT_EQ(cel.GetEditRow(), 8);
+    QTest::keyClick(cel.Editor(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(cel.IsEditing());
+    EXPECT_EQ(cmd.m_Params[1].m_strText, "datastring|string, \"A valid Data or local String\"");
+}
+
+// The menu bar holds the document menu while a document window is active and the frame's own
+// menu when none is; Ctrl+N, Ctrl+F6 and File > Close drive it.
+TEST_F(PactwrightWindow, TheMenusFollowTheActiveWindow) {
+    const QStringList own = {"&File", "&View", "&Help"};
+    const QStringList document = {"&File", "&Edit", "&View", "&Window", "&Help"};
+    EXPECT_EQ(MenuCaptions(), own);
+    QApplication::setActiveWindow(frame.get());
+    KeyToFocus(Qt::Key_N, Qt::ControlModifier);
+    KeyToFocus(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(frame->Template().Documents().size(), 2u);
+    EXPECT_EQ(MenuCaptions(), document);
+    CPactwrightDoc* second = frame->ActiveDocument();
+    KeyToFocus(Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_NE(frame->ActiveDocument(), second);
+    EXPECT_EQ(MenuCaptions(), document);
+    MenuKeys(Qt::Key_F, Qt::Key_C);
+    QApplication::processEvents();
+    ASSERT_EQ(frame->Template().Documents().size(), 1u);
+    EXPECT_EQ(frame->ActiveDocument(), second);
+    EXPECT_EQ(MenuCaptions(), document);
+    MenuKeys(Qt::Key_F, Qt::Key_C);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->Template().Documents().empty());
+    EXPECT_EQ(MenuCaptions(), own);
+}
+
+// File > Exit asks about each modified document once, in order: Cancel keeps everything open,
+// Yes saves (a document without a file through Save As), No goes on; the program closes only
+// when every answer lets it.
+TEST_F(PactwrightWindow, ExitAsksAboutEachModifiedDocument) {
+    const std::string path = WriteProtocol("Saved.pcl", "[Device]\r\nMaker=M\r\n\r\n[A:B]\r\n"
+                                                        "Message=h01\r\n");
+    CPactwrightDoc* opened = frame->OpenFile(path);
+    ASSERT_NE(opened, nullptr);
+    CPactwrightDoc* fresh = NewDocument();
+    CPactwrightDoc* untouched = NewDocument();
+    frame->RouteCommand(kWindowNew); // two windows on one document: still one question
+    opened->Protocol().m_poCmndList[0]->m_strMessage = "h02";
+    opened->SetModifiedFlag(true);
+    fresh->SetModifiedFlag(true);
+    ASSERT_FALSE(untouched->IsModified());
+    const std::vector<std::string> questions = {"Save changes to " + path + "?",
+                                                "Save changes to Untitled?"};
+
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    MenuKeys(Qt::Key_F, Qt::Key_X);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{questions[0]});
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->Template().Documents().size(), 3u);
+
+    // Yes for a document without a file asks for a name; cancelling that stops the exit too.
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::No);
+    ui.QueueAnswer(platform::MsgResult::Yes);
+    MenuKeys(Qt::Key_F, Qt::Key_X);
+    EXPECT_EQ(ui.Texts(), questions);
+    EXPECT_EQ(ui.dialogNames.size(), 1u);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 4);
+    EXPECT_TRUE(fresh->IsModified());
+
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::Yes);
+    ui.QueueAnswer(platform::MsgResult::No);
+    MenuKeys(Qt::Key_F, Qt::Key_X);
+    EXPECT_EQ(ui.Texts(), questions);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(frame->MdiClient()->subWindowList().isEmpty());
+    std::ifstream saved(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_NE(text.find("message=h02"), std::string::npos) << text;
+}
+
+// A file whose parameters the reader cannot make sense of opens with one box that lists them
+// all, not a box for each.
+TEST_F(PactwrightWindow, UnreadableParametersAreListedInOneBox) {
+    std::string text = "[Device]\r\nMaker=M\r\n";
+    for (int c = 1; c <= 10; ++c)
+        text += "\r\n[Cmd:" + std::to_string(c) + "]\r\nParam1=\x01\x02, \"a\"\r\n" +
+                "Param2=\xfe\xff\r\nMessage=h01\r\n";
+    CPactwrightDoc* doc = frame->OpenFile(WriteProtocol("Garbled.pcl", text));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Protocol().m_poCmndList.size(), 10u);
+    ASSERT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.Texts());
+    const std::string& box = ui.boxes[0].text;
+    EXPECT_EQ(box.rfind("Warning: I couldn't make much sense of the Param\n", 0), 0u) << box;
+    EXPECT_EQ(std::count(box.begin(), box.end(), '\n'), 20) << box;
+    for (int c = 1; c <= 10; ++c) {
+        const std::string command = "in the Command \" Cmd:" + std::to_string(c) + " \"";
+        std::size_t first = box.find(command);
+        ASSERT_NE(first, std::string::npos) << command;
+        EXPECT_NE(box.find(command, first + 1), std::string::npos) << command << " twice";
+    }
+}
+
+// Saving a command whose template names a line it does not have asks first; Cancel keeps the
+// file as it was.
+TEST_F(PactwrightWindow, SaveAsksAboutLinesTheCommandDoesNotHave) {
+    const std::string original = "[Device]\r\nMaker=M\r\n\r\n[Go:Now]\r\nParam1=port\r\n"
+                                 "Byte1=h01\r\nByte2=@byte(Param1)\r\n"
+                                 "Message=@complex(Byte5) @byte(Param7)\r\n";
+    const std::string path = WriteProtocol("Lines.pcl", original);
+    CPactwrightDoc* doc = frame->OpenFile(path);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(true);
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    QApplication::setActiveWindow(frame.get());
+    KeyToFocus(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::OkCancel);
+    EXPECT_EQ(ui.boxes[0].text,
+              "In the command \"Go:Now\", the Message refers to Byte5, but the command has only "
+              "2 byte lines.\n"
+              "In the command \"Go:Now\", the Message refers to Param7, but the command has only "
+              "1 parameter.\n"
+              "Velmora sends nothing for a line the command does not have, so it refuses to "
+              "compile an event that uses such a command.\n\nSave anyway?");
+    std::ifstream kept(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), original);
+    EXPECT_TRUE(doc->IsModified());
+
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::Ok);
+    KeyToFocus(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(PactwrightWindow, ANewDocumentShowsItsTreeAndGridInASplitWindow) {
