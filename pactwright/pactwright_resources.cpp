@@ -150,8 +150,8 @@ public:
         shell.lineTo(28.5, 30);
         shell.lineTo(13.5, 30);
         shell.closeSubpath();
-        painter->setPen(QPen(colour(0x163E69), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(colour(0x2F74B5));
+        painter->setPen(QPen(colour(0x262B33), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(colour(0x5E6875));
         painter->drawPath(shell);
         painter->setPen(Qt::NoPen);
         painter->setBrush(colour(0xF5D142));
