@@ -317,13 +317,13 @@ TEST_F(PactwrightWindow, GridKeysAndClicks) {
 }
 
 // The menu bar holds the document menu while a document window is active and the frame's own
-// menu when none is; Ctrl+N, Ctrl+F6 and File > Close drive it.
+// menu when none is; File > New, Ctrl+N, Ctrl+F6 and File > Close drive it.
 TEST_F(PactwrightWindow, TheMenusFollowTheActiveWindow) {
     const QStringList own = {"&File", "&View", "&Help"};
     const QStringList document = {"&File", "&Edit", "&View", "&Window", "&Help"};
     EXPECT_EQ(MenuCaptions(), own);
-    QApplication::setActiveWindow(frame.get());
-    KeyToFocus(Qt::Key_N, Qt::ControlModifier);
+    MenuKeys(Qt::Key_F, Qt::Key_N); // the frame's own File menu
+    EXPECT_EQ(MenuCaptions(), document);
     KeyToFocus(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(frame->Template().Documents().size(), 2u);
     EXPECT_EQ(MenuCaptions(), document);
