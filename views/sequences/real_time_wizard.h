@@ -13,6 +13,7 @@
 
 class CYNGridList;
 class QCheckBox;
+class QLabel;
 namespace platform::qt {
 class ToolRegistry;
 }
@@ -22,6 +23,9 @@ class ToolRegistry;
 rtwiz::KeyTable LoadWizardKeyTable();
 inline constexpr const char* kNoKeyTable =
     "I can't execute the Real Time Wizard without an RTWIZ.CFG file in the Velmora directory.";
+
+// What the status line says when the line fails to send a recorded event.
+inline constexpr const char* kHardwareErrorText = "Hardware error transmitting serial message";
 
 class DCRTWizKeyAssign : public QDialog {
 public:
@@ -33,6 +37,7 @@ protected:
 
 private:
     CYNGridList* list_;
+    rtwiz::KeyTable keys_;
 };
 
 class CDRTWiz : public ClockDialog {
@@ -41,6 +46,8 @@ public:
 
     CYNGridList* List() const { return list_; }
     QCheckBox* SendEventsCheck() const { return sendEvents_; }
+    // The line under the list that tells when recorded events do not reach the controller.
+    QLabel* SendStatus() const { return sendStatus_; }
     int RecordedRows() const { return rows_; }
     const rtwiz::KeyTable& Keys() const { return keys_; }
 
@@ -58,10 +65,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Sends a recorded key's event and shows in the status line what kept it from the
+    // controller: recording never waits for the user.
+    void SendKeyEvent(int character, const rtwiz::KeyAssignment& key);
+
     CYNGridList* list_;
     QCheckBox* sendEvents_;
+    QLabel* sendStatus_;
     rtwiz::KeyTable keys_;
     int rows_ = 0;
+    int unsent_ = 0; // events the line failed to send since the last one it sent
     bool closing_ = false;
 };
 
