@@ -15,7 +15,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -23,6 +25,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -101,6 +104,102 @@ void WidenForColumns(CYNGridList& list, int needed) {
         wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
     list.setMinimumWidth(std::max(list.minimumWidth(), wanted));
 }
+
+// The services while a recorded key's event goes out. A send waits on the line (the 8-bit
+// framing alone pauses 200 ms) with paint pumps that drop user input, as a transfer's do; keys
+// pressed meanwhile would be lost to the recording. Here the keys that record reach the list
+// at once, so their rows take the clock's time of the press; every other input is dropped as
+// before, so nothing else (Close above all) runs in the middle of a send. The rest is the
+// installed services'.
+class RecordingKeysUi : public QObject, public platform::UiServices {
+public:
+    RecordingKeysUi(QWidget& list) : list_(list), base_(platform::Ui()) {
+        previous_ = platform::SetUi(this);
+    }
+    ~RecordingKeysUi() override { platform::SetUi(previous_); }
+    RecordingKeysUi(const RecordingKeysUi&) = delete;
+    RecordingKeysUi& operator=(const RecordingKeysUi&) = delete;
+
+    platform::MsgResult MessageBox(const platform::MessageBoxRequest& request) override {
+        return base_.MessageBox(request);
+    }
+    bool RunDialog(platform::DialogRequest& request) override { return base_.RunDialog(request); }
+    void SetStatusText(const std::string& text) override { base_.SetStatusText(text); }
+    void SetProgress(int pane, bool showPercent, int range, int pos) override {
+        base_.SetProgress(pane, showPercent, range, pos);
+    }
+    void SetPaneTextAndColour(int pane, const std::string& text, platform::Colour colour) override {
+        base_.SetPaneTextAndColour(pane, text, colour);
+    }
+    void BeginWaitCursor() override { base_.BeginWaitCursor(); }
+    void EndWaitCursor() override { base_.EndWaitCursor(); }
+    void PumpMessages() override { base_.PumpMessages(); }
+    void PumpPaint() override {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread() || pumping_)
+            return;
+        pumping_ = true;
+        app->installEventFilter(this);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        app->removeEventFilter(this);
+        pumping_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return !RecordsOnList(watched, *static_cast<QKeyEvent*>(event));
+        case QEvent::Close:
+            // The close box in the middle of a send would close the link under it.
+            return watched == list_.window();
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A printing key without Ctrl, Alt or Meta on the list itself (not on a cell editor): one
+    // that records a row. Enter, Escape, Tab and the arrows are not.
+    bool RecordsOnList(QObject* watched, const QKeyEvent& key) const {
+        if (watched != &list_ || key.text().isEmpty())
+            return false;
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const char16_t c = key.text().front().unicode();
+        return c >= 0x20 && c < 0x7F;
+    }
+
+    QWidget& list_;
+    platform::UiServices& base_;
+    platform::UiServices* previous_ = nullptr;
+    bool pumping_ = false;
+};
 
 // The last eight characters (minutes, seconds and frames of HH:MM:SS.FF).
 QString LastEight(const QString& text) {
@@ -264,6 +363,21 @@ void CDRTWiz::SendKeyEvent(int character, const rtwiz::KeyAssignment& key) {
     // A key without an event has nothing to send; its empty row says so.
     if (key.event.empty())
         return;
+    // A key pressed while an event goes out is recorded at once; its event follows in turn.
+    pending_.push_back({character, key});
+    if (sending_)
+        return;
+    sending_ = true;
+    RecordingKeysUi keys(*list_);
+    while (!pending_.empty()) {
+        const PendingKey next = std::move(pending_.front());
+        pending_.pop_front();
+        SendOneKeyEvent(next.character, next.key);
+    }
+    sending_ = false;
+}
+
+void CDRTWiz::SendOneKeyEvent(int character, const rtwiz::KeyAssignment& key) {
     CSeq dummy("dummy", 1);
     CEvnt event;
     event.m_strTime = "00:00.00";

@@ -8,6 +8,7 @@
 #include "views/sequences/rtwiz_key_table.h"
 
 #include <QDialog>
+#include <deque>
 #include <filesystem>
 #include <optional>
 
@@ -68,6 +69,12 @@ private:
     // Sends a recorded key's event and shows in the status line what kept it from the
     // controller: recording never waits for the user.
     void SendKeyEvent(int character, const rtwiz::KeyAssignment& key);
+    void SendOneKeyEvent(int character, const rtwiz::KeyAssignment& key);
+
+    struct PendingKey {
+        int character;
+        rtwiz::KeyAssignment key;
+    };
 
     CYNGridList* list_;
     QCheckBox* sendEvents_;
@@ -75,6 +82,8 @@ private:
     rtwiz::KeyTable keys_;
     int rows_ = 0;
     int unsent_ = 0; // events the line failed to send since the last one it sent
+    std::deque<PendingKey> pending_; // keys pressed while an event was on its way
+    bool sending_ = false;
     bool closing_ = false;
 };
 

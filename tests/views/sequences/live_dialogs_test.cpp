@@ -5,6 +5,7 @@
 #include "compiler/event_compile.h"
 #include "controls/toolbox/grid_list.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_ui_services.h"
 #include "platform/serial_device.h"
 #include "script/vl_doc.h"
 #include "tests/support/app_fixture.h"
@@ -335,6 +336,48 @@ TEST_F(LiveDialogs, SendFailuresShowInTheStatusLineWhileRecordingGoesOn) {
     QTest::keyClick(list, Qt::Key_W);
     EXPECT_EQ(wizard.RecordedRows(), 5);
     EXPECT_TRUE(wizard.SendStatus()->text().isEmpty());
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    wizard.reject();
+}
+
+// Keys pressed while an event is on its way (the 8-bit framing pauses 200 ms around its
+// preamble) are recorded at once at the clock's time, and their events follow in order: the
+// program's paint pumps, which drop input during transfers, do not lose them.
+TEST_F(LiveDialogs, KeysPressedWhileAnEventIsSentAreRecordedAndFollow) {
+    app.App().m_Download.serialBitMode = 0;
+    CDRTWiz wizard(doc);
+    HandClock(wizard);
+    wizard.show();
+    CYNGridList* list = wizard.List();
+    list->setFocus();
+    wizard.CurrentTimeEdit()->setText("00:00:01.00");
+    int pressed = 0;
+    QTimer::singleShot(20, &wizard, [&] {
+        wizard.CurrentTimeEdit()->setText("00:00:01.05");
+        QTest::keyClick(list, Qt::Key_W);
+        QTest::keyClick(list, Qt::Key_E);
+        ++pressed;
+    });
+    {
+        platform::qt::QtUiServices programUi;
+        platform::UiServices* previous = platform::SetUi(&programUi);
+        QTest::keyClick(list, Qt::Key_Q);
+        platform::SetUi(previous);
+    }
+    ASSERT_EQ(pressed, 1) << "the keys came while Q's event was sent";
+    ASSERT_EQ(wizard.RecordedRows(), 3);
+    EXPECT_EQ(list->GetItemText(0, 0), "00:01.00");
+    for (int row : {1, 2}) {
+        EXPECT_EQ(list->GetItemText(row, 0), "00:01.05");
+    }
+    EXPECT_EQ(list->GetItemText(1, 2), "Output2");
+    EXPECT_EQ(list->GetItemText(2, 2), "Output3");
+    const auto requests = WaitFor(emulator, 3);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].message, CompiledBody(doc, wizard.Keys().At('Q')));
+    EXPECT_EQ(requests[1].message, CompiledBody(doc, wizard.Keys().At('W')));
+    EXPECT_EQ(requests[2].message, CompiledBody(doc, wizard.Keys().At('E')));
+    EXPECT_TRUE(ui.boxes.empty());
     ui.QueueAnswer(platform::MsgResult::Cancel);
     wizard.reject();
 }
