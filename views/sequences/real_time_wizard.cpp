@@ -27,6 +27,7 @@
 #include <QShowEvent>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -184,10 +185,14 @@ protected:
     }
 
 private:
-    // A printing key without Ctrl, Alt or Meta on the list itself (not on a cell editor): one
-    // that records a row. Enter, Escape, Tab and the arrows are not.
+    // A printing key without Ctrl, Alt or Meta for the list (not for a cell editor): one that
+    // records a row. Enter, Escape, Tab and the arrows are not. The window system brings a key
+    // to the window first, which hands it on to its focus widget.
     bool RecordsOnList(QObject* watched, const QKeyEvent& key) const {
-        if (watched != &list_ || key.text().isEmpty())
+        const QWidget* window = list_.window();
+        const bool forList = watched == &list_ ||
+                             (watched == window->windowHandle() && window->focusWidget() == &list_);
+        if (!forList || key.text().isEmpty())
             return false;
         if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return false;

@@ -352,10 +352,11 @@ TEST_F(LiveDialogs, KeysPressedWhileAnEventIsSentAreRecordedAndFollow) {
     list->setFocus();
     wizard.CurrentTimeEdit()->setText("00:00:01.00");
     int pressed = 0;
+    // Keys as the window system brings them: to the window, which hands them to its focus.
     QTimer::singleShot(20, &wizard, [&] {
         wizard.CurrentTimeEdit()->setText("00:00:01.05");
-        QTest::keyClick(list, Qt::Key_W);
-        QTest::keyClick(list, Qt::Key_E);
+        QTest::keyClick(wizard.windowHandle(), Qt::Key_W);
+        QTest::keyClick(wizard.windowHandle(), Qt::Key_E);
         ++pressed;
     });
     {
