@@ -154,8 +154,12 @@ protected:
         case QEvent::ShortcutOverride:
             return !RecordsOnList(watched, *static_cast<QKeyEvent*>(event));
         case QEvent::Close:
-            // The close box in the middle of a send would close the link under it.
-            return watched == list_.window();
+            // The close box in the middle of a send would close the link under it: the window
+            // stays, and the user closes it again.
+            if (watched != list_.window())
+                return false;
+            event->ignore();
+            return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:

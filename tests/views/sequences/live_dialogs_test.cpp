@@ -352,11 +352,16 @@ TEST_F(LiveDialogs, KeysPressedWhileAnEventIsSentAreRecordedAndFollow) {
     list->setFocus();
     wizard.CurrentTimeEdit()->setText("00:00:01.00");
     int pressed = 0;
+    bool closed = true;
     // Keys as the window system brings them: to the window, which hands them to its focus.
+    // The close box meanwhile would close the link under the send: the window stays.
     QTimer::singleShot(20, &wizard, [&] {
         wizard.CurrentTimeEdit()->setText("00:00:01.05");
         QTest::keyClick(wizard.windowHandle(), Qt::Key_W);
         QTest::keyClick(wizard.windowHandle(), Qt::Key_E);
+        QCloseEvent close;
+        QApplication::sendEvent(&wizard, &close);
+        closed = close.isAccepted();
         ++pressed;
     });
     {
@@ -366,6 +371,8 @@ TEST_F(LiveDialogs, KeysPressedWhileAnEventIsSentAreRecordedAndFollow) {
         platform::SetUi(previous);
     }
     ASSERT_EQ(pressed, 1) << "the keys came while Q's event was sent";
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(wizard.isVisible());
     ASSERT_EQ(wizard.RecordedRows(), 3);
     EXPECT_EQ(list->GetItemText(0, 0), "00:01.00");
     for (int row : {1, 2}) {
