@@ -114,7 +114,7 @@ void WidenForColumns(CYNGridList& list, int needed) {
 // installed services'.
 class RecordingKeysUi : public QObject, public platform::UiServices {
 public:
-    RecordingKeysUi(QWidget& list) : list_(list), base_(platform::Ui()) {
+    explicit RecordingKeysUi(QWidget& list) : list_(list), base_(platform::Ui()) {
         previous_ = platform::SetUi(this);
     }
     ~RecordingKeysUi() override { platform::SetUi(previous_); }

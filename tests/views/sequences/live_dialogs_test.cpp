@@ -355,7 +355,7 @@ TEST_F(LiveDialogs, KeysPressedWhileAnEventIsSentAreRecordedAndFollow) {
     bool closed = true;
     // Keys as the window system brings them: to the window, which hands them to its focus.
     // The close box meanwhile would close the link under the send: the window stays.
-    QTimer::singleShot(20, &wizard, [&] {
+    QTimer::singleShot(0, &wizard, [&] {
         wizard.CurrentTimeEdit()->setText("00:00:01.05");
         QTest::keyClick(wizard.windowHandle(), Qt::Key_W);
         QTest::keyClick(wizard.windowHandle(), Qt::Key_E);
