@@ -1,7 +1,8 @@
 // The Real Time Wizard (dialog 409): a show recorded from key presses. Each key pressed on the
 // list becomes a row at the clock's time with the event the key table (rtwiz.cfg) assigns to
-// the key, and can be sent to the controller at once. Closing turns the rows into a new
-// sequence "RTWizSequence". The key list (dialog 410) shows the table.
+// the key, and can be sent to the controller at once; a line under the list tells when events
+// do not reach it. Closing turns the rows into a new sequence "RTWizSequence". The key list
+// (dialog 410) shows the table.
 #pragma once
 
 #include "views/sequences/clock_dialog.h"
@@ -20,7 +21,8 @@ class ToolRegistry;
 }
 
 // The key table read for a dialog: rtwiz.cfg found where it is looked for, or the message that
-// the wizard cannot work without it (the dialog goes on with no assignments).
+// the wizard cannot work without it, naming a file of that name that could not be read and why
+// (the dialog goes on with no assignments).
 rtwiz::KeyTable LoadWizardKeyTable();
 inline constexpr const char* kNoKeyTable =
     "I can't execute the Real Time Wizard without an RTWIZ.CFG file in the Velmora directory.";
