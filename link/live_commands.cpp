@@ -138,13 +138,16 @@ int DownloadEventNow(CVLDoc& doc, CSeq& sequence, CEvnt& event) {
     return 1;
 }
 
-void SendEventNow(CVLDoc& doc, CSerialLink& link, CSeq& sequence, CEvnt& event) {
+LiveEventResult SendEventNow(CVLDoc& doc, CSerialLink& link, CSeq& sequence, CEvnt& event) {
     if (!CompileLiveEvent(doc, sequence, event))
-        return;
+        return LiveEventResult::CompileErrors;
     link.SetUnit(UnitOf(doc));
     const ByteString& compiled = event.m_bsCompiled;
-    if (compiled.size() > 1)
-        link.SendCommand(std::vector<std::uint8_t>(compiled.begin() + 1, compiled.end()));
+    if (compiled.size() <= 1)
+        return LiveEventResult::NothingToSend;
+    return link.SendCommand(std::vector<std::uint8_t>(compiled.begin() + 1, compiled.end()))
+               ? LiveEventResult::Sent
+               : LiveEventResult::LineFailed;
 }
 
 } // namespace showlink

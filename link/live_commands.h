@@ -26,9 +26,12 @@ int ResetSequenceNow(CVLDoc& doc, int sequenceIndex);
 // their first byte. 0 when the user cancelled the connection dialog, else 1.
 int DownloadEventNow(CVLDoc& doc, CSeq& sequence, CEvnt& event);
 
+// What SendEventNow did, for a caller that shows it its own way.
+enum class LiveEventResult { Sent, NothingToSend, CompileErrors, LineFailed };
+
 // CVLDoc::SendEventNow: the same over the caller's open link (its address already set); no
 // dialog, no popup, no message. Sends nothing after compile errors or for a body of at most
 // one byte.
-void SendEventNow(CVLDoc& doc, CSerialLink& link, CSeq& sequence, CEvnt& event);
+LiveEventResult SendEventNow(CVLDoc& doc, CSerialLink& link, CSeq& sequence, CEvnt& event);
 
 } // namespace showlink

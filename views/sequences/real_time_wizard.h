@@ -1,27 +1,34 @@
 // The Real Time Wizard (dialog 409): a show recorded from key presses. Each key pressed on the
 // list becomes a row at the clock's time with the event the key table (rtwiz.cfg) assigns to
-// the key, and can be sent to the controller at once. Closing turns the rows into a new
-// sequence "RTWizSequence". The key list (dialog 410) shows the table.
+// the key, and can be sent to the controller at once; a line under the list tells when events
+// do not reach it. Closing turns the rows into a new sequence "RTWizSequence". The key list
+// (dialog 410) shows the table.
 #pragma once
 
 #include "views/sequences/clock_dialog.h"
 #include "views/sequences/rtwiz_key_table.h"
 
 #include <QDialog>
+#include <deque>
 #include <filesystem>
 #include <optional>
 
 class CYNGridList;
 class QCheckBox;
+class QLabel;
 namespace platform::qt {
 class ToolRegistry;
 }
 
 // The key table read for a dialog: rtwiz.cfg found where it is looked for, or the message that
-// the wizard cannot work without it (the dialog goes on with no assignments).
+// the wizard cannot work without it, naming a file of that name that could not be read and why
+// (the dialog goes on with no assignments).
 rtwiz::KeyTable LoadWizardKeyTable();
 inline constexpr const char* kNoKeyTable =
     "I can't execute the Real Time Wizard without an RTWIZ.CFG file in the Velmora directory.";
+
+// What the status line says when the line fails to send a recorded event.
+inline constexpr const char* kHardwareErrorText = "Hardware error transmitting serial message";
 
 class DCRTWizKeyAssign : public QDialog {
 public:
@@ -33,6 +40,7 @@ protected:
 
 private:
     CYNGridList* list_;
+    rtwiz::KeyTable keys_;
 };
 
 class CDRTWiz : public ClockDialog {
@@ -41,6 +49,8 @@ public:
 
     CYNGridList* List() const { return list_; }
     QCheckBox* SendEventsCheck() const { return sendEvents_; }
+    // The line under the list that tells when recorded events do not reach the controller.
+    QLabel* SendStatus() const { return sendStatus_; }
     int RecordedRows() const { return rows_; }
     const rtwiz::KeyTable& Keys() const { return keys_; }
 
@@ -58,10 +68,24 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Sends a recorded key's event and shows in the status line what kept it from the
+    // controller: recording never waits for the user.
+    void SendKeyEvent(int character, const rtwiz::KeyAssignment& key);
+    void SendOneKeyEvent(int character, const rtwiz::KeyAssignment& key);
+
+    struct PendingKey {
+        int character;
+        rtwiz::KeyAssignment key;
+    };
+
     CYNGridList* list_;
     QCheckBox* sendEvents_;
+    QLabel* sendStatus_;
     rtwiz::KeyTable keys_;
     int rows_ = 0;
+    int unsent_ = 0; // events the line failed to send since the last one it sent
+    std::deque<PendingKey> pending_; // keys pressed while an event was on its way
+    bool sending_ = false;
     bool closing_ = false;
 };
 

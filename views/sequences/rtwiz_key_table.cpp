@@ -1,10 +1,11 @@
 #include "views/sequences/rtwiz_key_table.h"
 
+#include "platform/file_handle.h"
 #include "platform/paths.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace rtwiz {
 
@@ -70,14 +71,22 @@ const KeyAssignment& KeyTable::At(int code) const {
 
 std::optional<std::filesystem::path> FindKeyTableFile(const std::filesystem::path& programDir,
                                                       const std::filesystem::path& currentDir,
-                                                      std::string_view pathList) {
-    auto lookIn = [](const std::filesystem::path& dir) -> std::optional<std::filesystem::path> {
+                                                      std::string_view pathList,
+                                                      std::filesystem::path* passed) {
+    if (passed)
+        passed->clear();
+    auto lookIn =
+        [passed](const std::filesystem::path& dir) -> std::optional<std::filesystem::path> {
         if (dir.empty())
             return std::nullopt;
         std::optional<std::filesystem::path> found = platform::FindNoCase(dir, kKeyTableFileName);
+        if (!found)
+            return std::nullopt;
         std::error_code error;
-        if (found && std::filesystem::is_regular_file(*found, error))
+        if (std::filesystem::is_regular_file(*found, error))
             return found;
+        if (passed && passed->empty())
+            *passed = *found;
         return std::nullopt;
     };
     if (auto found = lookIn(programDir))
@@ -94,19 +103,36 @@ std::optional<std::filesystem::path> FindKeyTableFile(const std::filesystem::pat
     return std::nullopt;
 }
 
-bool LoadKeyTable(const std::filesystem::path& file, KeyTable& table) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxFileSize)
+bool LoadKeyTable(const std::filesystem::path& file, KeyTable& table, std::string* reason) {
+    std::string why;
+    struct stat info {};
+    // Only a regular file is opened, and the open never waits (a pipe would).
+    const platform::FileHandle handle = platform::OpenRegularFile(file.string(), &why, &info);
+    auto fail = [&](std::string text) {
+        if (reason)
+            *reason = std::move(text);
         return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return false;
-    table.Parse(text.str());
+    };
+    if (!handle.IsOpen())
+        return fail(why);
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize)
+        return fail(std::string(std::strerror(EFBIG)) + " (" + std::to_string(info.st_size) +
+                    " bytes; a key table is read up to " + std::to_string(kMaxFileSize) +
+                    " bytes)");
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(handle.Get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(std::strerror(errno));
+        if (n == 0)
+            break; // the file shrank meanwhile: what was read is the file
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    table.Parse(text);
     return true;
 }
 

@@ -37,12 +37,17 @@ private:
 };
 
 // Where rtwiz.cfg is: the program's folder, the current folder, then each folder of the PATH
-// list, the name matched without regard to case; none when no folder holds it.
+// list, the name matched without regard to case; none when no folder holds it. An entry of that
+// name that is no regular file (a folder, a pipe, a dangling link) is passed over; `passed`,
+// when given, gets the first one, so that the caller can say why no table was read.
 std::optional<std::filesystem::path> FindKeyTableFile(const std::filesystem::path& programDir,
                                                       const std::filesystem::path& currentDir,
-                                                      std::string_view pathList);
+                                                      std::string_view pathList,
+                                                      std::filesystem::path* passed = nullptr);
 
-// Reads the file whole into a table; false when it cannot be opened or read.
-bool LoadKeyTable(const std::filesystem::path& file, KeyTable& table);
+// Reads the file whole into a table; false when it is no regular file, cannot be opened or
+// read, or is too large for a key table, and then `reason` (when given) says which.
+bool LoadKeyTable(const std::filesystem::path& file, KeyTable& table,
+                  std::string* reason = nullptr);
 
 } // namespace rtwiz

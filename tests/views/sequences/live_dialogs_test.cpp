@@ -5,6 +5,7 @@
 #include "compiler/event_compile.h"
 #include "controls/toolbox/grid_list.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_ui_services.h"
 #include "platform/serial_device.h"
 #include "script/vl_doc.h"
 #include "tests/support/app_fixture.h"
@@ -19,14 +20,25 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +54,60 @@ std::vector<EmulatedRequest> WaitFor(const ControllerEmulator& emulator, std::si
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return emulator.Requests();
 }
+
+namespace fs = std::filesystem;
+
+// A folder that is the program's, the current one and the whole PATH while it exists, holding
+// rtwiz.cfg with `table` when given: the wizard finds that table or none.
+class TableFolder {
+public:
+    explicit TableFolder(const char* table = nullptr)
+        : dir_(fs::temp_directory_path() / ("rtwiz_table_" + std::to_string(::getpid()))),
+          before_(fs::current_path()), path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (table)
+            std::ofstream(dir_ / "rtwiz.cfg", std::ios::binary) << table;
+        platform::SetInstallDirectory(dir_.string());
+        fs::current_path(dir_);
+        ::setenv("PATH", dir_.string().c_str(), 1);
+    }
+    ~TableFolder() {
+        ::setenv("PATH", path_.c_str(), 1);
+        fs::current_path(before_);
+        platform::SetInstallDirectory(VELMORA_DIST_DIR);
+        std::error_code error;
+        fs::permissions(dir_ / "rtwiz.cfg", fs::perms::owner_all, error);
+        fs::remove_all(dir_, error);
+    }
+    const fs::path& Dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+    fs::path before_;
+    std::string path_;
+};
+
+// Root reads any file: while this lives, the calling thread does so no longer.
+class NoReadOverride {
+public:
+    NoReadOverride() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~NoReadOverride() {
+        if (lowered_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
 
 struct LiveDialogs : ::testing::Test, testsupport::QtAppFirst {
     LiveDialogs() {
@@ -219,6 +285,323 @@ TEST_F(LiveDialogs, KeysRecordRowsSendTheirEventsAndBecomeASequence) {
     EXPECT_TRUE(doc.IsModified());
 }
 
+// The controller gone in the middle of a take: each key still records its row at the clock's
+// time at once, and the status line, not a box that would take the keys pressed next, tells
+// once for the run of failures that nothing reaches the controller.
+TEST_F(LiveDialogs, SendFailuresShowInTheStatusLineWhileRecordingGoesOn) {
+    app.App().m_Download.serialBitMode = 0;
+    CDRTWiz wizard(doc);
+    HandClock(wizard);
+    wizard.show();
+    CYNGridList* list = wizard.List();
+    list->setFocus();
+    wizard.OnStartTimer();
+    wallMs += 1000;
+    wizard.Clock().Poll();
+    QTest::keyClick(list, Qt::Key_Q);
+    ASSERT_EQ(WaitFor(emulator, 1).size(), 1u);
+    EXPECT_TRUE(wizard.SendStatus()->text().isEmpty());
+
+    emulator.Stop();
+    std::vector<QString> times;
+    for (int i = 0; i < 3; ++i) {
+        wallMs += 1000;
+        wizard.Clock().Tick();
+        times.push_back(wizard.CurrentTimeEdit()->text().right(8));
+        const auto pressed = std::chrono::steady_clock::now();
+        QTest::keyClick(list, Qt::Key_W);
+        // No longer than a send that reaches the controller (the framing's pauses).
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1000));
+        if (i == 0) {
+            EXPECT_EQ(wizard.SendStatus()->text(), kHardwareErrorText);
+        }
+    }
+    ASSERT_EQ(wizard.RecordedRows(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list->GetItemText(1 + i, 0), times[std::size_t(i)]);
+        EXPECT_EQ(list->GetItemText(1 + i, 1), "On");
+    }
+    EXPECT_EQ(times.back(), "00:03.01");
+    EXPECT_EQ(wizard.SendStatus()->text(), QString(kHardwareErrorText) + " (3 events not sent)");
+    EXPECT_TRUE(wizard.SendStatus()->isVisible());
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    EXPECT_EQ(emulator.Requests().size(), 1u);
+
+    // "Send Events" off: nothing is sent, so nothing is left to tell.
+    QCheckBox* sendEvents = wizard.SendEventsCheck();
+    QTest::mouseClick(sendEvents, Qt::LeftButton, {},
+                      QPoint(sendEvents->height() / 2, sendEvents->height() / 2));
+    EXPECT_FALSE(wizard.SendEventsCheck()->isChecked());
+    EXPECT_TRUE(wizard.SendStatus()->text().isEmpty());
+    QTest::keyClick(list, Qt::Key_W);
+    EXPECT_EQ(wizard.RecordedRows(), 5);
+    EXPECT_TRUE(wizard.SendStatus()->text().isEmpty());
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    wizard.reject();
+}
+
+// Keys pressed while an event is on its way (the 8-bit framing pauses 200 ms around its
+// preamble) are recorded at once at the clock's time, and their events follow in order: the
+// program's paint pumps, which drop input during transfers, do not lose them.
+TEST_F(LiveDialogs, KeysPressedWhileAnEventIsSentAreRecordedAndFollow) {
+    app.App().m_Download.serialBitMode = 0;
+    CDRTWiz wizard(doc);
+    HandClock(wizard);
+    wizard.show();
+    CYNGridList* list = wizard.List();
+    list->setFocus();
+    wizard.CurrentTimeEdit()->setText("00:00:01.00");
+    int pressed = 0;
+    bool closed = true;
+    // Keys as the window system brings them: to the window, which hands them to its focus.
+    // The close box meanwhile would close the link under the send: the window stays.
+    QTimer::singleShot(0, &wizard, [&] {
+        wizard.CurrentTimeEdit()->setText("00:00:01.05");
+        QTest::keyClick(wizard.windowHandle(), Qt::Key_W);
+        QTest::keyClick(wizard.windowHandle(), Qt::Key_E);
+        QCloseEvent close;
+        QApplication::sendEvent(&wizard, &close);
+        closed = close.isAccepted();
+        ++pressed;
+    });
+    {
+        platform::qt::QtUiServices programUi;
+        platform::UiServices* previous = platform::SetUi(&programUi);
+        QTest::keyClick(list, Qt::Key_Q);
+        platform::SetUi(previous);
+    }
+    ASSERT_EQ(pressed, 1) << "the keys came while Q's event was sent";
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(wizard.isVisible());
+    ASSERT_EQ(wizard.RecordedRows(), 3);
+    EXPECT_EQ(list->GetItemText(0, 0), "00:01.00");
+    for (int row : {1, 2}) {
+        EXPECT_EQ(list->GetItemText(row, 0), "00:01.05");
+    }
+    EXPECT_EQ(list->GetItemText(1, 2), "Output2");
+    EXPECT_EQ(list->GetItemText(2, 2), "Output3");
+    const auto requests = WaitFor(emulator, 3);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].message, CompiledBody(doc, wizard.Keys().At('Q')));
+    EXPECT_EQ(requests[1].message, CompiledBody(doc, wizard.Keys().At('W')));
+    EXPECT_EQ(requests[2].message, CompiledBody(doc, wizard.Keys().At('E')));
+    EXPECT_TRUE(ui.boxes.empty());
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    wizard.reject();
+}
+
+// A key whose event does not compile is named in the status line; the next event that reaches
+// the controller clears it, and a key without an event sends nothing and tells nothing.
+TEST_F(LiveDialogs, AKeyWhoseEventDoesNotCompileIsNamed) {
+    app.App().m_Download.serialBitMode = 0;
+    TableFolder folder("Q On Output1\nB Bogus Output1 x\n");
+    CDRTWiz wizard(doc);
+    wizard.show();
+    CYNGridList* list = wizard.List();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_B);
+    EXPECT_EQ(wizard.SendStatus()->text(),
+              "Could not download this event.  It compiled with errors!  (Key B: Bogus Output1 x)");
+    QTest::keyClick(list, Qt::Key_Z);
+    EXPECT_FALSE(wizard.SendStatus()->text().isEmpty());
+    QTest::keyClick(list, Qt::Key_Q);
+    ASSERT_EQ(WaitFor(emulator, 1).size(), 1u);
+    EXPECT_TRUE(wizard.SendStatus()->text().isEmpty());
+    QTest::keyClick(list, Qt::Key_Z);
+    EXPECT_TRUE(wizard.SendStatus()->text().isEmpty());
+    EXPECT_EQ(wizard.RecordedRows(), 4);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    EXPECT_EQ(WaitFor(emulator, 2).size(), 1u);
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    wizard.reject();
+}
+
+// rtwiz.cfg there but no table to read: the message names the file and says why, in the wizard
+// and in its key list; a pipe is refused without waiting for a writer.
+TEST_F(LiveDialogs, KeyTableThatCannotBeReadIsNamedWithItsReason) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string reason;
+    };
+    const std::uintmax_t tooBig = 17u * 1024 * 1024;
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "Not a regular file"},
+        {"too large",
+         [&](const fs::path& p) {
+             std::ofstream(p) << "Q On Output1\n";
+             fs::resize_file(p, tooBig);
+         },
+         "File too large (" + std::to_string(tooBig) +
+             " bytes; a key table is read up to 16777216 bytes)"},
+        {"unreadable",
+         [](const fs::path& p) {
+             std::ofstream(p) << "Q On Output1\n";
+             fs::permissions(p, fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableFolder folder;
+        const fs::path file = folder.Dir() / "rtwiz.cfg";
+        c.make(file);
+        NoReadOverride asUser;
+        ui.Clear();
+        const std::string expected =
+            std::string(kNoKeyTable) + "\n" + file.string() + ": " + c.reason;
+        CDRTWiz wizard(doc);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, expected);
+        EXPECT_TRUE(wizard.Keys().At('Q').event.empty());
+        DCRTWizKeyAssign keys(&wizard);
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        EXPECT_EQ(ui.boxes[1].text, expected);
+    }
+}
+
+// Every text of a row shows whole: each cell at least as wide as its text, and the list wide
+// enough for all of them or, where the screen is too narrow for that, scrolling to them.
+void ExpectRowWhole(const CYNGridList& list, int row) {
+    const QFontMetrics fm(list.font());
+    int right = 0;
+    for (int c = 0; c < list.GetColumnCount(); ++c) {
+        const QString text = list.GetItemText(row, c);
+        EXPECT_GE(list.columnWidth(c), fm.horizontalAdvance(text) + 4)
+            << c << " " << text.toStdString();
+        right += list.columnWidth(c);
+    }
+    const QScreen* screen = list.screen();
+    if (screen && right < screen->availableGeometry().width() * 3 / 4)
+        EXPECT_LE(right, list.viewport()->width());
+    else
+        EXPECT_LE(right, list.viewport()->width() + list.horizontalScrollBar()->maximum());
+}
+
+TEST_F(LiveDialogs, RecordedRowsShowTheirCommentsWhole) {
+    for (int pixels : {12, 18}) {
+        SCOPED_TRACE(pixels);
+        QFont font = QApplication::font();
+        font.setPixelSize(pixels);
+        const QFont before = QApplication::font();
+        QApplication::setFont(font);
+        {
+            CDRTWiz wizard(doc);
+            wizard.show();
+            CYNGridList* list = wizard.List();
+            list->setFocus();
+            wizard.SendEventsCheck()->setChecked(false);
+            // The longest comment and data of the shipped table.
+            for (Qt::Key key : {Qt::Key_B, Qt::Key_O, Qt::Key_Z})
+                QTest::keyClick(list, key);
+            ASSERT_EQ(list->GetItemText(0, 6), "Pulse output 13 for one second");
+            for (int row = 0; row < 3; ++row)
+                ExpectRowWhole(*list, row);
+            ui.QueueAnswer(platform::MsgResult::Cancel);
+            wizard.reject();
+        }
+        QApplication::setFont(before);
+    }
+}
+
+// The key list, opened by a click on View CFG, runs `inside` and is then closed if `inside`
+// left it open.
+void WithKeyList(CDRTWiz& wizard, const std::function<void(DCRTWizKeyAssign&)>& inside) {
+    bool ran = false;
+    QTimer::singleShot(0, &wizard, [&] {
+        auto* keys = wizard.findChild<DCRTWizKeyAssign*>();
+        ASSERT_NE(keys, nullptr);
+        ASSERT_TRUE(keys->isVisible());
+        ran = true;
+        inside(*keys);
+        if (keys->isVisible())
+            keys->reject();
+    });
+    QTest::mouseClick(wizard.findChild<QPushButton*>(QStringLiteral("ctl_451")), Qt::LeftButton);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(wizard.findChild<DCRTWizKeyAssign*>(), nullptr) << "the key list ended";
+}
+
+QPoint HeadingCentre(const CYNGridList& list, int column) {
+    return {list.header()->sectionViewportPosition(column) + list.columnWidth(column) / 2,
+            list.header()->height() / 2};
+}
+
+// The key list through the mouse and the keyboard: a row for each character 33 to 128 with its
+// plain assignment, whole; heading clicks sort up and down keeping rows whole; a cell edit ends
+// on Enter without closing the list and is not kept; keys typed there record nothing; Escape
+// and Close end it.
+TEST_F(LiveDialogs, KeyListShowsSortsAndKeepsNothing) {
+    CDRTWiz wizard(doc);
+    wizard.show();
+    WithKeyList(wizard, [&](DCRTWizKeyAssign& keys) {
+        EXPECT_EQ(keys.windowTitle(), "Real Time Wizard Key Assignments");
+        CYNGridList* list = keys.List();
+        ASSERT_EQ(list->GetItemCount(), 96);
+        EXPECT_EQ(list->GetItemText(0, 0), "!");
+        EXPECT_EQ(list->GetItemText(95, 0), QString::fromUtf8("\u20AC"))
+            << "128 as the code page has it";
+        const int q = 'Q' - 33;
+        const QStringList qRow = {"Q", "On", "Output1", "", "", "", "Output 1 on"};
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(list->GetItemText(q, c), qRow[c]);
+        EXPECT_EQ(list->GetItemText('q' - 33, 1), "") << "a small letter is not the key's";
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            ExpectRowWhole(*list, row);
+
+        // Sorting by Event, up then down; each row keeps its key's texts.
+        QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {}, HeadingCentre(*list, 1));
+        EXPECT_EQ(list->GetSortColumn(), 1);
+        for (int row = 1; row < 96; ++row)
+            EXPECT_LE(list->GetItemText(row - 1, 1)
+                          .compare(list->GetItemText(row, 1), Qt::CaseInsensitive),
+                      0)
+                << row;
+        QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {}, HeadingCentre(*list, 1));
+        EXPECT_FALSE(list->IsAscending());
+        EXPECT_EQ(list->GetItemText(0, 1), "Toggle");
+        int qNow = -1;
+        for (int row = 0; row < 96; ++row)
+            if (list->GetItemText(row, 0) == "Q")
+                qNow = row;
+        ASSERT_GE(qNow, 0);
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(list->GetItemText(qNow, c), qRow[c]);
+
+        // A double click edits a cell; Enter stores it in the list and leaves the list open.
+        list->scrollToItem(list->topLevelItem(qNow));
+        const QRect cell = list->visualRect(list->model()->index(qNow, 6));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_NE(list->CellEditor(), nullptr);
+        QTest::keyClicks(list->CellEditor(), "edited");
+        QTest::keyClick(list->CellEditor(), Qt::Key_Return);
+        EXPECT_TRUE(keys.isVisible());
+        EXPECT_EQ(list->GetItemText(qNow, 6), "edited");
+
+        // Keys typed on the key list are no recorded keys.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_W);
+        EXPECT_EQ(list->GetItemCount(), 96);
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_FALSE(keys.isVisible());
+    });
+    EXPECT_EQ(wizard.RecordedRows(), 0);
+    EXPECT_EQ(wizard.focusWidget(), wizard.List());
+    EXPECT_TRUE(wizard.isVisible());
+
+    // Opened again: the table's texts, nothing of the edit; Close ends it.
+    WithKeyList(wizard, [&](DCRTWizKeyAssign& keys) {
+        EXPECT_EQ(keys.List()->GetItemText('Q' - 33, 6), "Output 1 on");
+        EXPECT_EQ(keys.List()->GetSortColumn(), -1);
+        QTest::mouseClick(keys.findChild<QPushButton*>(QStringLiteral("ctl_2")), Qt::LeftButton);
+        EXPECT_FALSE(keys.isVisible());
+    });
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(LiveDialogs, ClearAllAndClosingWithoutRows) {
     CDRTWiz wizard(doc);
     wizard.OnListKeyDown('1', '1');
@@ -236,7 +619,6 @@ TEST_F(LiveDialogs, ClearAllAndClosingWithoutRows) {
 }
 
 TEST_F(LiveDialogs, MissingTableAndAPortThatCannotOpen) {
-    namespace fs = std::filesystem;
     const fs::path empty = fs::temp_directory_path() / ("rtwiz_none_" + std::to_string(::getpid()));
     fs::create_directories(empty);
     platform::SetInstallDirectory(empty.string());

@@ -78,7 +78,13 @@ TEST(RtwizKeyTable, FoundInProgramThenCurrentThenPathFoldersWithoutRegardToCase)
     auto write = [](const fs::path& file, const char* text) { std::ofstream(file) << text; };
 
     const std::string path = (root / "p1").string() + ":" + (root / "p2").string();
-    EXPECT_FALSE(rtwiz::FindKeyTableFile(root / "program", root / "current", path));
+    fs::path passed = "stale";
+    EXPECT_FALSE(rtwiz::FindKeyTableFile(root / "program", root / "current", path, &passed));
+    EXPECT_TRUE(passed.empty());
+    // A folder of that name is passed over, and named for the message.
+    fs::create_directory(root / "p1" / "RTWIZ.cfg");
+    EXPECT_FALSE(rtwiz::FindKeyTableFile(root / "program", root / "current", path, &passed));
+    EXPECT_EQ(passed, root / "p1" / "RTWIZ.cfg");
     write(root / "p2" / "RTWIZ.CFG", "A P2\n");
     EXPECT_EQ(rtwiz::FindKeyTableFile(root / "program", root / "current", path),
               root / "p2" / "RTWIZ.CFG");
@@ -92,8 +98,11 @@ TEST(RtwizKeyTable, FoundInProgramThenCurrentThenPathFoldersWithoutRegardToCase)
     KeyTable table;
     ASSERT_TRUE(rtwiz::LoadKeyTable(root / "current" / "RtWiz.Cfg", table));
     EXPECT_EQ(table.At('A').event, "Current");
-    EXPECT_FALSE(rtwiz::LoadKeyTable(root / "missing.cfg", table));
-    EXPECT_FALSE(rtwiz::LoadKeyTable(root / "program" / "rtwiz.cfg", table));
+    std::string reason;
+    EXPECT_FALSE(rtwiz::LoadKeyTable(root / "missing.cfg", table, &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_FALSE(rtwiz::LoadKeyTable(root / "program" / "rtwiz.cfg", table, &reason));
+    EXPECT_EQ(reason, "Is a directory");
     fs::remove_all(root);
 }
 
