@@ -166,7 +166,7 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
         return false;
     }
     // Unedited, the file is written as it was read: the writer's text would drop what the
-    // model does not hold (comments, unknown keys, lines after a duplicate section name).
+    // model does not hold (comments, unknown keys) and change key order, case and line ends.
     const bool unedited = haveFile_ && text == fileModelText_;
     const std::string_view written = unedited ? std::string_view(fileBytes_) : text;
     // A rename would replace a file the user may not write; refuse it as opening it would.
