@@ -122,7 +122,7 @@ bool CVLApp::LoadProtocols() {
     const std::string pattern = m_strAppDir + "/PROTOCOL/*.pcl";
     const auto folder = platform::ResolveNoCase(m_strAppDir, "PROTOCOL");
     const std::vector<fs::path> files =
-        folder ? platform::ListFilesSorted(*folder, ".pcl") : std::vector<fs::path>{};
+        folder ? ListProtocolFiles(*folder) : std::vector<fs::path>{};
     if (files.empty()) {
         ShowLoadError(pattern);
         return false;
@@ -205,7 +205,7 @@ bool CVLApp::LoadDeviceDefinitions() {
     // User protocols: the first one loads whatever the count, each further one while the two
     // folders together hold fewer than the limit.
     if (const auto mine = platform::ResolveNoCase(m_strAppDir, "PROTOCOL/My Protocols")) {
-        const std::vector<fs::path> files = platform::ListFilesSorted(*mine, ".pcl");
+        const std::vector<fs::path> files = ListProtocolFiles(*mine);
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (i > 0 && m_nProtocols >= kMaxProtocols)
                 break;

@@ -1,7 +1,9 @@
 // Fuzzes the protocol editor's open and save: whatever file opens (leniently, as the editor
-// reads) is saved, and the saved file must read back to the very same model. Bad input ends in
-// a message, never a fault.
+// reads) is saved unedited, which must give the very bytes it was read from; and the writer's
+// text of the model must read back to the very same model. Bad input ends in a message, never
+// a fault.
 #include "pactwright/core/pactwright_doc.h"
+#include "pactwright/core/protocol_writer.h"
 #include "platform/ui_services.h"
 #include "tests/pactwright/protocol_snapshot.h"
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -25,6 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (doc.OnOpenDocument(in)) {
         if (!doc.OnSaveDocument(out))
             std::abort(); // a model read from a file always saves
+        {
+            std::ifstream saved(out, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
+            if (bytes != std::string(reinterpret_cast<const char*>(data), size))
+                std::abort(); // unedited, the file is written as it was read
+        }
+        // The writer's own text, as an edit would make it.
+        {
+            std::ofstream file(out, std::ios::binary | std::ios::trunc);
+            file << pactwright::WriteProtocolText(doc.Protocol());
+        }
         CProtocol again;
         again.SetReading(ProtocolReading::Lenient);
         if (!again.ReadDevice(out) || !again.LoadCommands())

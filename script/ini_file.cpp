@@ -13,9 +13,10 @@ using platform::FileHandle;
 
 bool IniFile::Open(const std::string& path) {
     struct stat info {};
-    const FileHandle file = platform::OpenRegularFile(path, nullptr, &info);
+    std::string reason;
+    const FileHandle file = platform::OpenRegularFile(path, &reason, &info);
     if (!file.IsOpen()) {
-        platform::ShowMessage("Could not open " + path + " for reading");
+        platform::ShowMessage("Could not open " + path + " for reading: " + reason);
         return false;
     }
     std::vector<char> buffer;

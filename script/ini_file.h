@@ -13,8 +13,10 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    // Reads the whole file into the buffer. Failures show "Could not open %s for reading" or
-    // "Not enough memory to allocate file buffer ( m_hpbBuffer )" and answer false.
+    // Reads the whole file into the buffer. Failures show "Could not open %s for reading"
+    // followed by the reason (a folder, a pipe, a loop of links, no permission, ...) or "Not
+    // enough memory to allocate file buffer ( m_hpbBuffer )" and answer false. Only a regular
+    // file is opened, so a pipe never blocks the read.
     bool Open(const std::string& path);
     // Frees the buffer.
     void Close();
@@ -28,6 +30,7 @@ public:
     std::string ReadKey(std::string_view key, std::string_view defaultText) const {
         return m_Scanner.ReadKey(key, defaultText);
     }
+    bool HasKeyLine(std::string_view key) const { return m_Scanner.HasKeyLine(key); }
     // The section's keys in one pass; valid while the file stays open.
     IniScanner::SectionKeys ReadSectionKeys() const { return m_Scanner.ReadSectionKeys(); }
 

@@ -165,6 +165,32 @@ IniScanner::SectionKeys IniScanner::ReadSectionKeys() const {
     return keys;
 }
 
+bool IniScanner::HasKeyLine(std::string_view key) const {
+    std::size_t pos = m_nPosition;
+    while (pos < m_nSize) {
+        const char c = m_pBuffer[pos];
+        if (IsBlankOrTab(c) || IsLineEnd(c)) {
+            ++pos;
+            continue;
+        }
+        if (c == '[')
+            return false; // the next section begins
+        std::size_t lineEnd = pos;
+        while (lineEnd < m_nSize && !IsLineEnd(m_pBuffer[lineEnd]))
+            ++lineEnd;
+        if (c != ';') {
+            std::size_t equals = pos;
+            while (equals < lineEnd && m_pBuffer[equals] != '=' && m_pBuffer[equals] != ';')
+                ++equals;
+            if (equals < lineEnd && m_pBuffer[equals] == '=' &&
+                platform::EqualsNoCase(std::string_view(m_pBuffer + pos, equals - pos), key))
+                return true;
+        }
+        pos = lineEnd;
+    }
+    return false;
+}
+
 std::string IniScanner::SectionKeys::Find(std::string_view key,
                                           std::string_view defaultText) const {
     for (const auto& [name, value] : entries_)

@@ -57,6 +57,9 @@ public:
         std::vector<std::pair<std::string_view, std::string_view>> entries_;
     };
     SectionKeys ReadSectionKeys() const;
+    // Whether the current section (from the cursor to the next header) has a line with this
+    // key, whatever its value: also an empty one, or one that is only a comment.
+    bool HasKeyLine(std::string_view key) const;
     // As ReadKey, but on success the cursor moves past the found line, so the next call finds
     // the next line with that key; on failure it stays.
     std::string ReadNextKey(std::string_view key, std::string_view defaultText);

@@ -61,6 +61,11 @@ void ReadError(const std::string& text) {
     platform::ShowMessage(text);
 }
 
+// A message about the file as a whole names the file on a line of its own.
+void FileError(const std::string& text, const std::string& path) {
+    ReadError(text + "\n" + path);
+}
+
 void UnknownWordError(std::string_view word, ProtocolReading reading,
                       std::string_view commandName) {
     if (reading == ProtocolReading::Strict) {
@@ -285,11 +290,11 @@ bool CProtocol::ReadDevice(const std::string& path) {
     ReadWait wait;
     IniFile file;
     if (!file.Open(path)) {
-        ReadError(kMsgCouldNotRead);
+        FileError(kMsgCouldNotRead, path);
         return false;
     }
     if (!file.FindSection("Device", false)) {
-        ReadError(kMsgNoDevice);
+        FileError(kMsgNoDevice, path);
         return false;
     }
     m_strPath = path;
@@ -315,12 +320,17 @@ bool CProtocol::ReadDevice(const std::string& path) {
     m_strProtocol = keys.Find("Protocol", "");
     m_strBrevantType = keys.Find("BrevantType", "Show Controller");
     // A file cut short (a damaged copy) is told at load, with what is missing, rather than as
-    // unmatched protocols or empty reasons at every compile.
-    if (GetDisplayName().empty()) {
-        ReadError("Read Protocol:  The [Device] Section names no Maker and no Model: the file "
-                  "may be cut short.");
+    // unmatched protocols or empty reasons at every compile. Velmora refuses it; the editor
+    // warns and opens it, so that it can be mended.
+    const bool strict = m_eReading == ProtocolReading::Strict;
+    auto cutShort = [&](const std::string& what) {
+        FileError((strict ? "Read Protocol:  " : "Warning: ") + what +
+                      ": the file may be cut short.",
+                  path);
+        return !strict;
+    };
+    if (GetDisplayName().empty() && !cutShort("The [Device] Section names no Maker and no Model"))
         return false;
-    }
     // The last command without the Message the others have is a file that ends too soon.
     bool messages = false;
     std::string last;
@@ -331,12 +341,8 @@ bool CProtocol::ReadDevice(const std::string& path) {
         lastHasMessage = !file.ReadKey("Message", "").empty();
         last = std::move(section);
     }
-    if (messages && !lastHasMessage) {
-        ReadError(
-            ("Read Protocol:  Command [" + last + "] has no Message: the file may be cut short.")
-                .c_str());
+    if (messages && !lastHasMessage && !cutShort("Command [" + last + "] has no Message"))
         return false;
-    }
     return true;
 }
 
@@ -346,11 +352,11 @@ bool CProtocol::LoadCommands() {
     ReadWait wait;
     IniFile file;
     if (!file.Open(m_strPath)) {
-        ReadError(kMsgCouldNotRead);
+        FileError(kMsgCouldNotRead, m_strPath);
         return false;
     }
     if (!file.FindSection("Device", false)) {
-        ReadError(kMsgNoDevice);
+        FileError(kMsgNoDevice, m_strPath);
         return false;
     }
 
@@ -380,23 +386,44 @@ bool CProtocol::LoadCommands() {
         cmnd->m_strMessageAck = file.ReadKey("MessageAck", "");
         cmnd->m_strCompletionAck = file.ReadKey("CompletionAck", "");
 
+        // Velmora reads the numbered lines up to the first missing or empty one. The editor
+        // keeps every line up to the last one the section has, the empty ones as empty texts,
+        // so that it shows what the file holds and loses nothing of it.
+        const bool lenient = m_eReading == ProtocolReading::Lenient;
+        auto lastLine = [&](const char* key, int max) {
+            int count = max;
+            while (count > 0 && !file.HasKeyLine(key + std::to_string(count)))
+                --count;
+            return count;
+        };
+        const int paramLines = lenient ? lastLine("Param", CCmnd::kMaxParams) : 0;
         for (int n = 1; n <= CCmnd::kMaxParams; ++n) {
             std::string text = file.ReadKey("Param" + std::to_string(n), "");
-            if (text.empty())
+            if (text.empty()) {
+                if (n <= paramLines)
+                    cmnd->m_nParamCount = n;
+                if (n < paramLines)
+                    continue;
                 break;
+            }
             CParam& param = cmnd->m_Params[static_cast<std::size_t>(n - 1)];
             param.m_strText = std::move(text);
             // Read leniently, a bad type expression has shown its message and the parameter
             // keeps its text.
-            if (!param.ParseTypes(m_eReading, cmnd->m_strName) &&
-                m_eReading == ProtocolReading::Strict)
+            if (!param.ParseTypes(m_eReading, cmnd->m_strName) && !lenient)
                 return fail();
             cmnd->m_nParamCount = n;
         }
+        const int byteLines = lenient ? lastLine("Byte", CCmnd::kMaxBytes) : 0;
         for (int n = 1; n <= CCmnd::kMaxBytes; ++n) {
             std::string text = file.ReadKey("Byte" + std::to_string(n), "");
-            if (text.empty())
+            if (text.empty()) {
+                if (n <= byteLines)
+                    cmnd->m_nByteCount = n;
+                if (n < byteLines)
+                    continue;
                 break;
+            }
             cmnd->m_strBytes[static_cast<std::size_t>(n - 1)] = std::move(text);
             cmnd->m_nByteCount = n;
         }

@@ -5,7 +5,8 @@
 // File format: INI-like text (see IniScanner). "[Device]" holds the device keys; every section
 // after it is one command, named "Category:Command". Command keys: Supported, Description,
 // Message, Retries, Timeout, MessageAck, CompletionAck, Param1..Param10, Byte1..Byte20 (the
-// numbered keys are read up to the first missing or empty one). A ParamN value is a type
+// numbered keys are read up to the first missing or empty one; read leniently, up to the last
+// one, the missing and empty ones before it as empty texts). A ParamN value is a type
 // expression, optionally followed by a comma and a description in double quotes:
 //     expression := group { '|' group }        at most 5 groups
 //     group      := term { '&' term }          at most 3 terms
@@ -60,8 +61,9 @@ extern const std::array<std::string_view, kParamTypeCount> kParamTypeKeywords;
 // The index of a keyword (no case), or -1.
 int FindParamTypeKeyword(std::string_view keyword);
 
-// How command parameters are read. Velmora refuses a file whose type expression it cannot
-// use; the protocol editor must open such a file to mend it, so it warns and keeps the text.
+// How a file is read. Velmora refuses a file whose type expression it cannot use, or that
+// looks cut short; the protocol editor must open such a file to mend it, so it warns and keeps
+// what the file holds. Read leniently, a gap in the numbered lines does not end them either.
 enum class ProtocolReading { Strict, Lenient };
 
 // One And-term: a type and its argument (the text in parentheses, or a quoted literal).
@@ -142,7 +144,10 @@ public:
 
     // First stage: reads the [Device] section of the file and remembers the path. Shows
     // "Read Protocol:  Could not read file" or "Read Protocol:  Could not find [Device]
-    // Section." and answers false when it cannot. Any commands held before are dropped.
+    // Section." with the path on a line of its own and answers false when it cannot. A file
+    // that looks cut short (no Maker and no Model, or a last command without the Message the
+    // others have) is refused when read strictly and opened with a warning when leniently.
+    // Any commands held before are dropped.
     bool ReadDevice(const std::string& path);
     // Second stage: reads every command section after [Device]. Answers true at once when the
     // commands are loaded already. On failure (a message has been shown) the commands this

@@ -3,6 +3,8 @@
 #include "platform/paths.h"
 #include "script/text_utils.h"
 
+#include <algorithm>
+
 CProtocol* CProList::AddTail(std::unique_ptr<CProtocol> protocol) {
     CProtocol* position = protocol.get();
     m_List.push_back(std::move(protocol));
@@ -26,4 +28,17 @@ bool CProList::FindProtocol(std::string_view name, CProtocol*& position, bool in
         }
     }
     return false;
+}
+
+std::vector<std::filesystem::path> ListProtocolFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (platform::EqualsNoCase(it->path().extension().string(), ".pcl"))
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return platform::LessNoCase(a.filename().string(), b.filename().string());
+    });
+    return files;
 }

@@ -3,6 +3,7 @@
 
 #include "script/protocol.h"
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -37,3 +38,8 @@ public:
 private:
     std::vector<std::unique_ptr<CProtocol>> m_List;
 };
+
+// The entries of a protocol folder named *.pcl (no case), sorted by name without regard to case.
+// A folder, a pipe or a broken link of that name is listed as well: reading it then tells what
+// it is, where leaving it out would drop a protocol without a word.
+std::vector<std::filesystem::path> ListProtocolFiles(const std::filesystem::path& folder);

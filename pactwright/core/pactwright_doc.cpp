@@ -3,14 +3,17 @@
 #include "pactwright/core/command_edits.h"
 #include "pactwright/core/protocol_writer.h"
 #include "platform/english_date.h"
+#include "platform/file_handle.h"
 #include "platform/replace_file.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
 #include "script/protocol_references.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pactwright {
@@ -150,6 +153,7 @@ bool CPactwrightDoc::OnNewDocument() {
     p.m_strBrevantType.clear();
     p.m_strAddress.clear();
     p.m_poCmndList.clear();
+    haveFile_ = false;
     try {
         p.m_poCmndList.push_back(MakeMessageOutCommand());
     } catch (const std::bad_alloc&) {
@@ -165,10 +169,42 @@ bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
     if (!protocol_.ReadDevice(path))
         return false;
     WaitCursor wait;
+    std::string bytes;
     {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
+        // Only a regular file is opened: a pipe put in its place meanwhile cannot block.
+        std::string reason;
+        struct stat info {};
+        const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &info);
+        if (!file.IsOpen()) {
+            wait.End();
+            platform::ShowMessage("Could not open " + path + " for reading: " + reason);
             return false;
+        }
+        try {
+            bytes.resize(static_cast<std::size_t>(info.st_size));
+        } catch (const std::exception&) {
+            wait.End();
+            platform::ShowMessage("Not enough memory to allocate File Buffer ( *m_hpbBuffer ).  "
+                                  "Aborting File Operation...");
+            return false;
+        }
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int error = errno;
+                wait.End();
+                platform::ShowMessage("Could not open " + path +
+                                      " for reading: " + std::strerror(error));
+                return false;
+            }
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
     }
     HeldBackBoxes boxes;
     const bool loaded = protocol_.LoadCommands();
@@ -177,6 +213,13 @@ bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
     if (!loaded) {
         platform::ShowMessage("File " + path + " could not be read successfully!");
         return false;
+    }
+    try {
+        fileModelText_ = WriteProtocolText(protocol_);
+        fileBytes_ = std::move(bytes);
+        haveFile_ = true;
+    } catch (const std::bad_alloc&) {
+        haveFile_ = false; // a save then writes the protocol afresh
     }
     SetModifiedFlag(false);
     SetPathName(path);
@@ -192,7 +235,7 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
             "In the command \"" + gap.command->m_strName + "\", " + line +
             " is empty while a later one is not.\nVelmora stops reading at an empty " +
             (gap.param ? "Param" : "Byte") + ", so " + line +
-            " and every one after it will be lost when the file is read again.\n\n"
+            " and every one after it will be lost when Velmora reads the file.\n\n"
             "Save anyway?";
         if (platform::ShowMessage(text, platform::MsgButtons::OkCancel,
                                   platform::MsgIcon::Exclamation) != platform::MsgResult::Ok)
@@ -211,13 +254,17 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
         platform::ShowMessage("File " + path + " could not be written to memory successfully!");
         return false;
     }
+    // Unedited, the file is written as it was read: the writer's text would drop what the
+    // model does not hold (comments, unknown keys) and change key order, case and line ends.
+    const bool unedited = haveFile_ && text == fileModelText_;
+    const std::string_view written = unedited ? std::string_view(fileBytes_) : text;
     // A rename would replace a file the user may not write; refuse it as opening it would.
     if (ExistsNotWritable(path)) {
         wait.End();
         platform::ShowMessage("File " + path + " could not be opened for writing!");
         return false;
     }
-    switch (platform::ReplaceFile(path, text)) {
+    switch (platform::ReplaceFile(path, written)) {
     case platform::ReplaceResult::Ok:
         break;
     case platform::ReplaceResult::CannotCreate:
@@ -230,6 +277,15 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
                               " could not be written to successfully!\n\nThe Drive could be full.  "
                               "Try another Drive!");
         return false;
+    }
+    if (!unedited) {
+        try {
+            fileBytes_ = text;
+            fileModelText_ = std::move(text);
+            haveFile_ = true;
+        } catch (const std::bad_alloc&) {
+            haveFile_ = false;
+        }
     }
     wait.End();
     SetModifiedFlag(false);

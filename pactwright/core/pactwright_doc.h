@@ -21,7 +21,9 @@ public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
     // Writes the protocol file: asks about parameter and byte lines the reader would drop,
-    // then replaces the file as a whole, so a failed save leaves the old file as it was.
+    // then replaces the file as a whole, so a failed save leaves the old file as it was. A
+    // protocol that is as it was read is written as the very bytes it was read from (its
+    // comments, key order and line ends included).
     bool OnSaveDocument(const std::string& path) override;
     // Asks, before a save, about Param and Byte lines the commands' templates name but do not
     // have (Velmora refuses to compile them); false when the user cancels.
@@ -45,6 +47,11 @@ public:
 
 private:
     CProtocol protocol_;
+    // The file's bytes as last read or written, and the text the writer made of the protocol
+    // then: while it makes the same text, nothing has been edited.
+    std::string fileBytes_;
+    std::string fileModelText_;
+    bool haveFile_ = false;
 };
 
 } // namespace pactwright

@@ -86,6 +86,29 @@ TEST_F(AppStartup, BadProductFileIsToldAndSkipped) {
     EXPECT_EQ(app_.m_nProducts, 4);
 }
 
+// A .pcl that is no file it can read is told with its path and reason, the others load.
+TEST_F(AppStartup, ProtocolEntriesThatCannotBeReadAreToldWithTheirReason) {
+    const fs::path folder = install_.Root() / "PROTOCOL/Folder.pcl";
+    fs::create_directory(folder);
+    const fs::path fifo = install_.Root() / "PROTOCOL/Pipe.pcl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path loop = install_.Root() / "PROTOCOL/My Protocols/Loop.pcl";
+    fs::create_directories(loop.parent_path());
+    fs::create_symlink(loop, loop);
+    ASSERT_TRUE(Start());
+    std::vector<std::string> expected;
+    for (const auto& [path, reason] :
+         {std::pair{folder, "Is a directory"}, std::pair{fifo, "Not a regular file"},
+          std::pair{loop, "Too many levels of symbolic links"}}) {
+        expected.push_back("Could not open " + path.string() + " for reading: " + reason);
+        expected.push_back("Read Protocol:  Could not read file\n" + path.string());
+        expected.push_back("Error Loading " + path.string() +
+                           ":  Invalid File or Settings may be Out of Range");
+    }
+    EXPECT_EQ(ui_.Texts(), expected);
+    EXPECT_EQ(app_.m_nProtocols, 7);
+}
+
 TEST_F(AppStartup, OnlyInvalidProductStillStarts) {
     for (const auto& entry : fs::directory_iterator(install_.Root() / "PRODUCTS"))
         fs::remove(entry.path());

@@ -1,5 +1,6 @@
 // The document without a window: new-document defaults, opening good and bad files, the save
 // name rule, Save and Save As, and the save prompt.
+#include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
 #include "tests/support/scripted_ui.h"
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,9 +72,21 @@ TEST_F(DocTest, OpensGoodFilesAndRefusesBadOnesWithTheirMessages) {
         {"no device",
          "[Other]\r\nMaker=M\r\n",
          false,
-         {"Read Protocol:  Could not find [Device] Section."},
+         {"Read Protocol:  Could not find [Device] Section.\n%s"},
          0},
-        {"empty file", "", false, {"Read Protocol:  Could not find [Device] Section."}, 0},
+        {"empty file", "", false, {"Read Protocol:  Could not find [Device] Section.\n%s"}, 0},
+        // Cut short, as Velmora refuses it: opened with a word, to be mended.
+        {"last command without a message",
+         device + "[A:B]\r\nMessage=h01\r\n[A:C]\r\nParam1=byte\r\n",
+         true,
+         {"Warning: Command [A:C] has no Message: the file may be cut short.\n%s"},
+         2},
+        {"no maker and no model",
+         "[Device]\r\nVersion=1\r\n[A:B]\r\nMessage=h01\r\n",
+         true,
+         {"Warning: The [Device] Section names no Maker and no Model: the file may be cut "
+          "short.\n%s"},
+         1},
         {"bad type words",
          device + "[A:B]\r\nParam1=nonsense, \"d\"\r\nParam2=byte\r\n",
          true,
@@ -88,9 +102,13 @@ TEST_F(DocTest, OpensGoodFilesAndRefusesBadOnesWithTheirMessages) {
     };
     for (const auto& c : cases) {
         const std::string path = Write("case.pcl", c.bytes);
+        std::vector<std::string> messages = c.messages;
+        for (std::string& m : messages)
+            if (const std::size_t at = m.find("%s"); at != std::string::npos)
+                m.replace(at, 2, path);
         CPactwrightDoc doc;
         EXPECT_EQ(doc.OnOpenDocument(path), c.opens) << c.name;
-        EXPECT_EQ(ui.Texts(), c.messages) << c.name;
+        EXPECT_EQ(ui.Texts(), messages) << c.name;
         EXPECT_EQ(doc.Protocol().m_poCmndList.size(), static_cast<std::size_t>(c.commands))
             << c.name;
         if (c.opens) {
@@ -107,12 +125,94 @@ TEST_F(DocTest, OpensGoodFilesAndRefusesBadOnesWithTheirMessages) {
         Write("bad.pcl", device + "[A:B]\r\nParam1=nonsense\r\nParam2=byte\r\n")));
     EXPECT_EQ(doc.Protocol().m_poCmndList[0]->m_nParamCount, 2);
     EXPECT_EQ(doc.Protocol().m_poCmndList[0]->m_Params[0].m_strText, "nonsense");
+}
 
-    const std::string missing = (dir / "none.pcl").string();
+// What is no file to read is told with its path and why, and a pipe does not block the open.
+TEST_F(DocTest, RefusesWhatIsNoReadableFileWithThePathAndTheReason) {
+    const fs::path folder = dir / "Folder.pcl";
+    fs::create_directory(folder);
+    const fs::path fifo = dir / "Pipe.pcl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path loop = dir / "Loop.pcl";
+    fs::create_symlink(loop, loop);
+    const fs::path locked = Write("Locked.pcl", "[Device]\r\nMaker=M\r\n");
+    fs::permissions(locked, fs::perms::none);
+    struct Case {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {dir / "none.pcl", "No such file or directory"},
+        {folder, "Is a directory"},
+        {fifo, "Not a regular file"},
+        {loop, "Too many levels of symbolic links"},
+        {locked, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        if (c.path == locked && ::geteuid() == 0)
+            continue; // permissions do not hold for root
+        ui.Clear();
+        CPactwrightDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(c.path.string()));
+        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{
+                                  "Could not open " + c.path.string() + " for reading: " + c.reason,
+                                  "Read Protocol:  Could not read file\n" + c.path.string()}));
+        EXPECT_EQ(doc.GetPathName(), "");
+    }
+}
+
+// A file with gaps in its numbered lines opens with every line, the empty ones as empty rows;
+// unedited it is saved as the very bytes it was read from, after the gap question.
+TEST_F(DocTest, AProtocolWithGapsKeepsEveryLineAndSavesUneditedAsItWasRead) {
+    const std::string original = "; made by hand\r\n[Device]\r\nMaker=M\r\nModel=X\r\n\r\n"
+                                 "[A:Gap]\r\nparam1=port, \"P\"\r\nparam2=\r\nparam3=byte\r\n"
+                                 "byte2=h02\r\nmessage=@byte(param3)\r\n"
+                                 "[B:Plain]\nMessage=h01\nUnknown=kept\n";
+    const std::string path = Write("gaps.pcl", original);
+    CPactwrightDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_TRUE(ui.Texts().empty());
+    std::vector<std::string> rows;
+    for (const auto& row : pactwright::RowsOfItem(doc.Protocol(), 1))
+        rows.push_back(row.heading + "=" + row.data);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "Name=A:Gap", "Description=", "Supported=", "MsgAck=", "CmpAck=",
+                        "Timeout=", "Retries=", "Param1=port, \"P\"", "Param2=", "Param3=byte",
+                        "Byte1=", "Byte2=h02", "Message=@byte(param3)"}));
+
+    const auto fileText = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Ctrl+S with no edit: asked about both gaps; cancelled, nothing is written.
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    EXPECT_FALSE(doc.OnFileSave());
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_NE(ui.Texts()[0].find("\"A:Gap\", Param2 is empty"), std::string::npos);
+    Write("gaps.pcl", "changed on disk");
     ui.Clear();
-    EXPECT_FALSE(doc.OnOpenDocument(missing));
-    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Could not open " + missing + " for reading",
-                                                    "Read Protocol:  Could not read file"}));
+    ui.QueueAnswer(platform::MsgResult::Ok);
+    ui.QueueAnswer(platform::MsgResult::Ok);
+    ASSERT_TRUE(doc.OnFileSave());
+    ASSERT_EQ(ui.Texts().size(), 2u);
+    EXPECT_NE(ui.Texts()[1].find("\"A:Gap\", Byte1 is empty"), std::string::npos);
+    EXPECT_EQ(fileText(), original);
+
+    // Edited, the writer writes every line, the empty ones included.
+    pactwright::StoreItemText(doc.Protocol(), 1, 8, "Param2", "var");
+    doc.SetModifiedFlag(true);
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::Ok);
+    ASSERT_TRUE(doc.OnFileSave());
+    EXPECT_EQ(ui.Texts().size(), 1u); // Byte1 only
+    const std::string written = fileText();
+    EXPECT_NE(written.find("param1=port, \"P\"\r\nparam2=var\r\nparam3=byte\r\nbyte1=\r\n"
+                           "byte2=h02\r\nmessage=@byte(param3)\r\n"),
+              std::string::npos)
+        << written;
+    CPactwrightDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(path));
+    EXPECT_EQ(again.Protocol().m_poCmndList[0]->m_nParamCount, 3);
+    EXPECT_EQ(again.Protocol().m_poCmndList[0]->m_nByteCount, 2);
 }
 
 TEST_F(DocTest, SaveOffersTheTitleCutToEightCharactersOrThePath) {

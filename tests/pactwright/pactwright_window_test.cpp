@@ -198,7 +198,7 @@ TEST_F(PactwrightWindow, DroppedFilesOpen) {
     EXPECT_EQ(frame->Template().Documents()[0]->GetPathName(), first);
     EXPECT_EQ(frame->ActiveDocument()->GetPathName(), second);
     EXPECT_EQ(ui.Texts(),
-              std::vector<std::string>{"Read Protocol:  Could not find [Device] Section."});
+              std::vector<std::string>{"Read Protocol:  Could not find [Device] Section.\n" + bad});
 }
 
 // The Open dialog lists protocol files whatever the case of ".pcl", and opens the one chosen.
@@ -643,6 +643,35 @@ TEST_F(PactwrightWindow, ParametersByteLinesAndCellText) {
     cel.MoveActiveCell(1, 2);
     frame->RouteCommand(kEditPaste);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"There was no Text in the clipboard"});
+}
+
+// A file with a gap in its parameter lines shows every line, the empty one as an empty row,
+// and Ctrl+S with no edit writes the file as it was read once the gap question is answered.
+TEST_F(PactwrightWindow, AnUneditedFileWithAGapShowsEveryLineAndSavesAsItWasRead) {
+    const std::string original = "[Device]\r\nMaker=M\r\n\r\n[Lamp:Dim]\r\nParam1=port\r\n"
+                                 "Param2=\r\nParam3=byte(0-255)\r\nMessage=@byte(param3)\r\n"
+                                 "; the end\r\n";
+    const std::string path = WriteProtocol("Gap.pcl", original);
+    CPactwrightDoc* doc = frame->OpenFile(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(ui.Texts().empty());
+    Tree().SelectItem(1);
+    EXPECT_EQ(
+        Column(Grid(), 0),
+        (std::vector<std::string>{"Name", "Description", "Supported", "MsgAck", "CmpAck", "Timeout",
+                                  "Retries", "Param1", "Param2", "Param3", "Message"}));
+    EXPECT_EQ(Column(Grid(), 1)[8], "");
+    EXPECT_EQ(Column(Grid(), 1)[9], "byte(0-255)");
+
+    std::ofstream(path, std::ios::binary) << "overwritten";
+    ui.QueueAnswer(platform::MsgResult::Ok);
+    Focus(&Tree());
+    KeyToFocus(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_NE(ui.Texts()[0].find("\"Lamp:Dim\", Param2 is empty"), std::string::npos);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(PactwrightWindow, SaveAsThenReopenFromTheRecentFilesActivatesTheWindow) {

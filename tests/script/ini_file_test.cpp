@@ -248,8 +248,9 @@ TEST_F(IniFileTest, ReportsAFileThatCannotBeOpened) {
     EXPECT_FALSE(file.Open(missing));
     EXPECT_FALSE(file.Open(dir.string())); // a folder is no file
     EXPECT_EQ(ui.Texts(),
-              (std::vector<std::string>{"Could not open " + missing + " for reading",
-                                        "Could not open " + dir.string() + " for reading"}));
+              (std::vector<std::string>{
+                  "Could not open " + missing + " for reading: No such file or directory",
+                  "Could not open " + dir.string() + " for reading: Is a directory"}));
 }
 
 TEST_F(IniFileTest, EmptyFileHasNoSections) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -180,17 +181,45 @@ TEST_F(ProtocolFileTest, ReadsTheDeviceSectionWithDefaults) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(ProtocolFileTest, ReportsMissingFilesAndDeviceSections) {
-    CProtocol p;
-    std::string missing = (dir / "none.pcl").string();
-    EXPECT_FALSE(p.ReadDevice(missing));
-    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Could not open " + missing + " for reading",
-                                                    "Read Protocol:  Could not read file"}));
+// Each message names the file, and what is wrong with it when the system can tell; nothing
+// but a regular file is opened, so a pipe never blocks the read.
+TEST_F(ProtocolFileTest, ReportsFilesThatCannotBeReadWithTheirPathAndReason) {
+    namespace fs = std::filesystem;
+    const fs::path folder = dir / "Folder.pcl";
+    fs::create_directory(folder);
+    const fs::path fifo = dir / "Pipe.pcl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path loop = dir / "Loop.pcl";
+    fs::create_symlink(loop, loop);
+    const fs::path locked = Write("Locked.pcl", kDevice);
+    fs::permissions(locked, fs::perms::none);
+    struct Case {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {dir / "none.pcl", "No such file or directory"},
+        {folder, "Is a directory"},
+        {fifo, "Not a regular file"},
+        {loop, "Too many levels of symbolic links"},
+        {locked, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        if (c.path == locked && ::geteuid() == 0)
+            continue; // permissions do not hold for root
+        ui.Clear();
+        CProtocol p;
+        EXPECT_FALSE(p.ReadDevice(c.path.string()));
+        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{
+                                  "Could not open " + c.path.string() + " for reading: " + c.reason,
+                                  "Read Protocol:  Could not read file\n" + c.path.string()}));
+    }
     ui.Clear();
+    CProtocol p;
     // A '[Device]' that is not at the start of its line is no header.
-    EXPECT_FALSE(p.ReadDevice(Write("nodev.pcl", "; [Device]\r\nx=[Device]\r\n[Dev]\r\n")));
-    EXPECT_EQ(ui.Texts(),
-              std::vector<std::string>{"Read Protocol:  Could not find [Device] Section."});
+    const std::string noDevice = Write("nodev.pcl", "; [Device]\r\nx=[Device]\r\n[Dev]\r\n");
+    EXPECT_FALSE(p.ReadDevice(noDevice));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                              "Read Protocol:  Could not find [Device] Section.\n" + noDevice});
     EXPECT_TRUE(p.m_strPath.empty());
 }
 
@@ -203,17 +232,24 @@ TEST_F(ProtocolFileTest, AFileCutShortIsToldAtLoad) {
     ASSERT_GT(whole.size(), 3000u);
     const struct {
         std::size_t length;
-        const char* message;
+        std::string what;
     } cases[] = {
-        {1000, "Read Protocol:  The [Device] Section names no Maker and no Model: the file may be "
-               "cut short."},
-        {3000, "Read Protocol:  Command [UnMute:Video] has no Message: the file may be cut short."},
+        {1000, "The [Device] Section names no Maker and no Model: the file may be cut short."},
+        {3000, "Command [UnMute:Video] has no Message: the file may be cut short."},
     };
     for (const auto& c : cases) {
         ui.Clear();
+        const std::string path = Write("cut.pcl", whole.substr(0, c.length));
         CProtocol p;
-        EXPECT_FALSE(p.ReadDevice(Write("cut.pcl", whole.substr(0, c.length))));
-        EXPECT_EQ(ui.Texts(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(p.ReadDevice(path));
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Read Protocol:  " + c.what + "\n" + path});
+        // The editor opens it with a warning, so that it can be mended.
+        ui.Clear();
+        CProtocol lenient;
+        lenient.SetReading(ProtocolReading::Lenient);
+        EXPECT_TRUE(lenient.ReadDevice(path));
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Warning: " + c.what + "\n" + path});
+        EXPECT_TRUE(lenient.LoadCommands());
     }
     ui.Clear();
     CProtocol p;
@@ -255,10 +291,39 @@ TEST_F(ProtocolFileTest, ReadsCommandsWithAllTheirKeys) {
     EXPECT_EQ(gaps.m_nParamCount, 2); // Param3 is empty: Param4 is not read
     EXPECT_EQ(gaps.m_nByteCount, 0);  // no Byte1: Byte2 is not read
     EXPECT_EQ(gaps.m_Params[2].m_strText, "");
+    EXPECT_EQ(gaps.m_Params[3].m_strText, "");
 
     const CCmnd& lf = *p.m_poCmndList[2];
     EXPECT_EQ(lf.m_Params[0].m_strDescription, "see [manual]");
     EXPECT_EQ(lf.m_strMessage, "h03");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The editor keeps every numbered line up to the last one the section has: a gap, a comment or
+// a trailing empty line reads as an empty text, and nothing after it is lost.
+TEST_F(ProtocolFileTest, LenientReadingKeepsTheNumberedLinesAfterAGap) {
+    const std::string text = std::string(kDevice) +
+                             "[A:Gaps]\r\nParam1=port\r\nParam2=word\r\nParam4=var\r\n"
+                             "Param3=\r\nByte2=1\r\nByte3=;old\r\nByte4= \r\nMessage=h02\r\n"
+                             "[B:Tail]\nParam1=byte\nparam2=\nParam11=byte\nByte21=h1\n"
+                             "[C:None]\r\n;Param1=byte\r\nParam1 =byte\r\nMessage=h03\r\n";
+    CProtocol p;
+    p.SetReading(ProtocolReading::Lenient);
+    ASSERT_TRUE(p.ReadDevice(Write("t.pcl", text)));
+    ASSERT_TRUE(p.LoadCommands());
+    ASSERT_EQ(p.m_poCmndList.size(), 3u);
+    auto lines = [](const CCmnd& c) {
+        std::string out;
+        for (int n = 0; n < c.m_nParamCount; ++n)
+            out += "P[" + c.m_Params[static_cast<std::size_t>(n)].m_strText + "]";
+        for (int n = 0; n < c.m_nByteCount; ++n)
+            out += "B[" + c.m_strBytes[static_cast<std::size_t>(n)] + "]";
+        return out;
+    };
+    EXPECT_EQ(lines(*p.m_poCmndList[0]), "P[port]P[word]P[]P[var]B[]B[1]B[]B[]");
+    EXPECT_EQ(Describe(p.m_poCmndList[0]->m_Params[3]), "var");
+    EXPECT_EQ(lines(*p.m_poCmndList[1]), "P[byte]P[]");
+    EXPECT_EQ(lines(*p.m_poCmndList[2]), "");
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -301,10 +366,10 @@ TEST_F(ProtocolFileTest, LoadReportsAFileThatWentAway) {
     EXPECT_FALSE(p.LoadCommands());
     std::filesystem::remove(path);
     EXPECT_FALSE(p.LoadCommands());
-    EXPECT_EQ(ui.Texts(),
-              (std::vector<std::string>{"Read Protocol:  Could not find [Device] Section.",
-                                        "Could not open " + path + " for reading",
-                                        "Read Protocol:  Could not read file"}));
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{
+                              "Read Protocol:  Could not find [Device] Section.\n" + path,
+                              "Could not open " + path + " for reading: No such file or directory",
+                              "Read Protocol:  Could not read file\n" + path}));
 }
 
 TEST_F(ProtocolFileTest, BracketsInValuesMakeNoPhantomCommands) {
