@@ -262,13 +262,18 @@ TEST_F(TimelineTest, ArrowKeysNudgeAndScrollOnlyToKeepTheBoxInView) {
     EXPECT_EQ(Intro().m_poEventList[30]->m_strTime, "00:15.00");
     EXPECT_EQ(view.Selection(), std::vector<int>{30});
 
-    // The first box nudged earlier stays at 0 and in view; the last, later, scrolls to it.
+    // Of two, the last selected is kept in view: box 31, scrolled just below the pane, comes
+    // back into it.
+    Vertical(view).setValue(before + 5 + 14);
     QTest::mouseClick(&view.Canvas(), Qt::LeftButton, {}, Centre(view, 30));
     QTest::mouseClick(&view.Canvas(), Qt::LeftButton, Qt::ShiftModifier, Centre(view, 31));
+    ASSERT_EQ(view.Selection(), (std::vector<int>{30, 31}));
+    Vertical(view).setValue(before + 5);
     QTest::keyClick(&view.Canvas(), Qt::Key_Down);
     EXPECT_EQ(Intro().m_poEventList[31]->m_strTime, "00:15.16");
     EXPECT_EQ(view.Selection(), (std::vector<int>{30, 31}));
     EXPECT_TRUE(Shown(view).contains(BoxRect(view, 31)));
+    EXPECT_EQ(Vertical(view).value(), before + 5 + 14);
 }
 
 TEST_F(TimelineTest, EachWheelNotchScrollsOneLineMore) {
