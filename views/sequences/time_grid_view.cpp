@@ -20,9 +20,14 @@ void CVwTimeGrid::OnUpdate(platform::View* sender, long hint, void* object) {
         for (const CEventBoxOb& box : selection->boxes->Boxes())
             if (box.m_nEvent >= 0 && box.m_nEvent < cel.GetRowCount() - 1)
                 rows.push_back(box.m_nEvent);
-        // The active cell first: moving it starts a new selection.
-        if (!rows.empty())
+        // The active cell first: moving it starts a new selection. The Shift or Ctrl of the
+        // timeline's click is still down; the grid would take it as its own and stretch the
+        // block from the old active cell, keeping that one active.
+        if (!rows.empty()) {
+            cel.SetKeyFlags(0);
             cel.MoveActiveCell(std::max(0, cel.GetActiveColumn()), rows.back());
+            cel.SetKeyFlags(-1);
+        }
         cel.ClearBlockSelection();
         for (int row : rows)
             cel.SelectBlock(0, row, lastColumn, row);
@@ -48,6 +53,14 @@ void CVwTimeGrid::OnUpdate(platform::View* sender, long hint, void* object) {
         return;
     }
     CEvntView::OnUpdate(sender, hint, object);
+}
+
+bool CVwTimeGrid::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {
+    // The toggle is always there to give; a bar's button that another window greyed would
+    // otherwise keep its grey, as only the check is set below.
+    if (id == vl_ids::kEventsInFrames)
+        ui.Enable(true);
+    return CEvntView::OnUpdateCommand(id, ui);
 }
 
 void CVwTimeGrid::SendGridChanged(int event) {

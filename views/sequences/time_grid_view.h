@@ -13,6 +13,7 @@ public:
 
     const char* ViewClassName() const override { return "CVwTimeGrid"; }
     void OnUpdate(platform::View* sender, long hint, void* object) override;
+    bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override;
 
     void EventsChanged(int event) override;
     void EventTextChanged() override;

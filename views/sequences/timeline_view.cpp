@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QMimeData>
@@ -27,6 +28,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -157,10 +159,13 @@ void TimelineCanvas::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TimelineCanvas::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Up)
-        view_.NudgeSelectedEvents(true);
-    else if (event->key() == Qt::Key_Down)
-        view_.NudgeSelectedEvents(false);
+    const bool up = event->key() == Qt::Key_Up;
+    if ((up || event->key() == Qt::Key_Down) && view_.HasSelection()) {
+        // The nudge is all the key does: passed on, it would scroll the pane a line as well.
+        view_.NudgeSelectedEvents(up);
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -172,14 +177,38 @@ CVwTimeline::CVwTimeline(CVLDoc& doc, ViewServices& services, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
+    // The scroll area fits the canvas to the pane; the canvas's minimum is the picture's size.
+    scroll_->setWidgetResizable(true);
     scroll_->setWidget(canvas_);
-    scroll_->setWidgetResizable(false);
     scroll_->setBackgroundRole(QPalette::Base);
-    canvas_->resize(1000, 1000);
+    canvas_->setMinimumSize(1000, 1000);
+    scroll_->viewport()->installEventFilter(this);
     DeclareCommands();
 }
 
 CVwTimeline::~CVwTimeline() = default;
+
+bool CVwTimeline::eventFilter(QObject* watched, QEvent* event) {
+    // The canvas leaves the wheel to the scroll area; the extra line comes first.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel)
+        WheelTurned(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    return CVLView::eventFilter(watched, event);
+}
+
+void CVwTimeline::WheelTurned(int angleDelta) {
+    constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+    if (angleDelta == 0)
+        return;
+    if ((wheelRest_ < 0) != (angleDelta < 0))
+        wheelRest_ = 0;
+    wheelRest_ += angleDelta;
+    QScrollBar* vertical = scroll_->verticalScrollBar();
+    // Toward the user (negative) is down.
+    for (; wheelRest_ <= -kNotch; wheelRest_ += kNotch)
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    for (; wheelRest_ >= kNotch; wheelRest_ -= kNotch)
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
+}
 
 std::string CVwTimeline::ViewSubject() const {
     return seq_ ? seq_->m_strName : std::string();
@@ -213,7 +242,6 @@ void CVwTimeline::DeclareCommands() {
 void CVwTimeline::OnInitialUpdate() {
     CVLDoc& doc = Doc();
     seq_ = doc.m_posCurrentSeq;
-    canvas_->resize(1000, 1000);
     zoomLevel_ = timeline::kDefaultZoomLevel;
     if (seq_)
         timecodeStart_ = FramesToTimecodeText(seq_->m_dChaseStart, doc.GetFrameRate());
@@ -270,10 +298,20 @@ void CVwTimeline::RebuildBoxes() {
 }
 
 void CVwTimeline::UpdateExtent() {
-    const int width = std::max(boxes_.RightmostEdge() + 10, scroll_->viewport()->width());
-    const int height = std::max(timeline::ScrollHeight(settings_), scroll_->viewport()->height());
-    if (canvas_->size() != QSize(width, height))
-        canvas_->resize(width, height);
+    int lowest = 0;
+    for (const CEventBoxOb& box : boxes_.Boxes())
+        lowest = std::max(lowest, box.m_rcBox.bottom);
+    QSize extent(boxes_.RightmostEdge() + 10,
+                 std::max(timeline::ScrollHeight(settings_), lowest + 10));
+    if (dragging_)
+        extent = extent.expandedTo(canvas_->minimumSize());
+    if (canvas_->minimumSize() == extent)
+        return;
+    canvas_->setMinimumSize(extent);
+    // Laid out now, not at the next turn of the event loop: a shrunk picture gives its
+    // scroll range back at once.
+    QEvent layout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll_, &layout);
 }
 
 CVwTimeline::MouseState CVwTimeline::State() const {
@@ -396,6 +434,7 @@ void CVwTimeline::OnMouseMove(QPoint point) {
     const QPoint snapped(point.x(), timeline::SnapPixel(point.y(), settings_.framesPerStep));
     DragSelectedBoxes(snapped);
     ShowDragTime(snapped);
+    UpdateExtent(); // a box dragged past the edge makes room to scroll to
     AutoScroll(snapped);
     anchor_ = snapped;
 }
@@ -517,7 +556,16 @@ void CVwTimeline::NudgeSelectedEvents(bool earlier) {
                 break;
             }
     }
+    KeepSelectionInView();
     doc.SetModifiedFlag();
+}
+
+void CVwTimeline::KeepSelectionInView() {
+    if (selection_.empty())
+        return;
+    const TimelineRect& r = boxes_[static_cast<std::size_t>(selection_.back())].m_rcBox;
+    scroll_->ensureVisible((r.left + r.right) / 2, (r.top + r.bottom) / 2, r.Width() / 2,
+                           r.Height() / 2);
 }
 
 void CVwTimeline::OnLButtonDblClk(QPoint point, Qt::KeyboardModifiers modifiers) {

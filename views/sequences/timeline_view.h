@@ -67,6 +67,7 @@ public:
 
     CVwTimeline(CVLDoc& doc, ViewServices& services, QWidget* parent = nullptr);
     ~CVwTimeline() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     const char* ViewClassName() const override { return "CVwTimeline"; }
     std::string ViewSubject() const override;
@@ -131,9 +132,15 @@ private:
     void DragSelectedBoxes(QPoint snapped);
     void ShowDragTime(QPoint snapped);
     void AutoScroll(QPoint snapped);
+    // One more line for each notch of a vertical wheel turn, before the scroll area's own.
+    void WheelTurned(int angleDelta);
+    // Scrolls only as far as the last selected box needs to be seen whole.
+    void KeepSelectionInView();
     // After times were written: sorted, flagged, every view told (hint 8, then 5).
     void TimesWritten();
     void Mark();
+    // The canvas as large as the axis and the boxes, and never smaller than the pane; while
+    // boxes are dragged it only grows, so the picture does not move under the mouse.
     void UpdateExtent();
     CEvnt* EventOfBox(int box) const;
 
@@ -152,6 +159,7 @@ private:
     QPoint anchor_;
     int anchorFrames_ = 0;
     int grabbed_ = -1;
+    int wheelRest_ = 0; // the part of a wheel turn below a notch
     QScrollArea* scroll_;
     TimelineCanvas* canvas_;
 };

@@ -2,6 +2,10 @@
 // Timeline (32915) and from the sequence list by route B, the two panes finding each other
 // through the frame's views, and the frame closing once when the sequence list deletes or cuts
 // its sequence.
+#include "controls/commandbars/command_bar.h"
+#include "controls/commandbars/command_bars.h"
+#include "controls/commandbars/controls.h"
+#include "platform/qt/command_target.h"
 #include "script/view_kind.h"
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/scripted_ui.h"
@@ -112,6 +116,59 @@ TEST_F(TimelineFrame, RouteBOpensTheTimelineAndCutClosesIt) {
     list->OnCut();
     QTest::qWait(20);
     EXPECT_EQ(TimelineFrames(), 0);
+}
+
+TEST_F(TimelineFrame, EventsInFramesOnTheBarsWhicheverPaneHasTheFocus) {
+    testing_support::ScriptedUi ui;
+    doc->m_nViewTimeLine = 1;
+    CSeqListView* list = SeqList();
+    ASSERT_NE(list, nullptr);
+    list->OpenEventsRouteB(int(doc->m_poSeqList.size()) - 1);
+    QTest::qWait(10);
+    auto* frame = Find<CFrTimeline>();
+    auto* timeline = Find<CVwTimeline>();
+    auto* grid = Find<CVwTimeGrid>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_NE(grid, nullptr);
+    // The button on the main window's bar and on the frame's own.
+    std::vector<CGVPControl*> buttons;
+    for (CGVPCommandBars* bars : {window->GetCommandBars(), frame->GetCommandBars()})
+        for (int i = 0; i < bars->GetCount(); ++i)
+            if (CGVPControl* button =
+                    bars->GetToolBar(i)->GetControls()->FindControlById(kEventsInFrames))
+                buttons.push_back(button);
+    ASSERT_EQ(buttons.size(), 2u);
+    const auto update = [] {
+        QTest::qWait(5);
+        platform::qt::IdleUpdater::Instance().RunNow();
+    };
+
+    // The sequence list has no such toggle: greyed there.
+    QTest::mouseClick(list->Cel(), Qt::LeftButton, {}, QPoint(5, 5));
+    update();
+    EXPECT_FALSE(buttons[0]->GetEnabled());
+    for (bool inFrames : {true, false}) {
+        app.m_bEventsInFrames = inFrames;
+        for (QWidget* pane :
+             {static_cast<QWidget*>(&timeline->Canvas()), static_cast<QWidget*>(&grid->Cel())}) {
+            QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(5, 5));
+            update();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus == pane || pane->isAncestorOf(focus));
+            guitest::ItemUi menu(kEventsInFrames);
+            window->DoUpdate(menu, true);
+            EXPECT_TRUE(menu.enabled);
+            for (CGVPControl* button : buttons) {
+                EXPECT_TRUE(button->GetEnabled());
+                EXPECT_EQ(button->GetChecked(), inFrames);
+            }
+        }
+    }
+    // The button works from the timeline pane too.
+    QTest::mouseClick(&timeline->Canvas(), Qt::LeftButton, {}, QPoint(5, 5));
+    window->RouteCommand(kEventsInFrames);
+    EXPECT_TRUE(app.m_bEventsInFrames);
 }
 
 } // namespace

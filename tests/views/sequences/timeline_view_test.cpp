@@ -19,8 +19,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -67,6 +71,41 @@ struct TimelineTest : ::testing::Test, testsupport::QtAppFirst {
         for (const auto& event : Intro().m_poEventList)
             labels.push_back(event->m_strLabel);
         return labels;
+    }
+    // `count` events half a second apart; at level 8 the first 120 share a band and stack
+    // 14 pixels apart, down to y 1,683.
+    void FillIntro(int count) {
+        Intro().m_poEventList.clear();
+        for (int i = 0; i < count; ++i) {
+            auto event = std::make_unique<CEvnt>();
+            event->m_strTime = FramesToMinSecText(i * 15, 30.0);
+            event->m_strLabel = "E" + std::to_string(i);
+            event->m_strData1 = "Fan";
+            Intro().m_poEventList.push_back(std::move(event));
+        }
+    }
+    // The timeline shown at a size, as a user sees it.
+    CVwTimeline& ShowTimeline(int zoom, QSize size = {500, 400}) {
+        CVwTimeline& view = OpenTimeline(zoom);
+        view.resize(size);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        return view;
+    }
+    static QScrollBar& Vertical(const CVwTimeline& view) {
+        return *view.ScrollArea().verticalScrollBar();
+    }
+    static QScrollBar& Horizontal(const CVwTimeline& view) {
+        return *view.ScrollArea().horizontalScrollBar();
+    }
+    // The part of the picture the pane shows, in the picture's pixels.
+    static QRect Shown(const CVwTimeline& view) {
+        const QWidget& port = *view.ScrollArea().viewport();
+        return QRect(QPoint(Horizontal(view).value(), Vertical(view).value()), port.size());
+    }
+    static QRect BoxRect(const CVwTimeline& view, int box) {
+        const auto& r = view.Boxes()[std::size_t(box)].m_rcBox;
+        return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     static QPoint Centre(const CVwTimeline& view, int box) {
         const auto& r = view.Boxes()[std::size_t(box)].m_rcBox;
@@ -139,6 +178,170 @@ TEST_F(TimelineTest, ClicksSelectAndTheGridFollows) {
     view.OnLButtonUp({});
     view.OnContextMenu({400, 300}, {});
     EXPECT_TRUE(view.Selection().empty());
+}
+
+TEST_F(TimelineTest, ShiftAndCtrlClicksMakeTheLastListedRowActive) {
+    CVwTimeline& view = ShowTimeline(4);
+    CVwTimeGrid& grid = Open<CVwTimeGrid>();
+    grid.show();
+    struct Click {
+        Qt::KeyboardModifiers modifiers;
+        int box;
+        std::vector<int> selection;
+        int activeRow;
+    };
+    // The Shift or Ctrl of the click is still down when the grid follows.
+    const Click clicks[] = {{{}, 2, {2}, 2},
+                            {Qt::ControlModifier, 0, {2, 0}, 0},
+                            {{}, 0, {0}, 0},
+                            {Qt::ShiftModifier, 2, {0, 1, 2}, 2},
+                            {Qt::ControlModifier, 1, {0, 1, 2}, 2}};
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.box);
+        QTest::mouseClick(&view.Canvas(), Qt::LeftButton, click.modifiers, Centre(view, click.box));
+        EXPECT_EQ(view.Selection(), click.selection);
+        EXPECT_EQ(grid.Cel().GetActiveRow(), click.activeRow);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(grid.Cel().IsCellSelected(1, row, nullptr) != 0,
+                      std::count(click.selection.begin(), click.selection.end(), row) == 1)
+                << row;
+    }
+}
+
+TEST_F(TimelineTest, TheCanvasFollowsThePaneAndReachesTheLowestBox) {
+    FillIntro(200);
+    CVwTimeline& view = ShowTimeline(8);
+    const QRect lowest = BoxRect(view, 119);
+    ASSERT_EQ(lowest.bottom() + 1, 1683);
+    // Scrolled to the end, the lowest box shows whole.
+    Vertical(view).setValue(Vertical(view).maximum());
+    EXPECT_TRUE(Shown(view).contains(lowest)) << Vertical(view).maximum();
+    EXPECT_EQ(view.Canvas().height(), 1693);
+
+    // Maximised, and back: the canvas fills the pane whatever its size, scrolling only where
+    // the picture is larger.
+    for (QSize size : {QSize(1400, 900), QSize(300, 250), QSize(800, 2000)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        QCoreApplication::processEvents(); // the scroll bars settle
+        const QSize pane = view.ScrollArea().viewport()->size();
+        EXPECT_EQ(view.Canvas().width(), std::max(pane.width(), BoxRect(view, 0).right() + 11));
+        EXPECT_EQ(view.Canvas().height(), std::max(pane.height(), 1693));
+        EXPECT_EQ(Vertical(view).maximum(), std::max(0, 1693 - pane.height()));
+    }
+    // A picture shorter than the pane: no scrolling at all.
+    FillIntro(3);
+    view.RebuildBoxes();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Vertical(view).maximum(), 0);
+    EXPECT_EQ(view.Canvas().height(), view.ScrollArea().viewport()->height());
+}
+
+TEST_F(TimelineTest, ArrowKeysNudgeAndScrollOnlyToKeepTheBoxInView) {
+    FillIntro(200);
+    CVwTimeline& view = ShowTimeline(8);
+    // Box 30 (423 to 437) with its lowest 5 pixels below the pane.
+    const int pane = view.ScrollArea().viewport()->height();
+    ASSERT_EQ(BoxRect(view, 30), QRect(240, 423, 130, 14));
+    Vertical(view).setValue(437 - 5 - pane);
+    const int before = Vertical(view).value();
+    QTest::mouseClick(&view.Canvas(), Qt::LeftButton, {}, QPoint(Centre(view, 30).x(), 425));
+    ASSERT_EQ(view.Selection(), std::vector<int>{30});
+    ASSERT_EQ(Vertical(view).value(), before);
+
+    QTest::keyClick(&view.Canvas(), Qt::Key_Down);
+    EXPECT_EQ(Intro().m_poEventList[30]->m_strTime, "00:15.01");
+    EXPECT_EQ(view.Selection(), std::vector<int>{30});
+    EXPECT_TRUE(Shown(view).contains(BoxRect(view, 30)));
+    EXPECT_EQ(Vertical(view).value(), before + 5) << "just far enough to show the box";
+    // In view, the box stays where it is on the screen.
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}) {
+        QTest::keyClick(&view.Canvas(), key);
+        EXPECT_EQ(Vertical(view).value(), before + 5);
+    }
+    EXPECT_EQ(Intro().m_poEventList[30]->m_strTime, "00:15.00");
+    EXPECT_EQ(view.Selection(), std::vector<int>{30});
+
+    // Of two, the last selected is kept in view: box 31, scrolled just below the pane, comes
+    // back into it.
+    Vertical(view).setValue(before + 5 + 14);
+    QTest::mouseClick(&view.Canvas(), Qt::LeftButton, {}, Centre(view, 30));
+    QTest::mouseClick(&view.Canvas(), Qt::LeftButton, Qt::ShiftModifier, Centre(view, 31));
+    ASSERT_EQ(view.Selection(), (std::vector<int>{30, 31}));
+    Vertical(view).setValue(before + 5);
+    QTest::keyClick(&view.Canvas(), Qt::Key_Down);
+    EXPECT_EQ(Intro().m_poEventList[31]->m_strTime, "00:15.16");
+    EXPECT_EQ(view.Selection(), (std::vector<int>{30, 31}));
+    EXPECT_TRUE(Shown(view).contains(BoxRect(view, 31)));
+    EXPECT_EQ(Vertical(view).value(), before + 5 + 14);
+}
+
+TEST_F(TimelineTest, EachWheelNotchScrollsOneLineMore) {
+    FillIntro(200);
+    CVwTimeline& view = ShowTimeline(8);
+    const int line = Vertical(view).singleStep();
+    const int notch = (QApplication::wheelScrollLines() + 1) * line;
+    const auto turn = [&](int delta) {
+        const QPointF at(165, Vertical(view).value() + 100);
+        QWheelEvent wheel(at, view.Canvas().mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // As the window system gives it: spontaneous, so that it goes on to the pane when the
+        // canvas leaves it (sendEvent would make it a program's event, which stays put).
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(&view.Canvas(), &wheel);
+    };
+    turn(-120); // toward the user: down
+    EXPECT_EQ(Vertical(view).value(), notch);
+    turn(-240);
+    EXPECT_EQ(Vertical(view).value(), 3 * notch);
+    turn(120);
+    EXPECT_EQ(Vertical(view).value(), 2 * notch);
+    // Half notches add their line once they make a whole one.
+    turn(-60);
+    turn(-60);
+    EXPECT_EQ(Vertical(view).value(), 3 * notch);
+}
+
+TEST_F(TimelineTest, DraggingPastAnEdgeScrolls) {
+    CVwTimeline& view = ShowTimeline(4);
+    const QSize pane = view.ScrollArea().viewport()->size();
+    const int line = Vertical(view).singleStep();
+
+    // Down past the bottom: a line for each move there, and the box follows the mouse.
+    QTest::mousePress(&view.Canvas(), Qt::LeftButton, {}, Centre(view, 0));
+    QTest::mouseMove(&view.Canvas(), QPoint(165, pane.height() - 5));
+    EXPECT_EQ(view.State(), State::Dragging);
+    EXPECT_EQ(Vertical(view).value(), line);
+    QTest::mouseMove(&view.Canvas(), QPoint(165, line + pane.height() - 4));
+    EXPECT_EQ(Vertical(view).value(), 2 * line);
+    QTest::mouseRelease(&view.Canvas(), Qt::LeftButton, {},
+                        QPoint(165, 2 * line + pane.height() - 4));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"L3", "L5", "L1"}));
+    EXPECT_GT(EventTimeToFrames(Intro().m_poEventList[2]->m_strTime, 30.0),
+              timeline::PixelToFrames(pane.height(), 150))
+        << "dropped below where the pane first ended";
+
+    // Up past the top: back a line.
+    QTest::mousePress(&view.Canvas(), Qt::LeftButton, {}, Centre(view, 2));
+    QTest::mouseMove(&view.Canvas(), QPoint(165, Vertical(view).value() + 5));
+    EXPECT_EQ(Vertical(view).value(), line);
+    QTest::mouseRelease(&view.Canvas(), Qt::LeftButton, {}, QPoint(165, line + 5));
+
+    // Right past the edge: the picture widens with the box and scrolls after it; the drop puts
+    // the box back in its column and the picture back to the pane's width.
+    Vertical(view).setValue(0);
+    const int left = view.Boxes()[0].m_rcBox.left;
+    QTest::mousePress(&view.Canvas(), Qt::LeftButton, {}, Centre(view, 0));
+    QTest::mouseMove(&view.Canvas(), QPoint(pane.width() - 5, Centre(view, 0).y()));
+    EXPECT_EQ(view.State(), State::Dragging);
+    EXPECT_GE(view.Canvas().width(), view.Boxes()[0].m_rcBox.right + 10);
+    EXPECT_EQ(Horizontal(view).value(), line);
+    const std::string time = Intro().m_poEventList[0]->m_strTime;
+    QTest::mouseRelease(&view.Canvas(), Qt::LeftButton, {}, QPoint(pane.width() + line - 5, 20));
+    EXPECT_EQ(Intro().m_poEventList[0]->m_strTime, time);
+    EXPECT_EQ(view.Boxes()[0].m_rcBox.left, left);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Horizontal(view).maximum(), 0);
 }
 
 TEST_F(TimelineTest, ADragWritesTheTimeAndEveryViewFollows) {
