@@ -681,7 +681,11 @@ void CEvntView::DeclareCommands() {
             })
         .On(
             kEventsInFrames, [this] { ToggleEventsInFrames(); },
-            [this](platform::qt::CommandUi& ui) { ui.SetCheck(Settings().eventsInFrames); })
+            [this](platform::qt::CommandUi& ui) {
+                // A button greyed while another window was active must come back with this one.
+                ui.Enable(true);
+                ui.SetCheck(Settings().eventsInFrames);
+            })
         .On(
             kEventsWithTimecode, [this] { ToggleTimecodeStart(); },
             [this](platform::qt::CommandUi& ui) {

@@ -10,6 +10,7 @@
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/scripted_ui.h"
 #include "views/sequences/event_frames.h"
+#include "views/sequences/event_view.h"
 #include "views/sequences/seq_list_view.h"
 #include "views/sequences/time_grid_view.h"
 #include "views/sequences/timeline_view.h"
@@ -169,6 +170,33 @@ TEST_F(TimelineFrame, EventsInFramesOnTheBarsWhicheverPaneHasTheFocus) {
     QTest::mouseClick(&timeline->Canvas(), Qt::LeftButton, {}, QPoint(5, 5));
     window->RouteCommand(kEventsInFrames);
     EXPECT_TRUE(app.m_bEventsInFrames);
+}
+
+TEST_F(TimelineFrame, EventsInFramesOnTheMainBarComesBackWithTheEventEditor) {
+    testing_support::ScriptedUi ui;
+    doc->m_nViewTimeLine = 0;
+    CSeqListView* list = SeqList();
+    ASSERT_NE(list, nullptr);
+    list->OpenEventsRouteB(int(doc->m_poSeqList.size()) - 1);
+    QTest::qWait(10);
+    auto* events = Find<CEvntView>();
+    ASSERT_NE(events, nullptr);
+    CGVPControl* button = nullptr;
+    CGVPCommandBars* bars = window->GetCommandBars();
+    for (int i = 0; i < bars->GetCount() && !button; ++i)
+        button = bars->GetToolBar(i)->GetControls()->FindControlById(kEventsInFrames);
+    ASSERT_NE(button, nullptr);
+    const auto update = [] {
+        QTest::qWait(5);
+        platform::qt::IdleUpdater::Instance().RunNow();
+    };
+    // Greyed while the sequence list is active, enabled again in the event editor.
+    QTest::mouseClick(list->Cel(), Qt::LeftButton, {}, QPoint(5, 5));
+    update();
+    EXPECT_FALSE(button->GetEnabled());
+    QTest::mouseClick(&events->Cel(), Qt::LeftButton, {}, QPoint(5, 5));
+    update();
+    EXPECT_TRUE(button->GetEnabled());
 }
 
 } // namespace
