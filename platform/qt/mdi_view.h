@@ -45,12 +45,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // A maximised child's buttons are in the main frame's menu bar and its title in the main
-    // title: it draws no caption of its own then.
-    void changeEvent(QEvent* event) override;
 
 private:
-    void ShowCaption(bool on);
     void FocusChanged(QWidget* now);
 
     struct Pane {
