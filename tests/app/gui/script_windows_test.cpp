@@ -14,8 +14,8 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <fstream>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -246,8 +246,8 @@ TEST_F(ScriptWindows, MaximisedWindowTilesAndMinimisesAsAWholeWindow) {
     settle();
     EXPECT_TRUE(outputs->isMinimized());
     EXPECT_TRUE(outputs->isVisible());
-    EXPECT_TRUE(area.contains(outputs->geometry())) << outputs->geometry().x() << ","
-                                                    << outputs->geometry().y();
+    EXPECT_TRUE(area.contains(outputs->geometry()))
+        << outputs->geometry().x() << "," << outputs->geometry().y();
     EXPECT_GT(outputs->height(), 10);
     EXPECT_GT(outputs->width(), 100);
     EXPECT_GT(CaptionInk(*outputs).first, 20);
