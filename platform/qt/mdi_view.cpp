@@ -50,6 +50,22 @@ FramedView* MdiChildFrame::ActiveView() const {
     return views_.empty() ? nullptr : views_.front();
 }
 
+QSize MdiChildFrame::sizeHint() const {
+    if (!normalSize_.isValid())
+        return QMdiSubWindow::sizeHint();
+    QSize size = normalSize_;
+    if (QMdiArea* area = mdiArea())
+        size = size.boundedTo(area->viewport()->size());
+    return size.expandedTo(minimumSizeHint());
+}
+
+void MdiChildFrame::resizeEvent(QResizeEvent* event) {
+    QMdiSubWindow::resizeEvent(event);
+    // Qt keeps the size a maximised or minimised window restores to to itself.
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        normalSize_ = size();
+}
+
 void MdiChildFrame::closeEvent(QCloseEvent* event) {
     if (canClose && !canClose()) {
         event->ignore();

@@ -43,8 +43,13 @@ public:
     // when the frame shows no view.
     FramedView* ActiveView() const;
 
+    // The normal size, within the area: what the area's cascade gives each window (Qt's own
+    // hint of a frame is its content's, often no more than the bare title bar).
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FocusChanged(QWidget* now);
@@ -56,6 +61,7 @@ private:
     std::vector<FramedView*> views_;
     std::vector<Pane> panes_;
     FramedView* lastFocused_ = nullptr;
+    QSize normalSize_;
 };
 
 // The frame side of a view: the frame it shows in and its first update.
