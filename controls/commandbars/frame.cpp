@@ -212,6 +212,11 @@ bool CGVPFrameWndBase::eventFilter(QObject* watched, QEvent* event) {
 // --- main frame -----------------------------------------------------------------------------
 
 CGVPMDIFrameWnd::CGVPMDIFrameWnd(QWidget* parent) : CGVPFrameWndBase(parent) {
+    // A maximised child's buttons are in this frame's menu bar and its title in the frame's
+    // title, so it draws no caption of its own then. Qt's child windows read this of their
+    // top-level window and keep their caption right through every change of state (restore,
+    // minimise, tile, cascade).
+    setAttribute(Qt::WA_CanHostQMdiSubWindowTitleBar);
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setActivationOrder(QMdiArea::CreationOrder);
     SetCentralWidget(mdiArea_);

@@ -109,7 +109,40 @@ void CELGrid::paintEvent(QPaintEvent* /*event*/) {
     if (!grid_->IsPaintingEnabled())
         return;
     QPainter p(this);
-    DrawCells(p);
+    if (frozen_.isNull()) {
+        DrawCells(p);
+        return;
+    }
+    p.drawPixmap(0, 0, frozen_);
+    if (marker_.isEmpty())
+        return;
+    // Focus-rectangle ink: every other pixel inverted, so the line shows on any colour.
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QColor ink(Qt::white);
+    for (int y = marker_.top(); y <= marker_.bottom(); ++y)
+        for (int x = marker_.left(); x <= marker_.right(); ++x)
+            if ((x + y) % 2 == 0)
+                p.fillRect(x, y, 1, 1, ink);
+}
+
+void CELGrid::BeginSizing() {
+    marker_ = QRect();
+    frozen_ = QPixmap();
+    frozen_ = grab();
+}
+
+void CELGrid::MoveSizingMarker(const QRect& marker) {
+    if (frozen_.isNull() || marker == marker_)
+        return;
+    update(marker_);
+    marker_ = marker;
+    update(marker_);
+}
+
+void CELGrid::EndSizing() {
+    frozen_ = QPixmap();
+    marker_ = QRect();
+    update();
 }
 
 void CELGrid::DrawCells(QPainter& p) {
@@ -783,6 +816,8 @@ void CELHeading::mousePressEvent(QMouseEvent* event) {
                 startPos_ = pt.y();
             }
         }
+        if (top_ == (hoverKind_ == 0))
+            grid_->CellArea()->BeginSizing();
         return;
     }
     int column = -1, row = -1;
@@ -857,40 +892,115 @@ void CELHeading::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+void CELHeading::SizeColumn(int px) {
+    CELGridInfo& s = grid_->Info();
+    int c = target_, r = 0;
+    QRect cellRect;
+    grid_->GetCellRect(c, r, cellRect);
+    const int x = std::max(px, cellRect.left());
+    int width = std::max(0, startSize_ + x - startPos_);
+    int y = 0;
+    ForVisible(s.rowCount, s.lockedRows, s.topRow, [&](int row) {
+        grid_->GetCellTypeOfCell(target_, row)->NotifyColumnSizing(target_, row, width);
+        y += s.RowHeight(row);
+        return y <= s.cellAreaHeight;
+    });
+    grid_->NotifyColumnSizing(target_, width);
+    grid_->ResizeColumn(target_, width);
+    // The cells are repainted at the new width once the drag ends.
+    CELGrid* area = grid_->CellArea();
+    const int at = x + this->x() - area->x();
+    area->MoveSizingMarker(QRect(at - 1, 0, 2, s.cellAreaHeight));
+}
+
+void CELHeading::SizeRow(int py) {
+    CELGridInfo& s = grid_->Info();
+    int h;
+    if (s.uniformHeights)
+        h = std::max(1, py) / std::max(1, rowsAbove_);
+    else
+        h = std::max(0, startSize_ + py - startPos_);
+    int x = 0;
+    ForVisible(s.columnCount, s.lockedColumns, s.leftColumn, [&](int column) {
+        grid_->GetCellTypeOfCell(column, target_)->NotifyRowSizing(column, target_, h);
+        x += s.ColumnWidth(column);
+        return x <= s.cellAreaWidth;
+    });
+    grid_->NotifyRowSizing(target_, h);
+    grid_->SetRowHeight(target_, h);
+    // The leftmost heading column takes what the others leave of the row-heading width.
+    int others = 0;
+    for (std::size_t k = 0; k + 1 < s.headingColumnWidths.size(); ++k)
+        others += s.headingColumnWidths[k];
+    s.headingColumnWidths.back() = std::max(0, s.sideHeadingWidth - others);
+    CELGrid* area = grid_->CellArea();
+    const int at = py + this->y() - area->y();
+    area->MoveSizingMarker(QRect(0, at - 1, s.cellAreaWidth, 2));
+}
+
+void CELHeading::EndSizing() {
+    CELGridInfo& s = grid_->Info();
+    if (top_) {
+        int width = s.ColumnWidth(target_);
+        const int before = width;
+        auto tell = [&](int row) {
+            grid_->GetCellTypeOfCell(target_, row)->NotifyColumnSized(target_, row, width);
+        };
+        // Every row hears of the new width; with uniform heights only the visible ones.
+        if (s.uniformHeights) {
+            int y = 0;
+            ForVisible(s.rowCount, s.lockedRows, s.topRow, [&](int row) {
+                tell(row);
+                y += s.RowHeight(row);
+                return y <= s.cellAreaHeight;
+            });
+        } else {
+            for (int row = 0; row < s.rowCount; ++row)
+                tell(row);
+        }
+        grid_->NotifyColumnSized(target_, width);
+        if (width != before)
+            grid_->ResizeColumn(target_, width);
+    } else {
+        int h = s.RowHeight(target_);
+        int x = 0;
+        ForVisible(s.columnCount, s.lockedColumns, s.leftColumn, [&](int column) {
+            grid_->GetCellTypeOfCell(column, target_)->NotifyRowSized(column, target_, h);
+            x += s.ColumnWidth(column);
+            return x <= s.cellAreaWidth;
+        });
+        grid_->NotifyRowSized(target_, h);
+        grid_->SetRowHeight(target_, h);
+    }
+    grid_->CellArea()->EndSizing();
+}
+
 void CELHeading::mouseMoveEvent(QMouseEvent* event) {
     CELGridInfo& s = grid_->Info();
     const QPoint pt = event->position().toPoint();
     if (dragging_) {
         if (top_ && hoverKind_ == 0) {
-            int c = target_, r = 0;
-            QRect cellRect;
-            grid_->GetCellRect(c, r, cellRect);
-            const int x = std::max(pt.x(), cellRect.left());
-            int width = std::max(0, startSize_ + x - startPos_);
-            grid_->NotifyColumnSizing(target_, width);
-            grid_->ResizeColumn(target_, width);
-        } else if (top_) {
+            SizeColumn(pt.x());
+            return;
+        }
+        if (!top_ && hoverKind_ == 1) {
+            SizeRow(pt.y());
+            return;
+        }
+        if (top_) {
             const int delta = pt.y() - startPos_;
             const int h = std::max(0, startSize_ + delta);
             int total = std::max(0, startTotal_ + delta);
             grid_->NotifyTopHeadingSizing(total);
             s.headingRowHeights[static_cast<std::size_t>(-target_ - 1)] = h;
             s.topHeadingHeight = std::min(total, 1024);
-        } else if (hoverKind_ == 0) {
+        } else {
             const int delta = pt.x() - startPos_;
             const int w = std::max(0, startSize_ + delta);
             int total = std::max(0, startTotal_ + delta);
             grid_->NotifySideHeadingSizing(total);
             s.headingColumnWidths[static_cast<std::size_t>(-target_ - 1)] = w;
             s.sideHeadingWidth = std::min(total, 1024);
-        } else {
-            int h;
-            if (s.uniformHeights)
-                h = std::max(1, pt.y()) / std::max(1, rowsAbove_);
-            else
-                h = std::max(0, startSize_ + pt.y() - startPos_);
-            grid_->NotifyRowSizing(target_, h);
-            grid_->SetRowHeight(target_, h);
         }
         grid_->RelayoutChildren();
         return;
@@ -917,22 +1027,14 @@ void CELHeading::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pt = event->position().toPoint();
     if (dragging_ && event->button() == Qt::LeftButton) {
         dragging_ = false;
-        if (top_ && hoverKind_ == 0) {
-            int width = s.ColumnWidth(target_);
-            const int before = width;
-            grid_->NotifyColumnSized(target_, width);
-            if (width != before)
-                grid_->ResizeColumn(target_, width);
+        if (top_ == (hoverKind_ == 0)) {
+            EndSizing();
         } else if (top_) {
             int total = s.topHeadingHeight;
             grid_->NotifyTopHeadingSized(total);
-        } else if (hoverKind_ == 0) {
+        } else {
             int total = s.sideHeadingWidth;
             grid_->NotifySideHeadingSized(total);
-        } else {
-            int h = s.RowHeight(target_);
-            grid_->NotifyRowSized(target_, h);
-            grid_->SetRowHeight(target_, h);
         }
         grid_->RelayoutChildren();
         grid_->RepaintAll();

@@ -5,6 +5,7 @@
 #include "controls/grid/cel_cell.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QWidget>
@@ -28,6 +29,12 @@ public:
     bool HasFocusFlag() const { return hasFocus_; }
     // The rectangle the focus frame was last drawn at.
     QRect FocusRect() const { return focusRect_; }
+    // While a column or row is sized the cells keep the picture they had when the drag began
+    // and a dotted two-pixel line marks the edge; the new size shows once the drag ends.
+    void BeginSizing();
+    void MoveSizingMarker(const QRect& marker);
+    void EndSizing();
+    QRect SizingMarker() const { return marker_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +65,8 @@ private:
     bool dragOverRight_ = false;
     int tipColumn_ = -2;
     int tipRow_ = -2;
+    QPixmap frozen_;
+    QRect marker_;
 };
 
 class CELHeading : public QWidget {
@@ -78,6 +87,9 @@ protected:
 
 private:
     bool Hover(const QPoint& point);
+    void SizeColumn(int x);
+    void SizeRow(int y);
+    void EndSizing();
     int ColumnUnder(int x) const;
     int RowUnder(int y) const;
     CELCtrl* grid_;

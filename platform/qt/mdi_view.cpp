@@ -4,10 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEvent>
 #include <QMdiArea>
-#include <QPointer>
-#include <QTimer>
 
 namespace platform::qt {
 
@@ -53,36 +50,20 @@ FramedView* MdiChildFrame::ActiveView() const {
     return views_.empty() ? nullptr : views_.front();
 }
 
-void MdiChildFrame::changeEvent(QEvent* event) {
-    QMdiSubWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    const bool maximised = isMaximized();
-    if (bool(windowFlags() & Qt::FramelessWindowHint) != maximised) {
-        // Changing the flags inside the state change would re-enter it: done once it is over.
-        QPointer<MdiChildFrame> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->ShowCaption(!self->isMaximized());
-        });
-    }
+QSize MdiChildFrame::sizeHint() const {
+    if (!normalSize_.isValid())
+        return QMdiSubWindow::sizeHint();
+    QSize size = normalSize_;
+    if (QMdiArea* area = mdiArea())
+        size = size.boundedTo(area->viewport()->size());
+    return size.expandedTo(minimumSizeHint());
 }
 
-void MdiChildFrame::ShowCaption(bool on) {
-    if (!(windowFlags() & Qt::FramelessWindowHint) == on)
-        return;
-    const bool visible = isVisible();
-    const Qt::WindowStates state = windowState();
-    QMdiArea* area = mdiArea();
-    const bool active = area && area->activeSubWindow() == this;
-    // New flags hide the window; it comes back in the state it had.
-    setWindowFlags(on ? (windowFlags() & ~Qt::FramelessWindowHint)
-                      : (windowFlags() | Qt::FramelessWindowHint));
-    setWindowState(state);
-    if (visible)
-        show();
-    if (active && area)
-        area->setActiveSubWindow(this);
+void MdiChildFrame::resizeEvent(QResizeEvent* event) {
+    QMdiSubWindow::resizeEvent(event);
+    // Qt keeps the size a maximised or minimised window restores to to itself.
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        normalSize_ = size();
 }
 
 void MdiChildFrame::closeEvent(QCloseEvent* event) {

@@ -43,14 +43,15 @@ public:
     // when the frame shows no view.
     FramedView* ActiveView() const;
 
+    // The normal size, within the area: what the area's cascade gives each window (Qt's own
+    // hint of a frame is its content's, often no more than the bare title bar).
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // A maximised child's buttons are in the main frame's menu bar and its title in the main
-    // title: it draws no caption of its own then.
-    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ShowCaption(bool on);
     void FocusChanged(QWidget* now);
 
     struct Pane {
@@ -60,6 +61,7 @@ private:
     std::vector<FramedView*> views_;
     std::vector<Pane> panes_;
     FramedView* lastFocused_ = nullptr;
+    QSize normalSize_;
 };
 
 // The frame side of a view: the frame it shows in and its first update.

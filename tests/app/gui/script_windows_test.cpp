@@ -3,17 +3,21 @@
 #include "app/gui/velmora_templates.h"
 #include "app/gui/vl_resources.h"
 #include "controls/commandbars/tool_bar.h"
+#include "platform/qt/command_target.h"
 #include "script/dialog_requests.h"
 #include "tests/app/gui/main_window_fixture.h"
 #include "views/sequences/seq_list_view.h"
 
+#include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -169,6 +173,87 @@ TEST_F(ScriptWindows, HiddenToolbarGrowsTheUsableArea) {
     doc = Open();
     EXPECT_EQ(FrameOf(*doc, "CSeqListView")->height(), 50 + grown);
     Close(doc);
+}
+
+// Pixels of a child's caption that differ from the caption's own colour at their height, in
+// the left part (the icon and the title) and at the right end (the buttons): none in either
+// when the caption is drawn empty.
+std::pair<int, int> CaptionInk(QMdiSubWindow& frame) {
+    const QImage picture = frame.grab().toImage();
+    const int band = frame.contentsRect().top();
+    const int buttons = 3 * band;
+    std::pair<int, int> ink{0, 0};
+    for (int y = 2; y < band - 2; ++y) {
+        std::map<QRgb, int> counts;
+        for (int x = 4; x < picture.width() - 4; ++x)
+            ++counts[picture.pixel(x, y)];
+        QRgb back = 0;
+        int most = 0;
+        for (const auto& [colour, count] : counts)
+            if (count > most)
+                back = colour, most = count;
+        for (int x = 4; x < picture.width() - 4; ++x)
+            if (picture.pixel(x, y) != back)
+                ++(x < picture.width() - buttons ? ink.first : ink.second);
+    }
+    return ink;
+}
+
+// Tile and Minimise on a maximised window leave every window with its caption and buttons,
+// inside the area.
+TEST_F(ScriptWindows, MaximisedWindowTilesAndMinimisesAsAWholeWindow) {
+    CVLDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(window->RouteCommand(vl_ids::kInputs));
+    ASSERT_TRUE(window->RouteCommand(vl_ids::kOutputs));
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        pq::IdleUpdater::Instance().RunNow();
+    };
+    settle();
+    QMdiSubWindow* outputs = Area().activeSubWindow();
+    ASSERT_NE(outputs, nullptr);
+    ASSERT_EQ(outputs->windowTitle(), QStringLiteral("Outputs of Fountain"));
+    const std::pair<int, int> shown = CaptionInk(*outputs);
+    ASSERT_GT(shown.first, 20);
+    ASSERT_GT(shown.second, 20);
+    outputs->showMaximized();
+    settle();
+    EXPECT_EQ(outputs->contentsRect().top(), 0) << "no caption while maximised";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora - [Outputs of Fountain]"));
+
+    ASSERT_TRUE(window->RouteCommand(vl_ids::kWindowTile));
+    settle();
+    const QRect area(QPoint(0, 0), Usable());
+    EXPECT_EQ(Area().activeSubWindow(), outputs);
+    for (QMdiSubWindow* child : Area().subWindowList()) {
+        const std::string title = child->windowTitle().toStdString();
+        EXPECT_TRUE(child->isVisible()) << title;
+        EXPECT_FALSE(child->isMaximized()) << title;
+        EXPECT_TRUE(area.contains(child->geometry())) << title;
+        EXPECT_GT(child->contentsRect().top(), 10) << title;
+        const std::pair<int, int> ink = CaptionInk(*child);
+        EXPECT_GT(ink.first, 20) << title << ": the icon and title";
+        EXPECT_GT(ink.second, 20) << title << ": the buttons";
+    }
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora"));
+
+    // Minimised from maximised: a caption in the area, at its own height.
+    outputs->showMaximized();
+    settle();
+    outputs->showMinimized();
+    settle();
+    EXPECT_TRUE(outputs->isMinimized());
+    EXPECT_TRUE(outputs->isVisible());
+    EXPECT_TRUE(area.contains(outputs->geometry()))
+        << outputs->geometry().x() << "," << outputs->geometry().y();
+    EXPECT_GT(outputs->height(), 10);
+    EXPECT_GT(outputs->width(), 100);
+    EXPECT_GT(CaptionInk(*outputs).first, 20);
+    outputs->showNormal();
+    settle();
+    EXPECT_GT(CaptionInk(*outputs).second, 20);
 }
 
 TEST_F(ScriptWindows, NothingClosesTheScriptWhileItsCompileRuns) {

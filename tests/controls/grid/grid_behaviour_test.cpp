@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
+#include <map>
 
 using grid_test::RecordingGrid;
 using grid_test::Settle;
@@ -220,6 +221,77 @@ TEST(GridSizingTest, ColumnEdgeDragAndUniformRowDrag) {
     QTest::mouseRelease(side, Qt::LeftButton, {}, QPoint(10, 90));
     EXPECT_EQ(g.GetRowHeight(0), 30);
     EXPECT_EQ(g.GetRowHeight(50000), 30);
+}
+
+// The pixels of `after` that differ from `before`, by column (x) and by row (y).
+struct Changes {
+    std::map<int, int> byColumn, byRow;
+};
+Changes Compare(const QImage& before, const QImage& after) {
+    Changes changes;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                ++changes.byColumn[x];
+                ++changes.byRow[y];
+            }
+    return changes;
+}
+
+// While an edge is dragged the new size is set at every move, but the cells keep their picture
+// and a dotted two-pixel line across the cell area marks the pointer; on release the line goes
+// and the cells show the new size.
+TEST(GridSizingTest, DraggedEdgeIsMarkedByALineUntilRelease) {
+    RecordingGrid g;
+    ShowGrid(g, 500, 300, 4, 10);
+    QWidget* area = g.CellArea();
+    const int height = area->height(), width = area->width();
+    const QImage before = grid_test::Grab(*area);
+    auto dragTo = [](QWidget* w, QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(w->mapToGlobal(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    };
+
+    QWidget* top = reinterpret_cast<QWidget*>(g.TopHeading());
+    QTest::mouseMove(top, QPoint(75, 10));
+    QTest::mousePress(top, Qt::LeftButton, {}, QPoint(75, 10));
+    dragTo(top, QPoint(100, 10));
+    dragTo(top, QPoint(135, 10));
+    EXPECT_EQ(g.GetColumnWidth(0), 135);
+    auto sizing = [&g] {
+        Log sizes;
+        for (const std::string& entry : g.Take())
+            if (entry.find("Siz") != std::string::npos)
+                sizes.push_back(entry);
+        return sizes;
+    };
+    EXPECT_EQ(sizing(), (Log{"ColumnSizing 0 100", "ColumnSizing 0 135"}));
+    Changes line = Compare(before, grid_test::Grab(*area));
+    EXPECT_EQ(line.byColumn, (std::map<int, int>{{134, height / 2}, {135, height / 2}}))
+        << "one dotted line at the pointer, the earlier one erased";
+    EXPECT_EQ(int(line.byRow.size()), height);
+    QTest::mouseRelease(top, Qt::LeftButton, {}, QPoint(135, 10));
+    EXPECT_EQ(g.GetColumnWidth(0), 135);
+    EXPECT_EQ(sizing(), (Log{"ColumnSized 0 135"}));
+    const QImage widened = grid_test::Grab(*area);
+    EXPECT_NE(widened.pixel(134, 5), before.pixel(134, 5));
+    EXPECT_EQ(widened.pixel(134, 5), before.pixel(74, 5)) << "the edge of column 0";
+
+    // Rows likewise, the line across.
+    QWidget* side = reinterpret_cast<QWidget*>(g.SideHeading());
+    QTest::mouseMove(side, QPoint(10, 60));
+    QTest::mousePress(side, Qt::LeftButton, {}, QPoint(10, 60));
+    dragTo(side, QPoint(10, 75));
+    EXPECT_EQ(g.GetRowHeight(2), 35);
+    line = Compare(widened, grid_test::Grab(*area));
+    EXPECT_EQ(line.byRow, (std::map<int, int>{{74, width / 2}, {75, width / 2}}));
+    QTest::mouseRelease(side, Qt::LeftButton, {}, QPoint(10, 75));
+    EXPECT_EQ(g.GetRowHeight(2), 35);
+    EXPECT_EQ(sizing().back(), "RowSized 2 35");
+    const QImage taller = grid_test::Grab(*area);
+    EXPECT_NE(taller.pixel(5, 74), widened.pixel(5, 74));
+    EXPECT_EQ(taller.pixel(5, 74), widened.pixel(5, 59)) << "the edge of row 2";
 }
 
 TEST(GridEditTest, EnterContinuesTabStaysEscapeDiscards) {

@@ -117,6 +117,28 @@ TEST_F(Fixture, FrameTracksItsNormalRectangleThroughMaximiseAndMinimise) {
     EXPECT_EQ(frame->geometry(), QRect(120, 90, 300, 200));
 }
 
+// Cascade moves the windows and keeps their size, also one that was maximised meanwhile; Qt's
+// own hint of a frame would leave each of them its bare title bar.
+TEST_F(Fixture, CascadeKeepsEveryWindowsSize) {
+    std::vector<pq::MdiChildFrame*> frames;
+    for (const QSize size : {QSize(400, 300), QSize(500, 250)}) {
+        auto* frame = new pq::MdiChildFrame;
+        frame->setWidget(new QLabel("x"));
+        area.addSubWindow(frame);
+        frame->resize(size);
+        frame->show();
+        frames.push_back(frame);
+    }
+    frames[1]->showMaximized();
+    frames[1]->showNormal();
+    frames[0]->showMaximized();
+    area.cascadeSubWindows();
+    EXPECT_FALSE(frames[0]->isMaximized());
+    EXPECT_EQ(frames[0]->size(), QSize(400, 300));
+    EXPECT_EQ(frames[1]->size(), QSize(500, 250));
+    EXPECT_NE(frames[0]->pos(), frames[1]->pos());
+}
+
 TEST_F(Fixture, StoredMaximisedOrMinimisedFrameReopensSo) {
     for (const bool minimised : {false, true}) {
         auto* frame = new pq::PlacementFrame(QSize(550, 400));
