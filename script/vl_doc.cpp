@@ -91,7 +91,6 @@ enum class FileResult { Ok, CannotOpen, NoMemory, WriteFailed };
 FileResult ReadWholeFile(const std::string& path, std::vector<char>& buffer, std::size_t& size,
                          std::string& reason) {
     struct stat st {};
-    errno = 0; // a folder or a pipe is refused without a failing call of its own
     platform::FileHandle file = platform::OpenRegularFile(path, &reason, &st);
     if (!file.IsOpen())
         return FileResult::CannotOpen;
