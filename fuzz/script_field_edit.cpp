@@ -1,10 +1,11 @@
 // Fuzzes the script writer's value rules: one text field of a read script (a sequence's name,
 // description or trigger, an event's field, a string, a resource) is given arbitrary bytes,
 // the script is saved and read again, and it must come back with the same sequences, each with
-// its events, and every other sequence under its name. No text may split a line, open a
-// section or hide a row.
+// its events and under its name (the edited one under the form the file writes it in). No text
+// may split a line, open a section, hide a row or change a sequence's name.
 #include "app/vl_app.h"
 #include "platform/ui_services.h"
+#include "script/text_utils.h"
 #include "script/vl_doc.h"
 
 #include <cstdint>
@@ -136,8 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const CSeq& after = *again->m_poSeqList[i];
                 if (after.m_poEventList.size() != before.m_poEventList.size())
                     Fail("a sequence's number of events changed");
-                if (static_cast<int>(i) != sequence && after.m_strName != before.m_strName)
-                    Fail("a sequence that was not edited changed its name");
+                if (static_cast<int>(i) != sequence) {
+                    if (after.m_strName != before.m_strName)
+                        Fail("a sequence that was not edited changed its name");
+                } else if (after.m_strName != NormalizeName(before.m_strName, true)) {
+                    // The name as the save left it in the model, in the file's name form.
+                    Fail("a sequence's name read back as another");
+                }
             }
         }
     }

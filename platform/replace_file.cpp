@@ -41,17 +41,24 @@ fs::path FileBehindLinks(const fs::path& path) {
     return target;
 }
 
-ReplaceResult ReplaceFile(const std::string& path, std::string_view data) {
+ReplaceResult ReplaceFile(const std::string& path, std::string_view data, int* error) {
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    failure = 0;
     const fs::path target = FileBehindLinks(path);
-    if (target.empty())
+    if (target.empty()) {
+        failure = ELOOP;
         return ReplaceResult::CannotCreate;
+    }
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        failure = errno;
         return ReplaceResult::CannotCreate;
+    }
 
     struct stat st {};
     mode_t mode;
@@ -63,9 +70,16 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view data) {
         mode = 0666 & ~mask;
     }
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        failure = errno;
+    if (::close(fd) != 0 && ok) {
+        failure = errno;
+        ok = false;
+    }
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+        failure = errno;
+        ok = false;
+    }
     if (!ok) {
         ::unlink(temp.c_str());
         return ReplaceResult::WriteFailed;

@@ -16,8 +16,9 @@ enum class ReplaceResult {
 };
 
 // A link is followed: what it points to is replaced. The file keeps its mode (a new one gets
-// the umask's).
-ReplaceResult ReplaceFile(const std::string& path, std::string_view data);
+// the umask's). On a failure `error`, when given, gets the failing call's errno (ELOOP for a
+// loop of links).
+ReplaceResult ReplaceFile(const std::string& path, std::string_view data, int* error = nullptr);
 
 // The file a path names once its symbolic links are followed, also when the last link points
 // to nothing yet (a dangling link): a write there keeps the links. Empty for a loop of links.

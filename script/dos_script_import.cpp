@@ -635,9 +635,10 @@ bool CDosImport::ImportDosSequence(const std::string& path) {
     ReadImportLine();
     if (!CheckLabel(path, "Sequence Name  - ", "Expected \"Sequence Name  - "))
         return false;
-    if (m_strLine.size() > 17)
+    if (m_strLine.size() > 17) {
         seq.m_strName = Normalized(DosFieldFrom(m_strLine, 17));
-    else {
+        MakeSequenceNameWritable(seq.m_strName); // a listing's name may hold what a file cannot
+    } else {
         const long long number = static_cast<long long>(g_importedSequences) + 1;
         if (!DefaultPrompt(path, "Expected \"Sequence Name  - ",
                            Format("Defaulting Sequence %d Name to \"sequence%d\"", number)))

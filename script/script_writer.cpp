@@ -67,14 +67,16 @@ char* PutText(char* out, std::string_view text, bool nameForm, std::size_t blank
     return out + blanks;
 }
 
-// A line's first text must not read as a section header ('[') or a comment line (';'): such
-// leading characters become blanks. The reader drops a '[' inside a label anyway, and a value
-// so never ends its sequence or hides its row.
+// A row's first text must not read as a section header ('[') or a comment line (';'): such
+// characters become blanks wherever the reader still looks for a row's start, that is after
+// the blanks, tabs and '*' marks it passes over. The row's line breaks must already be blanks,
+// since the reader passes over those too. The reader drops a '[' inside a label anyway, and a
+// value so never ends its sequence or hides its row.
 void KeepFirstTextAValue(char* text, std::size_t length) {
     for (char* end = text + length; text < end; ++text) {
         if (*text == '[' || *text == ';')
             *text = ' ';
-        else if (*text != ' ' && *text != '\t')
+        else if (*text != ' ' && *text != '\t' && *text != '*')
             return;
     }
 }
@@ -379,6 +381,10 @@ void ScriptFileWriter::WriteSequences(int first, int last, std::uint32_t flags) 
 
     for (int number = first; number <= last; ++number) {
         CSeq& seq = *doc_.m_poSeqList[static_cast<std::size_t>(number - 1)];
+        // The header must read back as the sequence's name: a name the file cannot hold (one
+        // that reached the model by a way that does not already keep it writable) takes the
+        // form the reader will find, in the model too, as an unnamed string takes its name.
+        MakeSequenceNameWritable(seq.m_strName);
         if (doc_.m_nWriteHeaders)
             WriteBanner("Sequence " + std::to_string(number) + ":  " + seq.m_strName, flags);
         else
@@ -533,12 +539,15 @@ void ScriptFileWriter::WriteEventTable(CSeq& sequence, std::uint32_t flags) {
         out = PutText(out, data2, true, b2);
         out = PutText(out, data3, true, b3);
         out = PutText(out, data4, false, b4);
+        // Line breaks first: the blanks they become are passed over like any other before the
+        // row's first text is looked at.
+        LineWriter::KeepOnOneLine(row, static_cast<std::size_t>(out - row));
         KeepFirstTextAValue(row + 1, static_cast<std::size_t>(out - row - 1));
         if (!e.m_strComment.empty()) {
             *out++ = ';';
             out = PutText(out, e.m_strComment, false);
+            LineWriter::KeepOnOneLine(out - e.m_strComment.size(), e.m_strComment.size());
         }
-        LineWriter::KeepOnOneLine(row, static_cast<std::size_t>(out - row));
         out[0] = '\r';
         out[1] = '\n';
     }

@@ -1,5 +1,6 @@
 #include "script/sequence.h"
 
+#include "platform/one_line_text.h"
 #include "script/dialog_requests.h"
 #include "script/time_conversions.h"
 #include "script/vl_doc.h"
@@ -23,6 +24,24 @@ std::string TimeText(const std::array<std::int32_t, 4>& time) {
 }
 
 } // namespace
+
+bool IsWritableSequenceName(std::string_view name) {
+    return name.find(kSequenceNameBracket) == std::string_view::npos &&
+           !platform::HasLineBreak(name);
+}
+
+bool MakeSequenceNameWritable(std::string& name) {
+    if (IsWritableSequenceName(name))
+        return false;
+    // Each line-break character a blank, as the writer has always put such a name on its line.
+    for (char& c : name) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+        else if (c == kSequenceNameBracket)
+            c = '_';
+    }
+    return true;
+}
 
 CSeq::CSeq(std::string name, std::uint16_t level) : m_strName(std::move(name)), m_wLevel(level) {
     for (CTrigger& trigger : m_aTriggers) {

@@ -10,11 +10,23 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CVLDoc;
 
 using CEvntList = std::vector<std::unique_ptr<CEvnt>>;
+
+// A sequence's name is the text of its section header "[Sequence: name]" in the script file,
+// and a header ends at its first ']' and at its line's end: a name cannot hold either.
+inline constexpr char kSequenceNameBracket = ']';
+inline constexpr const char* kSequenceNameBracketMessage = "A sequence name must not contain ']'.";
+// Whether the file can hold the name as it is (no ']', no line break).
+bool IsWritableSequenceName(std::string_view name);
+// A name that arrives otherwise than typed (a clipboard block, a DOS listing, an edit the
+// find dialog made) as the file can hold it: each ']' becomes '_', each CR or LF a blank.
+// Answers whether anything changed.
+bool MakeSequenceNameWritable(std::string& name);
 
 class CSeq {
 public:

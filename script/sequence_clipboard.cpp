@@ -91,6 +91,8 @@ std::unique_ptr<CSeq> ReadSequence(BlockReader& in) {
     auto seq = std::make_unique<CSeq>(std::string(), 1);
     if (!in.Text(seq->m_strName) || !in.Text(seq->m_strDescription) || !ReadProperties(in, *seq))
         return nullptr;
+    // Another program may have put any bytes there; the name must be one the file can hold.
+    MakeSequenceNameWritable(seq->m_strName);
     for (CTrigger& trigger : seq->m_aTriggers)
         if (!ReadTrigger(in, trigger))
             return nullptr;

@@ -91,13 +91,9 @@ enum class FileResult { Ok, CannotOpen, NoMemory, WriteFailed };
 FileResult ReadWholeFile(const std::string& path, std::vector<char>& buffer, std::size_t& size,
                          std::string& reason) {
     struct stat st {};
-    errno = 0; // a folder or a pipe is refused without a failing call of its own
     platform::FileHandle file = platform::OpenRegularFile(path, &reason, &st);
-    if (!file.IsOpen()) {
-        if (errno == ENOENT)
-            reason.clear(); // nothing there: the message says so already
+    if (!file.IsOpen())
         return FileResult::CannotOpen;
-    }
     const int fd = file.Get();
     try {
         buffer.assign(static_cast<std::size_t>(st.st_size), '\0');
@@ -114,6 +110,38 @@ FileResult ReadWholeFile(const std::string& path, std::vector<char>& buffer, std
         size += static_cast<std::size_t>(n);
     }
     return FileResult::Ok;
+}
+
+// Whether a file that is there is read-only: its mode lets nobody write it (which the system
+// does not enforce for the super-user, but a user marked it so), or the system refuses this
+// user the write.
+bool IsReadOnlyFile(const fs::path& file, const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file.c_str(), W_OK) != 0;
+}
+
+// Why a script cannot be saved to `path`, in the system's words; empty when nothing stands in
+// the way yet. The save replaces the file by a rename, which neither the file's own mode nor a
+// folder or device in its place would stop: those are refused here, as opening them for
+// writing would be.
+std::string SaveRefusal(const std::string& path) {
+    const fs::path target = platform::FileBehindLinks(path);
+    if (target.empty())
+        return std::strerror(ELOOP);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return {}; // nothing there yet, or the folder says why when the file is made
+    if (S_ISDIR(st.st_mode))
+        return std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return "Not a regular file";
+    if (IsReadOnlyFile(target, st))
+        return std::strerror(EACCES);
+    return {};
+}
+
+// The line that names the file and says why, as the open's message has it.
+std::string PathAndReason(const std::string& path, const std::string& reason) {
+    return reason.empty() ? std::string() : "\n" + path + ": " + reason;
 }
 
 // One mark pass at a time over all documents: a document marked because it links to another
@@ -200,12 +228,9 @@ bool CVLDoc::OnOpenDocument(const std::string& path) {
     std::string reason;
     switch (ReadWholeFile(path, buffer, size, reason)) {
     case FileResult::CannotOpen:
-        // The file is there but is no file to read (a folder, a pipe, no permission): the
-        // message names it and says why, in the window as on the command line.
-        if (!reason.empty())
-            ShowMessage("That file doesn't seem to exist any more.\n" + path + ": " + reason);
-        else
-            ShowMessage("That file doesn't seem to exist any more.");
+        // Not there, or no file to read (a folder, a pipe, no permission): the message names
+        // it and says why, in the window as on the command line.
+        ShowMessage("That file doesn't seem to exist any more." + PathAndReason(path, reason));
         return false;
     case FileResult::NoMemory:
         ShowMessage(kFileBufferMemory);
@@ -263,16 +288,27 @@ bool CVLDoc::OnSaveDocument(const std::string& path) {
         ShowMessage("File " + path + " could not be written to memory successfully!");
         return false;
     }
-    const platform::ReplaceResult result = platform::ReplaceFile(path, WrittenText());
+    if (const std::string refusal = SaveRefusal(path); !refusal.empty()) {
+        FreeFileBuffer();
+        ShowMessage("File " + path + " could not be opened for writing!" +
+                    PathAndReason(path, refusal));
+        return false;
+    }
+    int error = 0;
+    const platform::ReplaceResult result = platform::ReplaceFile(path, WrittenText(), &error);
     FreeFileBuffer();
+    const std::string reason = error != 0 ? std::strerror(error) : std::string();
     if (result == platform::ReplaceResult::CannotCreate) {
-        ShowMessage("File " + path + " could not be opened for writing!");
+        ShowMessage("File " + path + " could not be opened for writing!" +
+                    PathAndReason(path, reason));
         return false;
     }
     if (result != platform::ReplaceResult::Ok) {
-        ShowMessage("File " + path +
-                    " could not be written to successfully!\n\nThe Drive could be full.  Try "
-                    "another Drive!");
+        // The advice fits only a full drive (or an unknown cause).
+        const bool full = error == 0 || error == ENOSPC || error == EDQUOT;
+        ShowMessage("File " + path + " could not be written to successfully!" +
+                    PathAndReason(path, reason) +
+                    (full ? "\n\nThe Drive could be full.  Try another Drive!" : ""));
         return false;
     }
     SetModifiedFlag(false);
@@ -310,7 +346,10 @@ bool CVLDoc::SaveModified() {
 
 bool CVLDoc::OnFileSave() {
     const std::string& path = GetPathName();
-    const bool usable = !path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0;
+    struct stat st {};
+    // A read-only file is not saved over in place: Save As offers another name.
+    const bool usable = !path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0 &&
+                        ::stat(path.c_str(), &st) == 0 && !IsReadOnlyFile(path, st);
     return DoSave(path, !usable);
 }
 

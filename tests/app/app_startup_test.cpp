@@ -219,13 +219,13 @@ TEST_F(AppStartup, BatchCompileOfANonScriptFails) {
 namespace {
 
 // In the window a script that is a FIFO, a folder or a device ends at once in the message; a
-// FIFO's open used to freeze the window at the splash.
+// FIFO's open used to freeze the window at the splash. A missing script is named the same way.
 TEST_F(AppStartup, SpecialFilesAsScriptsEndPromptly) {
     ASSERT_TRUE(Start());
     ASSERT_EQ(::mkfifo((install_.Root() / "pipe.ksf").c_str(), 0600), 0);
     fs::create_directory(install_.Root() / "folder.ksf");
-    for (const fs::path& path :
-         {install_.Root() / "pipe.ksf", install_.Root() / "folder.ksf", fs::path("/dev/zero")}) {
+    for (const fs::path& path : {install_.Root() / "pipe.ksf", install_.Root() / "folder.ksf",
+                                 fs::path("/dev/zero"), install_.Root() / "missing.ksf"}) {
         SCOPED_TRACE(path);
         ui_.boxes.clear();
         EXPECT_EQ(app_.OpenDocumentFile(path.string()), nullptr);

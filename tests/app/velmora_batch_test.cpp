@@ -119,7 +119,9 @@ TEST_F(VelmoraBatch, FileThatIsNoScriptExits1WithItsMessageOnStandardError) {
     WriteProfile("");
     const RunResult missing = Velmora("-c missing.ksf");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Velmora: That file doesn't seem to exist any more.\n");
+    // The message names the file as the program looked for it, and says why.
+    EXPECT_EQ(missing.err, "Velmora: That file doesn't seem to exist any more.\n" +
+                               (dir_ / "missing.ksf").string() + ": No such file or directory\n");
     std::ofstream(dir_ / "notes.txt") << "not a script\n";
     EXPECT_EQ(Velmora("-c notes.txt").status, 1);
 }

@@ -835,6 +835,25 @@ TEST_F(DosImportTest, SavesAsScriptSourceFile) {
     EXPECT_EQ(Dump(reread), Dump(*doc));
 }
 
+// A listing's sequence name may hold a ']', which would end the name's header in the saved
+// script: the import replaces it, so the name saved is the name read back.
+TEST_F(DosImportTest, SequenceNameTakesNoHeaderBracket) {
+    DosListing listing(Product("Harnel4"));
+    DosSequencePage page;
+    page.name = "Cue A]B";
+    page.events = {DosEventLine("", "00:00.00", "Nop")};
+    listing.AddPage(page);
+    ASSERT_TRUE(Import(listing.Text()));
+    ASSERT_EQ(doc->m_poSeqList.size(), 1u);
+    EXPECT_EQ(doc->m_poSeqList[0]->m_strName, "Cue_A_B");
+    CVLDoc reread(fixture.App());
+    reread.LoadFileBuffer(SavedText(*doc));
+    ASSERT_TRUE(reread.ReadScript("imported.ksf"));
+    reread.FreeFileBuffer();
+    ASSERT_EQ(reread.m_poSeqList.size(), 1u);
+    EXPECT_EQ(reread.m_poSeqList[0]->m_strName, "Cue_A_B");
+}
+
 TEST_F(DosImportTest, OpeningAListingImportsItUnderAKsfName) {
     char folder[] = "/tmp/velmora-dos-open-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

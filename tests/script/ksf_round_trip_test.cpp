@@ -386,6 +386,14 @@ TEST_F(KsfTest, LeadingBracketsAndSemicolonsKeepRowsAndStrings) {
         {"skipped label",
          [](CVLDoc& d) { d.m_poSeqList[0]->m_poEventList[2]->m_strLabel = ";[x]"; }},
         {"time", [](CVLDoc& d) { d.m_poSeqList[0]->m_poEventList[1]->m_strTime = ";00:01.15"; }},
+        // Line breaks become blanks, and blanks, tabs and '*' marks are passed over before the
+        // reader looks at a row's first text.
+        {"time after a line break",
+         [](CVLDoc& d) { d.m_poSeqList[0]->m_poEventList[1]->m_strTime = "\n[00:01.15"; }},
+        {"time after tabs and a line break",
+         [](CVLDoc& d) { d.m_poSeqList[0]->m_poEventList[1]->m_strTime = "\t\t\n;00:01.15"; }},
+        {"time after a skip mark",
+         [](CVLDoc& d) { d.m_poSeqList[0]->m_poEventList[1]->m_strTime = "*[00:01.15"; }},
         {"data string name",
          [](CVLDoc& d) { d.m_poDataStrList[0]->m_strName = "[Sequence: Injected]"; }},
         {"lcd string name", [](CVLDoc& d) { d.m_poLcdStrList[0]->m_strName = ";;"; }},
@@ -397,4 +405,36 @@ TEST_F(KsfTest, LeadingBracketsAndSemicolonsKeepRowsAndStrings) {
         c.set(*doc);
         EXPECT_EQ(StructureOf(*Load(Save(*doc))), before) << c.field;
     }
+}
+
+// A sequence's name is its section header's text, which ends at the first ']' and at the line's
+// end: the name is saved as the name the script then keeps, and read back as that name, so
+// the events that name the sequence still find it. A file that holds such a header reads as
+// it always did.
+TEST_F(KsfTest, SequenceNamesReadBackAsTheScriptKeepsThem) {
+    const struct {
+        const char* name;
+        const char* kept;
+        const char* read;
+    } cases[] = {
+        {"Cue A]B", "Cue A_B", "Cue_A_B"}, {"]", "_", "_"},
+        {"Cue]]", "Cue__", "Cue__"},       {"\"Cue\r\nA\"", "\"Cue  A\"", "\"Cue  A\""},
+        {"Cue\nA]", "Cue A_", "Cue_A_"},
+    };
+    for (const auto& c : cases) {
+        auto doc = NewDoc();
+        FillRichScript(*doc);
+        doc->m_poSeqList[1]->m_strName = c.name;
+        const Structure before = StructureOf(*Load(Save(*doc)));
+        EXPECT_EQ(doc->m_poSeqList[1]->m_strName, c.kept);
+        ASSERT_EQ(before.names.size(), 3u);
+        EXPECT_EQ(before.names[1], c.read);
+        EXPECT_EQ(before.events, (std::vector<std::size_t>{6, 1, 0}));
+    }
+    std::string text = Save(*NewDoc());
+    const std::string header = "[Sequence: Default]";
+    text.replace(text.find(header), header.size(), "[Sequence: Cue_A]B]");
+    auto old = Load(text);
+    ASSERT_EQ(old->m_poSeqList.size(), 1u);
+    EXPECT_EQ(old->m_poSeqList[0]->m_strName, "Cue_A");
 }

@@ -530,7 +530,9 @@ TEST_F(VLDocTest, OpenMissingFileOpensNothing) {
     TempDir dir;
     CVLDoc document(app.App());
     EXPECT_FALSE(document.OnOpenDocument((dir / "gone.ksf").string()));
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"That file doesn't seem to exist any more."});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"That file doesn't seem to exist any more.\n" +
+                                                   (dir / "gone.ksf").string() +
+                                                   ": No such file or directory"});
     EXPECT_EQ(document.GetPathName(), "");
     // A folder is no script either: the message names it and the reason.
     ui.Clear();
@@ -651,23 +653,34 @@ TEST_F(VLDocTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
     document->SetModifiedFlag(true);
     const fs::path nowhere = dir / "missing" / "Show.ksf";
     EXPECT_FALSE(document->OnSaveDocument(nowhere.string()));
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"File " + nowhere.string() +
-                                                   " could not be opened for writing!"});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                              "File " + nowhere.string() + " could not be opened for writing!\n" +
+                              nowhere.string() + ": No such file or directory"});
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(document->FileBufferSize(), 0u);
 
-    // A target that cannot be replaced (a folder) leaves it as it was.
+    // A target that cannot be replaced (a folder, a read-only file, for the super-user too)
+    // leaves it as it was, and the message says why.
     ui.Clear();
     const fs::path folder = dir / "Folder.ksf";
     fs::create_directory(folder);
     WriteFile(folder / "inside", "kept");
     EXPECT_FALSE(document->OnSaveDocument(folder.string()));
-    EXPECT_EQ(ui.Texts(),
-              std::vector<std::string>{"File " + folder.string() +
-                                       " could not be written to successfully!\n\nThe Drive "
-                                       "could be full.  Try another Drive!"});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"File " + folder.string() +
+                                                   " could not be opened for writing!\n" +
+                                                   folder.string() + ": Is a directory"});
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(ReadFile(folder / "inside"), "kept");
+    ui.Clear();
+    const fs::path locked = folder / "Locked.ksf";
+    WriteFile(locked, "old text");
+    ::chmod(locked.c_str(), 0444);
+    EXPECT_FALSE(document->OnSaveDocument(locked.string()));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"File " + locked.string() +
+                                                   " could not be opened for writing!\n" +
+                                                   locked.string() + ": Permission denied"});
+    EXPECT_EQ(ReadFile(locked), "old text");
+    fs::remove(locked);
     // No temporary file is left behind.
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
@@ -722,6 +735,14 @@ TEST_F(VLDocTest, SaveQuestionSavesThroughSaveAsWhenThereIsNoPath) {
     // Save As cancelled: nothing saved, still modified.
     document->SetModifiedFlag(true);
     EXPECT_FALSE(document->OnFileSaveAs());
+    EXPECT_TRUE(document->IsModified());
+
+    // A file made read-only is not saved over in place (whoever runs the program): Save asks
+    // for a name.
+    ui.Clear();
+    ::chmod(chosen.c_str(), 0444);
+    EXPECT_FALSE(document->OnFileSave());
+    EXPECT_EQ(ui.dialogNames, std::vector<std::string>{"CSaveAsDlg"});
     EXPECT_TRUE(document->IsModified());
     document->RemoveView(&view);
 }

@@ -351,6 +351,12 @@ bool SeqCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text, b
     if (!seq)
         return true;
     if (column == 2) {
+        // The file could not hold the name: refused as typed, the editor stays open.
+        if (text.find(kSequenceNameBracket) != std::string::npos) {
+            platform::ShowMessage(kSequenceNameBracketMessage, platform::MsgButtons::Ok,
+                                  platform::MsgIcon::Exclamation);
+            return false;
+        }
         const std::size_t start = text.find_first_not_of(" \t\r\n");
         seq->m_strName = start == std::string::npos ? std::string() : text.substr(start);
         text = IndentedName(*seq);
@@ -405,6 +411,10 @@ bool SeqCel::NotifyFindDialogClosed() {
         std::string name = ReadCellText(2, row) ? ReadCellText(2, row) : "";
         const std::size_t start = name.find_first_not_of(' ');
         seq->m_strName = start == std::string::npos ? std::string() : name.substr(start);
+        // A replacement may have brought in what the file cannot hold; the cell shows the name
+        // as it is kept.
+        if (MakeSequenceNameWritable(seq->m_strName))
+            view_.FillRow(row + 1);
         const char* comment = ReadCellText(4, row);
         seq->m_strDescription = comment ? comment : "";
     }

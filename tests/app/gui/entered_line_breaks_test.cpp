@@ -145,19 +145,24 @@ TEST_F(EnteredLineBreaks, PastedIntoEveryTableKindsCellEditor) {
             editor->paste();
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
+            if (std::string_view(cell.table) == "CSeqListView" && cell.column == 2 &&
+                std::string_view(text.entered).find(']') != std::string_view::npos) {
+                // The file ends a sequence's header at its first ']': such a name is refused
+                // and the editor stays open; Esc leaves the name as it was.
+                EXPECT_TRUE(grid.IsEditing());
+                ASSERT_FALSE(scripted->boxes.empty());
+                EXPECT_EQ(scripted->boxes.back().text, "A sequence name must not contain ']'.");
+                QTest::keyClick(editor, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+            }
             EXPECT_FALSE(grid.IsEditing());
             const std::string& stored = cell.field(*doc_);
             EXPECT_FALSE(HasLineBreak(stored)) << stored;
             EXPECT_NE(stored.find("note"), std::string::npos) << stored;
         }
-        Structure before = StructureOf(*doc_);
+        const Structure before = StructureOf(*doc_);
         auto reopened = SavedAndReopened();
-        Structure after = StructureOf(*reopened);
-        // The header of a sequence ends at the first ']': a name holding one comes back cut
-        // there, which is a matter of names, not of line breaks.
-        EXPECT_EQ(before.names[0].substr(0, after.names[0].size()), after.names[0]);
-        before.names[0] = after.names[0];
-        EXPECT_EQ(after, before) << text.stored;
+        EXPECT_EQ(StructureOf(*reopened), before) << text.stored;
         for (const Cell& cell : cells)
             EXPECT_FALSE(HasLineBreak(cell.field(*reopened)));
     }

@@ -1016,6 +1016,62 @@ TEST_F(FrameCommands, SaveAsAsksBeforeReplacingANameThatDiffersOnlyInCase) {
     }
 }
 
+// Save on a read-only script (mode 0444 in a folder the user may write) offers Save As with
+// the same name; Yes to the file dialog's question still replaces nothing: the save refuses the
+// file as one it could not open for writing, for the super-user too. A script whose path has
+// become a folder is refused by Save with the path and the reason.
+TEST_F(FrameCommands, SaveRefusesAReadOnlyScriptAndAFolderInItsPlace) {
+    Start();
+    const fs::path file = install.Root() / "SCRIPTS" / "Locked.ksf";
+    fs::copy_file(install.Root() / "SCRIPTS" / "Fountain.ksf", file);
+    CVLDoc* doc = OpenScript("Locked.ksf");
+    ASSERT_NE(doc, nullptr);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto text = [&file] {
+        std::ifstream in(file);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    const std::string before = text();
+    doc->SetModifiedFlag(true);
+
+    QString offered, question, refusal;
+    WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
+        offered = dialog.selectedFiles().value(0);
+        WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            box.button(QMessageBox::Yes)->click();
+            WhenModalOf<QMessageBox>([&](QMessageBox& next) {
+                refusal = next.text();
+                next.accept();
+            });
+        });
+        static_cast<QDialog&>(dialog).accept(); // the file dialog asks about the existing file
+    });
+    EXPECT_TRUE(window->RouteCommand(kFileSave));
+    EXPECT_EQ(offered.toStdString(), file.string());
+    EXPECT_EQ(question, QStringLiteral("Locked.ksf already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(refusal.toStdString(), "File " + file.string() +
+                                         " could not be opened for writing!\n" + file.string() +
+                                         ": Permission denied");
+    EXPECT_EQ(text(), before);
+    EXPECT_TRUE(doc->IsModified());
+
+    fs::permissions(file, fs::perms::owner_all);
+    fs::remove(file);
+    fs::create_directory(file);
+    refusal.clear();
+    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+        refusal = box.text();
+        box.accept();
+    });
+    EXPECT_TRUE(window->RouteCommand(kFileSave));
+    EXPECT_EQ(refusal.toStdString(), "File " + file.string() +
+                                         " could not be opened for writing!\n" + file.string() +
+                                         ": Is a directory");
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_TRUE(doc->IsModified());
+}
+
 // Cascade moves the children, it does not shrink them to their title bars (nor stores such a
 // size); a maximised child shows in the main title and draws no caption of its own; the main
 // window starts inside the screen.

@@ -733,6 +733,55 @@ TEST_F(SeqList, PasteRefusalsChangeNothing) {
     EXPECT_EQ(doc.m_poSeqList[0]->m_strName, "P");
 }
 
+// The script file ends a sequence's header at its first ']': such a name is refused as it is
+// typed (the editor stays open to correct it) and replaced where it arrives otherwise, by a
+// pasted block or a replacement in the grid; saved and opened again, every name comes back.
+TEST_F(SeqList, NamesTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise) {
+    ShowActive();
+    Sequences({"A", "B"});
+    Cel().MoveActiveCell(2, 0);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Cel().IsEditing());
+    QTest::keyClick(Cel().Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Cel().Editor(), "Cue A]B");
+    QTest::keyClick(Cel().Editor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "A sequence name must not contain ']'.");
+    EXPECT_EQ(ui.boxes[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_TRUE(Cel().IsEditing());
+    EXPECT_EQ(doc.m_poSeqList[0]->m_strName, "A");
+    EXPECT_FALSE(doc.IsModified());
+    QTest::keyClick(Cel().Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Cel().Editor(), "Cue A");
+    QTest::keyClick(Cel().Editor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Cel().IsEditing());
+    EXPECT_EQ(doc.m_poSeqList[0]->m_strName, "Cue A");
+
+    // A block from the clipboard and a grid replacement bring the bracket in otherwise.
+    const CSeq pasted("Cue C]D", 1);
+    const CSeq* block[] = {&pasted};
+    PutBlock(clipboard::WriteSequencesBlock(block));
+    Select(2, 2); // the empty row: appended
+    Command(vl_ids::kEditPaste);
+    Cel().WriteCellText(2, 1, "Cue]E");
+    Cel().NotifyFindDialogClosed();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Cue A", "Cue_E", "Cue C_D"}));
+    EXPECT_EQ(Cell(2, 1), "Cue_E");
+    EXPECT_EQ(ui.boxes.size(), 1u);
+
+    ASSERT_TRUE(doc.WriteScriptToBuffer(CVLDoc::kWriteAll, 1, 3));
+    CVLDoc reopened(app.App());
+    reopened.LoadFileBuffer(doc.WrittenText());
+    doc.FreeFileBuffer();
+    ASSERT_TRUE(reopened.ReadScript("Show.ksf"));
+    std::vector<std::string> names;
+    for (const auto& seq : reopened.m_poSeqList)
+        names.push_back(seq->m_strName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Cue_A", "Cue_E", "Cue_C_D"}));
+}
+
 TEST_F(SeqList, CutRemovesAndClosesAndARefusedCopyOrCutTakesNothing) {
     Sequences({"A", "B", "C"});
     SequenceView editor(doc, services, "CEvntView", doc.m_poSeqList[1].get());
