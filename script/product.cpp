@@ -168,7 +168,8 @@ bool CProduct::ReadProductFile(const std::string& path) {
     platform::WaitCursor wait;
     platform::ProfileFile profile;
     if (!profile.Load(path)) {
-        platform::ShowMessage(cannotOpen + ": " + profile.LoadError());
+        const std::string& why = profile.LoadError();
+        platform::ShowMessage(why.empty() ? cannotOpen : cannotOpen + ": " + why);
         return false;
     }
     if (!ReadProfile(profile, path))

@@ -190,7 +190,8 @@ bool CDCueList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int CDCueList::DeckDropRow(const QPoint& point) const {
-    QListWidgetItem* item = deck_->itemAt(point);
+    // The rows span the list's width: only the height counts, wherever the pointer is across.
+    QListWidgetItem* item = deck_->itemAt(QPoint(1, point.y()));
     if (!item)
         return point.y() < 0 ? 0 : deck_->count();
     const int row = deck_->row(item);
