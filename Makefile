@@ -3,7 +3,7 @@
 #   build/       the test build: Debug with AddressSanitizer and UndefinedBehaviorSanitizer, and
 #                warnings are errors, compiled by clang (make build, make test)
 #   build-tsan/  the threaded test suites under ThreadSanitizer, clang (make tsan, part of make test)
-#   build-run/   the program, optimised with debug information (make run); the benchmarks compile
+#   build-run/   the programs, optimised with debug information (make run); the benchmarks compile
 #                here too (make bench-compile), so CI needs no tree of its own for them
 #   build-bench/ the benchmarks, Release, for their figures (make bench)
 #   build-fuzz/  the libFuzzer fuzzers, clang, the core libraries only (make fuzz)
@@ -95,8 +95,9 @@ EXAMPLE_SCRIPT ?= $(RUN_DIR)/dist/SCRIPTS/Fountain.ksf
 run-configure: deps
 	$(call configure_tree,$(RUN_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCHMARKS=ON)
 
+# The whole installation (dist: Velmora, Pactwright and Lumaquill) is built, then Velmora runs.
 run: run-configure
-	@cmake --build $(RUN_DIR) -j $(JOBS) --target velmora
+	@cmake --build $(RUN_DIR) -j $(JOBS) --target dist
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		$(RUN_DIR)/dist/velmora; \
 	else \

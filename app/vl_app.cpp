@@ -15,6 +15,7 @@
 #include "platform/ui_services.h"
 #include "script/vl_doc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -28,6 +29,21 @@ namespace {
 void ShowLoadError(const std::string& what) {
     platform::ShowMessage("Error Loading " + what +
                           ":  Invalid File or Settings may be Out of Range");
+}
+
+// Every entry of `folder` named *.cfg, sorted as the regular files are listed: a folder, a FIFO
+// or a broken link of that name is a product file gone wrong, which the reader then reports
+// with its reason instead of it vanishing from the list unremarked.
+std::vector<fs::path> ProductFilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (platform::EqualsNoCase(it->path().extension().string(), ".cfg"))
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return platform::LessNoCase(a.filename().string(), b.filename().string());
+    });
+    return files;
 }
 
 LocalClockTime SystemLocalTime() {
@@ -73,8 +89,7 @@ CVLApp::~CVLApp() {
 bool CVLApp::LoadProducts() {
     const std::string pattern = m_strAppDir + "/PRODUCTS/*.cfg";
     const auto folder = platform::ResolveNoCase(m_strAppDir, "PRODUCTS");
-    const std::vector<fs::path> files =
-        folder ? platform::ListFilesSorted(*folder, ".cfg") : std::vector<fs::path>{};
+    const std::vector<fs::path> files = folder ? ProductFilesIn(*folder) : std::vector<fs::path>{};
     if (files.empty()) {
         ShowLoadError(pattern);
         return false;

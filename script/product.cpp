@@ -51,8 +51,45 @@ void ParseList(std::string_view value, std::string& list, std::string& defaultIt
 }
 
 // The file must be a regular file that can be opened for reading. A FIFO is not waited for.
-bool CanOpenForReading(const std::string& path) {
-    return platform::OpenRegularFile(path).IsOpen();
+// `reason` gets why it cannot ("Is a directory", "Too many levels of symbolic links", ...).
+bool CanOpenForReading(const std::string& path, std::string& reason) {
+    return platform::OpenRegularFile(path, &reason).IsOpen();
+}
+
+// The last section or entry the counts promise, in the order product files are written, when
+// the file does not have it: the file ends early (cut short in a copy or a download), and what
+// it lacks would otherwise surface later as empty names and protocols. Empty when whole.
+std::string MissingTail(const platform::ProfileFile& profile, const CProduct& p) {
+    struct Entry {
+        const char* section;
+        const char* keyWord;
+        std::uint16_t count;
+    };
+    if (p.m_wEvents > 0) {
+        const std::string key = "Event" + std::to_string(p.m_wEvents);
+        if (!profile.Find("Events", key))
+            return "[Events] " + key;
+        return {};
+    }
+    if (p.m_wPorts > 0) {
+        const std::string section = "Port" + std::to_string(p.m_wPorts - 1);
+        if (!profile.HasSection(section))
+            return "[" + section + "]";
+        return {};
+    }
+    const Entry entries[] = {{"Vars", "Var", p.m_wVars},
+                             {"Flags", "Flag", p.m_wFlags},
+                             {"Outputs", "Output", p.m_wOutputs},
+                             {"Inputs", "Input", p.m_wInputs}};
+    for (const Entry& e : entries) {
+        if (e.count == 0)
+            continue;
+        const std::string key = e.keyWord + std::to_string(e.count);
+        if (!profile.Find(e.section, key))
+            return "[" + std::string(e.section) + "] " + key;
+        return {};
+    }
+    return {};
 }
 
 struct CountRule {
@@ -123,17 +160,26 @@ void CopyPortSettings(const CProductPort& from, CProductPort& to) {
 
 bool CProduct::ReadProductFile(const std::string& path) {
     const std::string cannotOpen = "Read Product:  Could not open " + path + " for reading";
-    if (!CanOpenForReading(path)) {
-        platform::ShowMessage(cannotOpen);
+    std::string reason;
+    if (!CanOpenForReading(path, reason)) {
+        platform::ShowMessage(cannotOpen + ": " + reason);
         return false;
     }
     platform::WaitCursor wait;
     platform::ProfileFile profile;
     if (!profile.Load(path)) {
-        platform::ShowMessage(cannotOpen);
+        const std::string& why = profile.LoadError();
+        platform::ShowMessage(why.empty() ? cannotOpen : cannotOpen + ": " + why);
         return false;
     }
-    return ReadProfile(profile, path);
+    if (!ReadProfile(profile, path))
+        return false;
+    if (const std::string missing = MissingTail(profile, *this); !missing.empty()) {
+        platform::ShowMessage("Read Product:  " + path + " is cut short: its counts call for " +
+                              missing + ", which the file does not have");
+        return false;
+    }
+    return true;
 }
 
 bool CProduct::ReadProfile(const platform::ProfileFile& profile, const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace printing {
 
@@ -27,8 +29,16 @@ DCPrintGridDlg::DCPrintGridDlg(QWidget* parent) : ExchangeDialog(parent) {
     QPushButton* selection = dialogs::MakeButton(QStringLiteral("Print Selection"), 410, this);
     QPushButton* cancel = dialogs::MakeButton(QStringLiteral("Cancel"), 2, this);
     grid->setDefault(true);
-    for (QPushButton* button : {grid, selection, cancel})
+    for (QPushButton* button : {grid, selection, cancel}) {
+        // A style's own button leaves its text a few pixels: at a fractional scale the text
+        // drawn is wider than measured and loses its last letter. Two average characters
+        // beside it on each side keep it whole.
+        const QFontMetrics metrics(button->font());
+        button->setMinimumWidth(std::max(button->sizeHint().width(),
+                                         metrics.horizontalAdvance(button->text()) +
+                                             4 * metrics.averageCharWidth()));
         layout->addWidget(button);
+    }
     connect(grid, &QPushButton::clicked, this, [this] { done(kPrintGrid); });
     connect(selection, &QPushButton::clicked, this, [this] { done(kPrintSelection); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(kCancel); });

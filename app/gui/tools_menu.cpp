@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <iterator>
 #include <system_error>
 #include <unistd.h>
 
@@ -141,12 +142,52 @@ std::string UserToolCaption(int tool, const std::string& name) {
     return caption;
 }
 
+bool IsWindowsCalculator(const std::string& path) {
+    return platform::EqualsNoCase(platform::ToForwardSlashes(path),
+                                  platform::ToForwardSlashes(kWindowsCalculator));
+}
+
+std::string FindDesktopCalculator() {
+    for (const char* program : kDesktopCalculators) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(program));
+        if (!found.isEmpty())
+            return FromQString(found);
+    }
+    return {};
+}
+
+namespace {
+
+std::string NoCalculatorText() {
+    std::string names;
+    const std::size_t count = std::size(kDesktopCalculators);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            names += i + 1 == count ? " or " : ", ";
+        names += kDesktopCalculators[i];
+    }
+    return UserToolErrorText(2) + "\n\n" + kWindowsCalculator +
+           " is the Windows calculator. No calculator program is installed here to take its "
+           "place: none of " +
+           names +
+           " is on the search path. Install one, or name another program in Tools > User "
+           "Defined Tools.";
+}
+
+} // namespace
+
 void RunUserTool(int tool, const std::string& name, const std::string& path) {
-    const int result = StartProgram(path);
+    std::string program = path;
+    bool noCalculator = false;
+    if (IsWindowsCalculator(path)) {
+        program = FindDesktopCalculator();
+        noCalculator = program.empty();
+    }
+    const int result = noCalculator ? 2 : StartProgram(program);
     if (result >= 32)
         return;
     platform::MessageBoxRequest box;
-    box.text = UserToolErrorText(result);
+    box.text = noCalculator ? NoCalculatorText() : UserToolErrorText(result);
     box.caption = UserToolCaption(tool, name);
     box.icon = platform::MsgIcon::Stop;
     platform::Ui().MessageBox(box);

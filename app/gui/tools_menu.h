@@ -54,7 +54,19 @@ int StartProgram(const std::string& path);
 std::string UserToolErrorText(int result);
 // The caption of a user tool's error box: "User Defined Tool 1: " and the name without '&'.
 std::string UserToolCaption(int tool, const std::string& name);
-// Starts user tool 1 or 2 and shows its failure (stop icon, OK).
+// The first user tool's default path names the Windows calculator. Run as that tool, it starts
+// the desktop's calculator instead: the first of these found on the search path.
+inline constexpr const char* kWindowsCalculator = "C:\\Windows\\Calc.Exe";
+inline constexpr const char* kDesktopCalculators[] = {
+    "gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "qalculate-qt",
+    "xcalc"};
+// Whether a tool's path is the Windows calculator's (either slash, any case).
+bool IsWindowsCalculator(const std::string& path);
+// The desktop's calculator program, or empty when none of them is installed.
+std::string FindDesktopCalculator();
+// Starts user tool 1 or 2 and shows its failure (stop icon, OK). The Windows calculator's path
+// starts the desktop's calculator; when there is none, the box says so and names the programs
+// looked for.
 void RunUserTool(int tool, const std::string& name, const std::string& path);
 
 // The two user tools' names and paths, as the application keeps them.

@@ -7,7 +7,10 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -107,6 +110,44 @@ TEST_F(AppStartup, ProtocolEntriesThatCannotBeReadAreToldWithTheirReason) {
     }
     EXPECT_EQ(ui_.Texts(), expected);
     EXPECT_EQ(app_.m_nProtocols, 7);
+}
+
+// A product file cut short (here after its second port) is told once at start-up, by name and
+// reason, instead of surfacing at each compile as ports without a protocol. A folder, a FIFO
+// (never waited for) or a link loop named *.cfg is told with the system's reason.
+TEST_F(AppStartup, CutAndSpecialProductFilesAreToldWithTheirReason) {
+    const fs::path folder = install_.Root() / "PRODUCTS";
+    const fs::path cut = folder / "Harnel16.cfg";
+    std::string text;
+    {
+        std::ifstream in(cut, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_NE(text.find("[Port2]"), std::string::npos);
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << text.substr(0, text.find("[Port2]"));
+    fs::create_directory(folder / "Folder.cfg");
+    ASSERT_EQ(::mkfifo((folder / "Pipe.cfg").c_str(), 0600), 0);
+    fs::create_symlink("Loop.cfg", folder / "Loop.cfg");
+
+    ASSERT_TRUE(Start());
+    const std::string loadError = ":  Invalid File or Settings may be Out of Range";
+    const auto opening = [](const fs::path& path, const char* reason) {
+        return "Read Product:  Could not open " + path.string() + " for reading: " + reason;
+    };
+    const std::vector<std::string> expected = {
+        opening(folder / "Folder.cfg", "Is a directory"),
+        "Error Loading " + (folder / "Folder.cfg").string() + loadError,
+        "Read Product:  " + cut.string() +
+            " is cut short: its counts call for [Events] Event40, which the file does not have",
+        "Error Loading " + cut.string() + loadError,
+        opening(folder / "Loop.cfg", "Too many levels of symbolic links"),
+        "Error Loading " + (folder / "Loop.cfg").string() + loadError,
+        opening(folder / "Pipe.cfg", "Not a regular file"),
+        "Error Loading " + (folder / "Pipe.cfg").string() + loadError,
+    };
+    EXPECT_EQ(ui_.Texts(), expected);
+    EXPECT_EQ(app_.m_nProducts, 3);
+    EXPECT_FALSE(app_.m_poProdList.FindByName("Harnel16"));
 }
 
 TEST_F(AppStartup, OnlyInvalidProductStillStarts) {

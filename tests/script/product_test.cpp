@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -50,14 +51,37 @@ TEST(ProductRead, BadFilesGiveTheirMessage) {
     const std::string folder = (t.path / "folder.cfg").string();
     fs::create_directory(folder);
     const std::string noVersion = t.Write("nover.cfg", "[Product]\r\nName=X\r\nInputs=4\r\n");
+    const std::string pipe = (t.path / "pipe.cfg").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string loop = (t.path / "loop.cfg").string();
+    fs::create_symlink("loop.cfg", loop);
+    const auto cannotOpen = [](const std::string& path, const char* reason) {
+        return "Read Product:  Could not open " + path + " for reading: " + reason;
+    };
+    // Cut short: the counts call for sections or entries the file ends before.
+    const auto cut = [](const std::string& path, const char* missing) {
+        return "Read Product:  " + path + " is cut short: its counts call for " + missing +
+               ", which the file does not have";
+    };
+    const std::string noEvents = t.Write(
+        "noevents.cfg", ProductText("Ports=1\r\nEvents=3\r\n", "[Port0]\r\nName=A\r\n"
+                                                                "[Events]\r\nEvent1=Nop\r\n"));
+    const std::string noPort = t.Write(
+        "noport.cfg", ProductText("Ports=3\r\n", "[Port0]\r\nName=A\r\n[Port1]\r\nName=B\r\n"));
+    const std::string noInputs = t.Write("noinputs.cfg", ProductText("Inputs=4\r\n"));
 
     struct Case {
         std::string path;
         std::string message;
     } cases[] = {
-        {missing, "Read Product:  Could not open " + missing + " for reading"},
-        {folder, "Read Product:  Could not open " + folder + " for reading"},
+        {missing, cannotOpen(missing, "No such file or directory")},
+        {folder, cannotOpen(folder, "Is a directory")},
+        {pipe, cannotOpen(pipe, "Not a regular file")}, // and not waited for
+        {loop, cannotOpen(loop, "Too many levels of symbolic links")},
         {noVersion, noVersion + " is an invalid Product configuration file.  Version=x.xx missing"},
+        {noEvents, cut(noEvents, "[Events] Event3")},
+        {noPort, cut(noPort, "[Port2]")},
+        {noInputs, cut(noInputs, "[Inputs] Input4")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

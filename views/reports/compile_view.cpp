@@ -36,6 +36,20 @@ const ResourceKind* ResourceKindOf(int kind) {
     return kind >= 2 && kind <= 8 ? &kKinds[kind - 2] : nullptr;
 }
 
+// A row shows one line: the line breaks of a message (a remark above the compile's summary, a
+// caution's list of scripts) become blanks, so that the whole text shows and is measured as it
+// is drawn.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text)
+        if (c == '\n')
+            line += ' ';
+        else if (c != '\r')
+            line += c;
+    return line;
+}
+
 std::string Number(const char* format, int value) {
     char text[48];
     std::snprintf(text, sizeof text, format, value);
@@ -196,8 +210,9 @@ void CCompileView::ClearMessages() {
     cel_->repaint();
 }
 
-void CCompileView::AddMessage(const std::string& text, int kind, int resource, int event, int param,
-                              std::int32_t colour) {
+void CCompileView::AddMessage(const std::string& message, int kind, int resource, int event,
+                              int param, std::int32_t colour) {
+    const std::string text = OneLine(message);
     const int row = cel_->GetRowCount();
     cel_->SetRowCount(row + 1);
     cel_->WriteCellText(-1, row, Number("%2.2d", row));

@@ -9,13 +9,18 @@
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 
 using platform::qt::ToQString;
@@ -86,10 +91,17 @@ CDCueList::CDCueList(CVLDoc& doc, QWidget* parent)
       sequences_(dialogs::Named(new QListWidget(this), 418)),
       deck_(dialogs::Named(new QListWidget(this), 417)),
       triggers_(dialogs::Named(new QListWidget(this), 419)),
-      sendTriggers_(dialogs::MakeCheck(tr("Send Triggers"), 430, this)) {
+      sendTriggers_(dialogs::MakeCheck(tr("Send Triggers"), 430, this)),
+      deckGuide_(new QFrame(deck_->viewport())) {
     setWindowTitle(ToQString("CueList for " + doc.GetScriptName()));
-    deck_->setDragDropMode(QAbstractItemView::InternalMove);
-    deck_->setDefaultDropAction(Qt::MoveAction);
+    // The deck reorders by a drag of its own, with the mouse held over the list: the desktop's
+    // drag and drop is not needed for a move within one list, and not every platform has it.
+    deck_->setDragDropMode(QAbstractItemView::NoDragDrop);
+    deck_->viewport()->installEventFilter(this);
+    deckGuide_->setFrameShape(QFrame::HLine);
+    deckGuide_->setLineWidth(2);
+    deckGuide_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    deckGuide_->hide();
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(tr("Sequences"), this), 0, 0);
     grid->addWidget(new QLabel(tr("Cues on Deck"), this), 0, 2);
@@ -152,12 +164,98 @@ CDCueList::CDCueList(CVLDoc& doc, QWidget* parent)
 }
 
 bool CDCueList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == deck_->viewport()) {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+             type == QEvent::MouseButtonRelease) &&
+            DeckMouseEvent(type, *static_cast<QMouseEvent*>(event)))
+            return true;
+        return ClockDialog::eventFilter(watched, event);
+    }
+    if (watched == deck_ && deckDragRow_ >= 0) {
+        if (event->type() == QEvent::FocusOut) {
+            EndDeckDrag();
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            EndDeckDrag(); // the drag only: the dialog stays
+            return true;
+        }
+    }
     // One selection among the three lists: the list taking the focus keeps its own.
     if (event->type() == QEvent::FocusIn)
         for (QListWidget* list : {sequences_, deck_, triggers_})
             if (list != watched)
                 list->clearSelection();
     return ClockDialog::eventFilter(watched, event);
+}
+
+int CDCueList::DeckDropRow(const QPoint& point) const {
+    // The rows span the list's width: only the height counts, wherever the pointer is across.
+    QListWidgetItem* item = deck_->itemAt(QPoint(1, point.y()));
+    if (!item)
+        return point.y() < 0 ? 0 : deck_->count();
+    const int row = deck_->row(item);
+    return point.y() > deck_->visualItemRect(item).center().y() ? row + 1 : row;
+}
+
+void CDCueList::EndDeckDrag() {
+    deckDragRow_ = -1;
+    deckDragging_ = false;
+    deckGuide_->hide();
+    deck_->viewport()->unsetCursor();
+}
+
+bool CDCueList::DeckMouseEvent(QEvent::Type type, const QMouseEvent& event) {
+    const QPoint point = event.position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+        EndDeckDrag();
+        if (event.button() == Qt::LeftButton)
+            if (QListWidgetItem* item = deck_->itemAt(point)) {
+                deckDragRow_ = deck_->row(item);
+                deckPressPoint_ = point;
+            }
+        return false; // the list selects the pressed cue as ever
+    }
+    if (deckDragRow_ < 0)
+        return false;
+    if (type == QEvent::MouseMove) {
+        if (!(event.buttons() & Qt::LeftButton)) {
+            EndDeckDrag();
+            return false;
+        }
+        if (!deckDragging_ &&
+            (point - deckPressPoint_).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        deckDragging_ = true;
+        deck_->viewport()->setCursor(Qt::SizeVerCursor);
+        // The guide lies on the edge the cue would be put at.
+        const int row = DeckDropRow(point);
+        int y = 0;
+        if (deck_->count() > 0)
+            y = row < deck_->count() ? deck_->visualItemRect(deck_->item(row)).top()
+                                     : deck_->visualItemRect(deck_->item(row - 1)).bottom() + 1;
+        deckGuide_->setGeometry(0, std::max(0, y - 1), deck_->viewport()->width(), 3);
+        deckGuide_->show();
+        deckGuide_->raise();
+        return true;
+    }
+    // The button is let go: a drag puts the cue where its guide was.
+    if (event.button() != Qt::LeftButton)
+        return false;
+    const int from = deckDragRow_;
+    const bool dragged = deckDragging_;
+    EndDeckDrag();
+    if (!dragged)
+        return false;
+    int to = DeckDropRow(point);
+    if (from < deck_->count() && to != from && to != from + 1) {
+        QListWidgetItem* item = deck_->takeItem(from);
+        if (to > from)
+            --to;
+        deck_->insertItem(to, item);
+        SelectRow(deck_, to);
+    }
+    return true;
 }
 
 void CDCueList::FocusList() {

@@ -6,8 +6,13 @@
 
 #include "views/sequences/clock_dialog.h"
 
+#include <QEvent>
+#include <QPoint>
+
 class CSeq;
+class QFrame;
 class QListWidget;
+class QMouseEvent;
 class QListWidgetItem;
 class QCheckBox;
 
@@ -44,9 +49,19 @@ private:
     // the dialog's could not be opened.
     void SequenceCommand(std::uint8_t command);
     void ScriptChanged(CSeq& seq);
+    // The deck's own drag: a cue pressed and dragged goes where the guide line shows on release
+    // (Escape or a lost focus cancels). Mouse events of the deck's viewport; true when taken.
+    bool DeckMouseEvent(QEvent::Type type, const QMouseEvent& event);
+    // The row a dragged cue would go before, for a point of the deck's viewport.
+    int DeckDropRow(const QPoint& point) const;
+    void EndDeckDrag();
 
     QListWidget* sequences_;
     QListWidget* deck_;
     QListWidget* triggers_;
     QCheckBox* sendTriggers_;
+    QFrame* deckGuide_;
+    int deckDragRow_ = -1; // the cue pressed, while the button is held
+    bool deckDragging_ = false;
+    QPoint deckPressPoint_;
 };

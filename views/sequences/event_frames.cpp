@@ -1,5 +1,6 @@
 #include "views/sequences/event_frames.h"
 
+#include "controls/commandbars/aux_data.h"
 #include "controls/commandbars/command_bars.h"
 #include "controls/commandbars/control_combo_edit.h"
 #include "controls/commandbars/controls.h"
@@ -15,6 +16,7 @@
 #include "views/common/update_hints.h"
 #include "views/common/view_services.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 #include <vector>
 
@@ -165,11 +167,22 @@ SequenceFrameBars::SequenceFrameBars(CVLDoc& doc, CSeq& seq, pq::CommandTarget& 
 bool SequenceFrameBars::OnCreateControl(GVP_CREATE_CONTROL_INFO& info) {
     if (info.nID == kTimecodeModeCombo) {
         combo_ = CGVPControlComboBox::CreateObject();
-        combo_->SetWidth(140);
-        combo_->SetDropWidth(150);
+        // As wide as the longest mode in the field's font needs beside the drop button (the
+        // field's insets of 4 and 3, the edit's margins and cursor), and never narrower than
+        // the bar's own width for it.
+        CGVPFonts& fonts = GetGlobalFonts();
+        if (!fonts.valid)
+            RefreshFonts();
+        const QFontMetrics metrics(fonts.iconTitle);
+        int widest = 0;
         for (const char* item :
-             {"Timecode - Internal", "Timecode - Jam Sync", "Timecode - Reset Mode"})
+             {"Timecode - Internal", "Timecode - Jam Sync", "Timecode - Reset Mode"}) {
             combo_->AddString(QString::fromLatin1(item));
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(item)));
+        }
+        const int width = widest + metrics.height() + 2 + 4 + 3 + 8;
+        combo_->SetWidth(std::max(140, width));
+        combo_->SetDropWidth(std::max(150, width));
         info.pControl = combo_;
         info.controlType = gvpControlComboBox;
         return true;

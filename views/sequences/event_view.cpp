@@ -35,6 +35,9 @@ namespace {
 constexpr const char* kHeadings[EventCel::kColumns] = {"R",     "Label", "Time",  "Event",  "Data1",
                                                        "Data2", "Data3", "Data4", "Comment"};
 constexpr int kMinimumWidths[EventCel::kColumns] = {12, 50, 60, 60, 50, 50, 50, 50, 100};
+// Data1 at its default width shows a whole resource name of 15 characters (the width the
+// script listings give the column), such as an output or a sequence name.
+constexpr const char* kData1DefaultText = "Show_Running_15";
 constexpr COLORREF kCellBackground = 0xC8FFFF;
 constexpr std::uint16_t kEdge3d = 0x2000;
 constexpr const char* kNoMemory =
@@ -756,15 +759,16 @@ void CEvntView::OnInitialUpdate() {
     if (seq_) {
         // A stored width never makes one column wider than the program's window.
         const int widest = std::max(kMinimumWidths[EventCel::kColumns - 1], window()->width());
-        // A default width shows its whole heading, and the time column a whole time with its
-        // frames.
+        // A default width shows its whole heading, the time column a whole time with its
+        // frames, and Data1 a whole name.
         const QFontMetrics metrics(cel_->font());
         const CSeq defaults("", 1);
         for (int c = 0; c < EventCel::kColumns; ++c) {
             const auto i = static_cast<std::size_t>(c);
             int width = seq_->m_awEventColWidths[i] / 35;
             if (seq_->m_awEventColWidths[i] == defaults.m_awEventColWidths[i]) {
-                const char* text = c == 2 ? "00:00:00.00" : kHeadings[c];
+                const char* text = c == 2 ? "00:00:00.00" : c == 4 ? kData1DefaultText
+                                                                   : kHeadings[c];
                 width = std::max(width, metrics.horizontalAdvance(QString::fromLatin1(text)) + 10);
             }
             cel_->ResizeColumn(c, std::min(width, widest));

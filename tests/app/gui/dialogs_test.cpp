@@ -19,16 +19,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -85,6 +91,52 @@ TEST(ToolsMenu, CompanionItemsFollowTheFilesWithoutRestart) {
     EXPECT_FALSE(tools::CompanionPath(dir.path, lumaquill));
 }
 
+// What a shell command prints on standard output.
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// make run builds the whole installation it runs Velmora from: the companions of the Tools
+// menu beside it (else their items stay greyed there, and the protocols a Pactwright of another
+// tree saves never reach this Velmora). Checked on this tree's build rules, through what make
+// would run for the target.
+TEST(ToolsMenu, MakeRunBuildsTheCompanionsBesideVelmora) {
+    const std::string tree = fs::path(VELMORA_DIST_DIR).parent_path().string();
+    const std::string plan =
+        CommandOutput("cd '" + std::string(VELMORA_SOURCE_DIR) +
+                      "' && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -n -s run RUN_DIR='" +
+                      tree + "' 2>/dev/null");
+    std::string targets;
+    std::istringstream lines(plan);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("cmake --build") == std::string::npos)
+            continue;
+        std::istringstream words(line.substr(line.find("cmake --build")));
+        bool named = false;
+        for (std::string word; words >> word;) {
+            if (word == "--target")
+                named = true;
+            else if (named && word.rfind("-", 0) == 0)
+                named = false;
+            else if (named)
+                targets += " " + word;
+        }
+    }
+    ASSERT_FALSE(targets.empty()) << plan;
+    const std::string commands = CommandOutput("ninja -C '" + tree + "' -t commands" + targets);
+    for (const char* program : {"dist/velmora", "dist/Utilities/pactwright",
+                                "dist/Utilities/lumaquill"})
+        EXPECT_NE(commands.find(std::string("-o ") + program + " "), std::string::npos)
+            << "make run builds" << targets << " without " << program;
+}
+
 TEST(ToolsMenu, UserToolItemsNeedNameAndPath) {
     struct Case {
         int tool;
@@ -132,6 +184,53 @@ TEST(ToolsMenu, UserToolErrorBoxNamesTheToolWithoutItsMark) {
     EXPECT_EQ(ui.boxes[0].icon, platform::MsgIcon::Stop);
     EXPECT_EQ(ui.boxes[1].caption, "User Defined Tool 2: Ed");
     EXPECT_EQ(ui.boxes[1].text, "ERROR: File was not found.");
+}
+
+// The first user tool's default names the Windows calculator: it starts the desktop's
+// calculator, and when none is installed the box says so. A path the user set runs as it is.
+TEST(ToolsMenu, DefaultCalculatorRunsTheDesktopsOrSaysThereIsNone) {
+    AppWithProfile f;
+    ASSERT_EQ(f.app.m_strToolName1, "&Calculator");
+    // The search path holds only the test's folder while the test runs.
+    struct SearchPath {
+        explicit SearchPath(const fs::path& only) {
+            const char* old = std::getenv("PATH");
+            saved = old ? old : "";
+            ::setenv("PATH", only.c_str(), 1);
+        }
+        ~SearchPath() { ::setenv("PATH", saved.c_str(), 1); }
+        std::string saved;
+    } searchPath(f.dir.path);
+    const fs::path ran = f.dir.path / "ran";
+    {
+        testing_support::ScriptedUi ui;
+        tools::RunUserTool(1, f.app.m_strToolName1, f.app.m_strToolPath1);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "User Defined Tool 1: Calculator");
+        EXPECT_EQ(ui.boxes[0].icon, platform::MsgIcon::Stop);
+        const std::string& text = ui.boxes[0].text;
+        EXPECT_EQ(text.rfind("ERROR: File was not found.\n\n", 0), 0u) << text;
+        for (const char* program : tools::kDesktopCalculators)
+            EXPECT_NE(text.find(program), std::string::npos) << program;
+        EXPECT_NE(text.find("No calculator program is installed"), std::string::npos) << text;
+    }
+    const std::string script = "#!/bin/sh\necho calculator > '" + ran.string() + "'\n";
+    Touch(f.dir.path / "mate-calc", script.c_str(), true);
+    {
+        testing_support::ScriptedUi ui;
+        tools::RunUserTool(1, f.app.m_strToolName1, f.app.m_strToolPath1);
+        EXPECT_TRUE(ui.boxes.empty()) << ui.Texts().front();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!fs::exists(ran) && std::chrono::steady_clock::now() < until)
+            QTest::qWait(20);
+        EXPECT_TRUE(fs::exists(ran)) << "the desktop's calculator did not start";
+        // A path the user set is run as before, even with a calculator at hand.
+        tools::RunUserTool(1, "&Calc", "C:\\Tools\\Calc.Exe");
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, "ERROR: Path was not found.");
+    }
+    // The stored setting itself is left as it was.
+    EXPECT_EQ(f.app.m_strToolPath1, tools::kWindowsCalculator);
 }
 
 TEST(ToolsDialog, OkWritesTheToolsAtOnceCancelWritesNothing) {
@@ -267,6 +366,23 @@ TEST(PrintDialogs, PrintGridAnswersByButton) {
         printing::DCPrintGridDlg dialog;
         WhenModal([key = key](QDialog& d) { QTest::keyClick(&d, key); });
         EXPECT_EQ(dialog.Run(), result);
+    }
+}
+
+// Each button's text shows whole, with room beside it, at 100 % and at 150 % alike.
+TEST(PrintDialogs, PrintGridButtonsShowTheirTextsWhole) {
+    testsupport::QtApp();
+    printing::DCPrintGridDlg dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    for (int id : {1, 410, 2}) {
+        auto* button = Control<QPushButton>(dialog, id);
+        ASSERT_NE(button, nullptr);
+        const QFontMetrics metrics(button->font());
+        EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text()) +
+                                       4 * metrics.averageCharWidth())
+            << button->text().toStdString();
+        EXPECT_TRUE(dialog.rect().contains(button->geometry())) << button->text().toStdString();
     }
 }
 

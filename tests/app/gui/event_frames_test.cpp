@@ -3,6 +3,7 @@
 // question, and the timeline frame's commands to its panes (test panes stand in for the
 // timeline's views).
 #include "app/gui/vl_frame.h"
+#include "controls/commandbars/aux_data.h"
 #include "controls/commandbars/control_combo_edit.h"
 #include "script/view_kind.h"
 #include "script/vl_doc.h"
@@ -16,6 +17,7 @@
 #include "views/sequences/event_frames.h"
 #include "views/sequences/event_view.h"
 
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -118,6 +120,15 @@ TEST_F(EventFrames, EventFrameCarriesToolbar188AndItsTitle) {
     EXPECT_TRUE(bars->HasToolBar());
     ASSERT_NE(bars->ModeCombo(), nullptr);
     EXPECT_EQ(bars->ModeCombo()->GetCount(), 3);
+    // Each mode shows whole in the combo: its text goes between the field's left inset of 3
+    // and the drop button, in the bar's field font.
+    QCoreApplication::processEvents();
+    const CGVPControlComboBox* combo = bars->ModeCombo();
+    const QFontMetrics metrics(GetGlobalFonts().iconTitle);
+    for (const char* mode : {"Timecode - Internal", "Timecode - Jam Sync", "Timecode - Reset Mode"})
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromLatin1(mode)),
+                  combo->GetRect().width() - combo->GetDropButtonWidth() - 6)
+            << mode;
     ASSERT_NE(bars->StartEdit(), nullptr);
     EXPECT_EQ(ActiveFrame()->windowTitle().toStdString(),
               "[" + seq->m_strName + "] of " + doc->GetScriptName());

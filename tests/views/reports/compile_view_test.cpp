@@ -135,6 +135,22 @@ TEST_F(CompileViewTest, ALongLineWidensItsColumnAndScrolls) {
     EXPECT_TRUE(cel.HScroll()->isVisible());
 }
 
+// A message of several lines (a late remark above the summary, in blue) shows on its one row
+// whole: its line breaks become blanks, and its column is as wide as the line drawn.
+TEST_F(CompileViewTest, AMessageOfSeveralLinesShowsWholeOnItsRow) {
+    view.show();
+    CompileCel& cel = view.Cel();
+    view.AddMessage("If I had known you were going to stay up this late, I would have brought "
+                    "more Twinkies and Jolt Cola!\n\nScript Compiled Successfully",
+                    0, -1, -1, -1, 0xFF0000);
+    const std::string shown = Cell(0, 0);
+    EXPECT_EQ(shown, "If I had known you were going to stay up this late, I would have brought "
+                     "more Twinkies and Jolt Cola!  Script Compiled Successfully");
+    const QFontMetrics metrics(cel.font());
+    EXPECT_GE(cel.GetColumnWidth(0), metrics.horizontalAdvance(QString::fromStdString(shown)) +
+                                         2 * metrics.averageCharWidth());
+}
+
 // The headings as painted: each heading cell lies on white, whatever the platform's button
 // colour is.
 TEST_F(CompileViewTest, HeadingsArePaintedOnWhite) {

@@ -8,6 +8,7 @@
 #include "views/sequences/event_dialog_requests.h"
 #include "views/sequences/event_view.h"
 
+#include <QFontMetrics>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -86,6 +87,10 @@ TEST_F(EventViewTest, GridShowsEveryEventAndAnEmptyRow) {
     EXPECT_EQ(Cell(view, -1, 3), "");
     // Stored widths are shown divided by 35.
     EXPECT_EQ(view.Cel().GetColumnWidth(8), 7500 / 35);
+    // Data1 at its default width shows a name of 15 characters whole, with the cell's margins.
+    const QFontMetrics metrics(view.Cel().font());
+    EXPECT_GE(view.Cel().GetColumnWidth(4),
+              metrics.horizontalAdvance(QStringLiteral("Lights_White_02")) + 6);
 }
 
 // A long sequence: rows far off screen show their events wherever they are read (a cell, a

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -705,6 +706,64 @@ TEST_F(LiveDialogs, CueListListsMovesAndOneSelection) {
               "There are still Cues On-Deck! These will be returned to the regular sequence "
               "list if you exit now.");
     EXPECT_FALSE(doc.IsModified()) << "moves change nothing in the script";
+}
+
+// The deck is reordered by dragging a cue with the mouse: it goes where it is let go, before
+// or after the row under the pointer by the half it is over, and stays selected there.
+TEST_F(LiveDialogs, DraggingACueReordersTheDeck) {
+    CDCueList cues(doc);
+    cues.OnToDeck(); // Finale
+    cues.OnToDeck(); // intro
+    cues.OnToDeck(); // Show
+    cues.resize(cues.sizeHint());
+    cues.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cues));
+    QListWidget* deck = cues.DeckList();
+    QWidget* viewport = deck->viewport();
+    ASSERT_EQ(Texts(deck), (std::vector<std::string>{"Finale", "intro", "Show"}));
+    const auto drag = [&](int row, QPoint to) {
+        const QPoint from = deck->visualItemRect(deck->item(row)).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        // The pointer goes there in steps, the button held, as a hand moves it.
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from + (to - from) * step / 4;
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(viewport->mapToGlobal(at)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    };
+    const auto lowerHalf = [&](int row) {
+        const QRect rect = deck->visualItemRect(deck->item(row));
+        return QPoint(rect.center().x(), rect.bottom() - 1);
+    };
+    const auto upperHalf = [&](int row) {
+        const QRect rect = deck->visualItemRect(deck->item(row));
+        return QPoint(rect.center().x(), rect.top() + 1);
+    };
+
+    drag(0, lowerHalf(2)); // the first cue to the end
+    EXPECT_EQ(Texts(deck), (std::vector<std::string>{"intro", "Show", "Finale"}));
+    EXPECT_EQ(deck->selectedItems().size(), 1);
+    EXPECT_TRUE(deck->item(2)->isSelected());
+    EXPECT_EQ(cues.GetSelectedSequenceIndex(), 1) << "the row keeps its sequence (Finale)";
+
+    drag(2, upperHalf(1)); // back up, before the second
+    EXPECT_EQ(Texts(deck), (std::vector<std::string>{"intro", "Finale", "Show"}));
+    EXPECT_TRUE(deck->item(1)->isSelected());
+
+    drag(1, upperHalf(0)); // to the top
+    EXPECT_EQ(Texts(deck), (std::vector<std::string>{"Finale", "intro", "Show"}));
+
+    // Let go over its own place: nothing moves. The first cue seen is the one fired.
+    drag(1, lowerHalf(1));
+    EXPECT_EQ(Texts(deck), (std::vector<std::string>{"Finale", "intro", "Show"}));
+    HandClock(cues);
+    cues.CurrentTimeEdit()->setText("00:00:10.00");
+    deck->setCurrentRow(0);
+    cues.OnFireCue();
+    EXPECT_EQ(doc.m_poSeqList[1]->m_nSmpteStartOn, 1); // Finale
+    EXPECT_EQ(Texts(deck), (std::vector<std::string>{"intro", "Show"}));
 }
 
 TEST_F(LiveDialogs, FiringTakingBackAndLiveCommands) {
