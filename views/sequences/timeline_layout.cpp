@@ -397,17 +397,21 @@ private:
     // The first centre row from y down at which a box in the newest group's column overlaps
     // nothing. Moving down a pixel at a time stays in overlap until a blocked range of rows is
     // passed, so each group's ranges move the row to their end; the passes over the groups
-    // repeat until none moves it any more.
+    // (column 0 holds no stair group) repeat until none moves it any more. A group whose top is
+    // below the row plus a box's height blocks nothing yet, and neither does any after it.
     int FirstFreeRow(int y) {
         int top = y - kBoxHalfHeight;
+        const Column& c = ColumnAt(0);
         for (bool moved = true; moved;) {
             moved = false;
-            ForEachGroupMeeting(0, top, INT32_MAX, [&](const Group& g) {
-                if (const int free = FirstUnblocked(g, top); free != top) {
+            for (auto it = std::lower_bound(c.groups.begin(), c.groups.end(), Top{top - c.tallest},
+                                            ByTop{this});
+                 it != c.groups.end() && GroupAt(*it).minTop < top + 2 * kBoxHalfHeight; ++it) {
+                if (const int free = FirstUnblocked(GroupAt(*it), top); free != top) {
                     top = free;
                     moved = true;
                 }
-            });
+            }
         }
         return top + kBoxHalfHeight;
     }
