@@ -212,6 +212,12 @@ TEST(TimelineLayout, GeometryTable) {
                      {{{240, 19, 370, 33}, 0, true},
                       {{240, 33, 370, 47}, 0, false},
                       {{100, 28, 230, 42}, 1, true}}});
+    cases.push_back({"a late box one row into an earlier group's box steps below it",
+                     8,
+                     Events({"00:00.00", "10:00.00", "01:18.00"}), // y 10, 110, 23
+                     {{{100, 3, 230, 17}, 0, true},
+                      {{100, 103, 230, 117}, 1, true},
+                      {{100, 17, 230, 31}, 1, false}}});
     cases.push_back({"at level 1 a frame is 5 pixels and a band 2 frames",
                      1,
                      Events({"00:00.01", "00:00.02", "00:00.02"}), // y 15, 20, 20
@@ -352,36 +358,96 @@ TEST(TimelineLayout, EventsPastTheAxisEndStillGetABox) {
     EXPECT_FALSE(list[2].m_bGroupHead);
 }
 
+void ExpectStepwisePlacement(const CEvntList& events, const TimelineSettings& settings) {
+    const CEventBoxList list = Build(events, settings);
+    const auto literal = LiteralLayout(events, settings);
+    ASSERT_EQ(list.size(), literal.size());
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        ASSERT_EQ(list[i].m_rcBox, literal[i].rect) << "box " << i;
+        ASSERT_EQ(list[i].m_nGroup, literal[i].group) << "box " << i;
+        ASSERT_EQ(list[i].m_bGroupHead, literal[i].head) << "box " << i;
+    }
+}
+
 TEST(TimelineLayout, IndexedPlacementMatchesTheStepwisePlacement) {
+    {
+        SCOPED_TRACE("a cascade that passes a group left in column 1 and then meets the groups "
+                     "the cascade before pushed, past the first of them");
+        ExpectStepwisePlacement(
+            Events({"00:29.11", "00:57.06", "01:06.08", "01:06.08", "01:06.08", "02:41.24",
+                    "01:44.11", "01:44.11", "01:44.11", "01:44.11", "02:06.12", "02:06.12",
+                    "02:06.12", "02:19.25", "03:46.11", "02:40.28", "02:40.28", "02:40.28",
+                    "01:02.05", "01:02.05", "01:02.05", "01:02.05", "01:27.08", "00:25.07",
+                    "04:07.20", "04:07.20", "04:07.20", "04:23.25", "04:30.21"}),
+            Settings(7));
+    }
     std::mt19937 random(20261211);
-    for (int round = 0; round < 36; ++round) {
-        const int level = 1 + round % 9;
+    for (int round = 0; round < 64; ++round) {
+        const int level = round % 16;
         const int framesPerStep = LookUpZoomLevel(level)->framesPerStep;
-        const int count = 20 + int(random() % 200);
+        // The stepwise placement stacks a box one pixel at a time: fewer events where a band
+        // holds most of them.
+        const int count = 20 + int(random() % (level < 8 ? 200 : 80));
+        // Half the rounds walk in steps of up to a quarter step, the other half in steps of
+        // one to two and a half bands: groups that overlap the ones before them, so that each
+        // head pushes a long cascade, broken by gaps and by events out of order.
+        const bool cascades = round % 2 == 1;
+        const int band = std::max(1, framesPerStep / 5);
         CEvntList events;
         int frames = 0;
         for (int i = 0; i < count; ++i) {
-            // Mostly forward in small steps, often equal times, sometimes backwards.
-            const int choice = int(random() % 10);
-            if (choice < 4)
-                frames += int(random() % (framesPerStep / 4 + 1));
-            else if (choice == 9)
-                frames = std::max(0, frames - int(random() % framesPerStep));
+            const int choice = int(random() % 20);
+            if (!cascades) {
+                // Mostly forward in small steps, often equal times, sometimes backwards.
+                if (choice < 8)
+                    frames += int(random() % (framesPerStep / 4 + 1));
+                else if (choice >= 18)
+                    frames = std::max(0, frames - int(random() % framesPerStep));
+            } else if (choice < 9) {
+                frames += int(random() % (band * (2 + round / 2 % 4) / 2 + 1));
+            } else if (choice == 9) {
+                frames += int(random() % (framesPerStep * 2 + 1)); // a gap
+            } else if (choice == 10) {
+                frames = std::max(0, frames - int(random() % (framesPerStep * 2 + 1)));
+            }
             frames = std::min(frames, 65535);
             auto event = std::make_unique<CEvnt>();
             event->m_strTime = FramesToMinSecText(frames, 30.0);
             events.push_back(std::move(event));
         }
         SCOPED_TRACE("round " + std::to_string(round) + " level " + std::to_string(level));
-        const TimelineSettings settings = Settings(level);
-        const CEventBoxList list = Build(events, settings);
-        const auto literal = LiteralLayout(events, settings);
-        ASSERT_EQ(list.size(), literal.size());
-        for (std::size_t i = 0; i < literal.size(); ++i) {
-            ASSERT_EQ(list[i].m_rcBox, literal[i].rect) << "box " << i;
-            ASSERT_EQ(list[i].m_nGroup, literal[i].group) << "box " << i;
-            ASSERT_EQ(list[i].m_bGroupHead, literal[i].head) << "box " << i;
+        ExpectStepwisePlacement(events, Settings(level));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(TimelineLayout, GroupsThatEachOverlapTheOneBeforeFormAStaircase) {
+    // Three events every 39 frames: at level 4 (13 pixels apart, groups 42 pixels tall) every
+    // head pushes all earlier groups one column, so group g of n ends in column n - 1 - g.
+    auto show = [](int count) {
+        CEvntList events;
+        for (int i = 0; i < count; ++i) {
+            auto event = std::make_unique<CEvnt>();
+            event->m_strTime = FramesToMinSecText((i / 3) * 39, 30.0);
+            events.push_back(std::move(event));
         }
+        return events;
+    };
+    const TimelineSettings settings = Settings(4);
+    ExpectStepwisePlacement(show(300), settings);
+
+    const CEvntList events = show(5000);
+    const CEventBoxList list = Build(events, settings);
+    const int groups = 1667;
+    ASSERT_EQ(list.size(), 5000u);
+    for (int i = 0; i < 5000; ++i) {
+        const int group = i / 3;
+        const int left = 100 + 140 * (groups - 1 - group);
+        const int top = FramesToPixel(group * 39, 150) - 7 + 14 * (i % 3); // about 13 a group
+        ASSERT_EQ(list[std::size_t(i)].m_rcBox, (TimelineRect{left, top, left + 130, top + 14}))
+            << "box " << i;
+        ASSERT_EQ(list[std::size_t(i)].m_nGroup, group);
     }
 }
 
