@@ -690,38 +690,10 @@ ByteString EvaluateTemplate(CVLDoc& doc, std::string_view text) {
     CurrentLengthBytePosition() = -1;
     state.message.clear();
 
-    std::string item;
-    bool inQuotes = false;
-    int depth = 0;
-    auto flush = [&]() {
+    ForEachTemplateItem(text, [&](const std::string& item) {
         if (!item.empty())
             Append(state.message, EvaluateTemplateItem(doc, item));
-        item.clear();
-    };
-    for (char c : text) {
-        if (c == '"') {
-            inQuotes = !inQuotes;
-            item += c;
-        } else if (inQuotes) {
-            item += c;
-        } else if (c == '(') {
-            ++depth;
-            item += c;
-        } else if (c == ')') {
-            item += c;
-            if (depth > 0)
-                --depth;
-            if (depth == 0)
-                flush();
-        } else if (depth > 0) {
-            item += c;
-        } else if (c == ',' || IsNameWhiteSpace(c)) {
-            flush();
-        } else {
-            item += c;
-        }
-    }
-    flush();
+    });
 
     const std::int32_t position = CurrentLengthBytePosition();
     if (position >= 0 && static_cast<std::size_t>(position) < state.message.size())

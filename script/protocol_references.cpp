@@ -57,40 +57,9 @@ class Scanner {
 public:
     explicit Scanner(const CCmnd& command) : command_(command) {}
 
-    // A message template: items cut at ',' and blanks outside quotes and parentheses, as the
-    // compiler cuts them.
+    // A message template, cut into items as the compiler cuts it.
     void Template(std::string_view text, const std::string& where) {
-        std::string item;
-        bool inQuotes = false;
-        int depth = 0;
-        auto flush = [&]() {
-            Item(item, where);
-            item.clear();
-        };
-        for (char c : text) {
-            if (c == '"') {
-                inQuotes = !inQuotes;
-                item += c;
-            } else if (inQuotes) {
-                item += c;
-            } else if (c == '(') {
-                ++depth;
-                item += c;
-            } else if (c == ')') {
-                item += c;
-                if (depth > 0)
-                    --depth;
-                if (depth == 0)
-                    flush();
-            } else if (depth > 0) {
-                item += c;
-            } else if (c == ',' || IsNameWhiteSpace(c)) {
-                flush();
-            } else {
-                item += c;
-            }
-        }
-        flush();
+        ForEachTemplateItem(text, [&](const std::string& item) { Item(item, where); });
     }
 
     std::vector<MissingLineReference> Result() { return std::move(missing_); }

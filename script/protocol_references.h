@@ -4,9 +4,48 @@
 #pragma once
 
 #include "script/protocol.h"
+#include "script/text_utils.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Cuts a message template into its items as the compiler reads them: at ',' and blanks outside
+// quotes and parentheses, an item ending with the ')' that closes its outermost '('. `take` gets
+// each item as a std::string, empty ones too.
+template <typename Take> void ForEachTemplateItem(std::string_view text, Take&& take) {
+    std::string item;
+    bool inQuotes = false;
+    int depth = 0;
+    auto flush = [&]() {
+        take(item);
+        item.clear();
+    };
+    for (char c : text) {
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            item += c;
+        } else if (inQuotes) {
+            item += c;
+        } else if (c == '(') {
+            ++depth;
+            item += c;
+        } else if (c == ')') {
+            item += c;
+            if (depth > 0)
+                --depth;
+            if (depth == 0)
+                flush();
+        } else if (depth > 0) {
+            item += c;
+        } else if (c == ',' || IsNameWhiteSpace(c)) {
+            flush();
+        } else {
+            item += c;
+        }
+    }
+    flush();
+}
 
 // A ParamN or ByteN named where the command has no such line.
 struct MissingLineReference {
