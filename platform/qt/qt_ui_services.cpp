@@ -166,10 +166,8 @@ void QtUiServices::PumpMessages() {
     QCoreApplication::processEvents();
 }
 
-namespace {
-
-bool IsUserInput(QEvent::Type type) {
-    switch (type) {
+bool IsUserInput(int eventType) {
+    switch (static_cast<QEvent::Type>(eventType)) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -200,6 +198,8 @@ bool IsUserInput(QEvent::Type type) {
         return false;
     }
 }
+
+namespace {
 
 // Eats user input for the length of a paint pump: what the user does during a transfer starts
 // nothing, then or afterwards.

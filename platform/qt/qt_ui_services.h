@@ -60,4 +60,9 @@ private:
     std::unique_ptr<QTimer> busyEnd_;
 };
 
+// True for every kind of user input a paint pump keeps from the windows during a transfer:
+// keys, shortcuts, the mouse (in the client area or the frame), the wheel, touch, tablets,
+// context menus, input methods and drops.
+bool IsUserInput(int eventType);
+
 } // namespace platform::qt
