@@ -46,6 +46,7 @@ void ResetForRun(CVLDoc& doc) {
     state.currentEventIndex = 0;
     state.message.clear();
     state.expressionsAllowed = false;
+    state.missingLines.clear();
 }
 
 void PostBanner(const CVLDoc& doc) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "script/byte_string.h"
+#include "script/protocol_references.h"
 
 #include <array>
 #include <cstddef>
@@ -113,6 +114,10 @@ struct CompilerState {
     // Set only while a complex-expression function tokenises its line: only then do operators
     // and parentheses count as expression syntax.
     bool expressionsAllowed = false;
+
+    // The Param and Byte lines each command's templates name but the command lacks, found once
+    // per run (a compile or a single-event compile) rather than once per event.
+    std::unordered_map<const CCmnd*, std::vector<MissingLineReference>> missingLines;
 };
 
 // The process-wide state.

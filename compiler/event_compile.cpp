@@ -512,7 +512,12 @@ void ReportUnmatchedEvent(CVLDoc& doc, const std::vector<CCmnd*>& found, int rep
 // it, and the message would go out short: each such line is an event error. False when there
 // was one.
 bool CheckNamedLines(const CCmnd& command, int report) {
-    const std::vector<MissingLineReference> missing = FindMissingLineReferences(command);
+    std::unordered_map<const CCmnd*, std::vector<MissingLineReference>>& known =
+        GetCompilerState().missingLines;
+    auto found = known.find(&command);
+    if (found == known.end())
+        found = known.emplace(&command, FindMissingLineReferences(command)).first;
+    const std::vector<MissingLineReference>& missing = found->second;
     for (const MissingLineReference& line : missing)
         EventError(report, FormatCompileText("Command [%s] refers to %s in its %s, but has %s",
                                              command.GetName().c_str(),
@@ -731,6 +736,7 @@ bool CompileSingleEvent(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEvnt& e
     state.firmwareLimit = kDefaultFirmwareLimit;
     state.errorCount = 0;
     state.warningCount = 0;
+    state.missingLines.clear();
     event.m_bsCompiled.clear();
     if (CompilePortEvent(doc))
         CompileInternalEvent(doc, 0);
