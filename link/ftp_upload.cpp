@@ -1,12 +1,12 @@
 #include "link/ftp_upload.h"
 
+#include "link/ftp_library.h"
 #include "link/log_format.h"
 #include "platform/ui_services.h"
 
 #include <atomic>
 #include <charconv>
 #include <cstring>
-#include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
@@ -17,48 +17,51 @@ namespace {
 std::atomic<int> g_ftpPort{kFtpDefaultPort};
 
 struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const FtpLibraryApi* api;
+    void operator()(CURL* handle) const { api->easy_cleanup(handle); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const FtpLibraryApi* api;
+    void operator()(curl_slist* list) const { api->slist_free_all(list); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+    const FtpLibraryApi* api;
+    void operator()(CURLM* handle) const { api->multi_cleanup(handle); }
 };
 
 // One request of the session through the multi interface, polled in short waits so that the
 // windows repaint meanwhile (the easy interface's progress calls thin out to about one a
 // second while nothing moves). The multi handle keeps the session's connection between
 // requests.
-CURLcode Perform(CURLM* multi, CURL* h) {
-    if (curl_multi_add_handle(multi, h) != CURLM_OK)
+CURLcode Perform(const FtpLibraryApi& api, CURLM* multi, CURL* h) {
+    if (api.multi_add_handle(multi, h) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
     for (int running = 1; running > 0;) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (api.multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         if (running > 0 &&
-            curl_multi_poll(multi, nullptr, 0, int(platform::kPaintPumpPeriod.count() / 2),
-                            nullptr) != CURLM_OK) {
+            api.multi_poll(multi, nullptr, 0, int(platform::kPaintPumpPeriod.count() / 2),
+                           nullptr) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         platform::PumpPaintIfDue();
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left))
+    while (CURLMsg* message = api.multi_info_read(multi, &left))
         if (message->msg == CURLMSG_DONE && message->easy_handle == h)
             result = message->data.result;
-    curl_multi_remove_handle(multi, h);
+    api.multi_remove_handle(multi, h);
     return result;
 }
 
-bool GlobalInit() {
+bool GlobalInit(const FtpLibraryApi& api) {
     static std::once_flag once;
     static CURLcode code = CURLE_OK;
-    std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [&api] { code = api.global_init(CURL_GLOBAL_DEFAULT); });
     return code == CURLE_OK;
 }
 
@@ -99,8 +102,8 @@ size_t ReadSource(char* buffer, size_t size, size_t count, void* user) {
     return n;
 }
 
-std::string ErrorText(CURLcode code, const char* buffer) {
-    return buffer[0] != '\0' ? std::string(buffer) : std::string(curl_easy_strerror(code));
+std::string ErrorText(const FtpLibraryApi& api, CURLcode code, const char* buffer) {
+    return buffer[0] != '\0' ? std::string(buffer) : std::string(api.easy_strerror(code));
 }
 
 } // namespace
@@ -121,11 +124,18 @@ bool UploadByFtp(const CQuenlowList& devices, int deviceIndex, const std::string
         return false;
     }
     const char* name = device->m_strName.c_str();
-    if (!GlobalInit()) {
+    std::string loadError;
+    const FtpLibraryApi* api = FtpLibrary(loadError);
+    if (api == nullptr) {
+        log(Format("ERROR: The FTP library could not be loaded: %s", loadError.c_str()),
+            LogColour::Red);
+        return false;
+    }
+    if (!GlobalInit(*api)) {
         log("ERROR: The FTP library could not be started", LogColour::Red);
         return false;
     }
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    std::unique_ptr<CURL, CurlDeleter> curl(api->easy_init(), CurlDeleter{api});
     if (!curl) {
         log("ERROR: The FTP session could not be opened", LogColour::Red);
         return false;
@@ -137,7 +147,7 @@ bool UploadByFtp(const CQuenlowList& devices, int deviceIndex, const std::string
         return false;
     }
 
-    std::unique_ptr<CURLM, MultiDeleter> session(curl_multi_init());
+    std::unique_ptr<CURLM, MultiDeleter> session(api->multi_init(), MultiDeleter{api});
     if (!session) {
         log("ERROR: The FTP session could not be opened", LogColour::Red);
         return false;
@@ -146,39 +156,40 @@ bool UploadByFtp(const CQuenlowList& devices, int deviceIndex, const std::string
     CURL* h = curl.get();
     CURLM* multi = session.get();
     const std::string base = Format("ftp://%s:%d/", device->m_strIP.c_str(), port);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERNAME, device->m_strLogin.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, device->m_strPassword.c_str());
+    api->easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    api->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(h, CURLOPT_USERNAME, device->m_strLogin.c_str());
+    api->easy_setopt(h, CURLOPT_PASSWORD, device->m_strPassword.c_str());
     // Active mode: the device connects back for the data.
-    curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, 15000L);
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    api->easy_setopt(h, CURLOPT_FTPPORT, "-");
+    api->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 15L);
+    api->easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, 15000L);
+    api->easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
+    api->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
 
     // Connect and log in without a transfer, so a refused login is told apart from a failed put.
-    curl_easy_setopt(h, CURLOPT_URL, base.c_str());
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    CURLcode code = Perform(multi, h);
+    api->easy_setopt(h, CURLOPT_URL, base.c_str());
+    api->easy_setopt(h, CURLOPT_NOBODY, 1L);
+    CURLcode code = Perform(*api, multi, h);
     if (code != CURLE_OK) {
-        log(Format("ERROR: %s", ErrorText(code, error).c_str()), LogColour::Red);
+        log(Format("ERROR: %s", ErrorText(*api, code, error).c_str()), LogColour::Red);
         return false;
     }
     log(Format("Connected to %s! Downloading %s...", name, localName.c_str()), LogColour::Default);
 
     Source source{data, size};
     const std::string url = base + kFtpRemoteName;
-    std::unique_ptr<curl_slist, SlistDeleter> quit(curl_slist_append(nullptr, "*QUIT"));
+    std::unique_ptr<curl_slist, SlistDeleter> quit(api->slist_append(nullptr, "*QUIT"),
+                                                   SlistDeleter{api});
     error[0] = '\0';
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadSource);
-    curl_easy_setopt(h, CURLOPT_READDATA, &source);
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    code = Perform(multi, h);
+    api->easy_setopt(h, CURLOPT_URL, url.c_str());
+    api->easy_setopt(h, CURLOPT_NOBODY, 0L);
+    api->easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    api->easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
+    api->easy_setopt(h, CURLOPT_READFUNCTION, ReadSource);
+    api->easy_setopt(h, CURLOPT_READDATA, &source);
+    api->easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    code = Perform(*api, multi, h);
     if (code != CURLE_OK) {
         log(Format("Failed to download %s to %s!", localName.c_str(), name), LogColour::Red);
         return false;
@@ -187,12 +198,12 @@ bool UploadByFtp(const CQuenlowList& devices, int deviceIndex, const std::string
         LogColour::Default);
     // The session ends with "quit"; its answer is not waited for.
     error[0] = '\0';
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(h, CURLOPT_URL, base.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTQUOTE, quit.get());
-    Perform(multi, h);
-    curl_easy_setopt(h, CURLOPT_POSTQUOTE, nullptr);
+    api->easy_setopt(h, CURLOPT_UPLOAD, 0L);
+    api->easy_setopt(h, CURLOPT_NOBODY, 1L);
+    api->easy_setopt(h, CURLOPT_URL, base.c_str());
+    api->easy_setopt(h, CURLOPT_POSTQUOTE, quit.get());
+    Perform(*api, multi, h);
+    api->easy_setopt(h, CURLOPT_POSTQUOTE, nullptr);
     log("FTP Session Closed.", LogColour::Default);
     return true;
 }

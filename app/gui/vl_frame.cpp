@@ -247,8 +247,8 @@ CVLFrame::CVLFrame(CVLApp& app)
     };
     // Every job starts from the printer that Print Setup set up.
     printing_.setUpPrinter = [this](QPrinter& printer) {
-        printer.setPrinterName(printer_.printerName());
-        printer.setPageLayout(printer_.pageLayout());
+        printer.setPrinterName(Printer().printerName());
+        printer.setPageLayout(Printer().pageLayout());
     };
 
     // The image view asks for its document's retrieval once it is up (after the event loop
@@ -534,8 +534,14 @@ void CVLFrame::OnCommunications() {
 }
 
 void CVLFrame::OnPrintSetup() {
-    QPageSetupDialog dialog(&printer_, this);
+    QPageSetupDialog dialog(&Printer(), this);
     dialog.exec();
+}
+
+QPrinter& CVLFrame::Printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    return *printer_;
 }
 
 void CVLFrame::OnAbout() {

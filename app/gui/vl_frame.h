@@ -68,7 +68,7 @@ public:
     // disabled.
     platform::qt::ToolRegistry& Tools() { return tools_; }
     // The printer that Print Setup sets up and every print job starts from.
-    QPrinter& Printer() { return printer_; }
+    QPrinter& Printer();
 
     // The commands; those of a script answer "Command failed." when none is active.
     void OnFileNew();
@@ -123,7 +123,8 @@ private:
     printing::PrintSelectionMemory printMemory_;
     platform::qt::CommandMap commands_;
     platform::qt::ToolRegistry tools_;
-    QPrinter printer_;
+    // Made when first asked for: a printer loads the print system's plugin and libraries.
+    std::unique_ptr<QPrinter> printer_;
     // The status bar and the services shown on it; the last to come, the first to go.
     std::unique_ptr<FrameStatus> frameStatus_;
 };

@@ -50,11 +50,13 @@ int LogFontHeightToPixelSize(int height, const QString& family) {
         return -height;
     if (height == 0)
         return std::max(QFontInfo(QGuiApplication::font()).pixelSize(), 1);
-    // Estimate from a large size, then settle on the largest size whose cell fits.
-    constexpr int kReference = 100;
-    const int referenceCell = std::max(CellHeight(family, kReference), 1);
+    // Start where a cell of 1.12 times the pixel size (the mapped sans faces) puts the answer,
+    // then settle on the largest size whose cell fits. The search ends on the same size from any
+    // start; each size it measures loads the face at that size, so a good start usually measures
+    // only the answer and the size above it.
+    constexpr int kTypicalCellPercent = 112;
     int size =
-        std::max(1, static_cast<int>(std::lround(double(height) * kReference / referenceCell)));
+        std::max(1, static_cast<int>(std::lround(double(height) * 100 / kTypicalCellPercent)));
     while (size > 1 && CellHeight(family, size) > height)
         --size;
     while (size < height * 4 && CellHeight(family, size + 1) <= height)

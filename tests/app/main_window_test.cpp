@@ -4,6 +4,7 @@
 #include "app/gui/vl_resources.h"
 #include "controls/toolbox/status_bar.h"
 #include "tests/app/gui/main_window_fixture.h"
+#include "tests/support/mapped_libraries.h"
 #include "views/reports/compile_view.h"
 #include "views/reports/list_views.h"
 #include "views/sequences/seq_list_view.h"
@@ -15,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -172,6 +174,26 @@ TEST_F(MainWindowTest, CommandsAreRoutedAndTheStatusBarFollowsTheCore) {
     window->UiServices().SetStatusText("");
     EXPECT_EQ(bar->GetPaneText(0), QStringLiteral("Ready"));
     EXPECT_TRUE(scripted->boxes.empty());
+}
+
+// The start-up to a main window with a new script loads neither the FTP library nor the print
+// system's plugin: an upload or a printer loads them when first needed.
+TEST_F(MainWindowTest, StartUpLoadsNeitherTheFtpLibraryNorThePrintSystem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a process of its own, loaded afresh
+    EXPECT_EXIT(
+        {
+            Start();
+            app.ProcessCommandLine({});
+            QCoreApplication::processEvents();
+            bool clean = ViewsIn<CSeqListView>(window->MdiArea()).size() == 1;
+            for (const char* part : {"libcurl", "printsupport/"})
+                for (const std::string& file : testing_support::MappedFiles(part)) {
+                    std::cerr << "loaded at start-up: " << file << "\n";
+                    clean = false;
+                }
+            std::_Exit(clean ? 0 : 1); // the window outlives the test: no static destructors
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Start-up with 20 products and 500 protocols, to an idle main window.

@@ -1,10 +1,14 @@
 #include "link/ftp_upload.h"
 
+#include "link/ftp_library.h"
 #include "link/script_transfer.h"
 #include "tests/link/link_fixtures.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/mapped_libraries.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -96,6 +100,27 @@ TEST_F(Ftp, UnknownDeviceOrAddressSendsNothing) {
         EXPECT_EQ(lines.back().colour, LogColour::Red);
         EXPECT_EQ(lines.back().text.rfind("ERROR: ", 0), 0u);
     }
+}
+
+// The FTP library and all it brings load with the first upload, not with the program; one that
+// cannot be loaded is named in the log.
+TEST_F(Ftp, TheLibraryLoadsWithTheFirstUpload) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a process of its own, loaded afresh
+    EXPECT_EXIT(
+        {
+            const auto before = testing_support::MappedFiles("libcurl");
+            const std::uint8_t byte = 1;
+            showlink::UploadByFtp(devices, 2, "SHOW.dat", &byte, 1, Log(), 1);
+            const auto after = testing_support::MappedFiles("libcurl");
+            for (const auto& file : before)
+                std::cerr << "loaded before the upload: " << file << "\n";
+            std::exit(before.empty() && !after.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    std::string error;
+    EXPECT_FALSE(showlink::LoadFtpLibrary("libvelmora-no-such-ftp.so.4", error));
+    EXPECT_NE(error.find("libvelmora-no-such-ftp.so.4"), std::string::npos) << error;
 }
 
 TEST_F(Ftp, CompileDownloadByEthernetNeverOpensTheSerialPort) {
