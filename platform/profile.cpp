@@ -216,7 +216,7 @@ bool ProfileFile::FoldedEqual::operator()(std::string_view a, std::string_view b
 
 void ProfileFile::BuildIndex() const {
     index_.clear();
-    lastSection_ = nullptr;
+    lastSection_.index = nullptr;
     SectionIndex* current = nullptr;
     SectionIndex* open = nullptr; // the indexed section whose end is not yet known
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -259,15 +259,15 @@ std::optional<std::string> ProfileFile::Find(std::string_view section, std::stri
     if (!indexed_)
         BuildIndex();
     section = Trim(section);
-    if (!lastSection_ || !FoldedEqual{}(lastSectionName_, section)) {
+    if (!lastSection_.index || !FoldedEqual{}(lastSection_.name, section)) {
         auto it = index_.find(section);
         if (it == index_.end())
             return std::nullopt;
-        lastSection_ = &it->second;
-        lastSectionName_ = it->first;
+        lastSection_.index = &it->second;
+        lastSection_.name = it->first;
     }
-    auto line = lastSection_->keys.find(Trim(key));
-    if (line == lastSection_->keys.end())
+    auto line = lastSection_.index->keys.find(Trim(key));
+    if (line == lastSection_.index->keys.end())
         return std::nullopt;
     return std::string(ValueOfKeyLine(lines_[line->second].text));
 }

@@ -95,9 +95,19 @@ private:
     };
     std::vector<Line> lines_;
     mutable FoldedMap<SectionIndex> index_;
-    // The section of the last lookup: a product file is read section by section.
-    mutable const SectionIndex* lastSection_ = nullptr;
-    mutable std::string_view lastSectionName_;
+    // The section of the last lookup: a product file is read section by section. It points
+    // into this profile's own index, so a copy of the profile starts without it.
+    struct LastSection {
+        const SectionIndex* index = nullptr;
+        std::string_view name;
+        LastSection() = default;
+        LastSection(const LastSection&) {}
+        LastSection& operator=(const LastSection&) {
+            index = nullptr;
+            return *this;
+        }
+    };
+    mutable LastSection lastSection_;
     mutable bool indexed_ = false;
     std::string loadError_;
     mutable std::string saveError_;
