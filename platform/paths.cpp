@@ -85,18 +85,22 @@ std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& 
 
 std::vector<std::filesystem::path> ListFilesSorted(const std::filesystem::path& dir,
                                                    std::string_view extension) {
-    std::vector<std::filesystem::path> files;
+    // Each file with its name, taken once: the sort compares names some ten times a file.
+    std::vector<std::pair<std::string, std::filesystem::path>> named;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fec;
         if (!it->is_regular_file(fec)) continue;
         if (!extension.empty() && !EqualsNoCase(it->path().extension().string(), extension))
             continue;
-        files.push_back(it->path());
+        named.emplace_back(it->path().filename().string(), it->path());
     }
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        return LessNoCase(a.filename().string(), b.filename().string());
-    });
+    std::sort(named.begin(), named.end(),
+              [](const auto& a, const auto& b) { return LessNoCase(a.first, b.first); });
+    std::vector<std::filesystem::path> files;
+    files.reserve(named.size());
+    for (auto& entry : named)
+        files.push_back(std::move(entry.second));
     return files;
 }
 

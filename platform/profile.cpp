@@ -3,6 +3,7 @@
 
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -142,7 +143,11 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
         loadError_ = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // In blocks, not character by character: product files are read at every start.
+    std::string text;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        text.append(block, static_cast<size_t>(in.gcount()));
     if (in.bad()) {
         loadError_ = std::strerror(EIO);
         return false;
@@ -154,6 +159,7 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
 void ProfileFile::Parse(std::string_view text) {
     lines_.clear();
     Invalidate();
+    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     while (start < text.size()) {
         size_t lf = text.find('\n', start);
@@ -178,10 +184,39 @@ std::string FoldCase(std::string_view text) {
     return out;
 }
 
+// A name folded as FoldCase folds it, one character.
+char FoldChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The value of a line the index holds as a key line (no header, no comment), as KeyValue
+// answers it.
+std::string_view ValueOfKeyLine(std::string_view line) {
+    return Trim(line.substr(line.find('=') + 1));
+}
+
 } // namespace
+
+size_t ProfileFile::FoldedHash::operator()(std::string_view name) const {
+    // FNV-1a over the folded characters.
+    size_t hash = 14695981039346656037ull;
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(FoldChar(c))) * 1099511628211ull;
+    return hash;
+}
+
+bool ProfileFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldChar(a[i]) != FoldChar(b[i]))
+            return false;
+    return true;
+}
 
 void ProfileFile::BuildIndex() const {
     index_.clear();
+    lastSection_.index = nullptr;
     SectionIndex* current = nullptr;
     SectionIndex* open = nullptr; // the indexed section whose end is not yet known
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -198,8 +233,11 @@ void ProfileFile::BuildIndex() const {
         }
         if (!current)
             continue;
-        if (auto kv = KeyValue(lines_[i].text))
-            current->keys.try_emplace(FoldCase(kv->first), i);
+        // As KeyValue reads the line, which is known to be no header.
+        const std::string_view line = lines_[i].text;
+        const size_t eq = line.find('=');
+        if (eq != std::string_view::npos && !IsComment(line))
+            current->keys.try_emplace(FoldCase(Trim(line.substr(0, eq))), i);
     }
     if (open)
         open->end = lines_.size();
@@ -209,7 +247,7 @@ void ProfileFile::BuildIndex() const {
 std::optional<size_t> ProfileFile::FindSectionLine(std::string_view section) const {
     if (!indexed_)
         BuildIndex();
-    auto it = index_.find(FoldCase(Trim(section)));
+    auto it = index_.find(Trim(section));
     if (it == index_.end())
         return std::nullopt;
     return it->second.header;
@@ -220,19 +258,24 @@ std::optional<std::string> ProfileFile::Find(std::string_view section, std::stri
     // key, hundreds of them, at every start.
     if (!indexed_)
         BuildIndex();
-    auto it = index_.find(FoldCase(Trim(section)));
-    if (it == index_.end())
+    section = Trim(section);
+    if (!lastSection_.index || !FoldedEqual{}(lastSection_.name, section)) {
+        auto it = index_.find(section);
+        if (it == index_.end())
+            return std::nullopt;
+        lastSection_.index = &it->second;
+        lastSection_.name = it->first;
+    }
+    auto line = lastSection_.index->keys.find(Trim(key));
+    if (line == lastSection_.index->keys.end())
         return std::nullopt;
-    auto line = it->second.keys.find(FoldCase(Trim(key)));
-    if (line == it->second.keys.end())
-        return std::nullopt;
-    return std::string(KeyValue(lines_[line->second].text)->second);
+    return std::string(ValueOfKeyLine(lines_[line->second].text));
 }
 
 std::string ProfileFile::GetString(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) const {
     auto value = Find(section, key);
-    return value ? *value : std::string(defaultValue);
+    return value ? std::move(*value) : std::string(defaultValue);
 }
 
 int ProfileFile::GetInt(std::string_view section, std::string_view key, int defaultValue) const {

@@ -73,13 +73,41 @@ private:
     void BuildIndex() const;
     void Invalidate() { indexed_ = false; }
 
+    // The index's names are folded to lower case; a lookup folds the name it is given as it
+    // hashes and compares, so it copies nothing. The hash is not declared noexcept so that
+    // the maps keep each name's hash with it rather than hashing names again as they search
+    // a bucket or grow.
+    struct FoldedHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    template <typename T>
+    using FoldedMap = std::unordered_map<std::string, T, FoldedHash, FoldedEqual>;
+
     struct SectionIndex {
         size_t header = 0;
         size_t end = 0; // the first line after the section: the next header, or the end
-        std::unordered_map<std::string, size_t> keys;
+        FoldedMap<size_t> keys;
     };
     std::vector<Line> lines_;
-    mutable std::unordered_map<std::string, SectionIndex> index_;
+    mutable FoldedMap<SectionIndex> index_;
+    // The section of the last lookup: a product file is read section by section. It points
+    // into this profile's own index, so a copy of the profile starts without it.
+    struct LastSection {
+        const SectionIndex* index = nullptr;
+        std::string_view name;
+        LastSection() = default;
+        LastSection(const LastSection&) {}
+        LastSection& operator=(const LastSection&) {
+            index = nullptr;
+            return *this;
+        }
+    };
+    mutable LastSection lastSection_;
     mutable bool indexed_ = false;
     std::string loadError_;
     mutable std::string saveError_;

@@ -19,9 +19,10 @@ bool IniFile::Open(const std::string& path) {
         platform::ShowMessage("Could not open " + path + " for reading: " + reason);
         return false;
     }
-    std::vector<char> buffer;
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    std::unique_ptr<char[]> buffer;
     try {
-        buffer.resize(static_cast<std::size_t>(info.st_size));
+        buffer = std::make_unique_for_overwrite<char[]>(size);
     } catch (const std::bad_alloc&) {
         platform::ShowMessage("Not enough memory to allocate file buffer ( m_hpbBuffer )");
         return false;
@@ -31,22 +32,41 @@ bool IniFile::Open(const std::string& path) {
     }
     // The size is the byte count actually read: a file that shrank meanwhile reads shorter.
     std::size_t got = 0;
-    while (got < buffer.size()) {
-        ssize_t n = ::read(file.Get(), buffer.data() + got, buffer.size() - got);
+    while (got < size) {
+        ssize_t n = ::read(file.Get(), buffer.get() + got, size - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += static_cast<std::size_t>(n);
     }
-    buffer.resize(got);
     m_Buffer = std::move(buffer);
-    m_Scanner.SetBuffer(m_Buffer.data(), m_Buffer.size());
+    m_nBufferSize = got;
+    m_Scanner.SetBuffer(m_Buffer.get(), m_nBufferSize);
+    m_nKeysAt = kNowhere;
+    m_nLookedUpAt = kNowhere;
     return true;
 }
 
 void IniFile::Close() {
-    m_Buffer.clear();
-    m_Buffer.shrink_to_fit();
+    m_Buffer.reset();
+    m_nBufferSize = 0;
     m_Scanner.SetBuffer(nullptr, 0);
+    m_nKeysAt = kNowhere;
+    m_nLookedUpAt = kNowhere;
+}
+
+std::string IniFile::ReadKey(std::string_view key, std::string_view defaultText) const {
+    const std::size_t at = m_Scanner.Position();
+    if (at != m_nKeysAt) {
+        if (at != m_nLookedUpAt) {
+            // A section looked up once (as every section is when the device is read) is
+            // scanned for that key alone.
+            m_nLookedUpAt = at;
+            return m_Scanner.ReadKey(key, defaultText);
+        }
+        m_Scanner.ReadSectionKeys(m_Keys);
+        m_nKeysAt = at;
+    }
+    return m_Keys.Find(key, defaultText);
 }

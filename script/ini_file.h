@@ -3,6 +3,7 @@
 
 #include "script/ini_scanner.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,17 +28,25 @@ public:
     std::string NextSectionName(bool continueSearch) {
         return m_Scanner.NextSectionName(continueSearch);
     }
-    std::string ReadKey(std::string_view key, std::string_view defaultText) const {
-        return m_Scanner.ReadKey(key, defaultText);
-    }
+    // As IniScanner::ReadKey.
+    std::string ReadKey(std::string_view key, std::string_view defaultText) const;
     bool HasKeyLine(std::string_view key) const { return m_Scanner.HasKeyLine(key); }
     // The section's keys in one pass; valid while the file stays open.
     IniScanner::SectionKeys ReadSectionKeys() const { return m_Scanner.ReadSectionKeys(); }
 
-    std::size_t Size() const { return m_Buffer.size(); }
+    std::size_t Size() const { return m_nBufferSize; }
     std::size_t Position() const { return m_Scanner.Position(); }
 
 private:
-    std::vector<char> m_Buffer;
+    static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+
+    std::unique_ptr<char[]> m_Buffer; // not cleared first: the file fills it
+    std::size_t m_nBufferSize = 0;
     IniScanner m_Scanner;
+    // A command is read key by key, forty-odd keys, and each lookup would rescan its section:
+    // at the second lookup in a section its keys are read in one pass and kept for the rest.
+    // The buffer never changes while the file is open, so the cursor alone tells the section.
+    mutable IniScanner::SectionKeys m_Keys;
+    mutable std::size_t m_nKeysAt = kNowhere;     // the cursor m_Keys were read at
+    mutable std::size_t m_nLookedUpAt = kNowhere; // the cursor of the last lookup
 };

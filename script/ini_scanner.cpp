@@ -25,6 +25,26 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Where the line from `pos` ends: its first CR or LF, or the buffer's end. The LF is looked
+// for first so that a file of LF lines is not searched to its end for a CR at every line.
+std::size_t LineEndFrom(const char* buffer, std::size_t size, std::size_t pos) {
+    const void* lf = std::memchr(buffer + pos, '\n', size - pos);
+    std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer) : size;
+    const void* cr = std::memchr(buffer + pos, '\r', end - pos);
+    return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - buffer) : end;
+}
+
+// FNV-1a over the key with ASCII letters folded to lower case, as EqualsNoCase compares.
+std::uint32_t FoldedHash(std::string_view key) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return hash;
+}
+
 } // namespace
 
 void IniScanner::SetBuffer(const char* buffer, std::size_t size) {
@@ -131,9 +151,16 @@ void IniScanner::IndexHeaders() {
 }
 
 IniScanner::SectionKeys IniScanner::ReadSectionKeys() const {
+    SectionKeys keys;
+    ReadSectionKeys(keys);
+    return keys;
+}
+
+void IniScanner::ReadSectionKeys(SectionKeys& keys) const {
     // The lines as LookupKey reads them: a line whose key has an empty value does not count,
     // so the first entry with a key is what a lookup of that key finds.
-    SectionKeys keys;
+    keys.entries_.clear();
+    keys.entries_.reserve(32); // a device section's keys, or a command's, without regrowing
     std::size_t pos = m_nPosition;
     while (pos < m_nSize) {
         const char c = m_pBuffer[pos];
@@ -143,9 +170,7 @@ IniScanner::SectionKeys IniScanner::ReadSectionKeys() const {
         }
         if (c == '[')
             break; // the next section begins
-        std::size_t lineEnd = pos;
-        while (lineEnd < m_nSize && !IsLineEnd(m_pBuffer[lineEnd]))
-            ++lineEnd;
+        const std::size_t lineEnd = LineEndFrom(m_pBuffer, m_nSize, pos);
         if (c != ';') {
             std::size_t equals = pos;
             while (equals < lineEnd && m_pBuffer[equals] != '=' && m_pBuffer[equals] != ';')
@@ -154,15 +179,15 @@ IniScanner::SectionKeys IniScanner::ReadSectionKeys() const {
                 std::size_t value = equals + 1;
                 while (value < lineEnd && IsBlankOrTab(m_pBuffer[value]))
                     ++value;
-                if (value < lineEnd && m_pBuffer[value] != ';')
-                    keys.entries_.emplace_back(
-                        std::string_view(m_pBuffer + pos, equals - pos),
-                        std::string_view(m_pBuffer + value, lineEnd - value));
+                if (value < lineEnd && m_pBuffer[value] != ';') {
+                    const std::string_view name(m_pBuffer + pos, equals - pos);
+                    keys.entries_.push_back({FoldedHash(name), name,
+                                             std::string_view(m_pBuffer + value, lineEnd - value)});
+                }
             }
         }
         pos = lineEnd;
     }
-    return keys;
 }
 
 bool IniScanner::HasKeyLine(std::string_view key) const {
@@ -193,9 +218,10 @@ bool IniScanner::HasKeyLine(std::string_view key) const {
 
 std::string IniScanner::SectionKeys::Find(std::string_view key,
                                           std::string_view defaultText) const {
-    for (const auto& [name, value] : entries_)
-        if (platform::EqualsNoCase(name, key))
-            return std::string(value);
+    const std::uint32_t hash = FoldedHash(key);
+    for (const Entry& entry : entries_)
+        if (entry.hash == hash && platform::EqualsNoCase(entry.key, key))
+            return std::string(entry.value);
     return std::string(defaultText);
 }
 
@@ -256,6 +282,14 @@ IniScanner::Found IniScanner::LookupKey(std::string_view key, bool numeric) cons
             }
             break;
         case State::InValue:
+            if (!numeric) {
+                // The value runs to the line end whatever it holds.
+                pos = LineEndFrom(m_pBuffer, m_nSize, pos);
+                if (pos == m_nSize)
+                    break; // the end of the buffer ends the value
+                valueEnd = pos;
+                return found(pos + 1);
+            }
             if (IsLineEnd(c)) {
                 valueEnd = pos;
                 return found(pos + 1);
@@ -270,8 +304,9 @@ IniScanner::Found IniScanner::LookupKey(std::string_view key, bool numeric) cons
                 return found(pos + 1);
             break;
         case State::Comment:
-            if (IsLineEnd(c))
-                state = State::LineStart;
+            // Straight to the line end, which line start skips as white space.
+            pos = LineEndFrom(m_pBuffer, m_nSize, pos);
+            state = State::LineStart;
             break;
         }
     }

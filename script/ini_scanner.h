@@ -53,10 +53,19 @@ public:
 
     private:
         friend class IniScanner;
-        // Each line's key and value, where the value is not empty, in file order.
-        std::vector<std::pair<std::string_view, std::string_view>> entries_;
+        // Each line's key and value, where the value is not empty, in file order, with the
+        // hash of the key folded to lower case: a lookup compares numbers, not texts, until
+        // a hash matches.
+        struct Entry {
+            std::uint32_t hash;
+            std::string_view key;
+            std::string_view value;
+        };
+        std::vector<Entry> entries_;
     };
     SectionKeys ReadSectionKeys() const;
+    // The same into `keys`, whose storage is reused.
+    void ReadSectionKeys(SectionKeys& keys) const;
     // Whether the current section (from the cursor to the next header) has a line with this
     // key, whatever its value: also an empty one, or one that is only a comment.
     bool HasKeyLine(std::string_view key) const;

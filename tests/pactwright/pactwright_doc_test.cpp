@@ -1,5 +1,6 @@
 // The document without a window: new-document defaults, opening good and bad files, the save
 // name rule, Save and Save As, and the save prompt.
+#include "pactwright/core/command_tree_model.h"
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
@@ -213,6 +214,169 @@ TEST_F(DocTest, AProtocolWithGapsKeepsEveryLineAndSavesUneditedAsItWasRead) {
     ASSERT_TRUE(again.OnOpenDocument(path));
     EXPECT_EQ(again.Protocol().m_poCmndList[0]->m_nParamCount, 3);
     EXPECT_EQ(again.Protocol().m_poCmndList[0]->m_nByteCount, 2);
+}
+
+// What an opened document shows: the tree, one node a line, then every item's rows.
+std::string Shown(const CProtocol& protocol) {
+    std::string s;
+    auto tree = [&](auto& self, const pactwright::TreeNode& node, int depth) -> void {
+        s += std::string(static_cast<std::size_t>(depth) * 2, ' ') + node.text + " #" +
+             std::to_string(node.item) + "\n";
+        for (const auto& child : node.children)
+            self(self, child, depth + 1);
+    };
+    pactwright::CommandTreeModel model;
+    model.Fill(protocol);
+    tree(tree, model.Root(), 0);
+    for (int item = -1; item <= static_cast<int>(protocol.m_poCmndList.size()); ++item) {
+        s += "item " + std::to_string(item) + "\n";
+        for (const auto& row : pactwright::RowsOfItem(protocol, item))
+            s += "  " + row.heading + "=" + row.data + "\n";
+    }
+    return s;
+}
+
+TEST_F(DocTest, AnOpenedProtocolShowsItsTreeAndRows) {
+    // Keys in any case, a key that begins another (Param1, Param10; Message, MessageAck),
+    // repeated keys (the first with a value counts), categories differing only in case.
+    std::string text =
+        "[device]\r\nDESCRIPTION=Shown\r\nmaker=M\r\nModel=X 1\r\nAddress=5\r\n"
+        "Location=\r\nlocation=Here\r\n"
+        "[lamp:On]\r\nmessageACK=ack\r\nMESSAGE=1\r\nParam1=byte, \"Level\"\r\n"
+        "Byte1=h01\r\nbyte1=h02\r\n"
+        "[Lamp:Off]\r\nMessage=2\r\nMessage=Later\r\n"
+        "[Lamp:On:Slow]\r\nMessage=3\r\n[Foo]\r\nMessage=4\r\n[Foo:Bar]\r\nMessage=5\r\n"
+        "[Cat:]\r\nMessage=6\r\n"
+        "[bar:Zed]\r\nDescription=z\r\nSupported=5\r\nRetries=3\r\nTimeout=100\r\n"
+        "CompletionAck=c\r\nMessageAck=a\r\nByte2=b2\r\nByte1=b1\r\nMessage=7\r\n";
+    for (int n = 10; n >= 1; --n)
+        text += "Param" + std::to_string(n) + "=word, \"P" + std::to_string(n) + "\"\r\n";
+    text += "[Lamp:Dim]\r\nMessage=8\r\n";
+    CPactwrightDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(Write("shown.pcl", text)));
+    EXPECT_TRUE(ui.boxes.empty());
+    std::string shown = Shown(doc.Protocol());
+    shown.replace(shown.find(doc.Protocol().m_strPath), doc.Protocol().m_strPath.size(), "<path>");
+    EXPECT_EQ(shown, R"(Shown #0
+  bar #-1
+    Zed #7
+  Cat #6
+  Foo #4
+    Bar #5
+  lamp #-1
+    On #1
+  Lamp #-1
+    Off #2
+    OnSlow #3
+    Dim #8
+item -1
+  This is a Command Category.=Expand its tree and select a specific command.
+item 0
+  Description=Shown
+  File Name=<path>
+  Version=
+  Location=Here
+  Date=
+  Author=
+  Maker=M
+  Model=X 1
+  Supported=
+  Interface=
+  Type=
+  Data Bits=
+  Stop Bits=
+  Parity=
+  Baud Rate=
+  Address=5
+  Protocol=
+  BrevantType=Show Controller
+item 1
+  Name=lamp:On
+  Description=
+  Supported=
+  MsgAck=ack
+  CmpAck=
+  Timeout=
+  Retries=
+  Param1=byte, "Level"
+  Byte1=h01
+  Message=1
+item 2
+  Name=Lamp:Off
+  Description=
+  Supported=
+  MsgAck=
+  CmpAck=
+  Timeout=
+  Retries=
+  Message=2
+item 3
+  Name=Lamp:On:Slow
+  Description=
+  Supported=
+  MsgAck=
+  CmpAck=
+  Timeout=
+  Retries=
+  Message=3
+item 4
+  Name=Foo
+  Description=
+  Supported=
+  MsgAck=
+  CmpAck=
+  Timeout=
+  Retries=
+  Message=4
+item 5
+  Name=Foo:Bar
+  Description=
+  Supported=
+  MsgAck=
+  CmpAck=
+  Timeout=
+  Retries=
+  Message=5
+item 6
+  Name=Cat:
+  Description=
+  Supported=
+  MsgAck=
+  CmpAck=
+  Timeout=
+  Retries=
+  Message=6
+item 7
+  Name=bar:Zed
+  Description=z
+  Supported=5
+  MsgAck=a
+  CmpAck=c
+  Timeout=100
+  Retries=3
+  Param1=word, "P1"
+  Param2=word, "P2"
+  Param3=word, "P3"
+  Param4=word, "P4"
+  Param5=word, "P5"
+  Param6=word, "P6"
+  Param7=word, "P7"
+  Param8=word, "P8"
+  Param9=word, "P9"
+  Param10=word, "P10"
+  Byte1=b1
+  Byte2=b2
+  Message=7
+item 8
+  Name=Lamp:Dim
+  Description=
+  Supported=
+  MsgAck=
+  CmpAck=
+  Timeout=
+  Retries=
+  Message=8
+)");
 }
 
 TEST_F(DocTest, SaveOffersTheTitleCutToEightCharactersOrThePath) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -100,6 +101,12 @@ TEST(ProfileRead, FindsValuesAsTheProfileFunctionsDo) {
         EXPECT_EQ(profile.GetString(c.section, c.key, "<default>"),
                   c.expected ? c.expected : "<default>");
     }
+    // A copy answers alike after the profile it was copied from has gone.
+    auto copy = std::make_unique<platform::ProfileFile>(profile);
+    profile = platform::ProfileFile();
+    for (const auto& c : cases)
+        EXPECT_EQ(copy->GetString(c.section, c.key, "<default>"),
+                  c.expected ? c.expected : "<default>");
 }
 
 TEST(ProfileRead, IntegersAndBooleans) {

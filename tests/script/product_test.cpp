@@ -1,6 +1,7 @@
 #include "script/product.h"
 
 #include "platform/paths.h"
+#include "tests/script/definition_snapshot.h"
 #include "tests/support/scripted_ui.h"
 
 #include <algorithm>
@@ -476,6 +477,61 @@ protected:
     }
     CProdList list;
 };
+
+TEST(ProductRead, LooksKeysUpWithoutCaseWholeAndFirstOnly) {
+    // Sections and keys match without regard to case and whole (Input1 is not Input10 nor
+    // Input1x); the first of several equal keys or sections counts, even with an empty value;
+    // blanks around names and values are dropped; a comment line is no key.
+    TempDir dir;
+    const std::string path = dir.Write(
+        "keys.cfg", "[configuration]\r\nVERSION=2\r\n"
+                    "[PRODUCT]\r\nname = Keys \r\nINPUTS=10\r\nports=3\r\nEvents=2\r\n"
+                    "Outputs=1\r\nOutput1=InProduct\r\n"
+                    "[Inputs]\r\nInput10=Ten\r\nInput1x=Wrong\r\nInput=Wrong\r\n"
+                    "Input1 = One\r\ninput2=First\r\nInput2=Second\r\nInput3=\r\n"
+                    "Input3=Later\r\n;Input4=Remark\r\nInput5=Five ; remark\r\n"
+                    "Input6=Six,n\r\nInput7\r\nInput8=\r\n"
+                    "[Outputs]\r\nOutput2=NotCounted\r\n"
+                    "[inputs]\r\nInput9=SecondSection\r\n"
+                    "[Port10]\r\nName=PortTen\r\n"
+                    "[ port1 ]\r\nNAME=PortOne,N\r\ninterface=serial\r\nBaudRates=9600,300\r\n"
+                    "[Port2]\r\nName=Scsi\r\nInterface=SCSI\r\naddress= 5 ,6\r\n"
+                    "[Events]\r\nEVENT1=Start\r\nEvent10=Wrong\r\nEvent2=Stop\r\n");
+    ReadResult r = Read(path);
+    ASSERT_TRUE(r.ok) << (r.messages.empty() ? "" : r.messages.front());
+    const CProduct& p = *r.product;
+    EXPECT_EQ(p.m_strName, "Keys");
+    const struct {
+        int input;
+        const char* name;
+        int fixed;
+    } inputs[] = {{1, "One", 0}, {2, "First", 0}, {3, "", 0}, {4, "", 0}, {5, "Five", 0},
+                  {6, "Six", 1}, {7, "", 0},      {8, "", 0}, {9, "", 0}, {10, "Ten", 0}};
+    for (const auto& c : inputs) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(p.m_Inputs[c.input - 1].m_strName, c.name);
+        EXPECT_EQ(p.m_Inputs[c.input - 1].m_nFixedName, c.fixed);
+    }
+    EXPECT_EQ(p.m_Outputs[0].m_strName, "");
+    EXPECT_EQ(p.m_wPorts, 3);
+    EXPECT_EQ(p.m_Ports[0].m_strName, "");
+    EXPECT_EQ(p.m_Ports[1].m_strName, "PortOne");
+    EXPECT_EQ(p.m_Ports[1].m_nFixedName, 1);
+    EXPECT_EQ(p.m_Ports[1].m_strBaudRate, "9600");
+    EXPECT_EQ(p.m_Ports[1].m_strBaudRates, "9600,300");
+    EXPECT_EQ(p.m_Ports[2].m_strScsiAddress, "5");
+    EXPECT_EQ(p.m_Ports[2].m_strAddressList, "5 ,6");
+    EXPECT_EQ(p.m_strEventNames[0], "Start");
+    EXPECT_EQ(p.m_strEventNames[1], "Stop");
+}
+
+TEST_F(ShippedProducts, ReadAsPinned) {
+    // Everything the reader makes of the shipped product files, field by field.
+    std::string got;
+    for (const auto& product : list)
+        got += definition_snapshot::OfProduct(*product);
+    EXPECT_EQ(definition_snapshot::DifferenceFromPinned("shipped_products.txt", got), "");
+}
 
 TEST_F(ShippedProducts, LoadWithoutMessagesInNameOrder) {
     EXPECT_EQ(list.Names(),

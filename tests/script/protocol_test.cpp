@@ -327,6 +327,62 @@ TEST_F(ProtocolFileTest, LenientReadingKeepsTheNumberedLinesAfterAGap) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(ProtocolFileTest, LooksKeysUpWithoutCaseWholeAndFirstFilledOnly) {
+    // Sections and keys match without regard to case and whole (Param1 is not Param10, Byte1
+    // not Byte11, Message not MessageAck); blanks before '=' belong to the key; the first line
+    // of a key with a value counts, an empty value or a remark is no value; a key of the next
+    // section is not the current one's.
+    std::string text = "[device]\r\nMAKER=Brevant\r\nmodel=Keys\r\nVersion=\r\nVersion=2.0\r\n"
+                       "Date =Wrong\r\nDescription=  Lead blanks \r\nLocation=;remark\r\n"
+                       "Author=A;B\r\nType=First\r\ntype=Second\r\nBaudRates=Wrong\r\n"
+                       "BaudRate=9600\r\nProtocolX=Wrong\r\n;Protocol=Remark\r\nInterface\r\n"
+                       "\r\n[Cmd:Keys]\r\nMessageAck=ack\r\nPARAM10=word\r\nByte11=First\r\n";
+    for (int n = 1; n <= 11; ++n)
+        text += "byte" + std::to_string(n) + "=h" + std::to_string(n) + "\r\n";
+    for (int n = 1; n <= 9; ++n)
+        text += (n == 2 ? "Param2=\r\nparam2=port\r\n" : "Param" + std::to_string(n) + "=byte\r\n");
+    text += "Message=first\r\nmessage=second\r\nDescriptionX=Wrong\r\n"
+            "[Cmd:Next]\r\nDescription=Next's\r\nCompletionAck=Next's\r\nMessage=next\r\n";
+    CProtocol p;
+    ASSERT_TRUE(p.ReadDevice(Write("keys.pcl", text)));
+    EXPECT_EQ(p.GetDisplayName(), "Brevant_Keys");
+    EXPECT_EQ(p.m_strVersion, "2.0");
+    EXPECT_EQ(p.m_strDate, "");
+    EXPECT_EQ(p.m_strDescription, "Lead blanks ");
+    EXPECT_EQ(p.m_strLocation, "Local");
+    EXPECT_EQ(p.m_strAuthor, "A;B");
+    EXPECT_EQ(p.m_strType, "First");
+    EXPECT_EQ(p.m_strBaudRate, "9600");
+    EXPECT_EQ(p.m_strProtocol, "");
+    EXPECT_EQ(p.m_strInterface, "");
+    ASSERT_TRUE(p.LoadCommands());
+    ASSERT_EQ(p.m_poCmndList.size(), 2u);
+    const CCmnd& keys = *p.m_poCmndList[0];
+    EXPECT_EQ(keys.m_strMessage, "first");
+    EXPECT_EQ(keys.m_strMessageAck, "ack");
+    EXPECT_EQ(keys.m_strDescription, "");
+    EXPECT_EQ(keys.m_strCompletionAck, "");
+    EXPECT_EQ(keys.m_nParamCount, 10);
+    EXPECT_EQ(Describe(keys.m_Params[0]), "byte");
+    EXPECT_EQ(Describe(keys.m_Params[1]), "port");
+    EXPECT_EQ(Describe(keys.m_Params[9]), "word");
+    EXPECT_EQ(keys.m_nByteCount, 11);
+    EXPECT_EQ(keys.m_strBytes[0], "h1");
+    EXPECT_EQ(keys.m_strBytes[10], "First");
+    EXPECT_EQ(keys.m_strBytes[11], "");
+    EXPECT_EQ(p.m_poCmndList[1]->m_strDescription, "Next's");
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // The device section is the first header that begins with "Device", in any case.
+    CProtocol early;
+    ASSERT_TRUE(early.ReadDevice(Write("early.pcl", "[DEVICES]\r\nMaker=Early\r\nMessage=m\r\n"
+                                                    "[Device]\r\nMaker=Late\r\nMessage=n\r\n")));
+    EXPECT_EQ(early.m_strMaker, "Early");
+    ASSERT_TRUE(early.LoadCommands());
+    ASSERT_EQ(early.m_poCmndList.size(), 1u);
+    EXPECT_EQ(early.m_poCmndList[0]->m_strName, "Device");
+}
+
 TEST_F(ProtocolFileTest, LoadsOnceAndRetriesAFailedLoadWithoutDuplicates) {
     std::string good = std::string(kDevice) + "[A:1]\r\nParam1=byte\r\n[B:2]\r\nParam1=var\r\n";
     std::string bad = std::string(kDevice) + "[A:1]\r\nParam1=byte\r\n[B:2]\r\nParam1=nosuch\r\n";

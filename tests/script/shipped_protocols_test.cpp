@@ -4,6 +4,7 @@
 #include "script/protocol.h"
 #include "script/protocol_list.h"
 #include "script/text_utils.h"
+#include "tests/script/definition_snapshot.h"
 #include "tests/support/scripted_ui.h"
 
 #include <cctype>
@@ -126,6 +127,15 @@ bool IsTemplateItem(const CCmnd& c, const std::string& item) {
         return true; // range checked by CheckReferences
     (void)c;
     return IsByteValue(item);
+}
+
+TEST_F(ShippedProtocols, ReadAsPinned) {
+    // Everything the reader makes of the shipped protocol files: device settings, commands,
+    // parameters with their parsed types, byte lines.
+    std::string got;
+    for (const auto& protocol : list)
+        got += definition_snapshot::OfProtocol(*protocol);
+    EXPECT_EQ(definition_snapshot::DifferenceFromPinned("shipped_protocols.txt", got), "");
 }
 
 TEST_F(ShippedProtocols, CommandsAreUsableByTheCompiler) {
