@@ -1,24 +1,17 @@
 #include "pactwright/main_frame.h"
 
-#include "controls/commandbars/command_bar.h"
-#include "controls/commandbars/control_base.h"
-#include "controls/commandbars/controls.h"
-#include "controls/commandbars/resources.h"
 #include "pactwright/child_frame.h"
+#include "pactwright/file_dialogs.h"
 #include "pactwright/left_view.h"
 #include "pactwright/pactwright_ids.h"
 #include "pactwright/pactwright_resources.h"
 #include "pactwright/pactwright_view.h"
-#include "pactwright/protocol_cel.h"
+#include "pactwright/whats_this.h"
 #include "platform/paths.h"
 #include "platform/qt/help.h"
 #include "script/dialog_requests.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QMdiArea>
-#include <QMouseEvent>
-#include <QWhatsThis>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -66,41 +59,6 @@ std::filesystem::path InstallationRoot() {
     return std::filesystem::path(platform::InstallDirectory()).parent_path();
 }
 
-// While What's This mode is on, a click on a toolbar button shows its command's prompt, a click
-// on the tree or the grid a short text of the pane. Escape (or any other click) leaves.
-class WhatsThisClicks : public QObject {
-public:
-    static void Start() {
-        static WhatsThisClicks filter;
-        QWhatsThis::enterWhatsThisMode();
-        qApp->installEventFilter(&filter);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            Stop();
-            return false;
-        }
-        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
-            return false;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint at = mouse->globalPosition().toPoint();
-        const QString text = CMainFrame::WhatsThisText(at);
-        Stop();
-        if (!text.isEmpty())
-            QWhatsThis::showText(at, text, QApplication::widgetAt(at));
-        return true;
-    }
-
-private:
-    void Stop() {
-        qApp->removeEventFilter(this);
-        QWhatsThis::leaveWhatsThisMode();
-    }
-};
-
 } // namespace
 
 CMainFrame::CMainFrame(CPactwrightApp& app)
@@ -124,7 +82,8 @@ CMainFrame::CMainFrame(CPactwrightApp& app)
         auto* view = new CPactwrightView(*doc, services_, parent);
         return platform::qt::CreatedView{view, view};
     });
-    RegisterDialogs();
+    RegisterFileDialogs(Views(), this);
+    InstallDialogs();
 
     platform::qt::TemplateResources resources;
     resources.id = int(kDocResource);
@@ -167,34 +126,6 @@ MdiChildFrame* CMainFrame::MakeFrame(platform::Document& document) {
     FrameMade(*frame, template_->Resources(), false);
     frame->resize(640, 420);
     return frame;
-}
-
-void CMainFrame::RegisterDialogs() {
-    Views().RegisterDialog<CFileOpenDlg>([this](CFileOpenDlg& request) {
-        QFileDialog dialog(this, ToQString(request.title), ToQString(request.folder));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setOption(QFileDialog::ReadOnly);
-        dialog.setNameFilter(ToQString(request.filterName));
-        // ".pcl" in any case.
-        dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        request.path = dialog.selectedFiles().front().toStdString();
-        return true;
-    });
-    Views().RegisterDialog<CSaveAsDlg>([this](CSaveAsDlg& request) {
-        QFileDialog dialog(this, ToQString(request.title), ToQString(request.path));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setNameFilter(ToQString(request.filter));
-        dialog.setDefaultSuffix(ToQString(request.defaultExtension).remove(0, 1));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        request.path = dialog.selectedFiles().front().toStdString();
-        return true;
-    });
-    InstallDialogs();
 }
 
 CPactwrightDoc* CMainFrame::ActiveDocument() const {
@@ -250,30 +181,8 @@ void CMainFrame::OnHelp() {
     platform::qt::OpenHelp(InstallationRoot().string(), "pactwright.html");
 }
 
-QString CMainFrame::WhatsThisText(QPoint globalPos) {
-    QString text;
-    for (QWidget* w = QApplication::widgetAt(globalPos); w && text.isEmpty();
-         w = w->parentWidget()) {
-        if (auto* bar = dynamic_cast<CGVPCommandBar*>(w)) {
-            if (CGVPControls* controls = bar->GetControls())
-                if (CGVPControl* control = controls->HitTest(bar->mapFromGlobal(globalPos)))
-                    text = CGVPResources::Instance()
-                               .String(unsigned(control->GetID()))
-                               .section(QLatin1Char('\n'), 0, 0);
-        } else if (dynamic_cast<CLeftView*>(w)) {
-            text = QStringLiteral("The command tree: the device at the top, the command "
-                                  "categories under it and the commands in them. Select "
-                                  "an item to show it in the grid.");
-        } else if (dynamic_cast<CPactwrightView*>(w)) {
-            text = QStringLiteral("The command grid: the settings of the device or of the "
-                                  "selected command. Double-click a Data cell to edit it.");
-        }
-    }
-    return text;
-}
-
 void CMainFrame::OnContextHelp() {
-    WhatsThisClicks::Start();
+    StartWhatsThis();
 }
 
 void CMainFrame::UpdateChildTitles() {

@@ -33,9 +33,6 @@ public:
     bool CloseDocument(CPactwrightDoc& doc);
     void OnHelp();
     void OnContextHelp();
-    // What's This mode's text for a click at this screen point: a toolbar button's prompt, a
-    // short text of the tree or the grid, or nothing.
-    static QString WhatsThisText(QPoint globalPos);
 
 protected:
     void OnFileNew() override;
@@ -49,7 +46,6 @@ protected:
 
 private:
     void DeclareCommands();
-    void RegisterDialogs();
     platform::qt::MdiChildFrame* MakeFrame(platform::Document& document);
 
     CPactwrightApp& app_;
