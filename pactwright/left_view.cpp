@@ -53,7 +53,7 @@ CLeftView::CLeftView(CPactwrightDoc& doc, PactwrightServices& services, QWidget*
             grid_->FillGrid(ItemNumber(now));
     });
     auto single = [this](platform::qt::CommandUi& ui) { ui.Enable(SelectedIsSingle()); };
-    commands_
+    Commands()
         .On(
             kEditCopy, [this] { OnEditCopy(); }, single)
         .On(
@@ -215,18 +215,6 @@ void CLeftView::OnRemoveCommand() {
     list.erase(list.begin() + (item - 1));
     doc_.SetModifiedFlag(true);
     doc_.UpdateAllViews(nullptr, kHintRebuild);
-}
-
-bool CLeftView::OnCommand(unsigned id) {
-    return commands_.Run(id);
-}
-
-bool CLeftView::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {
-    return commands_.Update(id, ui);
-}
-
-bool CLeftView::HasCommandHandler(unsigned id) const {
-    return commands_.Has(id);
 }
 
 } // namespace pactwright

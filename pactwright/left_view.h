@@ -6,9 +6,9 @@
 #include "pactwright/core/command_tree_model.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "pactwright/pactwright_services.h"
-#include "platform/qt/command_map.h"
 #include "platform/qt/command_target.h"
 #include "platform/qt/mdi_view.h"
+#include "shell/command_handlers.h"
 
 #include <QTreeWidget>
 
@@ -18,7 +18,7 @@ class CPactwrightView;
 
 class CLeftView : public QTreeWidget,
                   public platform::qt::MdiViewOf<platform::View>,
-                  public platform::qt::CommandTarget {
+                  public shell::CommandHandlers<platform::qt::CommandTarget> {
 public:
     CLeftView(CPactwrightDoc& doc, PactwrightServices& services, QWidget* parent = nullptr);
 
@@ -43,10 +43,6 @@ public:
     void OnNewCommand();
     void OnRemoveCommand();
 
-    bool OnCommand(unsigned id) override;
-    bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override;
-    bool HasCommandHandler(unsigned id) const override;
-
 private:
     void CopyCommand(bool cut);
     void Append(std::unique_ptr<CCmnd> command);
@@ -61,7 +57,6 @@ private:
     CPactwrightView* grid_ = nullptr;
     CommandTreeModel model_;
     bool quiet_ = false; // selection changes made here do not refill the grid
-    platform::qt::CommandMap commands_;
 };
 
 } // namespace pactwright

@@ -1,14 +1,12 @@
 // Pactwright, the protocol editor: each open protocol file in a window of its own, the command
 // tree on the left and the command grid on the right.
-#include "controls/commandbars/aux_data.h"
-#include "controls/commandbars/mouse_manager.h"
-#include "controls/commandbars/paint_manager.h"
 #include "pactwright/core/pactwright_app.h"
 #include "pactwright/main_frame.h"
 #include "pactwright/pactwright_resources.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/ui_services.h"
+#include "shell/toolkit.h"
 
 #include <QApplication>
 
@@ -19,7 +17,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(PactwrightIcon());
     // The command bars' shared state: the image manager the toolbar renders its theme icons
     // into, and the icon theme chosen where the desktop names none.
-    CGVPToolkit toolkit;
+    const shell::Toolkit toolkit = shell::StartToolkit();
     platform::SetDefaultCaption("Pactwright");
 
     pactwright::CPactwrightApp app;
@@ -38,8 +36,6 @@ int main(int argc, char** argv) {
         frame.show();
         frame.RecalcLayout();
         status = QApplication::exec();
-        CGVPMouseManager::GetMouseManager()->EndTracking();
     }
-    CGVPPaintManager::ReleaseGlobalPaintManager();
     return status;
 }

@@ -43,7 +43,7 @@ CPactwrightView::CPactwrightView(CPactwrightDoc& doc, PactwrightServices& servic
     grid_->setParent(this);
     grid_->hide();
     setFocusPolicy(Qt::StrongFocus);
-    commands_
+    Commands()
         .On(
             kEditCopy, [this] { OnEditCopy(); }, [this](auto& ui) { ui.Enable(CellTextActive()); })
         .On(
@@ -348,18 +348,6 @@ void CPactwrightView::PrintPreview() {
         dialog.exec();
     }
     listing_.clear();
-}
-
-bool CPactwrightView::OnCommand(unsigned id) {
-    return commands_.Run(id);
-}
-
-bool CPactwrightView::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {
-    return commands_.Update(id, ui);
-}
-
-bool CPactwrightView::HasCommandHandler(unsigned id) const {
-    return commands_.Has(id);
 }
 
 void CPactwrightView::resizeEvent(QResizeEvent* event) {

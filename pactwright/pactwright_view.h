@@ -5,9 +5,9 @@
 
 #include "pactwright/core/pactwright_doc.h"
 #include "pactwright/pactwright_services.h"
-#include "platform/qt/command_map.h"
 #include "platform/qt/command_target.h"
 #include "platform/qt/mdi_view.h"
+#include "shell/command_handlers.h"
 
 #include <QFont>
 #include <QWidget>
@@ -22,7 +22,7 @@ class ProtocolCel;
 
 class CPactwrightView : public QWidget,
                         public platform::qt::MdiViewOf<platform::View>,
-                        public platform::qt::CommandTarget {
+                        public shell::CommandHandlers<platform::qt::CommandTarget> {
 public:
     CPactwrightView(CPactwrightDoc& doc, PactwrightServices& services, QWidget* parent = nullptr);
     ~CPactwrightView() override;
@@ -61,10 +61,6 @@ public:
     // Lays out (and with `dc`, draws page `page` of) the listing; answers the page count.
     int PaginateListing(QPainter* dc, int page, int lastPage);
 
-    bool OnCommand(unsigned id) override;
-    bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override;
-    bool HasCommandHandler(unsigned id) const override;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -81,7 +77,6 @@ private:
     bool gridCreated_ = false;
     int shownItem_ = -1;
     const CCmnd* shownCommand_ = nullptr;
-    platform::qt::CommandMap commands_;
     // A print job's listing, line height, usable page height and fonts.
     std::string listing_;
     int lineHeight_ = 0;

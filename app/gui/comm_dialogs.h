@@ -5,8 +5,8 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
+#include "controls/dialogkit/exchange_dialog.h"
 #include "link/comm_dialog.h"
-#include "platform/qt/exchange_dialog.h"
 
 #include <QWidget>
 #include <array>
@@ -45,7 +45,7 @@ private:
     std::array<QLineEdit*, 4> fields_{};
 };
 
-using DataExchangeDialog = platform::qt::ExchangeDialog<dialogs::DataExchange>;
+using DataExchangeDialog = dialogs::ExchangeDialog;
 
 // "Add/Edit Quenlow Configuration" (dialog 185): the four texts of one device, stored in it on
 // OK. The address text changes only when one of its fields was edited.

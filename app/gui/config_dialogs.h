@@ -5,7 +5,7 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
-#include "platform/qt/exchange_dialog.h"
+#include "controls/dialogkit/exchange_dialog.h"
 
 #include <string>
 
@@ -29,7 +29,7 @@ inline constexpr const char* kUnitTypeQuestion =
 // The external frequencies the script reader and the compiler accept, in Hz.
 inline constexpr double kMaxExternalFrequency = 6120.0;
 
-using DataExchangeDialog = platform::qt::ExchangeDialog<dialogs::DataExchange>;
+using DataExchangeDialog = dialogs::ExchangeDialog;
 
 class CNewScriptDialog : public DataExchangeDialog {
 public:

@@ -9,7 +9,7 @@
 using namespace vl_ids;
 
 ScriptCommands::ScriptCommands(CVLDoc& doc, std::function<void(CVLDoc&)> close) {
-    commands_
+    Commands()
         .On(kFileClose,
             [&doc, close = std::move(close)] {
                 if (doc.SaveModified() && close)
@@ -25,7 +25,8 @@ ScriptCommands::ScriptCommands(CVLDoc& doc, std::function<void(CVLDoc&)> close) 
 }
 
 ImageCommands::ImageCommands(CDatDoc& doc) {
-    commands_.On(kCompileScript, [&doc] { doc.OnDownload(); })
+    Commands()
+        .On(kCompileScript, [&doc] { doc.OnDownload(); })
         .On(kFileSave, [&doc] { doc.OnFileSave(); })
         .On(kFileSaveAs, [&doc] { doc.OnFileSaveAs(); })
         .On(kFileStatus, [&doc] { doc.OnFileStatus(); })

@@ -3,31 +3,21 @@
 // (download, save, status, close).
 #pragma once
 
-#include "platform/qt/command_map.h"
 #include "platform/qt/command_target.h"
+#include "shell/command_handlers.h"
 
 #include <functional>
 
 class CDatDoc;
 class CVLDoc;
 
-class ScriptCommands : public platform::qt::CommandTarget {
+class ScriptCommands : public shell::CommandHandlers<platform::qt::CommandTarget> {
 public:
     // `close` closes the script on File > Close, once its changes are saved or given up.
     ScriptCommands(CVLDoc& doc, std::function<void(CVLDoc&)> close);
-    bool OnCommand(unsigned id) override { return commands_.Run(id); }
-    bool HasCommandHandler(unsigned id) const override { return commands_.Has(id); }
-
-private:
-    platform::qt::CommandMap commands_;
 };
 
-class ImageCommands : public platform::qt::CommandTarget {
+class ImageCommands : public shell::CommandHandlers<platform::qt::CommandTarget> {
 public:
     explicit ImageCommands(CDatDoc& doc);
-    bool OnCommand(unsigned id) override { return commands_.Run(id); }
-    bool HasCommandHandler(unsigned id) const override { return commands_.Has(id); }
-
-private:
-    platform::qt::CommandMap commands_;
 };

@@ -6,11 +6,9 @@
 #include "app/gui/splash_screen.h"
 #include "app/gui/vl_frame.h"
 #include "app/vl_app.h"
-#include "controls/commandbars/aux_data.h"
-#include "controls/commandbars/mouse_manager.h"
-#include "controls/commandbars/paint_manager.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
+#include "shell/toolkit.h"
 
 #include <QApplication>
 #include <filesystem>
@@ -25,7 +23,7 @@ int main(int argc, char** argv) {
 
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    CGVPToolkit toolkit;
+    const shell::Toolkit toolkit = shell::StartToolkit();
     // Every window without an icon of its own (dialogs, boxes, child frames) carries this one.
     QApplication::setWindowIcon(VelmoraIcon());
     int status = CVLApp::kBatchStartupFailed;
@@ -49,8 +47,6 @@ int main(int argc, char** argv) {
         }
         splash.close();
         app.ExitInstance();
-        CGVPMouseManager::GetMouseManager()->EndTracking();
     }
-    CGVPPaintManager::ReleaseGlobalPaintManager();
     return status;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
-#include "platform/qt/exchange_dialog.h"
+#include "controls/dialogkit/exchange_dialog.h"
 #include "views/common/cell_tips_view.h"
 
 #include <cstdint>
@@ -32,7 +32,7 @@ struct GeneralOptionFields {
     std::uint16_t& popupDelay; // ticks of 55 ms
 };
 
-class COptionsGeneralDlg : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class COptionsGeneralDlg : public dialogs::ExchangeDialog {
 public:
     explicit COptionsGeneralDlg(GeneralOptionFields options, QWidget* parent = nullptr);
 
@@ -53,7 +53,7 @@ private:
 bool OnGeneralOptions(GeneralOptionFields options, const std::function<void()>& saveSettings,
                       CVLDoc* activeScript, QWidget* parent = nullptr);
 
-class CCfgCompilerDialog : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class CCfgCompilerDialog : public dialogs::ExchangeDialog {
 public:
     explicit CCfgCompilerDialog(CCfgCompilerDlg& request, QWidget* parent = nullptr);
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
-#include "platform/qt/exchange_dialog.h"
+#include "controls/dialogkit/exchange_dialog.h"
 
 #include <QDialog>
 #include <array>
@@ -17,7 +17,7 @@ class QPushButton;
 namespace printing {
 
 // Run() answers the button pressed; Esc and the window's close button cancel.
-class DCPrintGridDlg : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class DCPrintGridDlg : public dialogs::ExchangeDialog {
 public:
     enum Result { kPrintGrid = 100, kPrintSelection = 101, kCancel = 2 };
     explicit DCPrintGridDlg(QWidget* parent = nullptr);
@@ -40,7 +40,7 @@ struct PrintSelectionMemory {
 };
 
 // Run() answers kPrint (the choices read into the memory), kPrintAll or kCancel.
-class CPrintSelectionDlg : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class CPrintSelectionDlg : public dialogs::ExchangeDialog {
 public:
     enum Result { kPrint = 1, kPrintAll = 3, kCancel = 2 };
     static constexpr std::uint32_t kAllSections = 0x7FFF;

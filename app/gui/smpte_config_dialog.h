@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
-#include "platform/qt/exchange_dialog.h"
+#include "controls/dialogkit/exchange_dialog.h"
 #include "script/smpte_dialog.h"
 
 #include <string>
@@ -25,7 +25,7 @@ inline constexpr const char* kDropoutMessage =
 
 // The dialog works on its own copy of the request, which the buttons and the enabling rules
 // change as they go; OK with valid times stores it in the request.
-class CSmpteDialog : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class CSmpteDialog : public dialogs::ExchangeDialog {
 public:
     explicit CSmpteDialog(CSmpteDlg& request, QWidget* parent = nullptr);
 

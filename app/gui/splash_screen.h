@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
-#include "platform/qt/exchange_dialog.h"
+#include "controls/dialogkit/exchange_dialog.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -53,7 +53,7 @@ bool ShowWelcomeIfFirstRun(const std::string& appDir, QWidget* parent = nullptr)
 
 // The welcome dialog; its box, "Never display this message again", counts however the dialog
 // closes.
-class CWelcomeDlg : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class CWelcomeDlg : public dialogs::ExchangeDialog {
 public:
     explicit CWelcomeDlg(bool& neverAgain, QWidget* parent = nullptr);
     void reject() override;

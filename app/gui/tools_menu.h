@@ -6,7 +6,7 @@
 
 #include "app/command_ids.h"
 #include "controls/dialogkit/data_exchange.h"
-#include "platform/qt/exchange_dialog.h"
+#include "controls/dialogkit/exchange_dialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -79,7 +79,7 @@ struct UserToolFields {
 
 // "User Defined Tools" (dialog 164): the two names and paths, taken as typed into the fields it
 // is given on OK; Cancel leaves them.
-class CUserdefDlg : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class CUserdefDlg : public dialogs::ExchangeDialog {
 public:
     explicit CUserdefDlg(UserToolFields tools, QWidget* parent = nullptr);
 

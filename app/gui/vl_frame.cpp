@@ -10,23 +10,12 @@
 #include "app/gui/velmora_templates.h"
 #include "app/gui/vl_resources.h"
 #include "compiler/linked_resources.h"
-#include "controls/commandbars/colors.h"
-#include "controls/commandbars/paint_manager.h"
-#include "controls/commandbars/tool_bar.h"
-#include "controls/toolbox/status_bar.h"
 #include "link/comm_dialog.h"
 #include "link/dat_doc.h"
 #include "platform/paths.h"
 #include "platform/qt/app_commands.h"
-#include "platform/qt/colors.h"
-#include "platform/qt/frame_kit.h"
-#include "platform/qt/frame_status.h"
 #include "platform/qt/help.h"
-#include "platform/qt/lock_keys.h"
 #include "platform/qt/mdi_view.h"
-#include "platform/qt/status_bar_ui.h"
-#include "platform/qt/template_bars.h"
-#include "platform/qt/tool_registry.h"
 #include "script/dialog_requests.h"
 #include "script/view_kind.h"
 #include "script/vl_doc.h"
@@ -38,15 +27,11 @@
 #include "views/sequences/real_time_wizard.h"
 #include "views/sequences/seq_list_view.h"
 
-#include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <cstring>
 #include <span>
 
@@ -58,14 +43,6 @@ using platform::qt::MdiChildFrame;
 using platform::qt::ToQString;
 
 namespace {
-// The document shown in a child frame, whichever way its view was made.
-platform::Document* DocumentOf(QMdiSubWindow* frame) {
-    if (!frame)
-        return nullptr;
-    platform::qt::FramedView* view = platform::qt::MdiDocTemplate::ViewOfFrame(frame);
-    return view ? view->DocumentView().GetDocument() : nullptr;
-}
-
 // The view commands of a script and the kinds of view they open.
 struct ScriptViewCommand {
     unsigned id;
@@ -121,11 +98,26 @@ void ActivateViewFrame(platform::View& view) {
 
 const char* const kCommandFailed = "Command failed.";
 
-// The status bar: the third pane tells whether the active script is modified.
-platform::qt::StatusBarLayout VelmoraStatusBar() {
-    platform::qt::StatusBarLayout layout;
-    layout.tips[2] = "Script Modified indicator";
-    return layout;
+// Velmora as the shell shows it; its resources are registered first. The third pane of the
+// status bar tells whether the active script is modified.
+shell::ShellDescription VelmoraShell() {
+    RegisterVelmoraResources();
+    shell::ShellDescription shell{};
+    shell.title = QStringLiteral("Velmora");
+    // At a large scale the usual size would reach past the screen, status bar and all.
+    shell.size = QSize(1000, 700);
+    shell.fitToScreen = true;
+    shell.menu = kFrameMenu;
+    shell.toolBar = kStandardToolBar;
+    shell.accelerators = kFrameAccelerators;
+    // A script's window whose kind has no menu of its own shows the script's.
+    shell.fallbackMenu = kScriptMenu;
+    shell.statusBar.tips[2] = "Script Modified indicator";
+    shell.office2003 = true;
+    shell.titleNamesActiveChild = false;
+    shell.ids = {kFileNew,     kFileOpen,    kFilePrintSetup, kAppExit,       kFileMru1,
+                 kFileMruLast, kViewToolbar, kViewStatusBar,  kWindowCascade, kWindowTile};
+    return shell;
 }
 } // namespace
 
@@ -183,33 +175,11 @@ private:
 };
 
 CVLFrame::CVLFrame(CVLApp& app)
-    : app_(app), appCommands_(std::make_unique<platform::qt::AppCommands>(
-                     app.RecentFiles(), kFileMru1, kFileMruLast,
-                     [this](const std::string& path) { OpenFile(path); })),
-      services_(std::make_unique<ShellServices>(*this)),
-      frameStatus_(std::make_unique<FrameStatus>(*this)) {
-    setWindowTitle(QStringLiteral("Velmora"));
-    // At a large scale the usual size would reach past the screen, status bar and all.
-    resize(platform::qt::FitToScreen(QSize(1000, 700), this));
-    setAcceptDrops(true);
-    RegisterVelmoraResources();
-    SetUpCommandBars();
-    CreateStatusBar();
-    GetCommandBars()->CreateMenuBar(QStringLiteral("Menu Bar"), kFrameMenu);
-    standard_ = GetCommandBars()->AddToolBar(QStringLiteral("Standard"), 0);
-    if (standard_)
-        standard_->LoadToolBar(kStandardToolBar, true);
-    // The Office 2003 theme in its own colours, whatever the desktop's style.
-    CGVPPaintManager::SelectTheme(2);
-    GetSystemColorTable().SetPlainColors(true);
-    if (const GVPAcceleratorTable* keys =
-            CGVPResources::Instance().FindAccelerators(kFrameAccelerators))
-        SetAccelerators(*keys);
-    // The application's commands: new, the Script Wizard, open, upload, the recent files and
-    // exit.
-    appCommands_->Commands()
-        .On(kFileNew, [this] { OnFileNew(); })
-        .On(kFileOpen, [this] { OnFileOpen(); })
+    : ShellFrame(VelmoraShell(), app.RecentFiles()), app_(app),
+      services_(std::make_unique<ShellServices>(*this)) {
+    // The application's commands beside the shell's: the Script Wizard, the uploads and About.
+    Application()
+        .Commands()
         .On(kScriptWizard, [&app] { app.OnScriptWizard(); })
         .On(kUploadScript,
             [&app] {
@@ -217,17 +187,9 @@ CVLFrame::CVLFrame(CVLApp& app)
                     ShowRetrievedScript(*doc);
             })
         .On(kUploadDat, [this] { templates_->UploadDatFromUnit(); })
-        .On(kAppExit, [this] { close(); })
-        .On(kFilePrintSetup, [this] { OnPrintSetup(); })
         .On(kAppAbout, [this] { OnAbout(); });
-    SetApplicationTarget(appCommands_.get());
     DeclareCommands();
-    GetCommandBars()->SetRecentFiles(
-        {[this] { return platform::qt::RecentFilePaths(app_.RecentFiles()); }});
-
-    statusHook = [this](const QString& text) { frameStatus_->ShowMessage(text); };
-    frameStatus_->Install([this](const QString& text) { statusHook(text); });
-    RegisterDialogs();
+    RegisterVelmoraDialogs(Views(), {this, [this] { app_.SaveSettings(); }});
 
     printing_.askPrintGrid = [](QWidget* parent) {
         printing::DCPrintGridDlg dialog(parent);
@@ -245,28 +207,21 @@ CVLFrame::CVLFrame(CVLApp& app)
         }
         return choice;
     };
-    // Every job starts from the printer that Print Setup set up.
-    printing_.setUpPrinter = [this](QPrinter& printer) {
-        printer.setPrinterName(Printer().printerName());
-        printer.setPageLayout(Printer().pageLayout());
-    };
+    printing_.setUpPrinter = [this](QPrinter& printer) { SetUpPrinter(printer); };
 
     // The image view asks for its document's retrieval once it is up (after the event loop
     // comes back), never for whichever document happens to be active then.
-    RegisterReportViews(views_, *services_, [this](CDatDoc& doc) { OnImageViewShown(doc); });
-    RegisterResourceViews(views_, *services_);
-    RegisterSequenceViews(views_, *services_);
-    RegisterSequenceTools(tools_);
-    views_.InstallDialogs(frameStatus_->Ui());
+    RegisterReportViews(Views(), *services_, [this](CDatDoc& doc) { OnImageViewShown(doc); });
+    RegisterResourceViews(Views(), *services_);
+    RegisterSequenceViews(Views(), *services_);
+    RegisterSequenceTools(Tools());
+    InstallDialogs();
     // Images this program makes transfer with its settings.
     templates_ = std::make_unique<VelmoraTemplates>(
-        *MdiClient(), views_, [this] { return std::make_unique<CDatDoc>(app_); });
-    // A script's window whose kind has no menu of its own shows the script's.
-    templateBars_ = std::make_unique<TemplateBars>(*this, kScriptMenu);
+        *MdiClient(), Views(), [this] { return std::make_unique<CDatDoc>(app_); });
     templates_->frameMade = [this](MdiChildFrame& child,
-                                   const platform::qt::TemplateResources& resources, bool script) {
-        templateBars_->FrameMade(child, resources, script);
-    };
+                                   const platform::qt::TemplateResources& resources,
+                                   bool script) { FrameMade(child, resources, script); };
     // The scripts' windows close their scripts through the application, which owns them.
     templates_->closeScript = [this](CVLDoc& doc) { app_.CloseDocument(&doc); };
     templates_->mainFrame = this;
@@ -274,32 +229,11 @@ CVLFrame::CVLFrame(CVLApp& app)
 }
 
 CVLFrame::~CVLFrame() {
-    // The children go while the base's per-child records still exist: their destruction
-    // updates those records.
-    platform::qt::DeleteMdiChildren(*MdiClient());
-    // The program's services are the previous ones again once the frame's status goes.
-    frameStatus_.reset();
-}
-
-platform::qt::QtUiServices& CVLFrame::UiServices() {
-    return frameStatus_->Ui();
+    DeleteChildren();
 }
 
 ViewServices& CVLFrame::Services() {
     return *services_;
-}
-
-void CVLFrame::CreateStatusBar() {
-    status_ = &frameStatus_->CreateBar(VelmoraStatusBar());
-    AddEdgeWindow(status_, 1);
-}
-
-void CVLFrame::SetLockKeySource(std::unique_ptr<platform::qt::LockKeySource> source) {
-    frameStatus_->SetLockKeySource(std::move(source));
-}
-
-void CVLFrame::RegisterDialogs() {
-    RegisterVelmoraDialogs(views_, {this, [this] { app_.SaveSettings(); }});
 }
 
 // ---- AppShell ----
@@ -308,10 +242,6 @@ bool CVLFrame::CreateMainFrame() {
     show();
     RecalcLayout();
     return true;
-}
-
-platform::Document* CVLFrame::ActiveDocument() {
-    return DocumentOf(MdiClient()->currentSubWindow());
 }
 
 void CVLFrame::RecentFilesChanged() {
@@ -335,115 +265,74 @@ platform::View* CVLFrame::CreateViewFrame(platform::Document& document) {
 
 // ---- Routing ----
 
-void CVLFrame::OnIdleUpdate() {
-    CGVPMDIFrameWnd::OnIdleUpdate();
-    QString title = QStringLiteral("Velmora");
-    if (QMdiSubWindow* child = MdiClient()->activeSubWindow(); child && child->isMaximized())
-        title += QStringLiteral(" - [%1]").arg(child->windowTitle());
-    if (windowTitle() != title)
-        setWindowTitle(title);
-}
-
-bool CVLFrame::OnCmdMsg(CommandMessage& msg) {
-    if (QMdiSubWindow* child = MdiClient()->activeSubWindow()) {
-        // The frame's active view first: the pane that has, or last had, the focus.
-        if (auto* target = dynamic_cast<platform::qt::CommandTarget*>(
-                platform::qt::MdiDocTemplate::ViewOfFrame(child)))
-            if (target->OnCmdMsg(msg))
-                return true;
-        platform::Document* document = DocumentOf(child);
-        if (auto* doc = dynamic_cast<CVLDoc*>(document)) {
-            ScriptCommands script(*doc, [this](CVLDoc& closing) { app_.CloseDocument(&closing); });
-            if (script.OnCmdMsg(msg))
-                return true;
-        } else if (auto* image = dynamic_cast<CDatDoc*>(document)) {
-            ImageCommands commands(*image);
-            if (commands.OnCmdMsg(msg))
-                return true;
-        }
+bool CVLFrame::RouteToDocument(platform::Document& document, CommandMessage& msg) {
+    if (auto* doc = dynamic_cast<CVLDoc*>(&document)) {
+        ScriptCommands script(*doc, [this](CVLDoc& closing) { app_.CloseDocument(&closing); });
+        return script.OnCmdMsg(msg);
     }
-    return CGVPMDIFrameWnd::OnCmdMsg(msg);
-}
-
-bool CVLFrame::HasCommandHandler(unsigned id) const {
-    return tools_.Find(id) || commands_.Has(id) || CGVPMDIFrameWnd::HasCommandHandler(id);
-}
-
-bool CVLFrame::OnUpdateCommand(unsigned id, CommandUi& ui) {
-    if (const platform::qt::ToolRegistry::Tool* tool = tools_.Find(id)) {
-        if (!tool->greyedWithoutDocument)
-            return false;
-        platform::Document* doc = ActiveDocument();
-        ui.Enable(doc && tool->accepts(*doc));
-        return true;
+    if (auto* image = dynamic_cast<CDatDoc*>(&document)) {
+        ImageCommands commands(*image);
+        return commands.OnCmdMsg(msg);
     }
-    return commands_.Update(id, ui);
-}
-
-bool CVLFrame::OnCommand(unsigned id) {
-    if (tools_.Find(id)) {
-        RunTool(id);
-        return true;
-    }
-    return commands_.Run(id) || CGVPMDIFrameWnd::OnCommand(id);
+    return false;
 }
 
 void CVLFrame::DeclareCommands() {
     // The companions and the help file follow the installation without a restart.
     for (const tools::CompanionProgram& program : tools::kCompanions)
-        commands_.On(
+        Commands().On(
             program.command, [this, &program] { tools::StartCompanion(app_.m_strAppDir, program); },
             [this, &program](CommandUi& ui) {
                 ui.Enable(tools::CompanionPath(app_.m_strAppDir, program).has_value());
             });
     const auto help = [this] { platform::qt::OpenHelp(app_.m_strAppDir); };
-    commands_.On(kHelp, help);
-    commands_.On(kShowControlHelp, help, [this](CommandUi& ui) {
+    Commands().On(kHelp, help);
+    Commands().On(kShowControlHelp, help, [this](CommandUi& ui) {
         ui.Enable(platform::qt::HelpFile(app_.m_strAppDir).has_value());
     });
     for (const ScriptViewCommand& command : ScriptViews()) {
         const unsigned id = command.id;
-        commands_.On(id, [this, id] { ShowScriptView(id); });
+        Commands().On(id, [this, id] { ShowScriptView(id); });
         // Without a script the command stays offered and says that it failed.
-        commands_.OnUpdate(id, [this, id](CommandUi& ui) {
+        Commands().OnUpdate(id, [this, id](CommandUi& ui) {
             const CVLDoc* doc = app_.ActiveScript();
             if (doc)
                 ui.Enable(ScriptViewOffered(id, *doc));
             return doc != nullptr;
         });
     }
-    commands_.On(kViewCompiledData, [this] { OnViewCompiledData(); });
+    Commands().On(kViewCompiledData, [this] { OnViewCompiledData(); });
     // The table views offer these themselves; any other view does nothing with them.
     const auto scriptActive = [this](CommandUi& ui) { ui.Enable(app_.ActiveScript() != nullptr); };
-    commands_.On(
+    Commands().On(
         kAutoSizeColumns, [] {}, scriptActive);
-    commands_.On(
+    Commands().On(
         kPrintGrid, [] {}, scriptActive);
-    commands_.On(kEditFind, [] {});
-    commands_.On(kEditReplace, [] {});
+    Commands().On(kEditFind, [] {});
+    Commands().On(kEditReplace, [] {});
     // The views print; without a document there is nothing to print.
     for (unsigned id : {unsigned(kFilePrint), unsigned(kFilePrintPreview)})
-        commands_.OnUpdate(id, [this](CommandUi& ui) {
+        Commands().OnUpdate(id, [this](CommandUi& ui) {
             if (ActiveDocument())
                 return false;
             ui.Enable(false);
             return true;
         });
     // The views and child frames handle the display toggles; the frame shows their checks.
-    commands_.OnUpdate(kEventsInFrames, [this](CommandUi& ui) {
+    Commands().OnUpdate(kEventsInFrames, [this](CommandUi& ui) {
         ui.SetCheck(app_.m_bEventsInFrames ? 1 : 0);
         return false;
     });
-    commands_.OnUpdate(kEventsWithTimecode, [this](CommandUi& ui) {
+    Commands().OnUpdate(kEventsWithTimecode, [this](CommandUi& ui) {
         ui.SetCheck(app_.m_bTimecodeStartAdded ? 1 : 0);
         return false;
     });
-    commands_.On(kCommunications, [this] { OnCommunications(); });
+    Commands().On(kCommunications, [this] { OnCommunications(); });
     const auto saveSettings = [this] { app_.SaveSettings(); };
-    commands_.On(kGeneralOptions, [this, saveSettings] {
+    Commands().On(kGeneralOptions, [this, saveSettings] {
         options::OnGeneralOptions(GeneralOptionsOf(app_), saveSettings, app_.ActiveScript(), this);
     });
-    commands_.On(kUserTools, [this, saveSettings] {
+    Commands().On(kUserTools, [this, saveSettings] {
         tools::OnUserDefinedTools(UserToolsOf(app_), saveSettings, this);
     });
     for (int tool : {1, 2}) {
@@ -453,7 +342,7 @@ void CVLFrame::DeclareCommands() {
         const auto path = [this, tool] {
             return tool == 1 ? app_.m_strToolPath1 : app_.m_strToolPath2;
         };
-        commands_.On(
+        Commands().On(
             tool == 1 ? kUserTool1 : kUserTool2,
             [tool, name, path] { tools::RunUserTool(tool, name(), path()); },
             [tool, name, path](CommandUi& ui) {
@@ -462,9 +351,6 @@ void CVLFrame::DeclareCommands() {
                 ui.Enable(item.enabled);
             });
     }
-    // The bar's own visibility, so its dock row goes with it; enabled by its handler.
-    platform::qt::DeclareFrameCommands(commands_, *this, standard_, status_,
-                                       {kViewToolbar, kViewStatusBar, kWindowCascade, kWindowTile});
 }
 
 // ---- Commands ----
@@ -490,17 +376,6 @@ bool CVLFrame::OpenFile(const std::string& path) {
         return false;
     app_.AddRecentFile(path);
     return true;
-}
-
-void CVLFrame::RunTool(unsigned id) {
-    // A copy: the tool may run a modal loop in which the registry changes.
-    const platform::qt::ToolRegistry::Tool tool = *tools_.Find(id);
-    platform::Document* doc = ActiveDocument();
-    if (!doc || !tool.accepts(*doc)) {
-        platform::ShowMessage(kCommandFailed);
-        return;
-    }
-    tool.run(*doc, this);
 }
 
 void CVLFrame::ShowScriptView(unsigned id) {
@@ -533,17 +408,6 @@ void CVLFrame::OnCommunications() {
                             showlink::CommDialogMode::SettingsOnly);
 }
 
-void CVLFrame::OnPrintSetup() {
-    QPageSetupDialog dialog(&Printer(), this);
-    dialog.exec();
-}
-
-QPrinter& CVLFrame::Printer() {
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>();
-    return *printer_;
-}
-
 void CVLFrame::OnAbout() {
     RunAboutDialog(this);
 }
@@ -553,37 +417,27 @@ void CVLFrame::OnImageViewShown(CDatDoc& doc) {
     doc.RetrieveFromUnit();
 }
 
-void CVLFrame::closeEvent(QCloseEvent* event) {
-    if (app_.ScriptTemplate()) {
-        const auto& documents = app_.ScriptTemplate()->Documents();
-        // The program stays while a compile or transfer runs; it is asked to stop.
-        bool running = false;
-        for (const auto& doc : documents) {
-            if (doc->IsHeld()) {
-                if (doc->m_nCompileRunning)
-                    doc->m_nAbortRequested = 1;
-                running = true;
-            }
+bool CVLFrame::QueryCloseDocuments() {
+    if (!app_.ScriptTemplate())
+        return true;
+    const auto& documents = app_.ScriptTemplate()->Documents();
+    bool running = false;
+    for (const auto& doc : documents) {
+        if (doc->IsHeld()) {
+            if (doc->m_nCompileRunning)
+                doc->m_nAbortRequested = 1;
+            running = true;
         }
-        if (running) {
-            event->ignore();
-            return;
-        }
-        for (const auto& doc : documents) {
-            if (!doc->SaveModified()) {
-                event->ignore();
-                return;
-            }
-        }
-        app_.ScriptTemplate()->CloseAllDocuments();
     }
-    event->accept();
+    if (running)
+        return false;
+    for (const auto& doc : documents)
+        if (!doc->SaveModified())
+            return false;
+    return true;
 }
 
-void CVLFrame::dragEnterEvent(QDragEnterEvent* event) {
-    platform::qt::AcceptFileDrag(*event);
-}
-
-void CVLFrame::dropEvent(QDropEvent* event) {
-    platform::qt::OpenDroppedFiles(*event, [this](const std::string& path) { OpenFile(path); });
+void CVLFrame::CloseDocuments() {
+    if (app_.ScriptTemplate())
+        app_.ScriptTemplate()->CloseAllDocuments();
 }

@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, ClosingTheLastWindowOfAScriptClosesIt) {
 // is disabled; the status bar shows what the core reports.
 TEST_F(MainWindowTest, CommandsAreRoutedAndTheStatusBarFollowsTheCore) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_NE(window->StandardBar(), nullptr);
+    ASSERT_NE(window->ToolBar(), nullptr);
     ASSERT_NE(window->GetMenuBar(), nullptr);
 
     // No script: only the frame's and the application's commands have a handler.

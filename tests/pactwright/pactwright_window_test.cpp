@@ -17,6 +17,7 @@
 #include "pactwright/pactwright_resources.h"
 #include "pactwright/pactwright_view.h"
 #include "pactwright/protocol_cel.h"
+#include "pactwright/whats_this.h"
 #include "script/dialog_requests.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/pdf_text.h"
@@ -154,11 +155,10 @@ TEST_F(PactwrightWindow, WhatsThisShowsTheClickedButtonsPromptAndEscapeLeaves) {
     NewDocument();
     CGVPToolBar* bar = frame->ToolBar();
     const QPoint save = bar->GetControls()->FindControlById(kFileSave)->GetRect().center();
-    EXPECT_EQ(pactwright::CMainFrame::WhatsThisText(bar->mapToGlobal(save)),
-              "Save the active document");
-    EXPECT_TRUE(pactwright::CMainFrame::WhatsThisText(Tree().mapToGlobal(QPoint(50, 150)))
+    EXPECT_EQ(pactwright::WhatsThisText(bar->mapToGlobal(save)), "Save the active document");
+    EXPECT_TRUE(pactwright::WhatsThisText(Tree().mapToGlobal(QPoint(50, 150)))
                     .startsWith("The command tree"));
-    EXPECT_TRUE(pactwright::CMainFrame::WhatsThisText(Grid().mapToGlobal(QPoint(50, 150)))
+    EXPECT_TRUE(pactwright::WhatsThisText(Grid().mapToGlobal(QPoint(50, 150)))
                     .startsWith("The command grid"));
 
     KeyToFocus(Qt::Key_F1, Qt::ShiftModifier);

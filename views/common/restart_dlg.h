@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
-#include "platform/qt/exchange_dialog.h"
+#include "controls/dialogkit/exchange_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,7 +15,7 @@ struct RestartOptions {
     int lockout = 0; // frames, stored in 16 bits
 };
 
-class CRestartDlg : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class CRestartDlg : public dialogs::ExchangeDialog {
 public:
     // The options are shown when the dialog opens and read back on OK.
     explicit CRestartDlg(RestartOptions& options, QWidget* parent = nullptr);

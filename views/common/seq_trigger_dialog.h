@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
-#include "platform/qt/exchange_dialog.h"
+#include "controls/dialogkit/exchange_dialog.h"
 #include "views/common/io_object.h"
 
 #include <array>
@@ -19,7 +19,7 @@ namespace platform::qt {
 class ViewRegistry;
 }
 
-class CSeqTriggerDialog : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class CSeqTriggerDialog : public dialogs::ExchangeDialog {
 public:
     CSeqTriggerDialog(CSeqTriggerDlg& request, QWidget* parent = nullptr);
     ~CSeqTriggerDialog() override;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
-#include "platform/qt/exchange_dialog.h"
+#include "controls/dialogkit/exchange_dialog.h"
 
 #include <array>
 #include <functional>
@@ -27,7 +27,7 @@ struct TimecodeStart {
     std::array<int, 4> chase{};
 };
 
-class CSmpteStartDlg : public platform::qt::ExchangeDialog<dialogs::DataExchange> {
+class CSmpteStartDlg : public dialogs::ExchangeDialog {
 public:
     // The times are shown when the dialog opens; typing and the spinners work on them.
     explicit CSmpteStartDlg(TimecodeStart& values, QWidget* parent = nullptr);

@@ -167,7 +167,7 @@ TEST_F(ScriptWindows, HiddenToolbarGrowsTheUsableArea) {
 
     // Hidden from View > Toolbar: the bar's dock row goes with it.
     window->RouteCommand(vl_ids::kViewToolbar);
-    EXPECT_FALSE(window->StandardBar()->IsVisible());
+    EXPECT_FALSE(window->ToolBar()->IsVisible());
     const int grown = Usable().height() - bottom;
     EXPECT_GT(grown, 0);
     doc = Open();

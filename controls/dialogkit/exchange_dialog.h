@@ -1,18 +1,18 @@
 // The base of a modal dialog whose values move by a data exchange: they are shown in the
 // controls each time the dialog opens and read back on OK, where a failed check keeps the
 // dialog open. The dialog lists its fields once (DoDataExchange) and keeps its values in the
-// members it was given; nothing is copied in before exec() or out after it. `Exchange` is the
-// dialog kit's data exchange (`Showing()`, `Reading()`, `Failed()`), which platform/qt does
-// not know by name.
+// members it was given; nothing is copied in before exec() or out after it.
 #pragma once
+
+#include "controls/dialogkit/data_exchange.h"
 
 #include <QDialog>
 #include <QShowEvent>
 #include <functional>
 
-namespace platform::qt {
+namespace dialogs {
 
-template <typename Exchange> class ExchangeDialog : public QDialog {
+class ExchangeDialog : public QDialog {
 public:
     using QDialog::QDialog;
 
@@ -28,7 +28,7 @@ public:
     }
 
     void accept() override {
-        Exchange dx = Exchange::Reading();
+        DataExchange dx = DataExchange::Reading();
         DoDataExchange(dx);
         if (dx.Failed() || !Validate())
             return;
@@ -36,7 +36,7 @@ public:
     }
 
 protected:
-    virtual void DoDataExchange(Exchange& dx) = 0;
+    virtual void DoDataExchange(DataExchange& dx) = 0;
     // After the values are shown: enable, fill or title what depends on them.
     virtual void OnValuesShown() {}
     // After a successful read on OK: false keeps the dialog open.
@@ -44,7 +44,7 @@ protected:
 
     void showEvent(QShowEvent* event) override {
         if (!event->spontaneous()) {
-            Exchange dx = Exchange::Showing();
+            DataExchange dx = DataExchange::Showing();
             DoDataExchange(dx);
             OnValuesShown();
             if (placement)
@@ -54,4 +54,4 @@ protected:
     }
 };
 
-} // namespace platform::qt
+} // namespace dialogs

@@ -1,0 +1,11 @@
+#include "shell/toolkit.h"
+
+#include "controls/commandbars/paint_manager.h"
+
+namespace shell {
+
+Toolkit::~Toolkit() {
+    CGVPPaintManager::ReleaseGlobalPaintManager();
+}
+
+} // namespace shell

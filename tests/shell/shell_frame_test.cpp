@@ -1,0 +1,235 @@
+// A third program on the shell alone: a template, a view kind and one command of its own give it
+// a main window with the status bar, the recent files, the template's menu, Print Setup, the
+// save-all close and dropped files.
+#include "controls/commandbars/command_bar.h"
+#include "controls/commandbars/control_base.h"
+#include "controls/commandbars/menu_bar.h"
+#include "controls/commandbars/resources.h"
+#include "controls/toolbox/status_bar.h"
+#include "platform/qt/mdi_view.h"
+#include "platform/recent_file_list.h"
+#include "shell/shell_frame.h"
+#include "shell/toolkit.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/scripted_ui.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+enum : unsigned {
+    kFrameMenu = 700,
+    kNoteMenu = 701,
+    kStamp = 33001, // the note view's own command
+    kFileNew = 57600,
+    kFileOpen = 57601,
+    kFilePrintSetup = 57606,
+    kFileMru1 = 57616,
+    kFileMruLast = 57619,
+    kWindowCascade = 57650,
+    kWindowTile = 57651,
+    kAppExit = 57665,
+    kViewToolbar = 59392,
+    kViewStatusBar = 59393,
+};
+
+class NoteDoc : public platform::Document {};
+
+class NoteView : public QWidget,
+                 public platform::qt::MdiViewOf<>,
+                 public shell::CommandHandlers<platform::qt::CommandTarget> {
+public:
+    NoteView(NoteDoc& doc, QWidget* parent) : QWidget(parent) {
+        doc.AddView(this);
+        Commands().On(kStamp, [this] { GetDocument()->SetModifiedFlag(true); });
+    }
+};
+
+class NoteFrame : public shell::ShellFrame {
+public:
+    explicit NoteFrame(const CRecentFileList& recent) : ShellFrame(Describe(), recent) {
+        Views().RegisterView("NoteView", [](platform::Document& document, QWidget* parent) {
+            auto* view = new NoteView(static_cast<NoteDoc&>(document), parent);
+            return platform::qt::CreatedView{view, view};
+        });
+        platform::qt::TemplateResources resources;
+        resources.id = int(kNoteMenu);
+        resources.hasMenu = true;
+        notes = std::make_unique<platform::qt::MdiDocTemplate>(
+            *MdiClient(), Views(), resources, "NoteView", [this](platform::Document&) {
+                auto* frame = new platform::qt::MdiChildFrame;
+                FrameMade(*frame, notes->Resources(), false);
+                return frame;
+            });
+        notes->SetDocumentFactory([] { return std::make_unique<NoteDoc>(); }, "Note", ".note");
+        AddTemplate(*notes);
+    }
+    ~NoteFrame() override { DeleteChildren(); }
+
+    std::unique_ptr<platform::qt::MdiDocTemplate> notes;
+    std::vector<std::string> opened;
+    std::vector<const platform::Document*> asked;
+    bool keepModified = false; // the answer of the save prompt: keep the window open
+
+protected:
+    void OnFileNew() override { notes->OpenDocumentFile(std::string()); }
+    void OnFileOpen() override {}
+    bool OpenPath(const std::string& path) override {
+        opened.push_back(path);
+        return notes->OpenDocumentFile(path) != nullptr;
+    }
+    bool SaveModified(platform::Document& document) override {
+        asked.push_back(&document);
+        return !document.IsModified() || !keepModified;
+    }
+
+private:
+    static shell::ShellDescription Describe() {
+        auto& resources = CGVPResources::Instance();
+        auto frameMenu = std::make_shared<GVPMenu>();
+        frameMenu->Popup(QStringLiteral("&File")).Item(QStringLiteral("&New"), kFileNew);
+        resources.SetMenu(kFrameMenu, frameMenu);
+        auto noteMenu = std::make_shared<GVPMenu>();
+        noteMenu->Popup(QStringLiteral("&File")).Item(QStringLiteral("&New"), kFileNew);
+        noteMenu->Popup(QStringLiteral("&Note")).Item(QStringLiteral("&Stamp"), kStamp);
+        resources.SetMenu(kNoteMenu, noteMenu);
+        shell::ShellDescription shell{};
+        shell.title = QStringLiteral("Notes");
+        shell.size = QSize(800, 600);
+        shell.menu = kFrameMenu;
+        shell.fallbackMenu = kNoteMenu;
+        shell.titleNamesActiveChild = true;
+        shell.ids = {kFileNew,     kFileOpen,    kFilePrintSetup, kAppExit,       kFileMru1,
+                     kFileMruLast, kViewToolbar, kViewStatusBar,  kWindowCascade, kWindowTile};
+        return shell;
+    }
+};
+
+struct ShellFrameTest : ::testing::Test, testsupport::QtAppFirst {
+    ShellFrameTest() {
+        frame = std::make_unique<NoteFrame>(recent);
+        platform::SetUi(&ui); // the frame installed its own services
+        frame->show();
+    }
+    ~ShellFrameTest() override { frame.reset(); }
+
+    QStringList MenuCaptions() {
+        frame->OnIdleUpdate();
+        QStringList captions;
+        CGVPMenuBar* bar = frame->GetMenuBar();
+        for (int i = 0; bar && i < bar->GetControlCount(); ++i)
+            captions << bar->GetControl(i)->GetCaption();
+        return captions;
+    }
+    std::string WriteNote(const char* name) {
+        const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+        std::ofstream(path) << "note\n";
+        return path;
+    }
+
+    const shell::Toolkit toolkit = shell::StartToolkit();
+    testing_support::ScriptedUi ui;
+    QTemporaryDir dir;
+    CRecentFileList recent;
+    std::unique_ptr<NoteFrame> frame;
+};
+
+// The window's bars, the template's menu while a note is active, the view's own command routed
+// from the frame, and the main title naming the active window.
+TEST_F(ShellFrameTest, WindowMenusAndRouting) {
+    ASSERT_NE(frame->StatusBar(), nullptr);
+    EXPECT_EQ(frame->StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(MenuCaptions(), QStringList{QStringLiteral("&File")});
+    EXPECT_FALSE(frame->HasHandler(kStamp));
+
+    ASSERT_TRUE(frame->RouteCommand(kFileNew));
+    ASSERT_EQ(frame->notes->Documents().size(), 1u);
+    EXPECT_EQ(MenuCaptions(), (QStringList{QStringLiteral("&File"), QStringLiteral("&Note")}));
+    platform::Document& note = *frame->notes->Documents().front();
+    EXPECT_EQ(frame->CurrentDocument(), &note);
+    EXPECT_TRUE(frame->RouteCommand(kStamp));
+    EXPECT_TRUE(note.IsModified());
+    EXPECT_EQ(frame->windowTitle(),
+              QStringLiteral("Notes - ") + frame->MdiClient()->activeSubWindow()->windowTitle());
+
+    // The status bar's toggle hides the bar and checks no more.
+    EXPECT_TRUE(frame->RouteCommand(kViewStatusBar));
+    EXPECT_FALSE(frame->StatusBar()->isVisible());
+}
+
+// A recent file's command opens it; a dropped file opens as well.
+TEST_F(ShellFrameTest, RecentAndDroppedFilesOpen) {
+    const std::string recentPath = WriteNote("Recent.note");
+    recent.Add(recentPath);
+    EXPECT_TRUE(frame->HasHandler(kFileMru1));
+    EXPECT_FALSE(frame->HasHandler(kFileMru1 + 1));
+    ASSERT_TRUE(frame->RouteCommand(kFileMru1));
+
+    const std::string dropped = WriteNote("Dropped.note");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(frame.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(frame.get(), &drop);
+
+    EXPECT_EQ(frame->opened, (std::vector<std::string>{recentPath, dropped}));
+    EXPECT_EQ(frame->notes->Documents().size(), 2u);
+}
+
+// Print Setup sets up the frame's printer, from which every job starts.
+TEST_F(ShellFrameTest, PrintSetupSetsUpTheJobsPrinter) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+        shown = dialog && dialog->printer() == &frame->Printer();
+        if (dialog) {
+            dialog->printer()->setPageOrientation(QPageLayout::Landscape);
+            dialog->reject();
+        }
+    });
+    ASSERT_TRUE(frame->RouteCommand(kFilePrintSetup));
+    EXPECT_TRUE(shown);
+    QPrinter job;
+    frame->SetUpPrinter(job);
+    EXPECT_EQ(job.pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+// Closing asks every document; a kept one keeps the window open, and with none kept the windows
+// go and the frame closes.
+TEST_F(ShellFrameTest, CloseAsksEveryDocument) {
+    frame->RouteCommand(kFileNew);
+    frame->RouteCommand(kStamp);
+    frame->RouteCommand(kFileNew);
+    ASSERT_EQ(frame->notes->Documents().size(), 2u);
+
+    frame->keepModified = true;
+    QCloseEvent kept;
+    QApplication::sendEvent(frame.get(), &kept);
+    EXPECT_FALSE(kept.isAccepted());
+    EXPECT_EQ(frame->asked.size(), 1u) << "the modified note said no";
+    EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 2);
+
+    frame->keepModified = false;
+    frame->asked.clear();
+    QCloseEvent closing;
+    QApplication::sendEvent(frame.get(), &closing);
+    EXPECT_TRUE(closing.isAccepted());
+    EXPECT_EQ(frame->asked.size(), 2u);
+    EXPECT_TRUE(frame->MdiClient()->subWindowList().isEmpty());
+}
+
+} // namespace
