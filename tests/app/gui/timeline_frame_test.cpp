@@ -1,6 +1,6 @@
 // The timeline frame with its real panes in the main window: opened from an event editor by
-// Timeline (32915) and from the sequence list by route B, the two panes finding each other
-// through the frame's views, and the frame closing once when the sequence list deletes or cuts
+// Timeline (32915) and from the sequence list by route B, the timeline reaching its grid
+// through the frame, and the frame closing once when the sequence list deletes or cuts
 // its sequence.
 #include "controls/commandbars/command_bar.h"
 #include "controls/commandbars/command_bars.h"
