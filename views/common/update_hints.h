@@ -36,14 +36,14 @@ struct EventsChanged {
     static constexpr long kHint = kEventsChanged;
     // What changed; any combination.
     enum What : unsigned {
-        kTimes = 1, // times were written and the events sorted by them (a drag or a nudge)
-        kList = 2, // events added, removed, moved or replaced
-        kTexts = 4, // texts of events changed in place
+        kTimes = 1,     // times were written and the events sorted by them (a drag or a nudge)
+        kList = 2,      // events added, removed, moved or replaced
+        kTexts = 4,     // texts of events changed in place
         kSelection = 8, // `events` are the selected ones now
     };
     const CSeq* sequence;
     unsigned what;
-    std::span<const int> events; // indexes in the sequence: selected, inserted or first pasted
+    std::span<const int> events;  // indexes in the sequence: selected, inserted or first pasted
     const platform::View* origin; // the view that made the change and shows it already
 };
 

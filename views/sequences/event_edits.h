@@ -23,7 +23,7 @@ void MarkModified(platform::Document& doc, CSeq* seq);
 
 // Where a paste puts its events.
 struct PastePlace {
-    std::size_t position = 0; // the index the first pasted event takes
+    std::size_t position = 0;    // the index the first pasted event takes
     std::size_t replaceable = 0; // events from `position` on the paste may replace
     // Asked, once the block was read, whether the replaceable events go; none when null.
     std::function<bool()> confirmReplace;
@@ -34,9 +34,9 @@ struct PastePlace {
 };
 
 struct PasteOutcome {
-    bool changed = false; // the events changed (even part way)
+    bool changed = false;  // the events changed (even part way)
     std::size_t first = 0; // the index of the first pasted event
-    std::string message; // what to tell the user; empty when nothing
+    std::string message;   // what to tell the user; empty when nothing
 };
 
 // Pastes the clipboard's "VelmoraEvents" bytes into the sequence's events at `place`: the whole

@@ -18,9 +18,9 @@
 #include "script/time_conversions.h"
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
-#include "views/sequences/event_edits.h"
 #include "views/sequences/event_dialog_requests.h"
 #include "views/sequences/event_dialogs.h"
+#include "views/sequences/event_edits.h"
 #include "views/sequences/seq_list_view.h"
 
 #include <QApplication>
@@ -1112,13 +1112,13 @@ void CEvntView::PasteEvents() {
         ++last;
     eventedits::PastePlace place;
     place.position = static_cast<std::size_t>(first);
-    place.replaceable = static_cast<std::size_t>(std::max(0, std::min(last, emptyRow - 1) - first + 1));
+    place.replaceable =
+        static_cast<std::size_t>(std::max(0, std::min(last, emptyRow - 1) - first + 1));
     place.confirmReplace = [] {
         return platform::Ui().MessageBox({"Are you sure you want to replace the current "
                                           "selection?",
                                           eventedits::kPasteCaption,
-                                          platform::MsgButtons::YesNo}) ==
-               platform::MsgResult::Yes;
+                                          platform::MsgButtons::YesNo}) == platform::MsgResult::Yes;
     };
     place.noMemory = kNoMemory;
     const eventedits::PasteOutcome outcome =

@@ -1,8 +1,8 @@
 // The timeline frame's event grid: the event editor with the differences that keep the
 // graphical timeline beside it in step. Every change it makes to the events is one hint that
 // the timeline rebuilds from (an inserted or pasted event selected); it follows the timeline's
-// selection, drags and pastes; Insert raises out-of-order times; the Time Wizard truncates frame counts; its columns
-// are not fitted; it leaves the frame's title to the frame.
+// selection, drags and pastes; Insert raises out-of-order times; the Time Wizard truncates frame
+// counts; its columns are not fitted; it leaves the frame's title to the frame.
 #pragma once
 
 #include "views/sequences/event_view.h"

@@ -82,10 +82,8 @@ TEST_F(SequenceHints, AHintOfOneSequenceLeavesTheViewsOfAnotherUntouched) {
         {"events changed",
          [](auto& d, auto& s) {
              const int events[] = {2};
-             hints::SendEventsChanged(d, s,
-                                      hints::EventsChanged::kList |
-                                          hints::EventsChanged::kSelection,
-                                      events);
+             hints::SendEventsChanged(
+                 d, s, hints::EventsChanged::kList | hints::EventsChanged::kSelection, events);
          },
          hints::kEventsChanged},
     };
