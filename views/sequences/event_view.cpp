@@ -1089,10 +1089,14 @@ bool CEvntView::CopyEvents(bool cut) {
     return true;
 }
 
-std::vector<std::uint8_t> CEvntView::ClipboardEventBytes() {
+QByteArray CEvntView::ClipboardEventBytes() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    const QByteArray bytes = data ? data->data(EventsFormat()) : QByteArray();
-    return {bytes.begin(), bytes.end()};
+    return data ? data->data(EventsFormat()) : QByteArray();
+}
+
+std::span<const std::uint8_t> CEvntView::BytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
 }
 
 void CEvntView::PasteEvents() {
@@ -1122,7 +1126,7 @@ void CEvntView::PasteEvents() {
     };
     place.noMemory = kNoMemory;
     const eventedits::PasteOutcome outcome =
-        eventedits::PasteEvents(*seq_, ClipboardEventBytes(), place);
+        eventedits::PasteEvents(*seq_, BytesOf(ClipboardEventBytes()), place);
     if (!outcome.message.empty())
         Box(outcome.message, eventedits::kPasteCaption);
     if (!outcome.changed)

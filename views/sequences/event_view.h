@@ -9,6 +9,8 @@
 #include "views/common/vl_view.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 
+#include <QByteArray>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -107,7 +109,8 @@ public:
     void PasteEvents();
     static bool ClipboardOffersEvents();
     // The clipboard's "VelmoraEvents" block; empty when it holds none.
-    static std::vector<std::uint8_t> ClipboardEventBytes();
+    static QByteArray ClipboardEventBytes();
+    static std::span<const std::uint8_t> BytesOf(const QByteArray& bytes);
     // The event rows whose cell in the active column is selected, in order.
     std::vector<int> SelectedEventRows() const;
     void ToggleEventsInFrames();

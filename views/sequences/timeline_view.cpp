@@ -670,7 +670,7 @@ void CVwTimeline::PasteEvents() {
     place.time = &time;
     place.noMemory = "Error: not enough mem";
     const eventedits::PasteOutcome outcome =
-        eventedits::PasteEvents(*seq_, CEvntView::ClipboardEventBytes(), place);
+        eventedits::PasteEvents(*seq_, CEvntView::BytesOf(CEvntView::ClipboardEventBytes()), place);
     if (!outcome.message.empty())
         Box(outcome.message, eventedits::kPasteCaption);
     if (!outcome.changed)
