@@ -25,25 +25,9 @@ void SendSkipToggled(platform::Document& document, const CSeq& sequence, int eve
     Send(document, SkipToggled{&sequence, event});
 }
 
-void SendTimelineSelection(platform::Document& document, const CSeq& sequence,
-                           const CEventBoxList& boxes) {
-    Send(document, TimelineSelection{&sequence, &boxes});
-}
-
-void SendTimesMoved(platform::Document& document, const CSeq& sequence) {
-    Send(document, TimesMoved{&sequence});
-}
-
-void SendGridEventsChanged(platform::Document& document, const CSeq& sequence, int event) {
-    Send(document, GridEventsChanged{&sequence, event});
-}
-
-void SendTimelineEventsChanged(platform::Document& document, const CSeq& sequence) {
-    Send(document, TimelineEventsChanged{&sequence});
-}
-
-void SendEventListChanged(platform::Document& document, const CSeq& sequence) {
-    Send(document, EventListChanged{&sequence});
+void SendEventsChanged(platform::Document& document, const CSeq& sequence, unsigned what,
+                       std::span<const int> events, const platform::View* origin) {
+    Send(document, EventsChanged{&sequence, what, events, origin});
 }
 
 const CSeq* SequenceOf(long hint, const void* object) {
@@ -53,16 +37,8 @@ const CSeq* SequenceOf(long hint, const void* object) {
     switch (hint) {
     case kSkipToggled:
         return As<SkipToggled>(hint, object)->sequence;
-    case kTimelineSelection:
-        return As<TimelineSelection>(hint, object)->sequence;
-    case kTimesMoved:
-        return As<TimesMoved>(hint, object)->sequence;
-    case kGridEventsChanged:
-        return As<GridEventsChanged>(hint, object)->sequence;
-    case kTimelineEventsChanged:
-        return As<TimelineEventsChanged>(hint, object)->sequence;
-    case kEventListChanged:
-        return As<EventListChanged>(hint, object)->sequence;
+    case kEventsChanged:
+        return As<EventsChanged>(hint, object)->sequence;
     default:
         return nullptr;
     }

@@ -5,11 +5,13 @@
 // name an event of whichever sequence the receiver shows.
 #pragma once
 
-class CEventBoxList;
+#include <span>
+
 class CSeq;
 
 namespace platform {
 class Document;
+class View;
 }
 
 namespace hints {
@@ -18,20 +20,11 @@ namespace hints {
 inline constexpr long kRepaint = 0;
 // The skip mark of one event was toggled in the timeline's event grid.
 inline constexpr long kSkipToggled = 2;
-// The graphical timeline's selection of event boxes changed.
-inline constexpr long kTimelineSelection = 3;
 // The way event times are shown changed (frames, timecode start, a sequence's timecode).
 inline constexpr long kTimeDisplay = 4;
-// Event times were changed on the graphical timeline (a drag or a nudge).
-inline constexpr long kTimesMoved = 5;
-// The timeline's event grid changed the sequence's events.
-inline constexpr long kGridEventsChanged = 6;
-// The graphical timeline pasted or deleted events.
-inline constexpr long kTimelineEventsChanged = 7;
-// The event list of one sequence changed (events added, removed, moved or replaced): every event
-// editor, timeline grid and timeline of that sequence rebuilds. Sent by every change of a
-// sequence's events, before the hints above that the same change sends.
-inline constexpr long kEventListChanged = 8;
+// The events of one sequence changed, or which of them are selected: every event editor,
+// timeline grid and timeline of that sequence refreshes once from it.
+inline constexpr long kEventsChanged = 8;
 
 // The objects of the hints of one sequence.
 struct SkipToggled {
@@ -39,39 +32,27 @@ struct SkipToggled {
     const CSeq* sequence;
     int event; // its index in the sequence
 };
-struct TimelineSelection {
-    static constexpr long kHint = kTimelineSelection;
+struct EventsChanged {
+    static constexpr long kHint = kEventsChanged;
+    // What changed; any combination.
+    enum What : unsigned {
+        kTimes = 1,     // times were written and the events sorted by them (a drag or a nudge)
+        kList = 2,      // events added, removed, moved or replaced
+        kTexts = 4,     // texts of events changed in place
+        kSelection = 8, // `events` are the selected ones now
+    };
     const CSeq* sequence;
-    const CEventBoxList* boxes; // the selected boxes
-};
-struct TimesMoved {
-    static constexpr long kHint = kTimesMoved;
-    const CSeq* sequence;
-};
-struct GridEventsChanged {
-    static constexpr long kHint = kGridEventsChanged;
-    const CSeq* sequence;
-    int event; // 0, or the index of the inserted or first pasted event
-};
-struct TimelineEventsChanged {
-    static constexpr long kHint = kTimelineEventsChanged;
-    const CSeq* sequence;
-};
-struct EventListChanged {
-    static constexpr long kHint = kEventListChanged;
-    const CSeq* sequence;
+    unsigned what;
+    std::span<const int> events;  // indexes in the sequence: selected, inserted or first pasted
+    const platform::View* origin; // the view that made the change and shows it already
 };
 
 // Sending; every view of `document` has had the hint when these return.
 void SendRepaint(platform::Document& document);
 void SendTimeDisplay(platform::Document& document);
 void SendSkipToggled(platform::Document& document, const CSeq& sequence, int event);
-void SendTimelineSelection(platform::Document& document, const CSeq& sequence,
-                           const CEventBoxList& boxes);
-void SendTimesMoved(platform::Document& document, const CSeq& sequence);
-void SendGridEventsChanged(platform::Document& document, const CSeq& sequence, int event);
-void SendTimelineEventsChanged(platform::Document& document, const CSeq& sequence);
-void SendEventListChanged(platform::Document& document, const CSeq& sequence);
+void SendEventsChanged(platform::Document& document, const CSeq& sequence, unsigned what,
+                       std::span<const int> events = {}, const platform::View* origin = nullptr);
 
 // Receiving: the object of a hint of kind `Hint`, null when the hint is another one.
 template <typename Hint> const Hint* As(long hint, const void* object) {

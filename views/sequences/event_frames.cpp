@@ -368,6 +368,13 @@ void CFrTimeline::SetPanes(QWidget* timeline, QWidget* grid) {
     SetCentralWidget(splitter);
     timeline_ = dynamic_cast<TimelinePane*>(timeline);
     grid_ = dynamic_cast<pq::CommandTarget*>(grid);
+    if (timeline_)
+        timeline_->JoinFrame(this);
+}
+
+void CFrTimeline::ForwardToGrid(unsigned id) {
+    if (grid_)
+        grid_->OnCommand(id);
 }
 
 bool CFrTimeline::HasCommandHandler(unsigned id) const {

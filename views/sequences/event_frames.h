@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+class CFrTimeline;
 class CGVPControlComboBox;
 class CGVPControlEdit;
 class CSeq;
@@ -30,6 +31,8 @@ public:
     virtual bool HasSelection() const = 0;
     // Moves the selected events by `frames` (1 later, -1 earlier).
     virtual void NudgeSelection(int frames) = 0;
+    // The frame that holds the pane beside its event grid.
+    virtual void JoinFrame(CFrTimeline* frame) = 0;
 };
 
 inline constexpr QSize kEventFrameSize{780, 170};
@@ -110,11 +113,17 @@ protected:
     bool MaySwitch() override;
 };
 
+// The timeline frame mediates its two panes: each changes the sequence and sends one hint of
+// the change, which both refresh from; the commands the timeline leaves to the grid go through
+// here.
 class CFrTimeline : public SequenceFrameBars {
 public:
     CFrTimeline(CVLDoc& doc, CSeq& seq, platform::qt::CommandTarget& mainFrame, Hooks hooks);
     // The splitter's panes: the timeline (column 0) and the event grid (column 1).
     void SetPanes(QWidget* timeline, QWidget* grid);
+    platform::qt::CommandTarget* GridPane() const { return grid_; }
+    // Insert, Cut and Copy of the timeline, carried out by the grid on the rows it selected.
+    void ForwardToGrid(unsigned id);
 
     bool OnCommand(unsigned id) override;
     bool HasCommandHandler(unsigned id) const override;

@@ -20,6 +20,7 @@
 #include "views/common/update_hints.h"
 #include "views/sequences/event_dialog_requests.h"
 #include "views/sequences/event_dialogs.h"
+#include "views/sequences/event_edits.h"
 #include "views/sequences/seq_list_view.h"
 
 #include <QApplication>
@@ -108,9 +109,8 @@ void EventCel::NotifyCellLeftClick(int column, int row, int down, const QRect&, 
         return;
     event->m_strSkip = event->m_strSkip.empty() ? "*" : "";
     view_.FillRow(row);
-    view_.Doc().SetModifiedFlag();
+    view_.MarkChanged();
     view_.SkipMarkToggled(row);
-    view_.Sequence()->m_nNeedsCompile = 1;
 }
 
 void EventCel::NotifyCellDoubleClick(int, int, const QRect&, const QPoint&, int) {
@@ -321,10 +321,9 @@ bool EventCel::AllowEditContinue(int column, int row, int& nextColumn, int& next
         nextColumn = column;
         nextRow = row;
         if (AppendEvent()) {
-            view_.Doc().SetModifiedFlag();
+            view_.MarkChanged();
             view_.EventsChanged(0);
             view_.EventTextChanged();
-            view_.Sequence()->m_nNeedsCompile = 1;
             view_.FillGrid();
         }
     }
@@ -441,9 +440,8 @@ void EventCel::RunPopupCommand(int id) {
             return;
         event->m_strSkip = request.choice == 0 ? "*" : "";
         view_.FillRow(row);
-        doc.SetModifiedFlag();
+        view_.MarkChanged();
         view_.EventTextChanged();
-        view_.Sequence()->m_nNeedsCompile = 1;
         return;
     }
     case 510:
@@ -463,9 +461,8 @@ void EventCel::RunPopupCommand(int id) {
         if (!platform::Ui().RunDialog(request))
             return;
         view_.FillRow(row);
-        doc.SetModifiedFlag();
+        view_.MarkChanged();
         view_.EventTextChanged();
-        view_.Sequence()->m_nNeedsCompile = 1;
         MoveActiveCell(3, row + 1);
         return;
     }
@@ -495,9 +492,8 @@ void EventCel::RunPopupCommand(int id) {
         return;
     field = request.name;
     view_.FillRow(row);
-    doc.SetModifiedFlag();
+    view_.MarkChanged();
     view_.EventTextChanged();
-    view_.Sequence()->m_nNeedsCompile = 1;
 }
 
 void EventCel::RunTimeWizard() {
@@ -531,11 +527,10 @@ void EventCel::RunTimeWizard() {
     }
     for (const timewizard::NewTime& time : outcome.times)
         seq->m_poEventList[static_cast<std::size_t>(time.event)]->m_strTime = time.time;
+    view_.MarkChanged();
     view_.EventsChanged(0);
     view_.FillGrid();
     view_.update();
-    doc.SetModifiedFlag();
-    seq->m_nNeedsCompile = 1;
 }
 
 // ---- CEvntView ----
@@ -783,10 +778,15 @@ void CEvntView::OnUpdate(platform::View* sender, long hint, void* object) {
     if (!HintConcernsView(hint, object))
         return;
     cel_->update();
-    if (hint == hints::kTimeDisplay || hint == hints::kEventListChanged) {
+    const auto* changed = hints::As<hints::EventsChanged>(hint, object);
+    const bool own = changed && changed->origin == this;
+    using What = hints::EventsChanged::What;
+    const unsigned moved = What::kTimes | What::kList;
+    if (hint == hints::kTimeDisplay ||
+        (changed && (changed->what & moved || (!own && changed->what & What::kTexts)))) {
         // Rows move under an editor another view left open: its text would land on whichever
         // event comes to its row, so the edit goes.
-        if (hint == hints::kEventListChanged && !sendingEventsChanged_ && cel_->IsEditing())
+        if (changed && changed->what & moved && !own && cel_->IsEditing())
             cel_->AbandonEdit();
         FillGrid();
         update();
@@ -832,6 +832,7 @@ void CEvntView::FillRow(int row) {
 void CEvntView::FillGrid() {
     if (!seq_)
         return;
+    ++fills_;
     const int events = static_cast<int>(seq_->m_poEventList.size());
     // An editor opening on the new last row keeps its place: no relayout under it.
     cel_->SetRowCount(events + 1, !cel_->IsEditing());
@@ -870,18 +871,17 @@ void CEvntView::EnableCellTips(bool enable) {
 }
 
 void CEvntView::MarkChanged() {
-    Doc().SetModifiedFlag();
+    eventedits::MarkModified(Doc(), seq_);
+}
+
+void CEvntView::SendEventsChanged(unsigned what, std::span<const int> events) {
+    CVLDoc& doc = Doc();
     if (seq_)
-        seq_->m_nNeedsCompile = 1;
+        hints::SendEventsChanged(doc, *seq_, what, events, this);
 }
 
 void CEvntView::EventsChanged(int) {
-    CVLDoc& doc = Doc();
-    if (!seq_)
-        return;
-    sendingEventsChanged_ = true;
-    hints::SendEventListChanged(doc, *seq_);
-    sendingEventsChanged_ = false;
+    SendEventsChanged(hints::EventsChanged::kList);
 }
 
 void CEvntView::EventTextChanged() {
@@ -1089,13 +1089,21 @@ bool CEvntView::CopyEvents(bool cut) {
     return true;
 }
 
+QByteArray CEvntView::ClipboardEventBytes() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data ? data->data(EventsFormat()) : QByteArray();
+}
+
+std::span<const std::uint8_t> CEvntView::BytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
 void CEvntView::PasteEvents() {
     if (!seq_)
         return;
-    const std::string caption = "Paste from Clipboard";
-    auto& list = seq_->m_poEventList;
     const int column = cel_->GetActiveColumn();
-    const int emptyRow = static_cast<int>(list.size());
+    const int emptyRow = static_cast<int>(seq_->m_poEventList.size());
     // The run of selected rows the paste goes before (the empty row may end it).
     int first = emptyRow;
     for (int row = 0; row < emptyRow; ++row)
@@ -1106,62 +1114,24 @@ void CEvntView::PasteEvents() {
     int last = first;
     while (last + 1 <= emptyRow && cel_->IsCellSelected(column, last + 1, nullptr))
         ++last;
-    const int replaceLast = std::min(last, emptyRow - 1);
-
-    // Read and check the whole block before anything changes.
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    const QByteArray bytes = data ? data->data(EventsFormat()) : QByteArray();
-    if (bytes.isEmpty()) {
-        Box("Error obtaining data from Clipboard", caption);
+    eventedits::PastePlace place;
+    place.position = static_cast<std::size_t>(first);
+    place.replaceable =
+        static_cast<std::size_t>(std::max(0, std::min(last, emptyRow - 1) - first + 1));
+    place.confirmReplace = [] {
+        return platform::Ui().MessageBox({"Are you sure you want to replace the current "
+                                          "selection?",
+                                          eventedits::kPasteCaption,
+                                          platform::MsgButtons::YesNo}) == platform::MsgResult::Yes;
+    };
+    place.noMemory = kNoMemory;
+    const eventedits::PasteOutcome outcome =
+        eventedits::PasteEvents(*seq_, BytesOf(ClipboardEventBytes()), place);
+    if (!outcome.message.empty())
+        Box(outcome.message, eventedits::kPasteCaption);
+    if (!outcome.changed)
         return;
-    }
-    clipboard::EventsBlock block;
-    try {
-        block =
-            clipboard::ReadEventsBlock({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                        static_cast<std::size_t>(bytes.size())});
-    } catch (const std::bad_alloc&) {
-        Box(kNoMemory, caption);
-        return;
-    }
-    using Status = clipboard::EventsBlock::Status;
-    switch (block.status) {
-    case Status::Ok:
-        break;
-    case Status::SequencesBlock:
-        Box("Cannot Paste sequences into events", caption);
-        return;
-    case Status::UnknownTag:
-        Box("Unknown data.  Cannot Paste into events", caption);
-        return;
-    case Status::Damaged:
-        Box("Error obtaining data from Clipboard", caption);
-        return;
-    }
-    bool replace = false;
-    if (replaceLast > first)
-        replace = platform::Ui().MessageBox({"Are you sure you want to replace the current "
-                                             "selection?",
-                                             caption, platform::MsgButtons::YesNo}) ==
-                  platform::MsgResult::Yes;
-    const std::size_t removed = replace ? static_cast<std::size_t>(replaceLast - first + 1) : 0;
-    const std::size_t rowsAfter = list.size() - removed + 1;
-    if (block.events.size() + rowsAfter > clipboard::kMaxPasteRows) {
-        Box(Counted("Pasting %d events would exceed 32767 events", block.events.size()), caption);
-        return;
-    }
-    try {
-        list.reserve(list.size() - removed + block.events.size() + 1);
-        if (removed)
-            list.erase(list.begin() + first, list.begin() + first + static_cast<int>(removed));
-        list.insert(list.begin() + std::min<std::ptrdiff_t>(first, std::ssize(list)),
-                    std::make_move_iterator(block.events.begin()),
-                    std::make_move_iterator(block.events.end()));
-        if (list.empty())
-            list.push_back(std::make_unique<CEvnt>());
-    } catch (const std::bad_alloc&) {
-        Box(kNoMemory, caption);
-    }
+    MarkChanged();
     EventsChanged(first);
     FillGrid();
     update();
@@ -1169,7 +1139,6 @@ void CEvntView::PasteEvents() {
     cel_->ClearBlockSelection();
     cel_->SelectOneCell(1, first);
     cel_->RepaintAll();
-    MarkChanged();
 }
 
 void RegisterEventViews(platform::qt::ViewRegistry& registry, ViewServices& services) {

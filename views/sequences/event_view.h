@@ -9,8 +9,12 @@
 #include "views/common/vl_view.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 
+#include <QByteArray>
+
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,9 @@ public:
     // The clipboard's events before the selected run, replacing it when the user agrees.
     void PasteEvents();
     static bool ClipboardOffersEvents();
+    // The clipboard's "VelmoraEvents" block; empty when it holds none.
+    static QByteArray ClipboardEventBytes();
+    static std::span<const std::uint8_t> BytesOf(const QByteArray& bytes);
     // The event rows whose cell in the active column is selected, in order.
     std::vector<int> SelectedEventRows() const;
     void ToggleEventsInFrames();
@@ -117,6 +124,8 @@ public:
 
     // The document modified and the sequence flagged for compilation.
     void MarkChanged();
+    // How many times the grid was filled from the sequence.
+    int Fills() const { return fills_; }
     // Shows the status popup "Sequence Properties" with the sequence's name and `state`.
     void ShowStatus(const std::string& state);
 
@@ -147,6 +156,8 @@ public:
 
 protected:
     void OnDraw() override;
+    // The one hint of a change this view made to its sequence's events.
+    void SendEventsChanged(unsigned what, std::span<const int> events = {});
     ViewSettings Settings() const { return Services().Settings(); }
 
 private:
@@ -159,7 +170,7 @@ private:
     // The grid's memory, which fills a row from its event when the row is first asked for.
     std::unique_ptr<EventRows> rows_;
     EventCel* cel_;
-    bool sendingEventsChanged_ = false; // this view's own change: its editor stays
+    int fills_ = 0;
 };
 
 // Registers the event editor as "CEvntView" and the dialogs its grid opens.

@@ -3,7 +3,6 @@
 #include "script/vl_doc.h"
 #include "views/common/update_hints.h"
 #include "views/common/view_services.h"
-#include "views/sequences/timeline_layout.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,48 +10,49 @@
 void CVwTimeGrid::OnUpdate(platform::View* sender, long hint, void* object) {
     if (!HintConcernsView(hint, object))
         return;
-    CVLDoc& doc = Doc();
+    const auto* changed = hints::As<hints::EventsChanged>(hint, object);
+    if (!changed || changed->origin == this) {
+        CEvntView::OnUpdate(sender, hint, object);
+        return;
+    }
+    using What = hints::EventsChanged::What;
     EventCel& cel = Cel();
-    if (const auto* selection = hints::As<hints::TimelineSelection>(hint, object)) {
-        cel.update();
-        const int lastColumn = EventCel::kColumns - 1;
-        std::vector<int> rows;
-        for (const CEventBoxOb& box : selection->boxes->Boxes())
-            if (box.m_nEvent >= 0 && box.m_nEvent < cel.GetRowCount() - 1)
-                rows.push_back(box.m_nEvent);
-        // The active cell first: moving it starts a new selection. The Shift or Ctrl of the
-        // timeline's click is still down; the grid would take it as its own and stretch the
-        // block from the old active cell, keeping that one active.
-        if (!rows.empty()) {
-            cel.SetKeyFlags(0);
-            cel.MoveActiveCell(std::max(0, cel.GetActiveColumn()), rows.back());
-            cel.SetKeyFlags(-1);
-        }
-        cel.ClearBlockSelection();
-        for (int row : rows)
-            cel.SelectBlock(0, row, lastColumn, row);
-        cel.RepaintAll();
-        return;
-    }
-    if (hints::As<hints::TimesMoved>(hint, object)) {
-        cel.update();
-        if (Sequence())
-            Sequence()->SortEventsByTime(doc.GetFrameRate());
-        FillGrid();
-        cel.ClearBlockSelection();
-        cel.MoveActiveCell(0, 0);
-        cel.RepaintAll();
-        return;
-    }
-    if (hints::As<hints::TimelineEventsChanged>(hint, object)) {
+    if (changed->what & What::kTimes) {
+        // Dragged or nudged on the timeline: the rows start again from the top.
         cel.update();
         if (cel.IsEditing())
             cel.AbandonEdit(); // its row may hold another event now
         FillGrid();
-        update();
-        return;
+        cel.ClearBlockSelection();
+        cel.MoveActiveCell(0, 0);
+        cel.RepaintAll();
+    } else if (changed->what & (What::kList | What::kTexts)) {
+        CEvntView::OnUpdate(sender, hint, object);
     }
-    CEvntView::OnUpdate(sender, hint, object);
+    if (changed->what & What::kSelection)
+        FollowSelection(changed->events);
+}
+
+void CVwTimeGrid::FollowSelection(std::span<const int> events) {
+    EventCel& cel = Cel();
+    cel.update();
+    const int lastColumn = EventCel::kColumns - 1;
+    std::vector<int> rows;
+    for (int event : events)
+        if (event >= 0 && event < cel.GetRowCount() - 1)
+            rows.push_back(event);
+    // The active cell first: moving it starts a new selection. The Shift or Ctrl of the
+    // timeline's click is still down; the grid would take it as its own and stretch the block
+    // from the old active cell, keeping that one active.
+    if (!rows.empty()) {
+        cel.SetKeyFlags(0);
+        cel.MoveActiveCell(std::max(0, cel.GetActiveColumn()), rows.back());
+        cel.SetKeyFlags(-1);
+    }
+    cel.ClearBlockSelection();
+    for (int row : rows)
+        cel.SelectBlock(0, row, lastColumn, row);
+    cel.RepaintAll();
 }
 
 bool CVwTimeGrid::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {
@@ -63,35 +63,34 @@ bool CVwTimeGrid::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {
     return CEvntView::OnUpdateCommand(id, ui);
 }
 
-void CVwTimeGrid::SendGridChanged(int event) {
-    CVLDoc& doc = Doc();
-    if (Sequence())
-        hints::SendGridEventsChanged(doc, *Sequence(), event);
-}
-
 void CVwTimeGrid::EventsChanged(int event) {
-    CEvntView::EventsChanged(event);
-    SendGridChanged(event);
+    // An inserted or pasted event's box is selected on the timeline.
+    const int events[] = {event};
+    if (event != 0)
+        SendEventsChanged(hints::EventsChanged::kList | hints::EventsChanged::kSelection, events);
+    else
+        SendEventsChanged(hints::EventsChanged::kList);
 }
 
 void CVwTimeGrid::EventTextChanged() {
-    SendGridChanged(0);
+    SendEventsChanged(hints::EventsChanged::kTexts);
 }
 
 void CVwTimeGrid::CellEdited() {
-    SendGridChanged(0);
+    SendEventsChanged(hints::EventsChanged::kTexts);
 }
 
 void CVwTimeGrid::EventsCopied() {
-    SendGridChanged(0);
+    // The timeline's boxes are drawn afresh, without the selection the copy was made of.
+    SendEventsChanged(hints::EventsChanged::kTexts);
 }
 
 void CVwTimeGrid::EventPicked() {
-    SendGridChanged(0);
+    SendEventsChanged(hints::EventsChanged::kTexts);
 }
 
 void CVwTimeGrid::SkipMarkToggled(int row) {
-    SendGridChanged(0);
+    SendEventsChanged(hints::EventsChanged::kTexts);
     CVLDoc& doc = Doc();
     if (Sequence())
         hints::SendSkipToggled(doc, *Sequence(), row);

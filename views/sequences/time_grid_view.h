@@ -1,11 +1,13 @@
 // The timeline frame's event grid: the event editor with the differences that keep the
-// graphical timeline beside it in step. Every change it makes to the events tells the timeline
-// (hint 6, after the event lists' own hint); it follows the timeline's selection, drags and
-// pastes; Insert raises out-of-order times; the Time Wizard truncates frame counts; its columns
-// are not fitted; it leaves the frame's title to the frame.
+// graphical timeline beside it in step. Every change it makes to the events is one hint that
+// the timeline rebuilds from (an inserted or pasted event selected); it follows the timeline's
+// selection, drags and pastes; Insert raises out-of-order times; the Time Wizard truncates frame
+// counts; its columns are not fitted; it leaves the frame's title to the frame.
 #pragma once
 
 #include "views/sequences/event_view.h"
+
+#include <span>
 
 class CVwTimeGrid : public CEvntView {
 public:
@@ -31,8 +33,8 @@ protected:
     void OnDraw() override {}
 
 private:
-    // Hint 6 for this grid's sequence.
-    void SendGridChanged(int event);
+    // The rows of the timeline's selected events selected whole, the last one active.
+    void FollowSelection(std::span<const int> events);
 };
 
 // Registers the timeline grid as "CVwTimeGrid".

@@ -7,23 +7,18 @@
 #include "platform/qt/gdi.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/ui_services.h"
-#include "script/event_clipboard.h"
 #include "script/time_conversions.h"
 #include "views/common/update_hints.h"
 #include "views/gridbase/print_services.h"
-#include "views/sequences/time_grid_view.h"
+#include "views/sequences/event_edits.h"
+#include "views/sequences/event_view.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QMetaObject>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -39,7 +34,6 @@ using timeline::TimelineRect;
 
 namespace {
 
-constexpr const char* kPasteCaption = "Paste from Clipboard";
 constexpr gdi::COLORREF kLabelBlue = 0xFF0000;
 constexpr gdi::COLORREF kHoverFill = 0xA5FFFF;
 
@@ -259,12 +253,18 @@ void CVwTimeline::OnUpdate(platform::View*, long hint, void* object) {
         // The frame's start field and the toggles change what the sequence says: read it again.
         timecodeStart_ = FramesToTimecodeText(seq_->m_dChaseStart, Doc().GetFrameRate());
         RebuildBoxes();
-    } else if (const auto* changed = hints::As<hints::GridEventsChanged>(hint, object)) {
+    } else if (const auto* changed = hints::As<hints::EventsChanged>(hint, object)) {
+        using What = hints::EventsChanged::What;
+        if (!(changed->what & (What::kTimes | What::kList | What::kTexts)))
+            return; // a selection only: the grid follows the timeline, not the other way
         RebuildBoxes();
-        if (changed->event != 0)
-            SelectBox({}, changed->event);
-    } else if (hints::As<hints::EventListChanged>(hint, object)) {
-        RebuildBoxes();
+        if (changed->origin != this && changed->what & What::kSelection) {
+            Qt::KeyboardModifiers modifiers;
+            for (int event : changed->events) {
+                SelectBox(modifiers, event);
+                modifiers = Qt::ControlModifier;
+            }
+        }
     }
 }
 
@@ -283,6 +283,7 @@ void CVwTimeline::RebuildBoxes() {
     if (busy_ || !seq_)
         return;
     busy_ = true;
+    ++rebuilds_;
     canvas_->setUpdatesEnabled(false);
     selection_.clear();
     const ViewSettings view = Services().Settings();
@@ -388,10 +389,10 @@ void CVwTimeline::SendSelection() {
     CVLDoc& doc = Doc();
     if (!seq_)
         return;
-    CEventBoxList listed;
+    std::vector<int> events;
     for (int box : selection_)
-        listed.push_back(boxes_[static_cast<std::size_t>(box)]);
-    hints::SendTimelineSelection(doc, *seq_, listed);
+        events.push_back(boxes_[static_cast<std::size_t>(box)].m_nEvent);
+    hints::SendEventsChanged(doc, *seq_, hints::EventsChanged::kSelection, events, this);
 }
 
 void CVwTimeline::OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers) {
@@ -516,18 +517,15 @@ void CVwTimeline::OnLButtonUp(QPoint) {
     }
     selection_.clear();
     TimesWritten();
-    RebuildBoxes();
-    doc.SetModifiedFlag();
 }
 
 void CVwTimeline::TimesWritten() {
     CVLDoc& doc = Doc();
     if (!seq_)
         return;
-    seq_->m_nNeedsCompile = 1;
     seq_->SortEventsByTime(doc.GetFrameRate());
-    hints::SendEventListChanged(doc, *seq_);
-    hints::SendTimesMoved(doc, *seq_);
+    Mark();
+    hints::SendEventsChanged(doc, *seq_, hints::EventsChanged::kTimes, {}, this);
 }
 
 void CVwTimeline::NudgeSelectedEvents(bool earlier) {
@@ -546,7 +544,6 @@ void CVwTimeline::NudgeSelectedEvents(bool earlier) {
     }
     selection_.clear();
     TimesWritten();
-    RebuildBoxes();
     // The sort moved the events: find each again.
     for (const CEvnt* event : moved) {
         const auto& list = seq_->m_poEventList;
@@ -557,7 +554,6 @@ void CVwTimeline::NudgeSelectedEvents(bool earlier) {
             }
     }
     KeepSelectionInView();
-    doc.SetModifiedFlag();
 }
 
 void CVwTimeline::KeepSelectionInView() {
@@ -610,34 +606,18 @@ void CVwTimeline::OnContextMenu(QPoint point, QPoint screenPoint) {
 }
 
 platform::qt::CommandTarget* CVwTimeline::GridPane() const {
-    CVLDoc& doc = Doc();
-    if (!Frame())
-        return nullptr;
-    for (platform::View* view : doc.Views())
-        if (auto* grid = dynamic_cast<CVwTimeGrid*>(view); grid && grid->FrameId() == FrameId())
-            return grid;
-    return nullptr;
+    return frame_ ? frame_->GridPane() : nullptr;
 }
 
 void CVwTimeline::ForwardToGrid(unsigned id) {
-    if (auto* grid = dynamic_cast<CVwTimeGrid*>(GridPane())) {
-        // Posted, as a command message would be: the grid acts once this command has returned.
-        QPointer<CVwTimeGrid> target(grid);
-        QMetaObject::invokeMethod(
-            grid,
-            [target, id] {
-                if (target)
-                    target->OnCommand(id);
-            },
-            Qt::QueuedConnection);
-    }
-    selection_.clear(); // without repainting: the boxes are rebuilt when the grid reports
+    // Without repainting: the boxes are rebuilt from the grid's change, which may select one.
+    selection_.clear();
+    if (frame_)
+        frame_->ForwardToGrid(id);
 }
 
 void CVwTimeline::Mark() {
-    Doc().SetModifiedFlag();
-    if (seq_)
-        seq_->m_nNeedsCompile = 1;
+    eventedits::MarkModified(Doc(), seq_);
 }
 
 void CVwTimeline::OnDeleteEvents() {
@@ -647,9 +627,10 @@ void CVwTimeline::OnDeleteEvents() {
     char text[96];
     std::snprintf(text, sizeof text, "Remove the %d selected event(s). Are you sure?",
                   static_cast<int>(selection_.size()));
-    bool deleted = false;
-    if (platform::Ui().MessageBox({text, "Delete Events", platform::MsgButtons::OkCancel}) ==
-        platform::MsgResult::Ok) {
+    const bool confirmed =
+        platform::Ui().MessageBox({text, "Delete Events", platform::MsgButtons::OkCancel}) ==
+        platform::MsgResult::Ok;
+    if (confirmed) {
         std::vector<const CEvnt*> doomed;
         for (int box : selection_)
             if (const CEvnt* event = EventOfBox(box))
@@ -659,7 +640,6 @@ void CVwTimeline::OnDeleteEvents() {
         std::erase_if(list, [&](const std::unique_ptr<CEvnt>& event) {
             return std::find(doomed.begin(), doomed.end(), event.get()) != doomed.end();
         });
-        deleted = !doomed.empty();
         if (list.empty()) {
             try {
                 list.push_back(std::make_unique<CEvnt>());
@@ -667,73 +647,37 @@ void CVwTimeline::OnDeleteEvents() {
                 Box("Not enough mem to create event", platform::DefaultCaption());
             }
         }
-        RebuildBoxes();
     }
     Mark();
-    if (deleted)
-        hints::SendEventListChanged(doc, *seq_);
-    hints::SendTimelineEventsChanged(doc, *seq_);
+    if (confirmed)
+        hints::SendEventsChanged(doc, *seq_, hints::EventsChanged::kList, {}, this);
 }
 
 void CVwTimeline::PasteEvents() {
     CVLDoc& doc = Doc();
     if (!seq_)
         return;
-    auto& list = seq_->m_poEventList;
-    // The paste position: the last selected box, else the first event.
-    int j = selection_.empty() ? 0 : boxes_[static_cast<std::size_t>(selection_.back())].m_nEvent;
+    const auto& list = seq_->m_poEventList;
+    // After the last selected box, else the first event, at that event's time.
+    const int j =
+        selection_.empty() ? 0 : boxes_[static_cast<std::size_t>(selection_.back())].m_nEvent;
     const CEvnt* at = j >= 0 && j < static_cast<int>(list.size())
                           ? list[static_cast<std::size_t>(j)].get()
                           : nullptr;
     const std::string time = at ? at->m_strTime : std::string("00:00.00");
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    const QByteArray bytes =
-        data ? data->data(QString::fromLatin1(clipboard::kEventsFormat)) : QByteArray();
-    if (bytes.isEmpty()) {
-        Box("Error obtaining data from Clipboard", kPasteCaption);
+    eventedits::PastePlace place;
+    place.position = static_cast<std::size_t>(std::max(0, j + 1));
+    place.time = &time;
+    place.noMemory = "Error: not enough mem";
+    const eventedits::PasteOutcome outcome =
+        eventedits::PasteEvents(*seq_, CEvntView::BytesOf(CEvntView::ClipboardEventBytes()), place);
+    if (!outcome.message.empty())
+        Box(outcome.message, eventedits::kPasteCaption);
+    if (!outcome.changed)
         return;
-    }
-    const clipboard::EventsBlock block =
-        clipboard::ReadEventsBlock({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                    static_cast<std::size_t>(bytes.size())});
-    using Status = clipboard::EventsBlock::Status;
-    if (block.status == Status::SequencesBlock) {
-        Box("Cannot Paste sequences into events", kPasteCaption);
-        return;
-    }
-    if (block.status == Status::UnknownTag) {
-        Box("Unknown data.  Cannot Paste into events", kPasteCaption);
-        return;
-    }
-    if (block.status != Status::Ok) {
-        Box("Error obtaining data from Clipboard", kPasteCaption);
-        return;
-    }
-    const std::size_t n = block.events.size();
-    if (n + boxes_.size() + 1 > clipboard::kMaxPasteRows) {
-        char text[80];
-        std::snprintf(text, sizeof text, "Pasting %d events would exceed 32767 events",
-                      static_cast<int>(n));
-        Box(text, kPasteCaption);
-        return;
-    }
-    try {
-        std::size_t position = std::min(list.size(), static_cast<std::size_t>(j) + 1);
-        for (const auto& record : block.events) {
-            auto event = std::make_unique<CEvnt>(*record);
-            event->m_strTime = time; // every pasted event at the paste position's time
-            list.insert(list.begin() + static_cast<std::ptrdiff_t>(position++), std::move(event));
-        }
-        if (list.empty())
-            list.push_back(std::make_unique<CEvnt>());
-    } catch (const std::bad_alloc&) {
-        Box("Error: not enough mem", kPasteCaption);
-    }
     selection_.clear();
     Mark();
-    RebuildBoxes();
-    hints::SendEventListChanged(doc, *seq_);
-    hints::SendTimelineEventsChanged(doc, *seq_);
+    hints::SendEventsChanged(doc, *seq_, hints::EventsChanged::kList, {}, this);
 }
 
 // ---- Printing ----

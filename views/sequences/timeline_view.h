@@ -1,9 +1,9 @@
 // The graphical timeline: the left pane of the timeline frame, a scrolling picture of one
 // sequence with time running down an axis and every event a coloured box at the height of its
 // time. Boxes are selected (plain, Shift and Ctrl clicks), dragged to a new time on a snapping
-// grid, nudged frame by frame, deleted, pasted and run; cut, copy and insert go to the frame's
-// event grid. The pane owns no model data: after every change it rebuilds its boxes from the
-// sequence (timeline_layout.h).
+// grid, nudged frame by frame, deleted, pasted and run; cut, copy and insert go through the
+// frame to its event grid. The pane owns no model data: every change is one hint, from which it
+// rebuilds its boxes from the sequence (timeline_layout.h).
 #pragma once
 
 #include "controls/commandbars/resources.h"
@@ -80,9 +80,12 @@ public:
     void SetZoomLevel(int level) override;
     bool HasSelection() const override { return !selection_.empty(); }
     void NudgeSelection(int frames) override { NudgeSelectedEvents(frames < 0); }
+    void JoinFrame(CFrTimeline* frame) override { frame_ = frame; }
 
     // Throws every box away and builds them again from the sequence; the selection goes.
     void RebuildBoxes();
+    // How many times the boxes were built.
+    int Rebuilds() const { return rebuilds_; }
     void NudgeSelectedEvents(bool earlier);
 
     // The mouse, in logical pixels of the picture.
@@ -136,7 +139,7 @@ private:
     void WheelTurned(int angleDelta);
     // Scrolls only as far as the last selected box needs to be seen whole.
     void KeepSelectionInView();
-    // After times were written: sorted, flagged, every view told (hint 8, then 5).
+    // After times were written: sorted, marked, every view told once.
     void TimesWritten();
     void Mark();
     // The canvas as large as the axis and the boxes, and never smaller than the pane; while
@@ -160,6 +163,8 @@ private:
     int anchorFrames_ = 0;
     int grabbed_ = -1;
     int wheelRest_ = 0; // the part of a wheel turn below a notch
+    int rebuilds_ = 0;
+    CFrTimeline* frame_ = nullptr; // the frame around this pane and the event grid
     QScrollArea* scroll_;
     TimelineCanvas* canvas_;
 };

@@ -51,7 +51,9 @@ public:
     void SetZoomLevel(int level) override { zoom = level; }
     bool HasSelection() const override { return selected; }
     void NudgeSelection(int frames) override { nudged += frames; }
+    void JoinFrame(CFrTimeline* joined) override { frame = joined; }
     int zoom = 1;
+    CFrTimeline* frame = nullptr;
     bool selected = false;
     int nudged = 0;
 };
@@ -216,6 +218,8 @@ TEST_F(EventFrames, SwitchAsksAboutOrderAndSharesThePlacement) {
     // The frame hands the display toggles to its grid pane and zoom and nudges to its timeline.
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(timeline->frame, timelineBars);
+    EXPECT_EQ(timelineBars->GridPane(), grid);
     timelineBars->OnCommand(kEventsInFrames);
     EXPECT_EQ(grid->toggles, 1);
     timelineBars->OnCommand(kZoomIn);

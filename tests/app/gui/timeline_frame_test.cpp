@@ -1,6 +1,6 @@
 // The timeline frame with its real panes in the main window: opened from an event editor by
-// Timeline (32915) and from the sequence list by route B, the two panes finding each other
-// through the frame's views, and the frame closing once when the sequence list deletes or cuts
+// Timeline (32915) and from the sequence list by route B, the timeline reaching its grid
+// through the frame, and the frame closing once when the sequence list deletes or cuts
 // its sequence.
 #include "controls/commandbars/command_bar.h"
 #include "controls/commandbars/command_bars.h"
@@ -75,8 +75,9 @@ TEST_F(TimelineFrame, OpenedByTimelineWithPanesThatFindEachOther) {
     EXPECT_EQ(timeline->Boxes().size(), seq->m_poEventList.size());
 
     // Copy in the pane is carried out by the grid on the rows the pane selected.
-    const auto& box = timeline->Boxes()[4];
-    timeline->OnLButtonDown({(box.m_rcBox.left + box.m_rcBox.right) / 2, box.m_rcBox.top + 7}, {});
+    const auto& box = timeline->Boxes()[4].m_rcBox;
+    const QPoint fifth((box.left + box.right) / 2, box.top + 7); // the boxes are rebuilt
+    timeline->OnLButtonDown(fifth, {});
     timeline->OnLButtonUp({});
     doc->SetModifiedFlag(false);
     QApplication::clipboard()->clear();
@@ -86,6 +87,16 @@ TEST_F(TimelineFrame, OpenedByTimelineWithPanesThatFindEachOther) {
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->hasFormat("VelmoraEvents"));
     EXPECT_TRUE(doc->IsModified());
+
+    // Insert goes to the grid at once; the timeline selects the new event's box.
+    const std::size_t events = seq->m_poEventList.size();
+    timeline->OnLButtonDown(fifth, {});
+    timeline->OnLButtonUp({});
+    timeline->OnCommand(kInsertEvent);
+    EXPECT_EQ(seq->m_poEventList.size(), events + 1);
+    EXPECT_EQ(timeline->Boxes().size(), events + 1);
+    EXPECT_EQ(timeline->Selection(), std::vector<int>{4});
+    EXPECT_EQ(grid->Cel().GetRowCount(), int(events) + 2);
 
     // The sequence list deletes the sequence: the frame closes, once.
     CSeqListView* list = SeqList();

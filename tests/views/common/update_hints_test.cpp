@@ -25,12 +25,12 @@ public:
         if (!HintConcernsView(hint, object))
             return;
         taken.push_back(hint);
-        if (const auto* changed = hints::As<hints::EventListChanged>(hint, object))
+        if (const auto* changed = hints::As<hints::EventsChanged>(hint, object)) {
             rebuiltFor.push_back(changed->sequence);
+            events.insert(events.end(), changed->events.begin(), changed->events.end());
+        }
         if (const auto* skip = hints::As<hints::SkipToggled>(hint, object))
             events.push_back(skip->event);
-        if (const auto* grid = hints::As<hints::GridEventsChanged>(hint, object))
-            events.push_back(grid->event);
     }
     std::vector<long> taken;
     std::vector<const CSeq*> rebuiltFor;
@@ -79,20 +79,13 @@ TEST_F(SequenceHints, AHintOfOneSequenceLeavesTheViewsOfAnotherUntouched) {
     } cases[] = {
         {"skip toggled", [](auto& d, auto& s) { hints::SendSkipToggled(d, s, 3); },
          hints::kSkipToggled},
-        // The list of boxes is only carried here, never read.
-        {"timeline selection",
+        {"events changed",
          [](auto& d, auto& s) {
-             hints::SendTimelineSelection(d, s, *reinterpret_cast<const CEventBoxList*>(&s));
+             const int events[] = {2};
+             hints::SendEventsChanged(
+                 d, s, hints::EventsChanged::kList | hints::EventsChanged::kSelection, events);
          },
-         hints::kTimelineSelection},
-        {"times moved", [](auto& d, auto& s) { hints::SendTimesMoved(d, s); }, hints::kTimesMoved},
-        {"grid events changed", [](auto& d, auto& s) { hints::SendGridEventsChanged(d, s, 2); },
-         hints::kGridEventsChanged},
-        {"timeline events changed",
-         [](auto& d, auto& s) { hints::SendTimelineEventsChanged(d, s); },
-         hints::kTimelineEventsChanged},
-        {"event list changed", [](auto& d, auto& s) { hints::SendEventListChanged(d, s); },
-         hints::kEventListChanged},
+         hints::kEventsChanged},
     };
     for (const Case& c : cases) {
         for (RecordingView* view : Views())
@@ -116,17 +109,15 @@ TEST_F(SequenceHints, AHintOfOneSequenceLeavesTheViewsOfAnotherUntouched) {
         EXPECT_EQ(view->taken, (std::vector<long>{hints::kRepaint, hints::kTimeDisplay}));
 }
 
-TEST_F(SequenceHints, TheEventListHintReachesEveryViewOfItsSequence) {
-    hints::SendEventListChanged(doc, *b);
+TEST_F(SequenceHints, TheEventsHintReachesEveryViewOfItsSequence) {
+    hints::SendEventsChanged(doc, *b, hints::EventsChanged::kTimes);
     EXPECT_EQ(editorB->rebuiltFor, std::vector<const CSeq*>{b});
     EXPECT_TRUE(editorA->rebuiltFor.empty());
     EXPECT_TRUE(timelineA->rebuiltFor.empty());
-    hints::SendEventListChanged(doc, *a);
+    hints::SendEventsChanged(doc, *a, hints::EventsChanged::kList);
     EXPECT_EQ(editorA->rebuiltFor, std::vector<const CSeq*>{a});
     EXPECT_EQ(timelineA->rebuiltFor, std::vector<const CSeq*>{a});
     EXPECT_EQ(editorB->rebuiltFor, std::vector<const CSeq*>{b});
-    // Its number follows the others'.
-    EXPECT_GT(hints::kEventListChanged, hints::kTimelineEventsChanged);
     EXPECT_EQ(hints::SequenceOf(hints::kRepaint, nullptr), nullptr);
 }
 

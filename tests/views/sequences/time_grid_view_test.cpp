@@ -1,5 +1,5 @@
-// The timeline's event grid: the event editor with the hints that keep the graphical timeline
-// in step, the timeline's hints followed, and Print Grid of both grids.
+// The timeline's event grid: the event editor whose every change the graphical timeline beside
+// it shows, the timeline's selection and drags followed, and Print Grid of both grids.
 #include "tests/support/pdf_text.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
@@ -8,7 +8,7 @@
 #include "views/common/update_hints.h"
 #include "views/sequences/event_dialog_requests.h"
 #include "views/sequences/time_grid_view.h"
-#include "views/sequences/timeline_layout.h"
+#include "views/sequences/timeline_view.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,21 +21,6 @@ namespace {
 
 using testing_support::ScriptedUi;
 
-// Every hint the script's views get: (hint, event index or -1).
-struct HintRecorder : platform::View {
-    void OnUpdate(platform::View*, long hint, void* object) override {
-        int event = -1;
-        if (const auto* changed = hints::As<hints::GridEventsChanged>(hint, object))
-            event = changed->event;
-        if (const auto* toggled = hints::As<hints::SkipToggled>(hint, object))
-            event = toggled->event;
-        got.emplace_back(hint, event);
-    }
-    std::vector<std::pair<long, int>> got;
-};
-
-using Hints = std::vector<std::pair<long, int>>;
-
 struct TimeGridTest : ::testing::Test, testsupport::QtAppFirst {
     TimeGridTest() {
         services.settings.timecodeStartAdded = false;
@@ -46,12 +31,12 @@ struct TimeGridTest : ::testing::Test, testsupport::QtAppFirst {
             event->m_strLabel = std::string("L") + time[4];
             Intro().m_poEventList.push_back(std::move(event));
         }
-        doc->AddView(&recorder);
     }
     ~TimeGridTest() override {
         for (auto& view : views)
             doc->RemoveView(view.get());
-        doc->RemoveView(&recorder);
+        if (timeline)
+            doc->RemoveView(timeline.get());
     }
     CSeq& Intro() { return *doc->m_poSeqList[0]; }
     CSeq& Show() { return *doc->m_poSeqList[1]; }
@@ -68,6 +53,20 @@ struct TimeGridTest : ::testing::Test, testsupport::QtAppFirst {
         const char* text = view.Cel().ReadCellText(column, row);
         return text ? text : "";
     }
+    // The graphical timeline of the sequence, beside the grid.
+    CVwTimeline& OpenTimeline(CSeq& sequence) {
+        doc->m_posCurrentSeq = &sequence;
+        timeline = std::make_unique<CVwTimeline>(*doc, services);
+        doc->AddView(timeline.get());
+        timeline->OnInitialUpdate();
+        timeline->resize(300, 300);
+        return *timeline;
+    }
+    void Click(CVwTimeline& view, int box, Qt::KeyboardModifiers modifiers = {}) {
+        const auto& r = view.Boxes()[std::size_t(box)].m_rcBox;
+        view.OnLButtonDown({(r.left + r.right) / 2, r.top + 7}, modifiers);
+        view.OnLButtonUp({});
+    }
     std::vector<std::string> Times() {
         std::vector<std::string> times;
         for (const auto& event : Intro().m_poEventList)
@@ -80,33 +79,46 @@ struct TimeGridTest : ::testing::Test, testsupport::QtAppFirst {
     std::unique_ptr<CVLDoc> doc = eventtest::MakeScript(app);
     testing_support::TestViewServices services;
     std::vector<std::unique_ptr<CEvntView>> views;
-    HintRecorder recorder;
+    std::unique_ptr<CVwTimeline> timeline;
 };
 
-TEST_F(TimeGridTest, EveryChangeTellsTheTimelineAfterTheEventLists) {
+TEST_F(TimeGridTest, EveryChangeShowsOnTheTimelineAndTheEventEditor) {
     CVwTimeGrid& grid = Open(Intro());
+    CEvntView& editor = Open<CEvntView>(Intro());
+    CVwTimeline& line = OpenTimeline(Intro());
     EXPECT_STREQ(grid.ViewClassName(), "CVwTimeGrid");
     EXPECT_EQ(grid.ShownSequence(), &Intro());
+    // Each change rebuilds the timeline once.
+    int rebuilds = line.Rebuilds();
+    const auto rebuiltOnce = [&] {
+        const bool once = line.Rebuilds() == rebuilds + 1;
+        rebuilds = line.Rebuilds();
+        return once;
+    };
 
-    // Insert below 00:02.00: the order check raises the new event; hint 6 names its row.
+    // Insert below 00:02.00: the order check raises the new event; its box is selected.
     grid.Cel().MoveActiveCell(2, 2);
     grid.OnCommand(vl_ids::kInsertEvent);
     EXPECT_EQ(Times(), (std::vector<std::string>{"00:01.00", "00:02.00", "00:02.00", "00:05.00"}));
-    EXPECT_EQ(recorder.got, (Hints{{8, -1}, {6, 2}}));
+    EXPECT_TRUE(rebuiltOnce());
+    EXPECT_EQ(line.Boxes().size(), 4u);
+    EXPECT_EQ(line.Selection(), std::vector<int>{2});
+    EXPECT_EQ(editor.Cel().GetRowCount(), 5);
 
-    // An accepted in-place edit.
-    recorder.got.clear();
+    // An accepted in-place edit: the event editor shows it too.
     std::string text = "Go";
     EXPECT_TRUE(grid.Cel().AllowEditFinish(1, 0, nullptr, text, false));
-    EXPECT_EQ(recorder.got, (Hints{{6, 0}}));
+    EXPECT_TRUE(rebuiltOnce());
+    EXPECT_TRUE(line.Selection().empty());
+    EXPECT_EQ(Cell(editor, 1, 0), "Go");
 
-    // The skip mark: hint 6, then hint 2 with the row so the timeline selects its box.
-    recorder.got.clear();
+    // The skip mark: the timeline selects the event's box.
     grid.Cel().NotifyCellLeftClick(0, 1, 1, {}, {}, 0);
-    EXPECT_EQ(recorder.got, (Hints{{6, 0}, {2, 1}}));
+    EXPECT_TRUE(rebuiltOnce());
+    EXPECT_EQ(line.Selection(), std::vector<int>{1});
+    EXPECT_EQ(Cell(editor, 0, 1), "*");
 
-    // The event picked in the Event column's list.
-    recorder.got.clear();
+    // The event picked in the Event column's list names the box.
     ui.QueueDialog([](platform::DialogRequest& request) {
         dynamic_cast<EventsListRequest&>(request).event->m_strEvent = "On";
         return true;
@@ -118,95 +130,105 @@ TEST_F(TimeGridTest, EveryChangeTellsTheTimelineAfterTheEventLists) {
     grid.Cel().NotifyCharTyped(enter, 0);
     services.settings.alwaysPopupEventList = false;
     EXPECT_EQ(Intro().m_poEventList[0]->m_strEvent, "On");
-    EXPECT_EQ(recorder.got, (Hints{{6, 0}}));
+    EXPECT_TRUE(rebuiltOnce());
+    EXPECT_EQ(line.Boxes()[0].m_strLabel.substr(0, 2), "On");
 
     // Copy marks the script and rebuilds the timeline.
-    recorder.got.clear();
+    Click(line, 3);
+    rebuilds = line.Rebuilds();
     doc->SetModifiedFlag(false);
     grid.Cel().MoveActiveCell(1, 0);
     grid.Cel().SelectOneCell(1, 0);
     grid.OnCommand(vl_ids::kEditCopy);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(recorder.got, (Hints{{6, 0}}));
+    EXPECT_TRUE(rebuiltOnce());
+    EXPECT_TRUE(line.Selection().empty());
 
-    // Paste: hint 6 names the first pasted row.
-    recorder.got.clear();
+    // Paste: the first pasted event's box is selected.
     grid.Cel().MoveActiveCell(1, 4);
     grid.Cel().SelectOneCell(1, 4);
     grid.OnCommand(vl_ids::kEditPaste);
     ASSERT_EQ(Intro().m_poEventList.size(), 5u);
-    EXPECT_EQ(recorder.got, (Hints{{8, -1}, {6, 4}}));
+    EXPECT_TRUE(rebuiltOnce());
+    EXPECT_EQ(line.Boxes().size(), 5u);
+    EXPECT_EQ(line.Selection(), std::vector<int>{4});
+    EXPECT_EQ(Cell(editor, 1, 4), "Go");
 
-    // Cut and Delete: hint 6 with no event.
-    recorder.got.clear();
+    // Cut and Delete: no box selected.
     grid.Cel().MoveActiveCell(1, 4);
     grid.Cel().SelectOneCell(1, 4);
     grid.OnCommand(vl_ids::kEditCut);
-    EXPECT_EQ(recorder.got, (Hints{{8, -1}, {6, 0}}));
-    recorder.got.clear();
+    EXPECT_TRUE(rebuiltOnce());
+    EXPECT_EQ(line.Boxes().size(), 4u);
+    EXPECT_TRUE(line.Selection().empty());
     grid.Cel().MoveActiveCell(1, 3);
     grid.Cel().SelectOneCell(1, 3);
     ui.QueueAnswer(platform::MsgResult::Ok);
     grid.OnCommand(vl_ids::kDeleteEvents);
-    EXPECT_EQ(recorder.got, (Hints{{8, -1}, {6, 0}}));
+    EXPECT_TRUE(rebuiltOnce());
     EXPECT_EQ(Intro().m_poEventList.size(), 3u);
+    EXPECT_EQ(line.Boxes().size(), 3u);
+    EXPECT_EQ(editor.Cel().GetRowCount(), 4);
 }
 
 TEST_F(TimeGridTest, InsertInTheEventEditorKeepsItsOrder) {
     CEvntView& editor = Open<CEvntView>(Intro());
+    CVwTimeline& line = OpenTimeline(Intro());
     editor.Cel().MoveActiveCell(2, 2);
     editor.OnCommand(vl_ids::kInsertEvent);
     EXPECT_EQ(Intro().m_poEventList[2]->m_strTime, "00:00.00");
-    EXPECT_EQ(recorder.got, (Hints{{8, -1}}));
+    // The timeline shows the new event, unselected.
+    EXPECT_EQ(line.Boxes().size(), 4u);
+    EXPECT_TRUE(line.Selection().empty());
 }
 
 TEST_F(TimeGridTest, FollowsTheTimelinesSelectionDragsAndPastes) {
     CVwTimeGrid& grid = Open(Intro());
     CEvntView& editor = Open<CEvntView>(Intro());
+    CVwTimeline& line = OpenTimeline(Intro());
     EventCel& cel = grid.Cel();
+    using What = hints::EventsChanged::What;
 
-    // Hint 3: the listed boxes' rows selected whole, the last listed one active.
-    CEventBoxList selected;
-    for (int event : {2, 0}) {
-        CEventBoxOb box;
-        box.m_nEvent = event;
-        selected.push_back(box);
-    }
-    hints::SendTimelineSelection(*doc, Intro(), selected);
+    // Clicked boxes: their rows selected whole, the last clicked one active.
+    Click(line, 2);
+    Click(line, 0, Qt::ControlModifier);
     EXPECT_EQ(cel.GetActiveRow(), 0);
     for (int column = 0; column < EventCel::kColumns; ++column) {
         EXPECT_TRUE(cel.IsCellSelected(column, 0, nullptr));
         EXPECT_TRUE(cel.IsCellSelected(column, 2, nullptr));
         EXPECT_FALSE(cel.IsCellSelected(column, 1, nullptr));
     }
-    // An empty list clears the selection and leaves the active row.
-    hints::SendTimelineSelection(*doc, Intro(), CEventBoxList{});
+    // No selected event clears the selection and leaves the active row.
+    hints::SendEventsChanged(*doc, Intro(), What::kSelection);
     EXPECT_FALSE(cel.IsCellSelected(1, 2, nullptr));
     EXPECT_EQ(cel.GetActiveRow(), 0);
 
     // A hint of another sequence changes nothing.
-    hints::SendTimelineSelection(*doc, Show(), selected);
+    const int events[] = {2};
+    hints::SendEventsChanged(*doc, Show(), What::kSelection, events);
     EXPECT_FALSE(cel.IsCellSelected(1, 2, nullptr));
     Intro().m_poEventList[0]->m_strTime = "00:09.00";
-    hints::SendTimesMoved(*doc, Show());
+    Intro().SortEventsByTime(doc->GetFrameRate());
+    hints::SendEventsChanged(*doc, Show(), What::kTimes);
     EXPECT_EQ(Cell(grid, 1, 0), "L1");
 
-    // Hint 5: the events sorted by time, the grid rebuilt, the active cell at the first row; the
-    // event editor keeps the rows it has shown until it is rebuilt.
-    EXPECT_EQ(Cell(editor, 1, 0), "L1");
+    // Times moved on the timeline: the grid rebuilt, the active cell at the first row; the
+    // event editor shows the new order too.
     cel.MoveActiveCell(3, 2);
-    hints::SendTimesMoved(*doc, Intro());
+    hints::SendEventsChanged(*doc, Intro(), What::kTimes);
     EXPECT_EQ(Times(), (std::vector<std::string>{"00:02.00", "00:05.00", "00:09.00"}));
     EXPECT_EQ(Cell(grid, 1, 0), "L2");
     EXPECT_EQ(Cell(grid, 2, 2), "00:09.00");
     EXPECT_EQ(cel.GetActiveRow(), 0);
     EXPECT_EQ(cel.GetActiveColumn(), 0);
-    EXPECT_EQ(Cell(editor, 1, 0), "L1");
+    EXPECT_EQ(Cell(editor, 1, 0), "L2");
 
-    // Hint 7 rebuilds (the timeline pasted or deleted events).
-    Intro().m_poEventList.pop_back();
-    hints::SendTimelineEventsChanged(*doc, Intro());
+    // Events deleted on the timeline: the grid loses the row.
+    Click(line, 2);
+    ui.QueueAnswer(platform::MsgResult::Ok);
+    line.OnDeleteEvents();
     EXPECT_EQ(cel.GetRowCount(), 3);
+    EXPECT_EQ(editor.Cel().GetRowCount(), 3);
 }
 
 TEST_F(TimeGridTest, TruncatesAt2997AndFitsNoColumns) {

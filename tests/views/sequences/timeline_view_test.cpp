@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -474,18 +475,108 @@ TEST_F(TimelineTest, PasteGoesAfterTheLastSelectedAtItsTime) {
     EXPECT_EQ(ui.boxes.back().caption, "Paste from Clipboard");
 }
 
+// Every edit changes the sequence once: the timeline, its grid and an event editor of the
+// same sequence each refresh once from it, and the editor shows the result.
+TEST_F(TimelineTest, EachEditRefreshesEveryPaneOnce) {
+    CVwTimeline& view = OpenTimeline();
+    CVwTimeGrid& grid = Open<CVwTimeGrid>();
+    CEvntView& editor = Open<CEvntView>();
+    CEvnt pasted;
+    pasted.m_strLabel = "P";
+    const CEvnt* block[] = {&pasted};
+    const auto bytes = clipboard::WriteEventsBlock(block);
+    auto* data = new QMimeData;
+    data->setData(clipboard::kEventsFormat,
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    QApplication::clipboard()->setMimeData(data);
+    // What the editor shows: a label and a time a row.
+    const auto shown = [&] {
+        std::vector<std::string> rows;
+        for (int row = 0; row + 1 < editor.Cel().GetRowCount(); ++row)
+            rows.push_back(std::string(editor.Cel().ReadCellText(1, row)) + " " +
+                           editor.Cel().ReadCellText(2, row));
+        return rows;
+    };
+    const auto inSequence = [&] {
+        std::vector<std::string> rows;
+        for (const auto& event : Intro().m_poEventList)
+            rows.push_back(event->m_strLabel + " " + event->m_strTime);
+        return rows;
+    };
+    const auto select = [&](int box) {
+        view.OnLButtonDown(Centre(view, box), {});
+        view.OnLButtonUp({});
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        int gridFills; // the grid's own edit is in place
+    } cases[] = {
+        {"nudge",
+         [&] {
+             select(0);
+             view.NudgeSelection(1);
+         },
+         1},
+        {"drop",
+         [&] {
+             view.OnLButtonDown(Centre(view, 0), {});
+             view.OnMouseMove(QPoint(165, 104));
+             view.OnLButtonUp(QPoint(165, 104));
+         },
+         1},
+        {"paste",
+         [&] {
+             select(0);
+             view.OnCommand(vl_ids::kEditPaste);
+         },
+         1},
+        {"grid edit",
+         [&] {
+             std::string text = "Go";
+             grid.Cel().AllowEditFinish(1, 0, nullptr, text, false);
+         },
+         0},
+        {"delete",
+         [&] {
+             select(1);
+             ui.QueueAnswer(platform::MsgResult::Ok);
+             view.OnCommand(vl_ids::kDeleteEvents);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(), inSequence()) << c.name; // every row read before the edit
+        const std::vector<std::string> before = inSequence();
+        const int rebuilds = view.Rebuilds(), gridFills = grid.Fills(), fills = editor.Fills();
+        doc->SetModifiedFlag(false);
+        Intro().m_nNeedsCompile = 0;
+        c.edit();
+        EXPECT_NE(inSequence(), before) << c.name;
+        EXPECT_EQ(view.Rebuilds() - rebuilds, 1) << c.name;
+        EXPECT_EQ(grid.Fills() - gridFills, c.gridFills) << c.name;
+        EXPECT_EQ(editor.Fills() - fills, 1) << c.name;
+        EXPECT_EQ(shown(), inSequence()) << c.name;
+        EXPECT_EQ(view.Boxes().size(), Intro().m_poEventList.size()) << c.name;
+        EXPECT_TRUE(doc->IsModified()) << c.name;
+        EXPECT_EQ(Intro().m_nNeedsCompile, 1) << c.name;
+    }
+}
+
 TEST_F(TimelineTest, HintsFromTheGrid) {
     CVwTimeline& view = OpenTimeline();
     CVwTimeGrid& grid = Open<CVwTimeGrid>();
-    hints::SendGridEventsChanged(*doc, Intro(), 2);
+    using What = hints::EventsChanged::What;
+    const int events[] = {2};
+    hints::SendEventsChanged(*doc, Intro(), What::kList | What::kSelection, events);
     EXPECT_EQ(view.Selection(), std::vector<int>{2});
-    hints::SendGridEventsChanged(*doc, Intro(), 0);
+    hints::SendEventsChanged(*doc, Intro(), What::kTexts);
     EXPECT_TRUE(view.Selection().empty());
     // The skip mark toggled in the grid selects the box.
     grid.Cel().NotifyCellLeftClick(0, 1, 1, {}, {}, 0);
     EXPECT_EQ(view.Selection(), std::vector<int>{1});
     // A hint of another sequence changes nothing.
-    hints::SendGridEventsChanged(*doc, *doc->m_poSeqList[1], 2);
+    hints::SendEventsChanged(*doc, *doc->m_poSeqList[1], What::kList | What::kSelection, events);
     EXPECT_EQ(view.Selection(), std::vector<int>{1});
     // Insert in the grid rebuilds the boxes and selects the new event's box.
     grid.Cel().MoveActiveCell(2, 1);
