@@ -76,11 +76,12 @@ void CGVSplitterWnd::SetFlatSplitter(bool flat) {
 namespace {
 
 // Sizes along one axis: every track but the last keeps its size (at least 0); the last takes
-// what is left.
+// what is left. A window made smaller than its tracks shrinks them, so that every bar stays
+// inside it: a pane pushed out together with its bar could never be dragged back.
 void Distribute(std::vector<int>& sizes, int total, int bar) {
     int used = 0;
     for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
-        sizes[i] = std::max(sizes[i], 0);
+        sizes[i] = std::clamp(sizes[i], 0, std::max(total - used - bar, 0));
         used += sizes[i] + bar;
     }
     if (!sizes.empty())

@@ -52,6 +52,24 @@ TEST_F(SplitterTest, LiveDragResizesAtEveryMoveWithinLimits) {
     EXPECT_EQ(splitter->GetRowHeight(0) + splitter->GetRowHeight(1) + 6, 300);
 }
 
+TEST_F(SplitterTest, AWindowMadeSmallerKeepsItsBarsInside) {
+    // The first pane was made tall; the window then shrinks below it (a maximised frame
+    // restored): the bar stays at the window's edge and can be dragged back.
+    splitter->SetRowInfo(0, 280, 10);
+    splitter->RecalcLayout();
+    splitter->resize(200, 150);
+    splitter->RecalcLayout(); // hidden, it gets no resize event
+    EXPECT_EQ(splitter->GetRowHeight(0), 150 - 6);
+    EXPECT_EQ(splitter->GetRowHeight(1), 0);
+    EXPECT_EQ(splitter->HitTest({50, 147}), CGVSplitterWnd::VSplitterBar1);
+    QTest::mousePress(splitter.get(), Qt::LeftButton, {}, {50, 147});
+    QTest::mouseMove(splitter.get(), {50, 60});
+    QTest::mouseRelease(splitter.get(), Qt::LeftButton, {}, {50, 60});
+    EXPECT_EQ(splitter->GetRowHeight(0), 57);
+    EXPECT_EQ(splitter->GetRowHeight(1), 150 - 57 - 6);
+    EXPECT_TRUE(bottom->geometry().bottom() < 150);
+}
+
 TEST_F(SplitterTest, TrackerDragAppliesOnRelease) {
     // A new splitter follows the desktop's live-drag setting; style 2 turns it off.
     EXPECT_TRUE(splitter->IsFullDrag());
