@@ -4,6 +4,7 @@
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
+#include "tests/support/unreadable_files.h"
 #include "tests/support/scripted_ui.h"
 
 #include <filesystem>
@@ -130,27 +131,8 @@ TEST_F(DocTest, OpensGoodFilesAndRefusesBadOnesWithTheirMessages) {
 
 // What is no file to read is told with its path and why, and a pipe does not block the open.
 TEST_F(DocTest, RefusesWhatIsNoReadableFileWithThePathAndTheReason) {
-    const fs::path folder = dir / "Folder.pcl";
-    fs::create_directory(folder);
-    const fs::path fifo = dir / "Pipe.pcl";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const fs::path loop = dir / "Loop.pcl";
-    fs::create_symlink(loop, loop);
-    const fs::path locked = Write("Locked.pcl", "[Device]\r\nMaker=M\r\n");
-    fs::permissions(locked, fs::perms::none);
-    struct Case {
-        fs::path path;
-        const char* reason;
-    } cases[] = {
-        {dir / "none.pcl", "No such file or directory"},
-        {folder, "Is a directory"},
-        {fifo, "Not a regular file"},
-        {loop, "Too many levels of symbolic links"},
-        {locked, "Permission denied"},
-    };
-    for (const auto& c : cases) {
-        if (c.path == locked && ::geteuid() == 0)
-            continue; // permissions do not hold for root
+    for (const auto& c :
+         testing_support::MakeUnreadableFiles(dir, ".pcl", "[Device]\r\nMaker=M\r\n")) {
         ui.Clear();
         CPactwrightDoc doc;
         EXPECT_FALSE(doc.OnOpenDocument(c.path.string()));

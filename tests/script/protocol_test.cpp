@@ -1,6 +1,7 @@
 #include "script/protocol.h"
 #include "script/protocol_list.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/unreadable_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -184,28 +185,7 @@ TEST_F(ProtocolFileTest, ReadsTheDeviceSectionWithDefaults) {
 // Each message names the file, and what is wrong with it when the system can tell; nothing
 // but a regular file is opened, so a pipe never blocks the read.
 TEST_F(ProtocolFileTest, ReportsFilesThatCannotBeReadWithTheirPathAndReason) {
-    namespace fs = std::filesystem;
-    const fs::path folder = dir / "Folder.pcl";
-    fs::create_directory(folder);
-    const fs::path fifo = dir / "Pipe.pcl";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const fs::path loop = dir / "Loop.pcl";
-    fs::create_symlink(loop, loop);
-    const fs::path locked = Write("Locked.pcl", kDevice);
-    fs::permissions(locked, fs::perms::none);
-    struct Case {
-        fs::path path;
-        const char* reason;
-    } cases[] = {
-        {dir / "none.pcl", "No such file or directory"},
-        {folder, "Is a directory"},
-        {fifo, "Not a regular file"},
-        {loop, "Too many levels of symbolic links"},
-        {locked, "Permission denied"},
-    };
-    for (const auto& c : cases) {
-        if (c.path == locked && ::geteuid() == 0)
-            continue; // permissions do not hold for root
+    for (const auto& c : testing_support::MakeUnreadableFiles(dir, ".pcl", kDevice)) {
         ui.Clear();
         CProtocol p;
         EXPECT_FALSE(p.ReadDevice(c.path.string()));
