@@ -145,12 +145,12 @@ bool CLeftView::SelectedIsSingle() const {
 }
 
 void CLeftView::OnUpdate(platform::View*, long hint, void* object) {
-    if (hint == kHintRebuild) {
+    if (hints::As<hints::Rebuild>(hint, object)) {
         FillTree();
-    } else if (hint == kHintCommandAdded && object) {
+    } else if (const auto* added = hints::As<hints::CommandAdded>(hint, object)) {
         const auto& list = doc_.Protocol().m_poCmndList;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].get() == object) {
+            if (list[i].get() == added->command) {
                 model_.AddCommandNode(i, *list[i]);
                 model_.SortRoot();
                 Render(true);
@@ -178,7 +178,7 @@ void CLeftView::CopyCommand(bool cut) {
         auto& list = doc_.Protocol().m_poCmndList;
         list.erase(list.begin() + (item - 1));
         doc_.SetModifiedFlag(true);
-        doc_.UpdateAllViews(nullptr, kHintRebuild);
+        hints::Send(doc_, hints::Rebuild{});
     }
 }
 
@@ -186,7 +186,7 @@ void CLeftView::Append(std::unique_ptr<CCmnd> command) {
     CCmnd* added = command.get();
     doc_.Protocol().m_poCmndList.push_back(std::move(command));
     doc_.SetModifiedFlag(true);
-    doc_.UpdateAllViews(nullptr, kHintCommandAdded, added);
+    hints::Send(doc_, hints::CommandAdded{added});
 }
 
 void CLeftView::OnEditPaste() {
@@ -214,7 +214,7 @@ void CLeftView::OnRemoveCommand() {
     auto& list = doc_.Protocol().m_poCmndList;
     list.erase(list.begin() + (item - 1));
     doc_.SetModifiedFlag(true);
-    doc_.UpdateAllViews(nullptr, kHintRebuild);
+    hints::Send(doc_, hints::Rebuild{});
 }
 
 } // namespace pactwright

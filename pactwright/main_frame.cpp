@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/qt/help.h"
 #include "script/dialog_requests.h"
+#include "shell/typed_view.h"
 
 #include <QMdiArea>
 #include <filesystem>
@@ -68,20 +69,9 @@ CMainFrame::CMainFrame(CPactwrightApp& app)
     services_.scratch = &app_.Scratch();
     services_.printing = &printing_;
 
-    Views().RegisterView("CLeftView", [this](platform::Document& document, QWidget* parent) {
-        auto* doc = dynamic_cast<CPactwrightDoc*>(&document);
-        if (!doc)
-            return platform::qt::CreatedView{};
-        auto* view = new CLeftView(*doc, services_, parent);
-        return platform::qt::CreatedView{view, view};
-    });
-    Views().RegisterView("CPactwrightView", [this](platform::Document& document, QWidget* parent) {
-        auto* doc = dynamic_cast<CPactwrightDoc*>(&document);
-        if (!doc)
-            return platform::qt::CreatedView{};
-        auto* view = new CPactwrightView(*doc, services_, parent);
-        return platform::qt::CreatedView{view, view};
-    });
+    shell::RegisterTypedView<CLeftView, CPactwrightDoc>(Views(), "CLeftView", services_);
+    shell::RegisterTypedView<CPactwrightView, CPactwrightDoc>(Views(), "CPactwrightView",
+                                                              services_);
     RegisterFileDialogs(Views(), this);
     InstallDialogs();
 

@@ -2,6 +2,7 @@
 // in step.
 #pragma once
 
+#include "platform/update_hint.h"
 #include "script/protocol.h"
 #include "views/gridbase/print_services.h"
 
@@ -13,16 +14,29 @@ struct PactwrightServices {
     int nextGridId = 1000;                    // each grid window takes one
 };
 
-// UpdateAllViews hints.
-enum : long {
-    // Commands were removed, renamed or the device's Description changed: every tree is
-    // rebuilt and every grid shows its command under its new number, or the device.
-    kHintRebuild = 1,
-    // A command was appended (the object is the CCmnd): the trees add it.
-    kHintCommandAdded = 2,
-    // A command's rows changed (the object is the CCmnd, null for the device): a grid that
-    // shows it fills again.
-    kHintItemChanged = 3,
+// The hints by which the views of one document keep in step, sent and read as the platform's
+// typed hints (platform::hints::Send and As).
+namespace hints {
+
+// Commands were removed, renamed or the device's Description changed: every tree is rebuilt
+// and every grid shows its command under its new number, or the device.
+struct Rebuild {
+    static constexpr long kHint = 1;
 };
+// A command was appended: the trees add it.
+struct CommandAdded {
+    static constexpr long kHint = 2;
+    const CCmnd* command;
+};
+// A command's rows changed: a grid that shows it fills again.
+struct ItemChanged {
+    static constexpr long kHint = 3;
+    const CCmnd* command; // null: the device
+};
+
+using platform::hints::As;
+using platform::hints::Send;
+
+} // namespace hints
 
 } // namespace pactwright

@@ -121,7 +121,7 @@ void CPactwrightView::FillGrid(int item) {
 }
 
 void CPactwrightView::OnUpdate(platform::View*, long hint, void* object) {
-    if (hint == kHintRebuild) {
+    if (hints::As<hints::Rebuild>(hint, object)) {
         // The same command under its new number, or the device when it is gone.
         if (shownItem_ > 0) {
             int item = kDeviceItem;
@@ -133,15 +133,16 @@ void CPactwrightView::OnUpdate(platform::View*, long hint, void* object) {
         } else if (shownItem_ == kDeviceItem) {
             FillGrid(kDeviceItem);
         }
-    } else if (hint == kHintItemChanged) {
-        if ((object && object == shownCommand_) || (!object && shownItem_ == kDeviceItem))
+    } else if (const auto* changed = hints::As<hints::ItemChanged>(hint, object)) {
+        const CCmnd* command = changed->command;
+        if ((command && command == shownCommand_) || (!command && shownItem_ == kDeviceItem))
             FillGrid(shownItem_);
     }
 }
 
 void CPactwrightView::ItemChanged() {
     doc_.SetModifiedFlag(true);
-    doc_.UpdateAllViews(this, kHintItemChanged, const_cast<CCmnd*>(shownCommand_));
+    hints::Send(doc_, hints::ItemChanged{shownCommand_}, this);
 }
 
 bool CPactwrightView::StoreEdit(int row, std::string& text) {
@@ -161,9 +162,9 @@ bool CPactwrightView::StoreEdit(int row, std::string& text) {
     text = OneLine(text);
     doc_.SetModifiedFlag(true);
     if (result.rebuildTree)
-        doc_.UpdateAllViews(this, kHintRebuild);
+        hints::Send(doc_, hints::Rebuild{}, this);
     else
-        doc_.UpdateAllViews(this, kHintItemChanged, const_cast<CCmnd*>(shownCommand_));
+        hints::Send(doc_, hints::ItemChanged{shownCommand_}, this);
     return true;
 }
 

@@ -535,7 +535,7 @@ TEST_F(PactwrightWindow, TreeCommandsCopyCutPasteNewAndRemove) {
               "Name of Protocol as it will appear in Velmora(MessageOut New Command)");
     // A category: Copy explains itself.
     doc->Protocol().m_poCmndList[1]->m_strName = "Lamp:On";
-    doc->UpdateAllViews(nullptr, pactwright::kHintRebuild);
+    pactwright::hints::Send(*doc, pactwright::hints::Rebuild{});
     Tree().SelectItem(-1);
     Tree().setCurrentItem(Tree().topLevelItem(0)->child(0)); // "Lamp"
     ui.Clear();
@@ -568,7 +568,7 @@ TEST_F(PactwrightWindow, TwoWindowsKeepTheirGridsRightAfterCutRemoveAndRename) {
     for (const char* name : {"A:1", "B:2"}) {
         doc->Protocol().m_poCmndList.push_back(std::make_unique<CCmnd>(name));
     }
-    doc->UpdateAllViews(nullptr, pactwright::kHintRebuild);
+    pactwright::hints::Send(*doc, pactwright::hints::Rebuild{});
     QMdiSubWindow* first = frame->MdiClient()->activeSubWindow();
     frame->RouteCommand(kWindowNew);
     QMdiSubWindow* second = frame->MdiClient()->activeSubWindow();

@@ -2,6 +2,7 @@
 #include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
+#include "platform/update_hint.h"
 #include "tests/support/scripted_ui.h"
 
 #include <fstream>
@@ -143,6 +144,40 @@ TEST(Document, PathSetsTitleAndViewsHearUpdatesButTheSender) {
     } // a destroyed view leaves its document
     EXPECT_EQ(doc.Views().size(), 2u);
     EXPECT_EQ(b.GetDocument(), &doc);
+}
+
+// A typed hint reaches the views but the sender with its object, and reads as no other hint.
+struct Renamed {
+    static constexpr long kHint = 5;
+    const std::string* name;
+};
+struct Removed {
+    static constexpr long kHint = 6;
+};
+
+TEST(Document, TypedHintsCarryTheirObject) {
+    struct NameView : platform::View {
+        std::vector<std::string> names;
+        int others = 0;
+        void OnUpdate(platform::View*, long hint, void* object) override {
+            if (const auto* renamed = platform::hints::As<Renamed>(hint, object))
+                names.push_back(*renamed->name);
+            else if (!platform::hints::As<Removed>(hint, object))
+                ++others;
+        }
+    };
+    platform::Document doc;
+    NameView sender, other;
+    doc.AddView(&sender);
+    doc.AddView(&other);
+    const std::string name = "Lamp";
+    platform::hints::Send(doc, Renamed{&name}, &sender);
+    platform::hints::Send(doc, Removed{});
+    doc.UpdateAllViews(nullptr, Removed::kHint); // a bare number carries no object
+    EXPECT_TRUE(sender.names.empty());
+    EXPECT_EQ(other.names, std::vector<std::string>{"Lamp"});
+    EXPECT_EQ(other.others, 1);
+    EXPECT_EQ(sender.others, 1);
 }
 
 } // namespace

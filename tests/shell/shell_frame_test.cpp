@@ -10,6 +10,7 @@
 #include "platform/recent_file_list.h"
 #include "shell/shell_frame.h"
 #include "shell/toolkit.h"
+#include "shell/typed_view.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 
@@ -60,10 +61,7 @@ public:
 class NoteFrame : public shell::ShellFrame {
 public:
     explicit NoteFrame(const CRecentFileList& recent) : ShellFrame(Describe(), recent) {
-        Views().RegisterView("NoteView", [](platform::Document& document, QWidget* parent) {
-            auto* view = new NoteView(static_cast<NoteDoc&>(document), parent);
-            return platform::qt::CreatedView{view, view};
-        });
+        shell::RegisterTypedView<NoteView, NoteDoc>(Views(), "NoteView");
         platform::qt::TemplateResources resources;
         resources.id = int(kNoteMenu);
         resources.hasMenu = true;
@@ -167,6 +165,21 @@ TEST_F(ShellFrameTest, WindowMenusAndRouting) {
     // The status bar's toggle hides the bar and checks no more.
     EXPECT_TRUE(frame->RouteCommand(kViewStatusBar));
     EXPECT_FALSE(frame->StatusBar()->isVisible());
+}
+
+// A typed view is made, under its parent, for its own type of document only.
+TEST_F(ShellFrameTest, TypedViewsAreMadeForTheirDocumentsOnly) {
+    const auto* factory = frame->Views().FindView("NoteView");
+    ASSERT_NE(factory, nullptr);
+    platform::Document other;
+    EXPECT_EQ((*factory)(other, frame.get()).widget, nullptr);
+    NoteDoc note;
+    QWidget parent;
+    const platform::qt::CreatedView made = (*factory)(note, &parent);
+    ASSERT_NE(made.widget, nullptr);
+    EXPECT_EQ(made.widget->parentWidget(), &parent);
+    EXPECT_EQ(note.Views().size(), 1u);
+    delete made.widget;
 }
 
 // A recent file's command opens it; a dropped file opens as well.

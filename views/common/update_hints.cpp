@@ -4,15 +4,6 @@
 
 namespace hints {
 
-namespace {
-
-template <typename Hint> void Send(platform::Document& document, Hint hint) {
-    // The object lives for the call only, as the receivers expect.
-    document.UpdateAllViews(nullptr, Hint::kHint, &hint);
-}
-
-} // namespace
-
 void SendRepaint(platform::Document& document) {
     document.UpdateAllViews(nullptr, kRepaint);
 }

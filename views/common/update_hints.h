@@ -1,20 +1,20 @@
 // The hints a script's views send each other through the document's UpdateAllViews (sender
-// none, so the view that made the change hears it too), sent and read through the typed helpers
-// below, never as a bare number and pointer. The hints of one sequence carry the sequence beside
-// what they say of it, so a view of another sequence leaves them alone: an index alone would
-// name an event of whichever sequence the receiver shows.
+// none, so the view that made the change hears it too), sent and read through the platform's
+// typed hints (Send, As), never as a bare number and pointer. The hints of one sequence carry the
+// sequence beside what they say of it, so a view of another sequence leaves them alone: an index
+// alone would name an event of whichever sequence the receiver shows.
 #pragma once
+
+#include "platform/update_hint.h"
 
 #include <span>
 
 class CSeq;
 
-namespace platform {
-class Document;
-class View;
-}
-
 namespace hints {
+
+using platform::hints::As;
+using platform::hints::Send;
 
 // Any edit of the script's content that needs only a repaint of the other views.
 inline constexpr long kRepaint = 0;
@@ -54,10 +54,7 @@ void SendSkipToggled(platform::Document& document, const CSeq& sequence, int eve
 void SendEventsChanged(platform::Document& document, const CSeq& sequence, unsigned what,
                        std::span<const int> events = {}, const platform::View* origin = nullptr);
 
-// Receiving: the object of a hint of kind `Hint`, null when the hint is another one.
-template <typename Hint> const Hint* As(long hint, const void* object) {
-    return hint == Hint::kHint ? static_cast<const Hint*>(object) : nullptr;
-}
+// Receiving: As<SkipToggled>(hint, object) and so on.
 // The sequence a hint concerns; null for the hints of the whole script (0 and 4).
 const CSeq* SequenceOf(long hint, const void* object);
 // Whether a view that shows `shown` (null: no one sequence) takes the hint: a hint of another

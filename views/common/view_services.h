@@ -5,6 +5,7 @@
 
 #include "platform/document.h"
 #include "platform/qt/mdi_template.h"
+#include "shell/typed_view.h" // the views register with shell::RegisterTypedView
 #include "views/gridbase/print_services.h"
 
 #include <string>
@@ -45,19 +46,3 @@ public:
     // Opens the contents of the program's help.
     virtual void OpenHelp() = 0;
 };
-
-// Registers a view class whose factory makes `View(doc, services)` for documents of type `Doc`;
-// a document of another type gets no view.
-template <typename View, typename Doc>
-void RegisterTypedView(platform::qt::ViewRegistry& registry, const std::string& viewClass,
-                       ViewServices& services) {
-    registry.RegisterView(
-        viewClass,
-        [&services](platform::Document& document, QWidget*) -> platform::qt::CreatedView {
-            auto* doc = dynamic_cast<Doc*>(&document);
-            if (!doc)
-                return {};
-            auto* view = new View(*doc, services); // owned by its frame
-            return {view, view};
-        });
-}

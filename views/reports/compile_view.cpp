@@ -344,5 +344,5 @@ void CCompileView::SelectEventCell(int sequence, int event, int param) {
 }
 
 void RegisterCompileView(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    RegisterTypedView<CCompileView, CVLDoc>(registry, "CCompileView", services);
+    shell::RegisterTypedView<CCompileView, CVLDoc>(registry, "CCompileView", services);
 }

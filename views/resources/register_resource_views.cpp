@@ -12,15 +12,15 @@
 #include <memory>
 
 void RegisterResourceViews(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    RegisterTypedView<CInputView, CVLDoc>(registry, "CInputView", services);
-    RegisterTypedView<COutputView, CVLDoc>(registry, "COutputView", services);
-    RegisterTypedView<CFlagView, CVLDoc>(registry, "CFlagView", services);
-    RegisterTypedView<CVarView, CVLDoc>(registry, "CVarView", services);
-    RegisterTypedView<CPortView, CVLDoc>(registry, "CPortView", services);
-    RegisterTypedView<CDataStrView, CVLDoc>(registry, "CDataStrView", services);
-    RegisterTypedView<CLcdStrView, CVLDoc>(registry, "CLcdStrView", services);
-    RegisterTypedView<CXRefView, CVLDoc>(registry, "CXRefView", services);
-    RegisterTypedView<CsmpteView, CVLDoc>(registry, "CsmpteView", services);
+    shell::RegisterTypedView<CInputView, CVLDoc>(registry, "CInputView", services);
+    shell::RegisterTypedView<COutputView, CVLDoc>(registry, "COutputView", services);
+    shell::RegisterTypedView<CFlagView, CVLDoc>(registry, "CFlagView", services);
+    shell::RegisterTypedView<CVarView, CVLDoc>(registry, "CVarView", services);
+    shell::RegisterTypedView<CPortView, CVLDoc>(registry, "CPortView", services);
+    shell::RegisterTypedView<CDataStrView, CVLDoc>(registry, "CDataStrView", services);
+    shell::RegisterTypedView<CLcdStrView, CVLDoc>(registry, "CLcdStrView", services);
+    shell::RegisterTypedView<CXRefView, CVLDoc>(registry, "CXRefView", services);
+    shell::RegisterTypedView<CsmpteView, CVLDoc>(registry, "CsmpteView", services);
 
     registry.RegisterDialog<EditSerialConfigRequest>([](EditSerialConfigRequest& request) {
         if (!request.document)

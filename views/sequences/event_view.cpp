@@ -1142,7 +1142,7 @@ void CEvntView::PasteEvents() {
 }
 
 void RegisterEventViews(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    RegisterTypedView<CEvntView, CVLDoc>(registry, "CEvntView", services);
+    shell::RegisterTypedView<CEvntView, CVLDoc>(registry, "CEvntView", services);
     // Both panes of the timeline frame, or neither: the frame needs the two.
     RegisterTimelineView(registry, services);
     RegisterTimeGridView(registry, services);

@@ -1006,7 +1006,7 @@ void CSeqListView::OnPaste() {
 }
 
 void RegisterSequenceViews(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    RegisterTypedView<CSeqListView, CVLDoc>(registry, "CSeqListView", services);
+    shell::RegisterTypedView<CSeqListView, CVLDoc>(registry, "CSeqListView", services);
     RegisterEventViews(registry, services);
     RegisterSequenceFrames(registry, services);
 }

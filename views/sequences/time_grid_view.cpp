@@ -97,5 +97,5 @@ void CVwTimeGrid::SkipMarkToggled(int row) {
 }
 
 void RegisterTimeGridView(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    RegisterTypedView<CVwTimeGrid, CVLDoc>(registry, "CVwTimeGrid", services);
+    shell::RegisterTypedView<CVwTimeGrid, CVLDoc>(registry, "CVwTimeGrid", services);
 }

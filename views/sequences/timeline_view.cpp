@@ -747,5 +747,5 @@ void CVwTimeline::PrintPreviewTimeline() {
 }
 
 void RegisterTimelineView(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    RegisterTypedView<CVwTimeline, CVLDoc>(registry, "CVwTimeline", services);
+    shell::RegisterTypedView<CVwTimeline, CVLDoc>(registry, "CVwTimeline", services);
 }
