@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -90,6 +91,22 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view data, int* e
         ::close(dir);
     }
     return ReplaceResult::Ok;
+}
+
+std::string ReplaceRefusal(const std::string& path) {
+    const std::filesystem::path target = FileBehindLinks(path);
+    if (target.empty())
+        return std::strerror(ELOOP);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return {}; // nothing there yet, or the folder says why when the file is made
+    if (S_ISDIR(st.st_mode))
+        return std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return "Not a regular file";
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+        return std::strerror(EACCES);
+    return {};
 }
 
 } // namespace platform

@@ -24,4 +24,11 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view data, int* e
 // to nothing yet (a dangling link): a write there keeps the links. Empty for a loop of links.
 std::filesystem::path FileBehindLinks(const std::filesystem::path& path);
 
+// Why ReplaceFile must not replace what `path` names, in the system's words; empty when nothing
+// stands in the way (also when nothing is there yet). A rename would replace a folder's entry,
+// a device, or a file the user may not write, so each is refused: a file is read-only when its
+// mode lets nobody write it (the system does not hold the super-user to that, but a user marked
+// it so) or when the system refuses this user the write.
+std::string ReplaceRefusal(const std::string& path);
+
 } // namespace platform

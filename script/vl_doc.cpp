@@ -112,33 +112,6 @@ FileResult ReadWholeFile(const std::string& path, std::vector<char>& buffer, std
     return FileResult::Ok;
 }
 
-// Whether a file that is there is read-only: its mode lets nobody write it (which the system
-// does not enforce for the super-user, but a user marked it so), or the system refuses this
-// user the write.
-bool IsReadOnlyFile(const fs::path& file, const struct stat& st) {
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file.c_str(), W_OK) != 0;
-}
-
-// Why a script cannot be saved to `path`, in the system's words; empty when nothing stands in
-// the way yet. The save replaces the file by a rename, which neither the file's own mode nor a
-// folder or device in its place would stop: those are refused here, as opening them for
-// writing would be.
-std::string SaveRefusal(const std::string& path) {
-    const fs::path target = platform::FileBehindLinks(path);
-    if (target.empty())
-        return std::strerror(ELOOP);
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0)
-        return {}; // nothing there yet, or the folder says why when the file is made
-    if (S_ISDIR(st.st_mode))
-        return std::strerror(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        return "Not a regular file";
-    if (IsReadOnlyFile(target, st))
-        return std::strerror(EACCES);
-    return {};
-}
-
 // The line that names the file and says why, as the open's message has it.
 std::string PathAndReason(const std::string& path, const std::string& reason) {
     return reason.empty() ? std::string() : "\n" + path + ": " + reason;
@@ -288,7 +261,7 @@ bool CVLDoc::OnSaveDocument(const std::string& path) {
         ShowMessage("File " + path + " could not be written to memory successfully!");
         return false;
     }
-    if (const std::string refusal = SaveRefusal(path); !refusal.empty()) {
+    if (const std::string refusal = platform::ReplaceRefusal(path); !refusal.empty()) {
         FreeFileBuffer();
         ShowMessage("File " + path + " could not be opened for writing!" +
                     PathAndReason(path, refusal));
@@ -347,9 +320,11 @@ bool CVLDoc::SaveModified() {
 bool CVLDoc::OnFileSave() {
     const std::string& path = GetPathName();
     struct stat st {};
-    // A read-only file is not saved over in place: Save As offers another name.
+    // A read-only file is not saved over in place: Save As offers another name. Its mode
+    // counts for the super-user too, whom the system lets write anything.
     const bool usable = !path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0 &&
-                        ::stat(path.c_str(), &st) == 0 && !IsReadOnlyFile(path, st);
+                        ::stat(path.c_str(), &st) == 0 &&
+                        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     return DoSave(path, !usable);
 }
 

@@ -37,11 +37,6 @@ private:
     bool on_ = true;
 };
 
-bool ExistsNotWritable(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0;
-}
-
 // Holds back the plain boxes (OK only) shown while it is installed, so that a file with many
 // parameters the reader cannot make sense of gives one box that lists them all instead of one
 // box after another. Everything else goes on to the services it replaced.
@@ -259,9 +254,10 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
     const bool unedited = haveFile_ && text == fileModelText_;
     const std::string_view written = unedited ? std::string_view(fileBytes_) : text;
     // A rename would replace a file the user may not write; refuse it as opening it would.
-    if (ExistsNotWritable(path)) {
+    if (const std::string refusal = platform::ReplaceRefusal(path); !refusal.empty()) {
         wait.End();
-        platform::ShowMessage("File " + path + " could not be opened for writing!");
+        platform::ShowMessage("File " + path + " could not be opened for writing!\n" + path +
+                              ": " + refusal);
         return false;
     }
     switch (platform::ReplaceFile(path, written)) {
@@ -352,7 +348,10 @@ bool CPactwrightDoc::DoSave(const std::string& name, bool replace) {
 
 bool CPactwrightDoc::OnFileSave() {
     const std::string& path = GetPathName();
-    if (!path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0)
+    struct stat st {};
+    // A read-only file, also for the super-user, goes to Save As.
+    if (!path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0 &&
+        ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0)
         return DoSave(path, true);
     return DoSave({}, true);
 }

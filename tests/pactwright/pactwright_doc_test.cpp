@@ -412,9 +412,7 @@ TEST_F(DocTest, SaveWritesInPlaceOrAsksForANameAndTellsTheRecentList) {
     EXPECT_EQ(ui.dialogNames.size(), 1u);
     EXPECT_TRUE(fs::exists(chosen));
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not hold for root";
-    fs::permissions(chosen, fs::perms::owner_read);
+    fs::permissions(chosen, fs::perms::owner_read); // read-only for root too
     EXPECT_FALSE(doc.OnFileSave()); // read-only: the Save As dialog, cancelled
     EXPECT_EQ(ui.dialogNames.size(), 2u);
 }

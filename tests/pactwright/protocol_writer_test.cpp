@@ -227,23 +227,23 @@ TEST_F(WriterTest, AFailedSaveKeepsTheOldFile) {
     fs::create_directory(folder);
     std::ofstream(folder / "inside") << "kept";
     EXPECT_FALSE(doc.OnSaveDocument(folder.string()));
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{
-                              "File " + folder.string() +
-                              " could not be written to successfully!\n\nThe Drive could be "
-                              "full.  Try another Drive!"});
+    EXPECT_EQ(ui.Texts(),
+              std::vector<std::string>{"File " + folder.string() +
+                                       " could not be opened for writing!\n" + folder.string() +
+                                       ": Is a directory"});
     EXPECT_EQ(ReadAll(folder / "inside"), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
     ui.Clear();
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not hold for root";
+    // A read-only file stays, for root too: its mode says nobody is to write it.
     const fs::path readOnly = dir / "ro.pcl";
     std::ofstream(readOnly) << "old";
     fs::permissions(readOnly, fs::perms::owner_read);
     EXPECT_FALSE(doc.OnSaveDocument(readOnly.string()));
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"File " + readOnly.string() +
-                                                   " could not be opened for writing!"});
+                                                   " could not be opened for writing!\n" +
+                                                   readOnly.string() + ": Permission denied"});
     EXPECT_EQ(ReadAll(readOnly), "old");
 }
 
