@@ -237,11 +237,26 @@ void ProfileFile::BuildIndex() const {
         const std::string_view line = lines_[i].text;
         const size_t eq = line.find('=');
         if (eq != std::string_view::npos && !IsComment(line))
-            current->keys.try_emplace(FoldCase(Trim(line.substr(0, eq))), i);
+            current->keys.push_back({FoldedHash{}(Trim(line.substr(0, eq))), i});
     }
     if (open)
         open->end = lines_.size();
+    for (auto& indexed : index_)
+        std::sort(indexed.second.keys.begin(), indexed.second.keys.end());
     indexed_ = true;
+}
+
+std::optional<size_t> ProfileFile::FindKeyLine(const SectionIndex& section,
+                                               std::string_view key) const {
+    const size_t hash = FoldedHash{}(key);
+    // Equal names sit together in line order, so the first match is the file's first key.
+    for (auto it = std::lower_bound(section.keys.begin(), section.keys.end(), KeyLine{hash, 0});
+         it != section.keys.end() && it->hash == hash; ++it) {
+        const std::string_view line = lines_[it->line].text;
+        if (FoldedEqual{}(Trim(line.substr(0, line.find('='))), key))
+            return it->line;
+    }
+    return std::nullopt;
 }
 
 std::optional<size_t> ProfileFile::FindSectionLine(std::string_view section) const {
@@ -266,10 +281,10 @@ std::optional<std::string> ProfileFile::Find(std::string_view section, std::stri
         lastSection_.index = &it->second;
         lastSection_.name = it->first;
     }
-    auto line = lastSection_.index->keys.find(Trim(key));
-    if (line == lastSection_.index->keys.end())
+    const auto line = FindKeyLine(*lastSection_.index, Trim(key));
+    if (!line)
         return std::nullopt;
-    return std::string(ValueOfKeyLine(lines_[line->second].text));
+    return std::string(ValueOfKeyLine(lines_[*line].text));
 }
 
 std::string ProfileFile::GetString(std::string_view section, std::string_view key,
@@ -323,10 +338,9 @@ bool ProfileFile::SetString(std::string_view section, std::string_view key,
         BuildIndex();
     if (auto found = index_.find(FoldCase(section)); found != index_.end()) {
         SectionIndex& target = found->second;
-        const std::string foldedKey = FoldCase(key);
-        if (auto at = target.keys.find(foldedKey); at != target.keys.end()) {
+        if (const auto at = FindKeyLine(target, key)) {
             // Keep the key as the file spells it; only the value changes.
-            Line& line = lines_[at->second];
+            Line& line = lines_[*at];
             std::string fileKey(KeyValue(line.text)->first);
             line.text = fileKey + "=" + std::string(value);
             return true; // same line, same key: the index still holds
@@ -352,9 +366,10 @@ bool ProfileFile::SetString(std::string_view section, std::string_view key,
             ++entry.header;
             ++entry.end;
             for (auto& keyLine : entry.keys)
-                ++keyLine.second;
+                ++keyLine.line;
         }
-        target.keys.try_emplace(foldedKey, insertAt);
+        const KeyLine added{FoldedHash{}(key), insertAt};
+        target.keys.insert(std::upper_bound(target.keys.begin(), target.keys.end(), added), added);
         return true;
     }
     if (!lines_.empty()) {

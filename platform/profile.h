@@ -67,7 +67,7 @@ private:
     std::optional<size_t> FindSectionLine(std::string_view section) const;
     std::string NewLineEnding() const;
     // Lookups go through an index of the first header of each section, where it ends, and the
-    // first line of each key in it (names folded to lower case), built on first use after a
+    // lines of the keys in it (by the hash of their folded names), built on first use after a
     // change: product files are read key by key, over a thousand lookups a file, and writing the
     // settings adds as many keys to a profile that has none of them yet.
     void BuildIndex() const;
@@ -88,11 +88,22 @@ private:
     template <typename T>
     using FoldedMap = std::unordered_map<std::string, T, FoldedHash, FoldedEqual>;
 
+    // A key as the index holds it: the hash of its folded name and its line. The name itself
+    // is read back from the line, so indexing a key allocates nothing.
+    struct KeyLine {
+        size_t hash;
+        size_t line;
+        bool operator<(const KeyLine& other) const {
+            return hash != other.hash ? hash < other.hash : line < other.line;
+        }
+    };
     struct SectionIndex {
         size_t header = 0;
         size_t end = 0; // the first line after the section: the next header, or the end
-        FoldedMap<size_t> keys;
+        std::vector<KeyLine> keys; // sorted by hash, then line
     };
+    // The first line of `key` in a section, or nullopt.
+    std::optional<size_t> FindKeyLine(const SectionIndex& section, std::string_view key) const;
     std::vector<Line> lines_;
     mutable FoldedMap<SectionIndex> index_;
     // The section of the last lookup: a product file is read section by section. It points
