@@ -122,6 +122,7 @@ std::optional<int> ParseProfileInt(std::string_view text) {
 
 bool ProfileFile::Load(const std::filesystem::path& path) {
     lines_.clear();
+    source_.clear();
     loadError_.clear();
     Invalidate();
     std::error_code ec;
@@ -152,24 +153,30 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
         loadError_ = std::strerror(EIO);
         return false;
     }
-    Parse(text);
+    TakeText(std::move(text));
     return true;
 }
 
 void ProfileFile::Parse(std::string_view text) {
+    TakeText(std::string(text));
+}
+
+void ProfileFile::TakeText(std::string text) {
     lines_.clear();
     Invalidate();
-    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    source_ = std::move(text);
+    const std::string_view view = source_;
+    lines_.reserve(static_cast<size_t>(std::count(view.begin(), view.end(), '\n')) + 1);
     size_t start = 0;
-    while (start < text.size()) {
-        size_t lf = text.find('\n', start);
+    while (start < view.size()) {
+        size_t lf = view.find('\n', start);
         if (lf == std::string_view::npos) {
-            lines_.push_back({std::string(text.substr(start)), ""});
+            lines_.push_back({start, view.size() - start, std::nullopt, ""});
             break;
         }
-        const bool crlf = lf > start && text[lf - 1] == '\r';
+        const bool crlf = lf > start && view[lf - 1] == '\r';
         const size_t end = crlf ? lf - 1 : lf;
-        lines_.push_back({std::string(text.substr(start, end - start)), crlf ? "\r\n" : "\n"});
+        lines_.push_back({start, end - start, std::nullopt, crlf ? "\r\n" : "\n"});
         start = lf + 1;
     }
 }
@@ -220,7 +227,7 @@ void ProfileFile::BuildIndex() const {
     SectionIndex* current = nullptr;
     SectionIndex* open = nullptr; // the indexed section whose end is not yet known
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (auto name = HeaderName(lines_[i].text)) {
+        if (auto name = HeaderName(TextOf(lines_[i]))) {
             if (open)
                 open->end = i;
             auto [it, added] = index_.try_emplace(FoldCase(Trim(*name)));
@@ -234,14 +241,29 @@ void ProfileFile::BuildIndex() const {
         if (!current)
             continue;
         // As KeyValue reads the line, which is known to be no header.
-        const std::string_view line = lines_[i].text;
+        const std::string_view line = TextOf(lines_[i]);
         const size_t eq = line.find('=');
         if (eq != std::string_view::npos && !IsComment(line))
-            current->keys.try_emplace(FoldCase(Trim(line.substr(0, eq))), i);
+            current->keys.push_back({FoldedHash{}(Trim(line.substr(0, eq))), i});
     }
     if (open)
         open->end = lines_.size();
+    for (auto& indexed : index_)
+        std::sort(indexed.second.keys.begin(), indexed.second.keys.end());
     indexed_ = true;
+}
+
+std::optional<size_t> ProfileFile::FindKeyLine(const SectionIndex& section,
+                                               std::string_view key) const {
+    const size_t hash = FoldedHash{}(key);
+    // Equal names sit together in line order, so the first match is the file's first key.
+    for (auto it = std::lower_bound(section.keys.begin(), section.keys.end(), KeyLine{hash, 0});
+         it != section.keys.end() && it->hash == hash; ++it) {
+        const std::string_view line = TextOf(lines_[it->line]);
+        if (FoldedEqual{}(Trim(line.substr(0, line.find('='))), key))
+            return it->line;
+    }
+    return std::nullopt;
 }
 
 std::optional<size_t> ProfileFile::FindSectionLine(std::string_view section) const {
@@ -266,10 +288,10 @@ std::optional<std::string> ProfileFile::Find(std::string_view section, std::stri
         lastSection_.index = &it->second;
         lastSection_.name = it->first;
     }
-    auto line = lastSection_.index->keys.find(Trim(key));
-    if (line == lastSection_.index->keys.end())
+    const auto line = FindKeyLine(*lastSection_.index, Trim(key));
+    if (!line)
         return std::nullopt;
-    return std::string(ValueOfKeyLine(lines_[line->second].text));
+    return std::string(ValueOfKeyLine(TextOf(lines_[*line])));
 }
 
 std::string ProfileFile::GetString(std::string_view section, std::string_view key,
@@ -323,23 +345,22 @@ bool ProfileFile::SetString(std::string_view section, std::string_view key,
         BuildIndex();
     if (auto found = index_.find(FoldCase(section)); found != index_.end()) {
         SectionIndex& target = found->second;
-        const std::string foldedKey = FoldCase(key);
-        if (auto at = target.keys.find(foldedKey); at != target.keys.end()) {
+        if (const auto at = FindKeyLine(target, key)) {
             // Keep the key as the file spells it; only the value changes.
-            Line& line = lines_[at->second];
-            std::string fileKey(KeyValue(line.text)->first);
-            line.text = fileKey + "=" + std::string(value);
+            Line& line = lines_[*at];
+            std::string fileKey(KeyValue(TextOf(line))->first);
+            line.own = fileKey + "=" + std::string(value);
             return true; // same line, same key: the index still holds
         }
         // After the section's last line that is not blank, so the blank lines that part it from
         // the next section stay where they are.
         size_t insertAt = target.end;
-        while (insertAt > target.header + 1 && Trim(lines_[insertAt - 1].text).empty())
+        while (insertAt > target.header + 1 && Trim(TextOf(lines_[insertAt - 1])).empty())
             --insertAt;
         if (insertAt == lines_.size() && !lines_.empty() && lines_.back().ending.empty())
             lines_.back().ending = eol;
         lines_.insert(lines_.begin() + static_cast<long>(insertAt),
-                      Line{Concat(key, "=", value), eol});
+                      OwnLine(Concat(key, "=", value), eol));
         // Shift the index past the new line instead of rebuilding it. Only the sections after
         // this one move; this one only grows, as its keys all lie before the new line.
         for (auto& indexed : index_) {
@@ -352,19 +373,20 @@ bool ProfileFile::SetString(std::string_view section, std::string_view key,
             ++entry.header;
             ++entry.end;
             for (auto& keyLine : entry.keys)
-                ++keyLine.second;
+                ++keyLine.line;
         }
-        target.keys.try_emplace(foldedKey, insertAt);
+        const KeyLine added{FoldedHash{}(key), insertAt};
+        target.keys.insert(std::upper_bound(target.keys.begin(), target.keys.end(), added), added);
         return true;
     }
     if (!lines_.empty()) {
         if (lines_.back().ending.empty())
             lines_.back().ending = eol;
-        if (!Trim(lines_.back().text).empty())
-            lines_.push_back({"", eol});
+        if (!Trim(TextOf(lines_.back())).empty())
+            lines_.push_back(OwnLine("", eol));
     }
-    lines_.push_back({Concat("[", section, "]"), eol});
-    lines_.push_back({Concat(key, "=", value), eol});
+    lines_.push_back(OwnLine(Concat("[", section, "]"), eol));
+    lines_.push_back(OwnLine(Concat(key, "=", value), eol));
     Invalidate();
     return true;
 }
@@ -372,7 +394,7 @@ bool ProfileFile::SetString(std::string_view section, std::string_view key,
 std::string ProfileFile::Text() const {
     std::string text;
     for (const auto& line : lines_) {
-        text += line.text;
+        text += TextOf(line);
         text += line.ending;
     }
     return text;

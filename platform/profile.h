@@ -60,14 +60,27 @@ public:
     const std::string& SaveError() const { return saveError_; }
 
 private:
+    // A line's text without its line ending is a piece of the text the profile was read from
+    // until a write gives the line a text of its own: reading a product file makes no string
+    // per line.
     struct Line {
-        std::string text;   // without its line ending
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        std::optional<std::string> own;
         std::string ending; // "\r\n", "\n", or empty for a last line without one
     };
+    static Line OwnLine(std::string text, std::string ending) {
+        return Line{0, 0, std::move(text), std::move(ending)};
+    }
+    std::string_view TextOf(const Line& line) const {
+        return line.own ? std::string_view(*line.own)
+                        : std::string_view(source_).substr(line.offset, line.length);
+    }
+    void TakeText(std::string text);
     std::optional<size_t> FindSectionLine(std::string_view section) const;
     std::string NewLineEnding() const;
     // Lookups go through an index of the first header of each section, where it ends, and the
-    // first line of each key in it (names folded to lower case), built on first use after a
+    // lines of the keys in it (by the hash of their folded names), built on first use after a
     // change: product files are read key by key, over a thousand lookups a file, and writing the
     // settings adds as many keys to a profile that has none of them yet.
     void BuildIndex() const;
@@ -88,11 +101,23 @@ private:
     template <typename T>
     using FoldedMap = std::unordered_map<std::string, T, FoldedHash, FoldedEqual>;
 
+    // A key as the index holds it: the hash of its folded name and its line. The name itself
+    // is read back from the line, so indexing a key allocates nothing.
+    struct KeyLine {
+        size_t hash;
+        size_t line;
+        bool operator<(const KeyLine& other) const {
+            return hash != other.hash ? hash < other.hash : line < other.line;
+        }
+    };
     struct SectionIndex {
         size_t header = 0;
         size_t end = 0; // the first line after the section: the next header, or the end
-        FoldedMap<size_t> keys;
+        std::vector<KeyLine> keys; // sorted by hash, then line
     };
+    // The first line of `key` in a section, or nullopt.
+    std::optional<size_t> FindKeyLine(const SectionIndex& section, std::string_view key) const;
+    std::string source_; // the text the lines were read from
     std::vector<Line> lines_;
     mutable FoldedMap<SectionIndex> index_;
     // The section of the last lookup: a product file is read section by section. It points

@@ -31,14 +31,26 @@ bool CProList::FindProtocol(std::string_view name, CProtocol*& position, bool in
 }
 
 std::vector<std::filesystem::path> ListProtocolFiles(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> files;
+    // Each file's name is taken once, not at every comparison of the sort: start-up lists
+    // hundreds of protocols.
+    struct Entry {
+        std::filesystem::path path;
+        std::string name;
+    };
+    std::vector<Entry> entries;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec))
-        if (platform::EqualsNoCase(it->path().extension().string(), ".pcl"))
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        return platform::LessNoCase(a.filename().string(), b.filename().string());
+         it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        if (platform::EqualsNoCase(path.extension().string(), ".pcl"))
+            entries.push_back({path, path.filename().string()});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return platform::LessNoCase(a.name, b.name);
     });
+    std::vector<std::filesystem::path> files;
+    files.reserve(entries.size());
+    for (Entry& entry : entries)
+        files.push_back(std::move(entry.path));
     return files;
 }
