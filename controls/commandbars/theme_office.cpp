@@ -542,11 +542,16 @@ QSize CGVPOfficeTheme::DrawSpecialControl(QPainter& dc, int kind, IPaintedContro
 CGVPOffice2003Theme::CGVPOffice2003Theme() {
     m_bFadedIcons = false;
     m_bIconShadow = false;
-    RefreshMetrics();
+    // The base's constructor has just refreshed the fonts and the colour table.
+    RefreshSchemeColors();
 }
 
 void CGVPOffice2003Theme::RefreshMetrics() {
     CGVPPaintManager::RefreshMetrics();
+    RefreshSchemeColors();
+}
+
+void CGVPOffice2003Theme::RefreshSchemeColors() {
     using gvpcolor::Mix;
     CGVPSystemColorTable& t = GetSystemColorTable();
     auto c = [&](int i) { return t.GetColor(static_cast<COLORREF>(i)); };

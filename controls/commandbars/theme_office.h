@@ -88,6 +88,8 @@ private:
     // The dock gradient across the screen's width, in the coordinates of `origin` (the x of the
     // painted area's left edge in the gradient's frame).
     void FillDockGradient(QPainter& dc, QRect rc, int originX, int span);
+    // The scheme's own colours, from the system colour table as it stands.
+    void RefreshSchemeColors();
 };
 
 } // namespace GVPPaintThemes

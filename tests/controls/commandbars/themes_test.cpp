@@ -62,6 +62,25 @@ TEST_F(ThemesTest, SelectingTheCurrentThemeKeepsIt) {
     }
 }
 
+// Each look, when made, builds the fonts once (the main window makes one at start-up).
+TEST_F(ThemesTest, MakingAThemeBuildsTheFontsOnce) {
+    int built = 0;
+    const QFont font = GetGlobalFonts().regular;
+    GVPFontSource fonts;
+    fonts.smallCaptionFont = fonts.iconTitleFont = fonts.statusFont = [font] { return font; };
+    fonts.menuFont = [&built, font] {
+        ++built;
+        return font;
+    };
+    SetFontSource(fonts);
+    for (int theme : {0, 1, 2, 3}) {
+        CGVPPaintManager::SelectTheme(theme == 0 ? 1 : 0);
+        built = 0;
+        CGVPPaintManager::SelectTheme(theme);
+        EXPECT_EQ(built, 1) << theme;
+    }
+}
+
 TEST_F(ThemesTest, MenuItemSizesFromFontMetrics) {
     const QString caption = QStringLiteral("&Open Script...");
     const QString shortcut = QStringLiteral("Ctrl+O");
