@@ -23,8 +23,9 @@
 #include "views/gridbase/vl_cel_ctrl.h"
 #include "views/reports/compile_view.h"
 #include "views/reports/list_views.h"
-#include "views/resources/resource_view.h"
-#include "views/sequences/real_time_wizard.h"
+#include "views/reports/register_report_views.h"
+#include "views/resources/register_resource_views.h"
+#include "views/sequences/register_sequence_views.h"
 #include "views/sequences/seq_list_view.h"
 
 #include <QFileDialog>
