@@ -36,9 +36,6 @@ public:
     virtual void JoinFrame(CFrTimeline* frame) = 0;
 };
 
-inline constexpr QSize kEventFrameSize{780, 170};
-inline constexpr QSize kTimelineFrameSize{780, 500};
-
 // Toolbar 188 and string 8 as resources (called once with the program's other resources).
 void RegisterEventFrameResources();
 
