@@ -31,8 +31,8 @@ pq::TemplateResources ResourcesOf(int id) {
     if (id == int(vl_ids::kScriptMenu))
         resources.icon = VelmoraIcon();
     else if (!kind->docTemplate.icon.empty())
-        resources.icon = QIcon::fromTheme(QString::fromLatin1(kind->docTemplate.icon.data(),
-                                                              qsizetype(kind->docTemplate.icon.size())));
+        resources.icon = QIcon::fromTheme(QString::fromLatin1(
+            kind->docTemplate.icon.data(), qsizetype(kind->docTemplate.icon.size())));
     return resources;
 }
 
@@ -51,7 +51,8 @@ bool MayCloseScriptWindow(CVLDoc& doc, const void* frame) {
 }
 
 CMDIChildRememberWnd::CMDIChildRememberWnd(CVLDoc& doc, const FrameKind& kind, bool& closingScript)
-    : PlacementFrame(QSize(kind.width, kind.height)), doc_(&doc), kind_(kind), closingScript_(closingScript) {
+    : PlacementFrame(QSize(kind.width, kind.height)), doc_(&doc), kind_(kind),
+      closingScript_(closingScript) {
     storedPlacement = [this] { return StoredPlacement(); };
     savePlacement = [this](const pq::PlacementRecord& record) { SavePlacement(record); };
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { UpdateTitle(); });
@@ -148,7 +149,8 @@ VelmoraTemplates::VelmoraTemplates(QMdiArea& area, const pq::ViewRegistry& views
         images = [] { return std::make_unique<CDatDoc>(); };
     for (const ViewKind& viewKind : AllViewKinds()) {
         const FrameKind& placed = viewKind.frame;
-        const FrameKind* kind = placed.placement == FrameKind::Placement::Script ? &placed : nullptr;
+        const FrameKind* kind =
+            placed.placement == FrameKind::Placement::Script ? &placed : nullptr;
         const bool script = !viewKind.docTemplate.image;
         const int index = int(templates_.size());
         // The frames of a sequence's events keep their placement in the sequence.
