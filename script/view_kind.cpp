@@ -1,47 +1,233 @@
 #include "script/view_kind.h"
 
 #include "platform/document.h"
+#include "platform/paths.h"
+#include "script/vl_doc.h"
 
 #include <array>
 
 namespace {
 
 using Title = ViewKind::Title;
+using Placement = ViewKind::Frame::Placement;
 
+// What a script's product must have for a view to be offered.
+bool OffersInputs(const CVLDoc& doc) {
+    return doc.m_pProduct && doc.m_pProduct->m_wInputs > 0;
+}
+bool OffersOutputs(const CVLDoc& doc) {
+    return doc.m_pProduct && doc.m_pProduct->m_wOutputs > 0;
+}
+bool OffersFlags(const CVLDoc& doc) {
+    return doc.m_pProduct && doc.m_pProduct->m_wFlags > 0;
+}
+bool OffersVars(const CVLDoc& doc) {
+    return doc.m_pProduct && doc.m_pProduct->m_wVars > 0;
+}
+bool OffersPorts(const CVLDoc& doc) {
+    return doc.m_pProduct && doc.m_pProduct->m_wPorts > 0;
+}
+bool OffersLcd(const CVLDoc& doc) {
+    return doc.m_pProduct && !doc.m_pProduct->m_strLcd.empty() &&
+           !platform::EqualsNoCase(doc.m_pProduct->m_strLcd, "None");
+}
+
+// The inputs' frame; the cross reference and the timecode triggers keep their placement in the
+// same record.
+constexpr ViewKind::Frame kInputsRecord{.placement = Placement::Script,
+                                        .windowKind = CVLDoc::kWinInput,
+                                        .titlePrefix = "Inputs of ",
+                                        .width = 550,
+                                        .height = 400};
+
+// In the order the program makes their templates.
 constexpr std::array<ViewKind, 15> kKinds{{
-    {"CSeqListView", Title::Script, "Sequences of ", false, false, true, true, false},
-    {"CEvntView", Title::Subject, "", false, true, false, true, false},
-    {"CInputView", Title::Script, "Inputs of ", false, false, false, true, false},
-    {"COutputView", Title::Script, "Outputs of ", false, false, false, true, false},
-    {"CFlagView", Title::Script, "Flags of ", false, false, false, true, false},
-    {"CVarView", Title::Script, "Vars of ", false, false, false, true, false},
-    {"CPortView", Title::Script, "Ports of ", false, false, false, true, false},
-    {"CDataStrView", Title::Script, "Data Strings of ", false, false, false, true, false},
-    {"CLcdStrView", Title::Script, "LCD Strings of ", false, false, false, true, false},
-    {"CXRefView", Title::Sortable, "Cross Reference of ", false, false, false, true, false},
-    {"CsmpteView", Title::Sortable, "Timecode Triggers of ", false, false, true, true, false},
-    {"CCompileView", Title::None, "", true, false, false, true, false},
-    {"CDatView", Title::None, "", false, false, false, false, false},
-    {"CDatHexView", Title::None, "", false, false, false, false, true},
-    {"CVwTimeline", Title::None, "", false, false, false, false, false},
+    {.className = "CSeqListView",
+     .title = Title::Script,
+     .titlePrefix = "Sequences of ",
+     .sequenceOverview = true,
+     .cellTips = true,
+     .docTemplate = {.member = "m_pScriptTmp",
+                     .resources = 3,
+                     .frameClass = "CSeqListMDIChildWnd",
+                     .registered = true,
+                     .keys = true},
+     .frame = {.placement = Placement::Script,
+               .windowKind = CVLDoc::kWinSequenceList,
+               .titlePrefix = "Sequences of ",
+               .width = 630,
+               .height = 230}},
+    {.className = "CDatView",
+     .docTemplate = {.member = "m_pDatTmp",
+                     .resources = 6,
+                     .image = true,
+                     .frameClass = "CMDIChildWnd",
+                     .registered = true,
+                     .icon = "application-octet-stream"}},
+    {.className = "CDatHexView",
+     .imageDump = true,
+     .docTemplate = {.member = "m_pDatHexTmp",
+                     .resources = 6,
+                     .image = true,
+                     .frameClass = "CMDIChildWnd",
+                     .icon = "application-octet-stream"}},
+    {.className = "CInputView",
+     .title = Title::Script,
+     .titlePrefix = "Inputs of ",
+     .cellTips = true,
+     .docTemplate = {.member = "m_pInputTmp",
+                     .resources = 146,
+                     .frameClass = "CInputMDIChildWnd",
+                     .icon = "view-list-details"},
+     .frame = kInputsRecord,
+     .offered = OffersInputs},
+    {.className = "COutputView",
+     .title = Title::Script,
+     .titlePrefix = "Outputs of ",
+     .cellTips = true,
+     .docTemplate = {.member = "m_pOutputTmp",
+                     .resources = 146,
+                     .frameClass = "COutputMDIChildWnd",
+                     .icon = "view-list-details"},
+     .frame = {.placement = Placement::Script,
+               .windowKind = CVLDoc::kWinOutput,
+               .titlePrefix = "Outputs of ",
+               .width = 550,
+               .height = 400},
+     .offered = OffersOutputs},
+    {.className = "CFlagView",
+     .title = Title::Script,
+     .titlePrefix = "Flags of ",
+     .cellTips = true,
+     .docTemplate = {.member = "m_pFlagTmp",
+                     .resources = 146,
+                     .frameClass = "CFlagMDIChildWnd",
+                     .icon = "view-list-details"},
+     .frame = {.placement = Placement::Script,
+               .windowKind = CVLDoc::kWinFlag,
+               .titlePrefix = "Flags of ",
+               .width = 550,
+               .height = 400},
+     .offered = OffersFlags},
+    {.className = "CVarView",
+     .title = Title::Script,
+     .titlePrefix = "Vars of ",
+     .cellTips = true,
+     .docTemplate = {.member = "m_pVarTmp",
+                     .resources = 146,
+                     .frameClass = "CVarMDIChildWnd",
+                     .icon = "view-list-details"},
+     .frame = {.placement = Placement::Script,
+               .windowKind = CVLDoc::kWinVar,
+               .titlePrefix = "Vars of ",
+               .width = 550,
+               .height = 400},
+     .offered = OffersVars},
+    {.className = "CPortView",
+     .title = Title::Script,
+     .titlePrefix = "Ports of ",
+     .cellTips = true,
+     .docTemplate = {.member = "m_pPortTmp",
+                     .resources = 146,
+                     .frameClass = "CPortMDIChildWnd",
+                     .icon = "view-list-details"},
+     .frame = {.placement = Placement::Script,
+               .windowKind = CVLDoc::kWinPort,
+               .titlePrefix = "Ports of ",
+               .width = 775,
+               .height = 425},
+     .offered = OffersPorts},
+    {.className = "CDataStrView",
+     .title = Title::Script,
+     .titlePrefix = "Data Strings of ",
+     .cellTips = true,
+     .docTemplate = {.member = "m_pDataStrTmp",
+                     .resources = 148,
+                     .frameClass = "CDataStrMDIChildWnd"},
+     .frame = {.placement = Placement::Script,
+               .windowKind = CVLDoc::kWinDataString,
+               .titlePrefix = "Data Strings of ",
+               .width = 780,
+               .height = 400}},
+    {.className = "CLcdStrView",
+     .title = Title::Script,
+     .titlePrefix = "LCD Strings of ",
+     .cellTips = true,
+     .docTemplate = {.member = "m_pLcdStrTmp",
+                     .resources = 148,
+                     .frameClass = "CLcdStrMDIChildWnd"},
+     .frame = {.placement = Placement::Script,
+               .windowKind = CVLDoc::kWinLcdString,
+               .titlePrefix = "LCD Strings of ",
+               .width = 780,
+               .height = 400},
+     .offered = OffersLcd},
+    {.className = "CEvntView",
+     .title = Title::Subject,
+     .eventEditor = true,
+     .cellTips = true,
+     .docTemplate = {.member = "m_pEventTmp",
+                     .resources = 147,
+                     .frameClass = "CEvntMDIChildWnd",
+                     .keys = true,
+                     .icon = "view-calendar-list"},
+     .frame = {.placement = Placement::Sequence, .width = 780, .height = 170}},
+    {.className = "CCompileView",
+     .compileOutput = true,
+     .cellTips = true,
+     .docTemplate = {.member = "m_pCompileTmp",
+                     .resources = 4,
+                     .frameClass = "CCompileMDIChildWnd",
+                     .icon = "run-build"},
+     .frame = {.placement = Placement::Script,
+               .windowKind = CVLDoc::kWinCompile,
+               .titlePrefix = "Compile/Download of ",
+               .width = 790,
+               .height = 500}},
+    {.className = "CXRefView",
+     .title = Title::Sortable,
+     .titlePrefix = "Cross Reference of ",
+     .cellTips = true,
+     .docTemplate = {.member = "m_pXRefTmp",
+                     .resources = 146,
+                     .frameClass = "CInputMDIChildWnd",
+                     .icon = "view-list-details"},
+     .frame = kInputsRecord},
+    {.className = "CsmpteView",
+     .title = Title::Sortable,
+     .titlePrefix = "Timecode Triggers of ",
+     .sequenceOverview = true,
+     .cellTips = true,
+     .docTemplate = {.member = "m_psmpteTmp",
+                     .resources = 146,
+                     .frameClass = "CInputMDIChildWnd",
+                     .icon = "view-list-details"},
+     .frame = kInputsRecord},
+    {.className = "CVwTimeline",
+     .docTemplate = {.member = "m_pTimeTmp",
+                     .resources = 149,
+                     .frameClass = "CFrTimeline",
+                     .keys = true,
+                     .icon = "view-calendar-timeline"},
+     .frame = {.placement = Placement::Sequence, .width = 780, .height = 500}},
 }};
 
 } // namespace
 
 const ViewKind& kSequenceListKind = kKinds[0];
-const ViewKind& kEventEditorKind = kKinds[1];
-const ViewKind& kInputKind = kKinds[2];
-const ViewKind& kOutputKind = kKinds[3];
-const ViewKind& kFlagKind = kKinds[4];
-const ViewKind& kVarKind = kKinds[5];
-const ViewKind& kPortKind = kKinds[6];
-const ViewKind& kDataStringKind = kKinds[7];
-const ViewKind& kLcdStringKind = kKinds[8];
-const ViewKind& kXRefKind = kKinds[9];
-const ViewKind& kSmpteKind = kKinds[10];
+const ViewKind& kImageKind = kKinds[1];
+const ViewKind& kImageDumpKind = kKinds[2];
+const ViewKind& kInputKind = kKinds[3];
+const ViewKind& kOutputKind = kKinds[4];
+const ViewKind& kFlagKind = kKinds[5];
+const ViewKind& kVarKind = kKinds[6];
+const ViewKind& kPortKind = kKinds[7];
+const ViewKind& kDataStringKind = kKinds[8];
+const ViewKind& kLcdStringKind = kKinds[9];
+const ViewKind& kEventEditorKind = kKinds[10];
 const ViewKind& kCompileViewKind = kKinds[11];
-const ViewKind& kImageKind = kKinds[12];
-const ViewKind& kImageDumpKind = kKinds[13];
+const ViewKind& kXRefKind = kKinds[12];
+const ViewKind& kSmpteKind = kKinds[13];
 const ViewKind& kTimelineKind = kKinds[14];
 
 const ViewKind* FindViewKind(std::string_view className) {
@@ -53,4 +239,8 @@ const ViewKind* FindViewKind(std::string_view className) {
 
 const ViewKind* KindOf(const platform::View& view) {
     return FindViewKind(view.ViewClassName());
+}
+
+std::span<const ViewKind> AllViewKinds() {
+    return kKinds;
 }

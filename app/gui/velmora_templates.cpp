@@ -15,61 +15,24 @@
 
 namespace pq = platform::qt;
 
-namespace {
-
-constexpr FrameKind kFrameKinds[] = {
-    {"CSeqListMDIChildWnd", "Sequences of ", QSize(630, 230), CVLDoc::kWinSequenceList},
-    {"CInputMDIChildWnd", "Inputs of ", QSize(550, 400), CVLDoc::kWinInput},
-    {"COutputMDIChildWnd", "Outputs of ", QSize(550, 400), CVLDoc::kWinOutput},
-    {"CFlagMDIChildWnd", "Flags of ", QSize(550, 400), CVLDoc::kWinFlag},
-    {"CVarMDIChildWnd", "Vars of ", QSize(550, 400), CVLDoc::kWinVar},
-    {"CPortMDIChildWnd", "Ports of ", QSize(775, 425), CVLDoc::kWinPort},
-    {"CDataStrMDIChildWnd", "Data Strings of ", QSize(780, 400), CVLDoc::kWinDataString},
-    {"CLcdStrMDIChildWnd", "LCD Strings of ", QSize(780, 400), CVLDoc::kWinLcdString},
-    {"CCompileMDIChildWnd", "Compile/Download of ", QSize(790, 500), CVLDoc::kWinCompile},
-};
-
-} // namespace
-
-const FrameKind* FindFrameKind(std::string_view frameClass) {
-    for (const FrameKind& kind : kFrameKinds)
-        if (frameClass == kind.frameClass)
-            return &kind;
-    return nullptr;
-}
-
 pq::TemplateResources ResourcesOf(int id) {
     pq::TemplateResources resources;
     resources.id = id;
-    resources.hasMenu = id == 3 || id == 4 || id == 6 || (id >= 146 && id <= 149);
-    resources.hasAccelerators = id == 3 || id == 147 || id == 149;
+    const auto kinds = AllViewKinds();
+    const auto kind = std::find_if(kinds.begin(), kinds.end(), [id](const ViewKind& k) {
+        return k.docTemplate.resources == id;
+    });
+    if (kind == kinds.end())
+        return resources;
+    resources.hasMenu = true;
+    resources.hasAccelerators = kind->docTemplate.keys;
     // The script's own window shows the program's icon; the other kinds with an icon of their
     // own take it from the desktop's icon theme.
-    const char* icon = nullptr;
-    switch (id) {
-    case 3:
+    if (id == int(vl_ids::kScriptMenu))
         resources.icon = VelmoraIcon();
-        break;
-    case 4:
-        icon = "run-build";
-        break;
-    case 6:
-        icon = "application-octet-stream";
-        break;
-    case 146:
-        icon = "view-list-details";
-        break;
-    case 147:
-        icon = "view-calendar-list";
-        break;
-    case 149:
-        icon = "view-calendar-timeline";
-        break;
-    default:
-        break;
-    }
-    if (icon)
-        resources.icon = QIcon::fromTheme(QString::fromLatin1(icon));
+    else if (!kind->docTemplate.icon.empty())
+        resources.icon = QIcon::fromTheme(QString::fromLatin1(
+            kind->docTemplate.icon.data(), qsizetype(kind->docTemplate.icon.size())));
     return resources;
 }
 
@@ -88,7 +51,8 @@ bool MayCloseScriptWindow(CVLDoc& doc, const void* frame) {
 }
 
 CMDIChildRememberWnd::CMDIChildRememberWnd(CVLDoc& doc, const FrameKind& kind, bool& closingScript)
-    : PlacementFrame(kind.defaultSize), doc_(&doc), kind_(kind), closingScript_(closingScript) {
+    : PlacementFrame(QSize(kind.width, kind.height)), doc_(&doc), kind_(kind),
+      closingScript_(closingScript) {
     storedPlacement = [this] { return StoredPlacement(); };
     savePlacement = [this](const pq::PlacementRecord& record) { SavePlacement(record); };
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { UpdateTitle(); });
@@ -122,7 +86,7 @@ void CMDIChildRememberWnd::UpdateTitle() {
     // The first view names the frame.
     std::string title = Views().empty() ? std::string() : Views().front()->FrameCaption();
     if (title.empty() && windowTitle().isEmpty())
-        title = kind_.titlePrefix + doc_->GetScriptName();
+        title = std::string(kind_.titlePrefix) + doc_->GetScriptName();
     if (!title.empty() && pq::FromQString(windowTitle()) != title)
         setWindowTitle(pq::ToQString(title));
 }
@@ -183,15 +147,16 @@ VelmoraTemplates::VelmoraTemplates(QMdiArea& area, const pq::ViewRegistry& views
                                    pq::MdiDocTemplate::DocumentFactory images) {
     if (!images)
         images = [] { return std::make_unique<CDatDoc>(); };
-    for (const TemplateRow& row : kTemplateTable) {
-        const FrameKind* kind = FindFrameKind(row.frameClass);
-        const bool script = std::string_view(row.document) == "CVLDoc";
+    for (const ViewKind& viewKind : AllViewKinds()) {
+        const FrameKind& placed = viewKind.frame;
+        const FrameKind* kind =
+            placed.placement == FrameKind::Placement::Script ? &placed : nullptr;
+        const bool script = !viewKind.docTemplate.image;
         const int index = int(templates_.size());
         // The frames of a sequence's events keep their placement in the sequence.
-        const std::string_view viewClass = row.viewClass;
-        const QSize sequenceFrame = viewClass == kEventEditorKind.className ? kEventFrameSize
-                                    : viewClass == kTimelineKind.className  ? kTimelineFrameSize
-                                                                            : QSize();
+        const QSize sequenceFrame = placed.placement == FrameKind::Placement::Sequence
+                                        ? QSize(placed.width, placed.height)
+                                        : QSize();
         pq::MdiDocTemplate::FrameFactory frames =
             [this, kind, script, index,
              sequenceFrame](platform::Document& document) -> pq::MdiChildFrame* {
@@ -234,14 +199,15 @@ VelmoraTemplates::VelmoraTemplates(QMdiArea& area, const pq::ViewRegistry& views
                 frameMade(*frame, templates_[std::size_t(index)]->Resources(), script);
             return frame;
         };
-        auto tmpl = std::make_unique<pq::MdiDocTemplate>(area, views, ResourcesOf(row.id),
-                                                         row.viewClass, std::move(frames));
+        auto tmpl = std::make_unique<pq::MdiDocTemplate>(
+            area, views, ResourcesOf(viewKind.docTemplate.resources),
+            std::string(viewKind.className), std::move(frames));
         if (script)
             tmpl->lastViewClosed = [this](platform::Document& document) {
                 if (lastWindowClosed)
                     lastWindowClosed(static_cast<CVLDoc&>(document));
             };
-        if (viewClass == kImageKind.className)
+        if (&viewKind == &kImageKind)
             tmpl->SetDocumentFactory(images, "Script", ".dat");
         templates_.push_back(std::move(tmpl));
     }
@@ -249,15 +215,17 @@ VelmoraTemplates::VelmoraTemplates(QMdiArea& area, const pq::ViewRegistry& views
 }
 
 pq::MdiDocTemplate* VelmoraTemplates::Get(const ViewKind& kind) const {
-    for (std::size_t i = 0; i < kTemplateTable.size(); ++i)
-        if (kind.className == kTemplateTable[i].viewClass)
+    const auto kinds = AllViewKinds();
+    for (std::size_t i = 0; i < kinds.size() && i < templates_.size(); ++i)
+        if (&kinds[i] == &kind)
             return templates_[i].get();
     return nullptr;
 }
 
 CDatDoc* VelmoraTemplates::UploadDatFromUnit() {
-    for (std::size_t i = 0; i < kTemplateTable.size(); ++i) {
-        if (!kTemplateTable[i].registered)
+    const auto kinds = AllViewKinds();
+    for (std::size_t i = 0; i < kinds.size() && i < templates_.size(); ++i) {
+        if (!kinds[i].docTemplate.registered)
             continue;
         pq::MdiDocTemplate& tmpl = *templates_[i];
         if (!platform::EqualsNoCase(tmpl.FilterExtension(), ".DAT"))

@@ -15,7 +15,6 @@
 
 #include <QObject>
 #include <QSize>
-#include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -25,44 +24,10 @@ class CDatDoc;
 class QMdiArea;
 class QMdiSubWindow;
 
-struct TemplateRow {
-    const char* member;
-    int id;
-    const char* document; // "CVLDoc" or "CDatDoc"
-    const char* frameClass;
-    const char* viewClass;
-    bool registered;
-};
-
-inline constexpr std::array<TemplateRow, 15> kTemplateTable{{
-    {"m_pScriptTmp", 3, "CVLDoc", "CSeqListMDIChildWnd", "CSeqListView", true},
-    {"m_pDatTmp", 6, "CDatDoc", "CMDIChildWnd", "CDatView", true},
-    {"m_pDatHexTmp", 6, "CDatDoc", "CMDIChildWnd", "CDatHexView", false},
-    {"m_pInputTmp", 146, "CVLDoc", "CInputMDIChildWnd", "CInputView", false},
-    {"m_pOutputTmp", 146, "CVLDoc", "COutputMDIChildWnd", "COutputView", false},
-    {"m_pFlagTmp", 146, "CVLDoc", "CFlagMDIChildWnd", "CFlagView", false},
-    {"m_pVarTmp", 146, "CVLDoc", "CVarMDIChildWnd", "CVarView", false},
-    {"m_pPortTmp", 146, "CVLDoc", "CPortMDIChildWnd", "CPortView", false},
-    {"m_pDataStrTmp", 148, "CVLDoc", "CDataStrMDIChildWnd", "CDataStrView", false},
-    {"m_pLcdStrTmp", 148, "CVLDoc", "CLcdStrMDIChildWnd", "CLcdStrView", false},
-    {"m_pEventTmp", 147, "CVLDoc", "CEvntMDIChildWnd", "CEvntView", false},
-    {"m_pCompileTmp", 4, "CVLDoc", "CCompileMDIChildWnd", "CCompileView", false},
-    {"m_pXRefTmp", 146, "CVLDoc", "CInputMDIChildWnd", "CXRefView", false},
-    {"m_psmpteTmp", 146, "CVLDoc", "CInputMDIChildWnd", "CsmpteView", false},
-    {"m_pTimeTmp", 149, "CVLDoc", "CFrTimeline", "CVwTimeline", false},
-}};
-static_assert(kTemplateTable[0].id == int(vl_ids::kScriptMenu));
-
-// A kind of script window that remembers its placement in the script.
-struct FrameKind {
-    const char* frameClass;
-    const char* titlePrefix; // the first title, for a view without one of its own
-    QSize defaultSize;
-    int windowKind; // CVLDoc::WindowKind of its record
-};
-// The kind of a frame class, or null for frames that keep no placement in the script.
-const FrameKind* FindFrameKind(std::string_view frameClass);
-// What resource id `id` brings: a menu (3, 4, 6, 146-149), accelerators (3, 147, 149).
+// A kind of script window that remembers its placement in the script (its view kind's frame).
+using FrameKind = ViewKind::Frame;
+// What resource id `id` brings, as the view kinds' templates name it: a menu, accelerators and
+// an icon.
 platform::qt::TemplateResources ResourcesOf(int id);
 
 // Whether a window of `doc` (`frame`, a View::FrameId) may close now. Its last window takes the

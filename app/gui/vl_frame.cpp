@@ -23,8 +23,9 @@
 #include "views/gridbase/vl_cel_ctrl.h"
 #include "views/reports/compile_view.h"
 #include "views/reports/list_views.h"
-#include "views/resources/resource_view.h"
-#include "views/sequences/real_time_wizard.h"
+#include "views/reports/register_report_views.h"
+#include "views/resources/register_resource_views.h"
+#include "views/sequences/register_sequence_views.h"
 #include "views/sequences/seq_list_view.h"
 
 #include <QFileDialog>
@@ -63,29 +64,6 @@ const ScriptViewCommand* FindScriptView(unsigned id) {
         if (command.id == id)
             return &command;
     return nullptr;
-}
-
-// Whether the script's product offers what the view command shows; the views without a
-// condition are always offered.
-bool ScriptViewOffered(unsigned id, const CVLDoc& doc) {
-    const CProduct* product = doc.m_pProduct.get();
-    switch (id) {
-    case kInputs:
-        return product && product->m_wInputs > 0;
-    case kOutputs:
-        return product && product->m_wOutputs > 0;
-    case kFlags:
-        return product && product->m_wFlags > 0;
-    case kVariables:
-        return product && product->m_wVars > 0;
-    case kPorts:
-        return product && product->m_wPorts > 0;
-    case kLcdStrings:
-        return product && !product->m_strLcd.empty() &&
-               !platform::EqualsNoCase(product->m_strLcd, "None");
-    default:
-        return true;
-    }
 }
 
 // Brings a view's frame forward, restoring it when it was minimised.
@@ -292,12 +270,13 @@ void CVLFrame::DeclareCommands() {
     });
     for (const ScriptViewCommand& command : ScriptViews()) {
         const unsigned id = command.id;
+        const ViewKind& kind = command.kind;
         Commands().On(id, [this, id] { ShowScriptView(id); });
         // Without a script the command stays offered and says that it failed.
-        Commands().OnUpdate(id, [this, id](CommandUi& ui) {
+        Commands().OnUpdate(id, [this, &kind](CommandUi& ui) {
             const CVLDoc* doc = app_.ActiveScript();
             if (doc)
-                ui.Enable(ScriptViewOffered(id, *doc));
+                ui.Enable(Offered(kind, *doc));
             return doc != nullptr;
         });
     }

@@ -342,7 +342,3 @@ void CCompileView::SelectEventCell(int sequence, int event, int param) {
     const std::string& name = doc.m_poSeqList[sequence]->m_strName;
     MoveCellIn(EventEditorOf(doc, name), param == -1 ? 3 : param + 4, event, this);
 }
-
-void RegisterCompileView(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    shell::RegisterTypedView<CCompileView, CVLDoc>(registry, "CCompileView", services);
-}

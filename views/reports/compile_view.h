@@ -68,6 +68,3 @@ protected:
 private:
     CompileCel* cel_;
 };
-
-// Registers the compile view with the program's registry.
-void RegisterCompileView(platform::qt::ViewRegistry& registry, ViewServices& services);

@@ -174,28 +174,3 @@ void CDatHexView::FillDump() {
         items << ToQString(line);
     List().addItems(items);
 }
-
-void RegisterReportViews(platform::qt::ViewRegistry& registry, ViewServices& services,
-                         std::function<void(CDatDoc&)> datViewShown) {
-    // The image views show compiled images only.
-    registry.RegisterView(
-        "CDatView",
-        [datViewShown](platform::Document& document, QWidget*) -> platform::qt::CreatedView {
-            if (!dynamic_cast<CDatDoc*>(&document))
-                return {};
-            auto* view = new CDatView(datViewShown);
-            return {view, view};
-        });
-    registry.RegisterView("CDatHexView",
-                          [](platform::Document& document, QWidget*) -> platform::qt::CreatedView {
-                              if (!dynamic_cast<CDatDoc*>(&document))
-                                  return {};
-                              auto* view = new CDatHexView;
-                              return {view, view};
-                          });
-    RegisterCompileView(registry, services);
-    registry.RegisterDialog<::CPopupDlg>([](::CPopupDlg& request) {
-        reports::ShowPopup(request);
-        return true;
-    });
-}

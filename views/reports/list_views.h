@@ -60,7 +60,3 @@ public:
     void OnInitialUpdate() override;
     void FillDump();
 };
-
-// Registers the two image views, the compile view and the pop-up with the program's registry.
-void RegisterReportViews(platform::qt::ViewRegistry& registry, ViewServices& services,
-                         std::function<void(CDatDoc&)> datViewShown = {});

@@ -1,3 +1,5 @@
+#include "views/resources/register_resource_views.h"
+
 #include "platform/qt/mdi_template.h"
 #include "views/resources/lcd_wizard.h"
 #include "views/resources/name_views.h"

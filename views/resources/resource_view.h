@@ -112,7 +112,3 @@ template <class Grid> void EditedCel<Grid>::NotifyKeyPressed(int& key, int proce
         OnTableKey(key, c, r, this->GetRowCount());
     }
 }
-
-// Registers the resource tables with the program's registry under their class names, and the
-// dialogs they open.
-void RegisterResourceViews(platform::qt::ViewRegistry& registry, ViewServices& services);

@@ -15,6 +15,7 @@
 #include "script/vl_doc.h"
 #include "views/common/update_hints.h"
 #include "views/common/view_services.h"
+#include "views/sequences/time_grid_view.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -57,14 +58,47 @@ void RegisterEventFrameResources() {
     res.SetString(8, QString::fromLatin1(kOutOfOrderQuestion));
 }
 
+namespace {
+
+// How a frame's content is made around the views it shows; null when a view could not be made.
+using MakePanes = SequenceFrameBars* (*)(CVLDoc& doc, CSeq& seq, pq::CommandTarget& mainFrame,
+                                         SequenceFrameBars::Hooks hooks, const pq::ViewMaker& make);
+
+SequenceFrameBars* MakeEventPanes(CVLDoc& doc, CSeq& seq, pq::CommandTarget& mainFrame,
+                                  SequenceFrameBars::Hooks hooks, const pq::ViewMaker& make) {
+    auto* content = new CEvntMDIChildWnd(doc, seq, mainFrame, std::move(hooks));
+    QWidget* view = make(std::string(kEventEditorKind.className), content);
+    if (!view) {
+        delete content;
+        return nullptr;
+    }
+    content->SetCentralWidget(view);
+    return content;
+}
+
+SequenceFrameBars* MakeTimelinePanes(CVLDoc& doc, CSeq& seq, pq::CommandTarget& mainFrame,
+                                     SequenceFrameBars::Hooks hooks, const pq::ViewMaker& make) {
+    auto* content = new CFrTimeline(doc, seq, mainFrame, std::move(hooks));
+    QWidget* timeline = make(std::string(kTimelineKind.className), content);
+    QWidget* grid = make(kTimeGridClass, content);
+    if (!timeline || !grid) {
+        delete content;
+        return nullptr;
+    }
+    content->SetPanes(timeline, grid);
+    return content;
+}
+
+} // namespace
+
 void RegisterSequenceFrames(pq::ViewRegistry& registry, ViewServices& services) {
     struct Kind {
         const ViewKind* view;
         const ViewKind* other; // the kind of the other frame of a sequence
-        bool timeline;
+        MakePanes panes;
     };
-    for (const Kind& kind : {Kind{&kEventEditorKind, &kTimelineKind, false},
-                             Kind{&kTimelineKind, &kEventEditorKind, true}}) {
+    for (const Kind& kind : {Kind{&kEventEditorKind, &kTimelineKind, &MakeEventPanes},
+                             Kind{&kTimelineKind, &kEventEditorKind, &MakeTimelinePanes}}) {
         registry.RegisterContent(
             std::string(kind.view->className),
             [&registry, &services, kind](pq::MdiChildFrame& frame,
@@ -84,26 +118,7 @@ void RegisterSequenceFrames(pq::ViewRegistry& registry, ViewServices& services) 
                     return registry.FindView(std::string(kind.other->className)) != nullptr;
                 };
                 hooks.clearStartAdded = [&services] { services.ClearTimecodeStartAdded(); };
-                if (!kind.timeline) {
-                    auto* content =
-                        new CEvntMDIChildWnd(doc, seq, owner->MainFrame(), std::move(hooks));
-                    QWidget* view = make("CEvntView", content);
-                    if (!view) {
-                        delete content;
-                        return nullptr;
-                    }
-                    content->SetCentralWidget(view);
-                    return content;
-                }
-                auto* content = new CFrTimeline(doc, seq, owner->MainFrame(), std::move(hooks));
-                QWidget* timeline = make("CVwTimeline", content);
-                QWidget* grid = make("CVwTimeGrid", content);
-                if (!timeline || !grid) {
-                    delete content;
-                    return nullptr;
-                }
-                content->SetPanes(timeline, grid);
-                return content;
+                return kind.panes(doc, seq, owner->MainFrame(), std::move(hooks), make);
             });
     }
 }
@@ -142,6 +157,7 @@ std::string SequenceFrame::Title() const {
 SequenceFrameBars::SequenceFrameBars(CVLDoc& doc, CSeq& seq, pq::CommandTarget& mainFrame,
                                      Hooks hooks)
     : doc_(doc), seq_(seq), hooks_(std::move(hooks)) {
+    DeclareCommands();
     SetMainFrame(&mainFrame);
     // The start shown follows the chase time whatever ran last.
     const double rate = doc_.GetFrameRate();
@@ -199,31 +215,12 @@ bool SequenceFrameBars::OnCreateControl(GVP_CREATE_CONTROL_INFO& info) {
     return false;
 }
 
-bool SequenceFrameBars::HasCommandHandler(unsigned id) const {
-    return id == kTimecodeModeCombo || id == kTimecodeStartEdit || id == kTimeline;
-}
-
-bool SequenceFrameBars::OnCommand(unsigned id) {
-    switch (id) {
-    case kTimecodeModeCombo:
+void SequenceFrameBars::DeclareCommands() {
+    Commands().On(kTimecodeModeCombo, [this] {
         if (combo_)
             ChooseMode(combo_->GetCurSel());
-        return true;
-    case kTimecodeStartEdit:
-        if (edit_)
-            EnterStart(pq::FromQString(edit_->GetEditText()));
-        return true;
-    case kTimeline:
-        Switch();
-        return true;
-    default:
-        return CGVPMDIChildWnd::OnCommand(id);
-    }
-}
-
-bool SequenceFrameBars::OnUpdateCommand(unsigned id, pq::CommandUi& ui) {
-    switch (id) {
-    case kTimecodeModeCombo:
+    });
+    Commands().OnUpdate(kTimecodeModeCombo, [this](pq::CommandUi& ui) {
         if (combo_ && !combo_->IsDroppedDown()) {
             const int index = !seq_.m_nChaseOn ? 0 : seq_.m_nChaseMode ? 1 : 2;
             if (combo_->GetCurSel() != index)
@@ -231,7 +228,12 @@ bool SequenceFrameBars::OnUpdateCommand(unsigned id, pq::CommandUi& ui) {
         }
         ui.Enable(true);
         return true;
-    case kTimecodeStartEdit:
+    });
+    Commands().On(kTimecodeStartEdit, [this] {
+        if (edit_)
+            EnterStart(pq::FromQString(edit_->GetEditText()));
+    });
+    Commands().OnUpdate(kTimecodeStartEdit, [this](pq::CommandUi& ui) {
         if (edit_) {
             // Only the field's own hide flag is ours: the bar's layout sets the others (a
             // wrapped or docked-away field), and clearing them would ask for a new layout,
@@ -252,14 +254,14 @@ bool SequenceFrameBars::OnUpdateCommand(unsigned id, pq::CommandUi& ui) {
         }
         ui.Enable(true);
         return true;
-    case kTimeline:
-        if (IsTimeline())
-            ui.SetCheck(doc_.m_nViewTimeLine != 0);
-        ui.Enable(!hooks_.otherAvailable || hooks_.otherAvailable());
-        return true;
-    default:
-        return CGVPMDIChildWnd::OnUpdateCommand(id, ui);
-    }
+    });
+    Commands().On(
+        kTimeline, [this] { Switch(); },
+        [this](pq::CommandUi& ui) {
+            if (IsTimeline())
+                ui.SetCheck(doc_.m_nViewTimeLine != 0);
+            ui.Enable(!hooks_.otherAvailable || hooks_.otherAvailable());
+        });
 }
 
 void SequenceFrameBars::ChooseMode(int index) {
@@ -357,7 +359,9 @@ bool CEvntMDIChildWnd::MaySwitch() {
 // ---- CFrTimeline ----
 
 CFrTimeline::CFrTimeline(CVLDoc& doc, CSeq& seq, pq::CommandTarget& mainFrame, Hooks hooks)
-    : SequenceFrameBars(doc, seq, mainFrame, std::move(hooks)) {}
+    : SequenceFrameBars(doc, seq, mainFrame, std::move(hooks)) {
+    DeclareTimelineCommands();
+}
 
 void CFrTimeline::SetPanes(QWidget* timeline, QWidget* grid) {
     auto* splitter = new CGVSplitterWnd(this);
@@ -377,45 +381,30 @@ void CFrTimeline::ForwardToGrid(unsigned id) {
         grid_->OnCommand(id);
 }
 
-bool CFrTimeline::HasCommandHandler(unsigned id) const {
-    return id == kEventsInFrames || id == kEventsWithTimecode || id == kZoomIn || id == kZoomOut ||
-           id == kAddFrame || id == kSubtractFrame || SequenceFrameBars::HasCommandHandler(id);
-}
-
-bool CFrTimeline::OnCommand(unsigned id) {
-    switch (id) {
-    case kEventsInFrames:
-    case kEventsWithTimecode:
-        // The grid pane's toggles switch, write, refill and tell every view.
-        return grid_ && grid_->OnCommand(id);
-    case kZoomIn:
-    case kZoomOut:
-        if (timeline_) {
+void CFrTimeline::DeclareTimelineCommands() {
+    // The grid pane's toggles switch, write, refill and tell every view.
+    for (const unsigned id : {kEventsInFrames, kEventsWithTimecode}) {
+        Commands().On(id, [this, id] {
+            if (grid_)
+                grid_->OnCommand(id);
+        });
+        Commands().OnUpdate(
+            id, [this, id](pq::CommandUi& ui) { return grid_ && grid_->OnUpdateCommand(id, ui); });
+    }
+    for (const unsigned id : {kZoomIn, kZoomOut})
+        Commands().On(id, [this, id] {
+            if (!timeline_)
+                return;
             const int level = timeline_->ZoomLevel() + (id == kZoomIn ? -1 : 1);
             if (level >= 1 && level <= 9)
                 timeline_->SetZoomLevel(level);
-        }
-        return true;
-    case kAddFrame:
-    case kSubtractFrame:
-        if (timeline_)
-            timeline_->NudgeSelection(id == kAddFrame ? 1 : -1);
-        return true;
-    default:
-        return SequenceFrameBars::OnCommand(id);
-    }
-}
-
-bool CFrTimeline::OnUpdateCommand(unsigned id, pq::CommandUi& ui) {
-    switch (id) {
-    case kEventsInFrames:
-    case kEventsWithTimecode:
-        return grid_ && grid_->OnUpdateCommand(id, ui);
-    case kAddFrame:
-    case kSubtractFrame:
-        ui.Enable(timeline_ && timeline_->HasSelection());
-        return true;
-    default:
-        return SequenceFrameBars::OnUpdateCommand(id, ui);
-    }
+        });
+    for (const unsigned id : {kAddFrame, kSubtractFrame})
+        Commands().On(
+            id,
+            [this, id] {
+                if (timeline_)
+                    timeline_->NudgeSelection(id == kAddFrame ? 1 : -1);
+            },
+            [this](pq::CommandUi& ui) { ui.Enable(timeline_ && timeline_->HasSelection()); });
 }

@@ -8,6 +8,7 @@
 #include "controls/commandbars/frame.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/placement.h"
+#include "shell/command_handlers.h"
 
 #include <QSize>
 #include <functional>
@@ -35,9 +36,6 @@ public:
     virtual void JoinFrame(CFrTimeline* frame) = 0;
 };
 
-inline constexpr QSize kEventFrameSize{780, 170};
-inline constexpr QSize kTimelineFrameSize{780, 500};
-
 // Toolbar 188 and string 8 as resources (called once with the program's other resources).
 void RegisterEventFrameResources();
 
@@ -63,7 +61,7 @@ private:
 };
 
 // The bars and commands both frames share, around their content.
-class SequenceFrameBars : public CGVPMDIChildWnd {
+class SequenceFrameBars : public shell::CommandHandlers<CGVPMDIChildWnd> {
 public:
     // `switchFrame` replaces this frame by the other kind on the same sequence; answers false
     // when nothing was opened. `otherAvailable` tells whether the other kind can be made.
@@ -76,9 +74,6 @@ public:
     SequenceFrameBars(CVLDoc& doc, CSeq& seq, platform::qt::CommandTarget& mainFrame, Hooks hooks);
 
     bool OnCreateControl(GVP_CREATE_CONTROL_INFO& info) override;
-    bool OnCommand(unsigned id) override;
-    bool HasCommandHandler(unsigned id) const override;
-    bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override;
 
     // The combo's choice: 0 internal, 1 jam sync, 2 reset mode.
     void ChooseMode(int index);
@@ -102,6 +97,10 @@ protected:
     CGVPControlComboBox* combo_ = nullptr;
     CGVPControlEdit* edit_ = nullptr;
     bool toolBar_ = false;
+
+private:
+    // The mode, the start and the switch to the other kind.
+    void DeclareCommands();
 };
 
 class CEvntMDIChildWnd : public SequenceFrameBars {
@@ -125,14 +124,13 @@ public:
     // Insert, Cut and Copy of the timeline, carried out by the grid on the rows it selected.
     void ForwardToGrid(unsigned id);
 
-    bool OnCommand(unsigned id) override;
-    bool HasCommandHandler(unsigned id) const override;
-    bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override;
-
 protected:
     bool IsTimeline() const override { return true; }
 
 private:
+    // The grid's toggles, the zoom and the nudges of the selection.
+    void DeclareTimelineCommands();
+
     TimelinePane* timeline_ = nullptr;
     platform::qt::CommandTarget* grid_ = nullptr;
 };

@@ -1140,11 +1140,3 @@ void CEvntView::PasteEvents() {
     cel_->SelectOneCell(1, first);
     cel_->RepaintAll();
 }
-
-void RegisterEventViews(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    shell::RegisterTypedView<CEvntView, CVLDoc>(registry, "CEvntView", services);
-    // Both panes of the timeline frame, or neither: the frame needs the two.
-    RegisterTimelineView(registry, services);
-    RegisterTimeGridView(registry, services);
-    RegisterEventDialogs(registry);
-}

@@ -172,6 +172,3 @@ private:
     EventCel* cel_;
     int fills_ = 0;
 };
-
-// Registers the event editor as "CEvntView" and the dialogs its grid opens.
-void RegisterEventViews(platform::qt::ViewRegistry& registry, ViewServices& services);

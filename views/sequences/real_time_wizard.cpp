@@ -469,14 +469,3 @@ void CDRTWiz::closeEvent(QCloseEvent* event) {
     reject();
     event->accept();
 }
-
-void RegisterSequenceTools(platform::qt::ToolRegistry& tools) {
-    tools.Register<CVLDoc>(vl_ids::kRealTimeWizard, [](CVLDoc& doc, QWidget* parent) {
-        CDRTWiz dialog(doc, parent);
-        dialog.exec();
-    });
-    tools.Register<CVLDoc>(vl_ids::kCueList, [](CVLDoc& doc, QWidget* parent) {
-        CDCueList dialog(doc, parent);
-        dialog.exec();
-    });
-}

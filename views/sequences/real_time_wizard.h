@@ -88,6 +88,3 @@ private:
     bool sending_ = false;
     bool closing_ = false;
 };
-
-// Registers the Real Time Wizard (32906) and the cue list (32889) as tools of the main frame.
-void RegisterSequenceTools(platform::qt::ToolRegistry& tools);

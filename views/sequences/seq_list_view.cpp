@@ -1005,12 +1005,6 @@ void CSeqListView::OnPaste() {
     doc.SetModifiedFlag(true);
 }
 
-void RegisterSequenceViews(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    shell::RegisterTypedView<CSeqListView, CVLDoc>(registry, "CSeqListView", services);
-    RegisterEventViews(registry, services);
-    RegisterSequenceFrames(registry, services);
-}
-
 void ShowRetrievedScript(CVLDoc& doc) {
     const std::vector<platform::View*> views = doc.Views();
     for (platform::View* view : views) {

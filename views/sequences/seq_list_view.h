@@ -135,8 +135,6 @@ private:
     SeqCel* cel_;
 };
 
-// Registers the sequence list as "CSeqListView" (the event editors register theirs here too).
-void RegisterSequenceViews(platform::qt::ViewRegistry& registry, ViewServices& services);
 // After "Upload Script from Unit" filled `doc`: each sequence list of it comes forward and
 // shows the retrieved sequences, the script is marked modified, and every view repaints.
 void ShowRetrievedScript(CVLDoc& doc);

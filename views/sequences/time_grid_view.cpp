@@ -95,7 +95,3 @@ void CVwTimeGrid::SkipMarkToggled(int row) {
     if (Sequence())
         hints::SendSkipToggled(doc, *Sequence(), row);
 }
-
-void RegisterTimeGridView(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    shell::RegisterTypedView<CVwTimeGrid, CVLDoc>(registry, "CVwTimeGrid", services);
-}

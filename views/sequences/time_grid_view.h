@@ -9,11 +9,14 @@
 
 #include <span>
 
+// The class the timeline frame's grid pane is registered and made as.
+inline constexpr const char* kTimeGridClass = "CVwTimeGrid";
+
 class CVwTimeGrid : public CEvntView {
 public:
     using CEvntView::CEvntView;
 
-    const char* ViewClassName() const override { return "CVwTimeGrid"; }
+    const char* ViewClassName() const override { return kTimeGridClass; }
     void OnUpdate(platform::View* sender, long hint, void* object) override;
     bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override;
 
@@ -36,6 +39,3 @@ private:
     // The rows of the timeline's selected events selected whole, the last one active.
     void FollowSelection(std::span<const int> events);
 };
-
-// Registers the timeline grid as "CVwTimeGrid".
-void RegisterTimeGridView(platform::qt::ViewRegistry& registry, ViewServices& services);

@@ -745,7 +745,3 @@ void CVwTimeline::PrintPreviewTimeline() {
             [render](QPrinter* target) { render(*target); });
     dialog.exec();
 }
-
-void RegisterTimelineView(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    shell::RegisterTypedView<CVwTimeline, CVLDoc>(registry, "CVwTimeline", services);
-}

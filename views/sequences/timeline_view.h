@@ -168,6 +168,3 @@ private:
     QScrollArea* scroll_;
     TimelineCanvas* canvas_;
 };
-
-// Registers the timeline as "CVwTimeline".
-void RegisterTimelineView(platform::qt::ViewRegistry& registry, ViewServices& services);

@@ -5,6 +5,7 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/view_services_fixture.h"
 #include "views/reports/list_views.h"
+#include "views/reports/register_report_views.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -32,11 +32,12 @@ unsigned AcceleratorCommand(unsigned table, std::uint8_t virt, std::uint16_t key
 TEST(VelmoraResources, EveryTemplateFindsItsMenuAndKeys) {
     RegisterVelmoraResources();
     const CGVPResources& res = CGVPResources::Instance();
-    for (const TemplateRow& row : kTemplateTable) {
-        const platform::qt::TemplateResources wanted = ResourcesOf(row.id);
-        EXPECT_EQ(res.FindMenu(unsigned(row.id)) != nullptr, wanted.hasMenu) << row.member;
-        EXPECT_EQ(res.FindAccelerators(unsigned(row.id)) != nullptr, wanted.hasAccelerators)
-            << row.member;
+    for (const ViewKind& kind : AllViewKinds()) {
+        const int id = kind.docTemplate.resources;
+        const platform::qt::TemplateResources wanted = ResourcesOf(id);
+        EXPECT_EQ(res.FindMenu(unsigned(id)) != nullptr, wanted.hasMenu) << kind.docTemplate.member;
+        EXPECT_EQ(res.FindAccelerators(unsigned(id)) != nullptr, wanted.hasAccelerators)
+            << kind.docTemplate.member;
     }
     // Each window's own commands, in the menu of the window that handles them.
     const struct {

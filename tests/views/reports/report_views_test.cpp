@@ -3,6 +3,7 @@
 #include "tests/support/view_services_fixture.h"
 #include "views/reports/list_views.h"
 #include "views/reports/popup_dialog.h"
+#include "views/reports/register_report_views.h"
 
 #include <QGuiApplication>
 #include <QLabel>

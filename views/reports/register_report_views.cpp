@@ -1,0 +1,33 @@
+#include "views/reports/register_report_views.h"
+
+#include "link/dat_doc.h"
+#include "platform/qt/mdi_template.h"
+#include "views/common/view_services.h"
+#include "views/reports/compile_view.h"
+#include "views/reports/list_views.h"
+#include "views/reports/popup_dialog.h"
+
+void RegisterReportViews(platform::qt::ViewRegistry& registry, ViewServices& services,
+                         std::function<void(CDatDoc&)> datViewShown) {
+    // The image views show compiled images only.
+    registry.RegisterView(
+        "CDatView",
+        [datViewShown](platform::Document& document, QWidget*) -> platform::qt::CreatedView {
+            if (!dynamic_cast<CDatDoc*>(&document))
+                return {};
+            auto* view = new CDatView(datViewShown);
+            return {view, view};
+        });
+    registry.RegisterView("CDatHexView",
+                          [](platform::Document& document, QWidget*) -> platform::qt::CreatedView {
+                              if (!dynamic_cast<CDatDoc*>(&document))
+                                  return {};
+                              auto* view = new CDatHexView;
+                              return {view, view};
+                          });
+    shell::RegisterTypedView<CCompileView, CVLDoc>(registry, "CCompileView", services);
+    registry.RegisterDialog<::CPopupDlg>([](::CPopupDlg& request) {
+        reports::ShowPopup(request);
+        return true;
+    });
+}
