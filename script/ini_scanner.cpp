@@ -156,64 +156,62 @@ IniScanner::SectionKeys IniScanner::ReadSectionKeys() const {
     return keys;
 }
 
-void IniScanner::ReadSectionKeys(SectionKeys& keys) const {
-    // The lines as LookupKey reads them: a line whose key has an empty value does not count,
-    // so the first entry with a key is what a lookup of that key finds.
-    keys.entries_.clear();
-    keys.entries_.reserve(32); // a device section's keys, or a command's, without regrowing
-    std::size_t pos = m_nPosition;
-    while (pos < m_nSize) {
-        const char c = m_pBuffer[pos];
+namespace {
+
+// Calls `take(name, equals, lineEnd)` for each key line of the section that starts at `pos`
+// (up to the next header): `name` the text before its '=' at `equals`. Remark lines, and lines
+// whose ';' comes before any '=', are no key lines. Stops early when `take` answers true.
+template <typename Take>
+void ForEachKeyLine(const char* buffer, std::size_t size, std::size_t pos, Take take) {
+    while (pos < size) {
+        const char c = buffer[pos];
         if (IsBlankOrTab(c) || IsLineEnd(c)) {
             ++pos;
             continue;
         }
         if (c == '[')
-            break; // the next section begins
-        const std::size_t lineEnd = LineEndFrom(m_pBuffer, m_nSize, pos);
+            return; // the next section begins
+        const std::size_t lineEnd = LineEndFrom(buffer, size, pos);
         if (c != ';') {
             std::size_t equals = pos;
-            while (equals < lineEnd && m_pBuffer[equals] != '=' && m_pBuffer[equals] != ';')
+            while (equals < lineEnd && buffer[equals] != '=' && buffer[equals] != ';')
                 ++equals;
-            if (equals < lineEnd && m_pBuffer[equals] == '=') {
-                std::size_t value = equals + 1;
-                while (value < lineEnd && IsBlankOrTab(m_pBuffer[value]))
-                    ++value;
-                if (value < lineEnd && m_pBuffer[value] != ';') {
-                    const std::string_view name(m_pBuffer + pos, equals - pos);
-                    keys.entries_.push_back({FoldedHash(name), name,
-                                             std::string_view(m_pBuffer + value, lineEnd - value)});
-                }
-            }
+            if (equals < lineEnd && buffer[equals] == '=' &&
+                take(std::string_view(buffer + pos, equals - pos), equals, lineEnd))
+                return;
         }
         pos = lineEnd;
     }
 }
 
+} // namespace
+
+void IniScanner::ReadSectionKeys(SectionKeys& keys) const {
+    // The lines as LookupKey reads them: a line whose key has an empty value does not count,
+    // so the first entry with a key is what a lookup of that key finds.
+    keys.entries_.clear();
+    keys.entries_.reserve(32); // a device section's keys, or a command's, without regrowing
+    ForEachKeyLine(m_pBuffer, m_nSize, m_nPosition,
+                   [&](std::string_view name, std::size_t equals, std::size_t lineEnd) {
+                       std::size_t value = equals + 1;
+                       while (value < lineEnd && IsBlankOrTab(m_pBuffer[value]))
+                           ++value;
+                       if (value < lineEnd && m_pBuffer[value] != ';')
+                           keys.entries_.push_back(
+                               {FoldedHash(name), name,
+                                std::string_view(m_pBuffer + value, lineEnd - value)});
+                       return false;
+                   });
+}
+
 bool IniScanner::HasKeyLine(std::string_view key) const {
-    std::size_t pos = m_nPosition;
-    while (pos < m_nSize) {
-        const char c = m_pBuffer[pos];
-        if (IsBlankOrTab(c) || IsLineEnd(c)) {
-            ++pos;
-            continue;
-        }
-        if (c == '[')
-            return false; // the next section begins
-        std::size_t lineEnd = pos;
-        while (lineEnd < m_nSize && !IsLineEnd(m_pBuffer[lineEnd]))
-            ++lineEnd;
-        if (c != ';') {
-            std::size_t equals = pos;
-            while (equals < lineEnd && m_pBuffer[equals] != '=' && m_pBuffer[equals] != ';')
-                ++equals;
-            if (equals < lineEnd && m_pBuffer[equals] == '=' &&
-                platform::EqualsNoCase(std::string_view(m_pBuffer + pos, equals - pos), key))
-                return true;
-        }
-        pos = lineEnd;
-    }
-    return false;
+    bool found = false;
+    ForEachKeyLine(m_pBuffer, m_nSize, m_nPosition,
+                   [&](std::string_view name, std::size_t, std::size_t) {
+                       found = platform::EqualsNoCase(name, key);
+                       return found;
+                   });
+    return found;
 }
 
 std::string IniScanner::SectionKeys::Find(std::string_view key,
