@@ -10,10 +10,20 @@ namespace {
 // 1-based n when the text, trimmed, is prefix + n for n from 1 to count (no case); else 0.
 int NumberedLine(std::string_view text, std::string_view prefix, int count) {
     const std::string name = NormalizeName(text, true);
-    for (int n = 1; n <= count; ++n)
-        if (platform::EqualsNoCase(name, std::string(prefix) + std::to_string(n)))
-            return n;
-    return 0;
+    if (name.size() <= prefix.size() ||
+        !platform::EqualsNoCase(std::string_view(name).substr(0, prefix.size()), prefix))
+        return 0;
+    // The number as it is written for n: digits only, no leading zero.
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
+    if (digits.size() > 2 || digits.front() == '0')
+        return 0;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n <= count ? n : 0;
 }
 
 bool IsAsciiAlnum(char c) {
