@@ -96,6 +96,34 @@ public:
     int boxes = 0;
 };
 
+// Hands every call on to other services: the base of services that change a few calls of those
+// installed and keep the rest.
+class ForwardingUi : public UiServices {
+public:
+    explicit ForwardingUi(UiServices& next) : next_(next) {}
+    MsgResult MessageBox(const MessageBoxRequest& request) override {
+        return next_.MessageBox(request);
+    }
+    bool RunDialog(DialogRequest& request) override { return next_.RunDialog(request); }
+    void SetStatusText(const std::string& text) override { next_.SetStatusText(text); }
+    void SetProgress(int pane, bool showPercent, int range, int pos) override {
+        next_.SetProgress(pane, showPercent, range, pos);
+    }
+    void SetPaneTextAndColour(int pane, const std::string& text, Colour colour) override {
+        next_.SetPaneTextAndColour(pane, text, colour);
+    }
+    void BeginWaitCursor() override { next_.BeginWaitCursor(); }
+    void EndWaitCursor() override { next_.EndWaitCursor(); }
+    void PumpMessages() override { next_.PumpMessages(); }
+    void PumpPaint() override { next_.PumpPaint(); }
+
+protected:
+    UiServices& Next() const { return next_; }
+
+private:
+    UiServices& next_;
+};
+
 // The longest a transfer's wait on the user-interface thread goes without a paint pump.
 inline constexpr std::chrono::milliseconds kPaintPumpPeriod{50};
 // Pumps paint when half a period has passed since this thread's last pump: for loops whose

@@ -40,9 +40,9 @@ private:
 // Holds back the plain boxes (OK only) shown while it is installed, so that a file with many
 // parameters the reader cannot make sense of gives one box that lists them all instead of one
 // box after another. Everything else goes on to the services it replaced.
-class HeldBackBoxes : public platform::UiServices {
+class HeldBackBoxes : public platform::ForwardingUi {
 public:
-    HeldBackBoxes() : previous_(platform::SetUi(this)) {}
+    HeldBackBoxes() : ForwardingUi(platform::Ui()), previous_(platform::SetUi(this)) {}
     ~HeldBackBoxes() override { Restore(); }
     HeldBackBoxes(const HeldBackBoxes&) = delete;
     HeldBackBoxes& operator=(const HeldBackBoxes&) = delete;
@@ -53,18 +53,6 @@ public:
         texts_.push_back(request.text);
         return platform::MsgResult::Ok;
     }
-    bool RunDialog(platform::DialogRequest& request) override { return Next().RunDialog(request); }
-    void SetStatusText(const std::string& text) override { Next().SetStatusText(text); }
-    void SetProgress(int pane, bool showPercent, int range, int pos) override {
-        Next().SetProgress(pane, showPercent, range, pos);
-    }
-    void SetPaneTextAndColour(int pane, const std::string& text, platform::Colour colour) override {
-        Next().SetPaneTextAndColour(pane, text, colour);
-    }
-    void BeginWaitCursor() override { Next().BeginWaitCursor(); }
-    void EndWaitCursor() override { Next().EndWaitCursor(); }
-    void PumpMessages() override { Next().PumpMessages(); }
-    void PumpPaint() override { Next().PumpPaint(); }
 
     // Puts the replaced services back; then ShowHeldBack shows what was held back.
     void Restore() {
@@ -111,10 +99,7 @@ public:
     }
 
 private:
-    platform::UiServices& Next() { return previous_ ? *previous_ : console_; }
-
     platform::UiServices* previous_;
-    platform::ConsoleUi console_;
     bool installed_ = true;
     std::vector<std::string> texts_;
 };

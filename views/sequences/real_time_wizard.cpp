@@ -112,29 +112,15 @@ void WidenForColumns(CYNGridList& list, int needed) {
 // at once, so their rows take the clock's time of the press; every other input is dropped as
 // before, so nothing else (Close above all) runs in the middle of a send. The rest is the
 // installed services'.
-class RecordingKeysUi : public QObject, public platform::UiServices {
+class RecordingKeysUi : public QObject, public platform::ForwardingUi {
 public:
-    explicit RecordingKeysUi(QWidget& list) : list_(list), base_(platform::Ui()) {
+    explicit RecordingKeysUi(QWidget& list) : ForwardingUi(platform::Ui()), list_(list) {
         previous_ = platform::SetUi(this);
     }
     ~RecordingKeysUi() override { platform::SetUi(previous_); }
     RecordingKeysUi(const RecordingKeysUi&) = delete;
     RecordingKeysUi& operator=(const RecordingKeysUi&) = delete;
 
-    platform::MsgResult MessageBox(const platform::MessageBoxRequest& request) override {
-        return base_.MessageBox(request);
-    }
-    bool RunDialog(platform::DialogRequest& request) override { return base_.RunDialog(request); }
-    void SetStatusText(const std::string& text) override { base_.SetStatusText(text); }
-    void SetProgress(int pane, bool showPercent, int range, int pos) override {
-        base_.SetProgress(pane, showPercent, range, pos);
-    }
-    void SetPaneTextAndColour(int pane, const std::string& text, platform::Colour colour) override {
-        base_.SetPaneTextAndColour(pane, text, colour);
-    }
-    void BeginWaitCursor() override { base_.BeginWaitCursor(); }
-    void EndWaitCursor() override { base_.EndWaitCursor(); }
-    void PumpMessages() override { base_.PumpMessages(); }
     void PumpPaint() override {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() != app->thread() || pumping_)
@@ -182,7 +168,6 @@ private:
     }
 
     QWidget& list_;
-    platform::UiServices& base_;
     platform::UiServices* previous_ = nullptr;
     bool pumping_ = false;
 };
