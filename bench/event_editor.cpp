@@ -3,7 +3,7 @@
 #include "platform/ui_services.h"
 #include "script/vl_doc.h"
 #include "tests/support/view_services_fixture.h"
-#include "views/sequences/event_view.h"
+#include "views/sequences/event_editor/event_view.h"
 
 #include <QApplication>
 #include <QPixmap>

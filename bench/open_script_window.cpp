@@ -7,7 +7,7 @@
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "script/vl_doc.h"
-#include "views/sequences/seq_list_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QApplication>
 #include <QListWidget>

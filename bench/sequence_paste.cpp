@@ -8,7 +8,7 @@
 #include "script/sequence_clipboard.h"
 #include "script/vl_doc.h"
 #include "tests/support/view_services_fixture.h"
-#include "views/sequences/seq_list_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QApplication>
 #include <QClipboard>

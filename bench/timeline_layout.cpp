@@ -2,7 +2,7 @@
 // coloured by operand) and what one screen paints (its axis ticks and labels, the boxes it meets)
 // gathered, for a show of 5,000 events at each zoom level the frame offers and for a sequence at
 // the 32,767-event limit.
-#include "views/sequences/timeline_layout.h"
+#include "views/sequences/core/timeline_layout.h"
 #include "app/vl_app.h"
 #include "platform/ui_services.h"
 #include "script/time_conversions.h"

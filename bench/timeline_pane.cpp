@@ -5,8 +5,8 @@
 #include "script/time_conversions.h"
 #include "script/vl_doc.h"
 #include "tests/support/view_services_fixture.h"
-#include "views/sequences/time_grid_view.h"
-#include "views/sequences/timeline_view.h"
+#include "views/sequences/timeline/time_grid_view.h"
+#include "views/sequences/timeline/timeline_view.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 // rtwiz.cfg is a text file anyone may edit: reading it must end, keep every text within the line
 // it came from, and give the same table when read twice.
-#include "views/sequences/rtwiz_key_table.h"
+#include "views/sequences/core/rtwiz_key_table.h"
 
 #include <cstdint>
 #include <cstdlib>

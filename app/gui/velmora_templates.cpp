@@ -2,7 +2,7 @@
 
 #include "app/gui/shell_dialogs.h"
 
-#include "views/sequences/event_frames.h"
+#include "views/sequences/frames/event_frames.h"
 
 #include "controls/commandbars/frame.h"
 #include "link/dat_doc.h"

@@ -26,7 +26,7 @@
 #include "views/reports/register_report_views.h"
 #include "views/resources/register_resource_views.h"
 #include "views/sequences/register_sequence_views.h"
-#include "views/sequences/seq_list_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

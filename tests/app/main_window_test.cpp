@@ -7,7 +7,7 @@
 #include "tests/support/mapped_libraries.h"
 #include "views/reports/compile_view.h"
 #include "views/reports/list_views.h"
-#include "views/sequences/seq_list_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 // Where the sequence room's editors and tools register: the program calls these once, with its
-// main frame's registries. A new editor of sequences or events registers in the .cpp beside them.
+// main frame's registries. Each folder of the room registers its own from its register_*.cpp;
+// a new folder's registration is called from the .cpp beside this.
 #pragma once
 
 namespace platform::qt {

@@ -14,8 +14,8 @@
 #include "tests/support/scripted_ui.h"
 #include "views/common/vl_view.h"
 #include "views/gridbase/vl_cel_ctrl.h"
-#include "views/sequences/event_frames.h"
-#include "views/sequences/event_view.h"
+#include "views/sequences/event_editor/event_view.h"
+#include "views/sequences/frames/event_frames.h"
 
 #include <QFontMetrics>
 #include <QMdiArea>

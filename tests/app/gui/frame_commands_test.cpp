@@ -33,7 +33,7 @@
 #include "views/gridbase/vl_cel_ctrl.h"
 #include "views/reports/compile_view.h"
 #include "views/reports/list_views.h"
-#include "views/sequences/seq_list_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "platform/qt/command_target.h"
 #include "script/dialog_requests.h"
 #include "tests/app/gui/main_window_fixture.h"
-#include "views/sequences/seq_list_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QImage>
 #include <QListWidget>

@@ -9,7 +9,7 @@
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/controller_emulator.h"
 #include "tests/support/qt_test_app.h"
-#include "views/sequences/seq_list_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

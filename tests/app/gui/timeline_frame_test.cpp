@@ -9,11 +9,11 @@
 #include "script/view_kind.h"
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/scripted_ui.h"
-#include "views/sequences/event_frames.h"
-#include "views/sequences/event_view.h"
-#include "views/sequences/seq_list_view.h"
-#include "views/sequences/time_grid_view.h"
-#include "views/sequences/timeline_view.h"
+#include "views/sequences/event_editor/event_view.h"
+#include "views/sequences/frames/event_frames.h"
+#include "views/sequences/seq_list/seq_list_view.h"
+#include "views/sequences/timeline/time_grid_view.h"
+#include "views/sequences/timeline/timeline_view.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/views/sequences/event_fixtures.h"
-#include "views/sequences/event_dialogs.h"
-#include "views/sequences/event_wizard_lists.h"
+#include "views/sequences/event_editor/event_dialogs.h"
+#include "views/sequences/event_editor/event_wizard_lists.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "script/event.h"
 #include "script/event_clipboard.h"
 #include "script/sequence.h"
-#include "views/sequences/event_edits.h"
+#include "views/sequences/core/event_edits.h"
 
 #include <gtest/gtest.h>
 #include <memory>

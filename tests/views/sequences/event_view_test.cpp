@@ -5,8 +5,8 @@
 #include "tests/support/view_services_fixture.h"
 #include "tests/views/sequences/event_fixtures.h"
 #include "views/common/update_hints.h"
-#include "views/sequences/event_dialog_requests.h"
-#include "views/sequences/event_view.h"
+#include "views/sequences/event_editor/event_dialog_requests.h"
+#include "views/sequences/event_editor/event_view.h"
 
 #include <QFontMetrics>
 #include <QApplication>

@@ -13,10 +13,10 @@
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/view_services_fixture.h"
-#include "views/sequences/cue_list.h"
-#include "views/sequences/real_time_wizard.h"
-#include "views/sequences/show_clock.h"
-#include "views/sequences/timeline_view.h"
+#include "views/sequences/live/cue_list.h"
+#include "views/sequences/live/real_time_wizard.h"
+#include "views/sequences/live/show_clock.h"
+#include "views/sequences/timeline/timeline_view.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "views/sequences/rtwiz_key_table.h"
+#include "views/sequences/core/rtwiz_key_table.h"
 
 #include "compiler/event_compile.h"
 #include "script/vl_doc.h"

@@ -12,7 +12,7 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/view_services_fixture.h"
 #include "views/common/update_hints.h"
-#include "views/sequences/seq_list_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,9 +6,9 @@
 #include "tests/support/view_services_fixture.h"
 #include "tests/views/sequences/event_fixtures.h"
 #include "views/common/update_hints.h"
-#include "views/sequences/event_dialog_requests.h"
-#include "views/sequences/time_grid_view.h"
-#include "views/sequences/timeline_view.h"
+#include "views/sequences/event_editor/event_dialog_requests.h"
+#include "views/sequences/timeline/time_grid_view.h"
+#include "views/sequences/timeline/timeline_view.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 // Reset Seq act on the controller directly. Every entry keeps its sequence (names may repeat).
 #pragma once
 
-#include "views/sequences/clock_dialog.h"
+#include "views/sequences/live/clock_dialog.h"
 
 #include <QEvent>
 #include <QPoint>

@@ -5,8 +5,8 @@
 // (dialog 410) shows the table.
 #pragma once
 
-#include "views/sequences/clock_dialog.h"
-#include "views/sequences/rtwiz_key_table.h"
+#include "views/sequences/core/rtwiz_key_table.h"
+#include "views/sequences/live/clock_dialog.h"
 
 #include <QDialog>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "views/sequences/event_edits.h"
+#include "views/sequences/core/event_edits.h"
 
 #include "platform/document.h"
 #include "script/event.h"

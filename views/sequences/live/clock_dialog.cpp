@@ -1,4 +1,4 @@
-#include "views/sequences/clock_dialog.h"
+#include "views/sequences/live/clock_dialog.h"
 
 #include "controls/dialogkit/dialog_kit.h"
 #include "platform/ui_services.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "link/serial_link.h"
-#include "views/sequences/show_clock.h"
+#include "views/sequences/live/show_clock.h"
 
 #include <QDialog>
 #include <string>

@@ -1,8 +1,4 @@
-#include "views/sequences/event_view.h"
-#include "views/sequences/time_grid_view.h"
-#include "views/sequences/timeline_view.h"
-
-#include "controls/grid/cel_mem.h"
+#include "views/sequences/event_editor/event_view.h"
 
 #include "compiler/popup_request.h"
 #include "controls/grid/cel_mem.h"
@@ -18,10 +14,10 @@
 #include "script/time_conversions.h"
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
-#include "views/sequences/event_dialog_requests.h"
-#include "views/sequences/event_dialogs.h"
-#include "views/sequences/event_edits.h"
-#include "views/sequences/seq_list_view.h"
+#include "views/sequences/core/event_edits.h"
+#include "views/sequences/event_editor/event_dialog_requests.h"
+#include "views/sequences/event_editor/event_dialogs.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QApplication>
 #include <QClipboard>

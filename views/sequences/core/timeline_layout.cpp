@@ -1,4 +1,4 @@
-#include "views/sequences/timeline_layout.h"
+#include "views/sequences/core/timeline_layout.h"
 
 #include "compiler/name_lookups.h"
 #include "script/time_conversions.h"

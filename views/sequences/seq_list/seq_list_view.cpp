@@ -1,7 +1,4 @@
-#include "views/sequences/seq_list_view.h"
-
-#include "views/sequences/event_frames.h"
-#include "views/sequences/event_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
 #include "controls/grid/cel_parts.h"
 #include "link/live_commands.h"

@@ -1,4 +1,4 @@
-#include "views/sequences/event_wizard_lists.h"
+#include "views/sequences/event_editor/event_wizard_lists.h"
 
 #include "script/protocol_list.h"
 #include "script/text_utils.h"

@@ -1,4 +1,4 @@
-#include "views/sequences/event_dialogs.h"
+#include "views/sequences/event_editor/event_dialogs.h"
 
 #include "controls/dialogkit/dialog_kit.h"
 #include "platform/qt/mdi_template.h"

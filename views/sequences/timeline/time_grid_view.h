@@ -5,12 +5,10 @@
 // counts; its columns are not fitted; it leaves the frame's title to the frame.
 #pragma once
 
-#include "views/sequences/event_view.h"
+#include "views/sequences/event_editor/event_view.h"
+#include "views/sequences/frames/event_frames.h"
 
 #include <span>
-
-// The class the timeline frame's grid pane is registered and made as.
-inline constexpr const char* kTimeGridClass = "CVwTimeGrid";
 
 class CVwTimeGrid : public CEvntView {
 public:

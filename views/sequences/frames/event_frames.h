@@ -20,7 +20,9 @@ class CGVPControlEdit;
 class CSeq;
 class CVLDoc;
 class QWidget;
-class ViewServices;
+
+// The class the timeline frame's grid pane is registered and made as.
+inline constexpr const char* kTimeGridClass = "CVwTimeGrid";
 
 // What the timeline frame asks of its timeline pane; the timeline view implements it.
 class TimelinePane {
@@ -38,10 +40,6 @@ public:
 
 // Toolbar 188 and string 8 as resources (called once with the program's other resources).
 void RegisterEventFrameResources();
-
-// The content of the event frames ("CEvntView") and the timeline frames ("CVwTimeline"): the
-// bars around the event editor, or the splitter of the timeline and its event grid.
-void RegisterSequenceFrames(platform::qt::ViewRegistry& registry, ViewServices& services);
 
 // The frame window: the sequence's placement record, titled "[name] of script" on activation.
 // Its bars route what they do not handle to `mainFrame`.

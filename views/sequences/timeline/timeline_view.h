@@ -8,8 +8,8 @@
 
 #include "controls/commandbars/resources.h"
 #include "views/common/vl_view.h"
-#include "views/sequences/event_frames.h"
-#include "views/sequences/timeline_layout.h"
+#include "views/sequences/core/timeline_layout.h"
+#include "views/sequences/frames/event_frames.h"
 
 #include <QPoint>
 #include <QWidget>

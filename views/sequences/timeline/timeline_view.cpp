@@ -1,4 +1,4 @@
-#include "views/sequences/timeline_view.h"
+#include "views/sequences/timeline/timeline_view.h"
 
 #include "controls/commandbars/view_popup.h"
 #include "link/live_commands.h"
@@ -10,8 +10,8 @@
 #include "script/time_conversions.h"
 #include "views/common/update_hints.h"
 #include "views/gridbase/print_services.h"
-#include "views/sequences/event_edits.h"
-#include "views/sequences/event_view.h"
+#include "views/sequences/core/event_edits.h"
+#include "views/sequences/event_editor/event_view.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

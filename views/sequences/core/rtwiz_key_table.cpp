@@ -1,4 +1,4 @@
-#include "views/sequences/rtwiz_key_table.h"
+#include "views/sequences/core/rtwiz_key_table.h"
 
 #include "platform/file_handle.h"
 #include "platform/paths.h"

@@ -1,4 +1,4 @@
-#include "views/sequences/real_time_wizard.h"
+#include "views/sequences/live/real_time_wizard.h"
 
 #include "app/command_ids.h"
 #include "controls/dialogkit/dialog_kit.h"
@@ -11,7 +11,7 @@
 #include "script/vl_doc.h"
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
-#include "views/sequences/cue_list.h"
+#include "views/sequences/live/cue_list.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "views/sequences/show_clock.h"
+#include "views/sequences/live/show_clock.h"
 
 #include <chrono>
 

@@ -3,8 +3,8 @@
 // "ctl_<id>". Each takes its request's fields on opening and gives them back on OK.
 #pragma once
 
-#include "views/sequences/event_dialog_requests.h"
-#include "views/sequences/event_wizard_lists.h"
+#include "views/sequences/event_editor/event_dialog_requests.h"
+#include "views/sequences/event_editor/event_wizard_lists.h"
 
 #include <QDialog>
 #include <QListWidget>

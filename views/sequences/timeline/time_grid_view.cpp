@@ -1,4 +1,4 @@
-#include "views/sequences/time_grid_view.h"
+#include "views/sequences/timeline/time_grid_view.h"
 
 #include "script/vl_doc.h"
 #include "views/common/update_hints.h"

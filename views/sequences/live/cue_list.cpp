@@ -1,4 +1,4 @@
-#include "views/sequences/cue_list.h"
+#include "views/sequences/live/cue_list.h"
 
 #include "controls/dialogkit/dialog_kit.h"
 #include "link/live_commands.h"
