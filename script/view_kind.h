@@ -1,8 +1,8 @@
 // What each kind of the script's views is, described once, one row a kind: the class name a
 // script stores for it, the title the script gives its frame, the roles the script, the compiler
 // and the windows ask of a view (the compile window, the event editor of a sequence, ...), the
-// template that shows it, its frame's placement and whether a script offers it. Code asks a
-// view's kind for a role; it never compares class names.
+// main window's table commands it offers, the template that shows it, its frame's placement and
+// whether a script offers it. Code asks a view's kind for a role; it never compares class names.
 #pragma once
 
 #include <string>
@@ -31,6 +31,17 @@ struct ViewKind {
     bool sequenceOverview = false; // lists the sequences: shown again when one's start changes
     bool cellTips = false;         // its grid's cell tips follow "Spreadsheet Hints"
     bool imageDump = false;        // the dump of a compiled image
+
+    // The main window's table commands a view of the kind offers, if `offered`: Find and AutoSize
+    // Columns (the view's own column fit); Replace, which replaces in an `edited` table and only
+    // finds in any other; Print Grid, which prints the grid under the script's name, its first
+    // author and `printSubtitle`. A kind without them leaves them to the main window, which
+    // does nothing with them.
+    struct Table {
+        bool offered = false;
+        bool edited = false;
+        std::string_view printSubtitle;
+    } table;
 
     // The document template that shows views of the kind.
     struct Template {

@@ -34,7 +34,6 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <cstring>
-#include <span>
 
 using namespace vl_ids;
 using platform::qt::CommandMessage;
@@ -44,26 +43,10 @@ using platform::qt::MdiChildFrame;
 using platform::qt::ToQString;
 
 namespace {
-// The view commands of a script and the kinds of view they open.
-struct ScriptViewCommand {
-    unsigned id;
-    const ViewKind& kind;
-};
-
-std::span<const ScriptViewCommand> ScriptViews() {
-    static const ScriptViewCommand kScriptViews[] = {
-        {kInputs, kInputKind},         {kOutputs, kOutputKind},  {kFlags, kFlagKind},
-        {kVariables, kVarKind},        {kPorts, kPortKind},      {kDataStrings, kDataStringKind},
-        {kLcdStrings, kLcdStringKind}, {kXReference, kXRefKind}, {kSmpteTriggers, kSmpteKind},
-    };
-    return kScriptViews;
-}
-
-const ScriptViewCommand* FindScriptView(unsigned id) {
-    for (const ScriptViewCommand& command : ScriptViews())
-        if (command.id == id)
-            return &command;
-    return nullptr;
+// The kind of view that command `id` opens, as the views registered it; null for any other.
+const ViewKind* OpenedKind(const platform::qt::ViewRegistry& views, unsigned id) {
+    const auto it = views.OpenCommands().find(id);
+    return it != views.OpenCommands().end() ? FindViewKind(it->second) : nullptr;
 }
 
 // Brings a view's frame forward, restoring it when it was minimised.
@@ -166,7 +149,6 @@ CVLFrame::CVLFrame(CVLApp& app)
             })
         .On(kUploadDat, [this] { templates_->UploadDatFromUnit(); })
         .On(kAppAbout, [this] { OnAbout(); });
-    DeclareCommands();
     RegisterVelmoraDialogs(Views(), {this, [this] { app_.SaveSettings(); }});
 
     printing_.askPrintGrid = [](QWidget* parent) {
@@ -193,6 +175,8 @@ CVLFrame::CVLFrame(CVLApp& app)
     RegisterResourceViews(Views(), *services_);
     RegisterSequenceViews(Views(), *services_);
     RegisterSequenceTools(Tools());
+    // After the views: they register the commands that open them.
+    DeclareCommands();
     InstallDialogs();
     // Images this program makes transfer with its settings.
     templates_ = std::make_unique<VelmoraTemplates>(
@@ -268,15 +252,17 @@ void CVLFrame::DeclareCommands() {
     Commands().On(kShowControlHelp, help, [this](CommandUi& ui) {
         ui.Enable(platform::qt::HelpFile(app_.m_strAppDir).has_value());
     });
-    for (const ScriptViewCommand& command : ScriptViews()) {
-        const unsigned id = command.id;
-        const ViewKind& kind = command.kind;
+    for (const auto& opening : Views().OpenCommands()) {
+        const unsigned id = opening.first;
+        const ViewKind* kind = FindViewKind(opening.second);
+        if (!kind)
+            continue;
         Commands().On(id, [this, id] { ShowScriptView(id); });
         // Without a script the command stays offered and says that it failed.
-        Commands().OnUpdate(id, [this, &kind](CommandUi& ui) {
+        Commands().OnUpdate(id, [this, kind](CommandUi& ui) {
             const CVLDoc* doc = app_.ActiveScript();
             if (doc)
-                ui.Enable(Offered(kind, *doc));
+                ui.Enable(Offered(*kind, *doc));
             return doc != nullptr;
         });
     }
@@ -358,14 +344,14 @@ bool CVLFrame::OpenFile(const std::string& path) {
 }
 
 void CVLFrame::ShowScriptView(unsigned id) {
-    const ScriptViewCommand* command = FindScriptView(id);
+    const ViewKind* kind = OpenedKind(Views(), id);
     CVLDoc* doc = app_.ActiveScript();
-    if (!command || !doc) {
+    if (!kind || !doc) {
         platform::ShowMessage(kCommandFailed);
         return;
     }
     // A template that cannot make its frame says nothing.
-    services_->OpenView(*doc, command->kind, nullptr);
+    services_->OpenView(*doc, *kind, nullptr);
 }
 
 void CVLFrame::OnViewCompiledData() {

@@ -40,8 +40,9 @@ public:
 
     // Opens a script, or a compiled image (.dat) in its own view; false when nothing opened.
     bool OpenFile(const std::string& path);
-    // Shows the view of a view command (Inputs ... SMPTE Triggers) of the active script: its
-    // open view brought forward, else a new one through the template.
+    // Shows the view that a view command (Inputs ... SMPTE Triggers, registered by the views)
+    // opens on the active script: its open view brought forward, else a new one through the
+    // template.
     void ShowScriptView(unsigned id);
     // "View Compiled Data": the dump of the active compiled image.
     void OnViewCompiledData();

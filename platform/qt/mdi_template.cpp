@@ -36,6 +36,10 @@ const ContentFactory* ViewRegistry::FindContent(const std::string& viewClass) co
     return it != contents_.end() && it->second ? &it->second : nullptr;
 }
 
+void ViewRegistry::RegisterOpenCommand(unsigned id, const std::string& viewClass) {
+    openCommands_[id] = viewClass;
+}
+
 MdiDocTemplate::MdiDocTemplate(QMdiArea& area, const ViewRegistry& views,
                                TemplateResources resources, std::string viewClass,
                                FrameFactory frames)

@@ -40,7 +40,7 @@ using ViewMaker = std::function<QWidget*(const std::string& viewClass, QWidget* 
 using ContentFactory = std::function<QWidget*(MdiChildFrame& frame, const ViewMaker& make)>;
 
 // The views and dialogs the program knows, by the class name of the view ("CDatView") and the
-// name of the dialog request ("CPopupDlg").
+// name of the dialog request ("CPopupDlg"), and the commands that open views.
 class ViewRegistry {
 public:
     using ViewFactory = std::function<CreatedView(Document& document, QWidget* parent)>;
@@ -51,6 +51,11 @@ public:
     // that brings the view, so a frame with bars of its own needs nothing of the program.
     void RegisterContent(const std::string& viewClass, ContentFactory content);
     const ContentFactory* FindContent(const std::string& viewClass) const;
+    // The command that opens a view of `viewClass` (a View menu item), registered beside the
+    // view by the library that brings it; the program offers it.
+    void RegisterOpenCommand(unsigned id, const std::string& viewClass);
+    // Every command that opens a view, with the class of the view it opens.
+    const std::map<unsigned, std::string>& OpenCommands() const { return openCommands_; }
 
     void RegisterDialog(const std::string& dialogName, QtUiServices::DialogHandler handler);
     // The handler of one kind of request, by the request's own type and name.
@@ -66,6 +71,7 @@ public:
 private:
     std::map<std::string, ViewFactory> views_;
     std::map<std::string, ContentFactory> contents_;
+    std::map<unsigned, std::string> openCommands_;
     std::map<std::string, QtUiServices::DialogHandler> dialogs_;
 };
 

@@ -6,7 +6,7 @@
 #include "platform/qt/print_pages.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
-#include "script/view_kind.h"
+#include "views/common/column_fit_view.h"
 #include "views/common/update_hints.h"
 #include "views/gridbase/print_services.h"
 #include "views/gridbase/vl_cel_ctrl.h"
@@ -166,21 +166,24 @@ void CVLView::FindInGrid() {
     grid_->OpenFindDialog();
 }
 
-void CVLView::OfferTableCommands(TableCommands table) {
+void CVLView::OfferTableCommands(const ViewKind& kind) {
+    const ViewKind::Table& table = kind.table;
+    if (!table.offered)
+        return;
     commands_.On(vl_ids::kEditFind, [this] { FindInGrid(); });
-    if (table.replace)
-        commands_.On(vl_ids::kEditReplace, std::move(table.replace));
+    if (table.edited)
+        commands_.On(vl_ids::kEditReplace, [this] { ReplaceInGrid(); });
     else
         commands_.On(vl_ids::kEditReplace, [this] { FindInGrid(); });
-    if (table.autoSize)
-        commands_.On(vl_ids::kAutoSizeColumns, std::move(table.autoSize));
-    if (table.printSubtitle) {
-        commands_.On(vl_ids::kPrintGrid, [this, subtitle = *table.printSubtitle] {
-            CVLDoc& doc = Doc();
-            if (grid_)
-                grid_->PrintGridCommand(doc.GetScriptName(), doc.m_strAuthor1, subtitle);
-        });
-    }
+    commands_.On(vl_ids::kAutoSizeColumns, [this] {
+        if (auto* fit = dynamic_cast<ColumnFitView*>(this))
+            fit->AutoSizeColumns();
+    });
+    commands_.On(vl_ids::kPrintGrid, [this, subtitle = table.printSubtitle] {
+        CVLDoc& doc = Doc();
+        if (grid_)
+            grid_->PrintGridCommand(doc.GetScriptName(), doc.m_strAuthor1, std::string(subtitle));
+    });
 }
 
 std::uint16_t CVLView::StoredColumnWidth(int pixels) {

@@ -8,6 +8,7 @@
 #include "platform/qt/command_map.h"
 #include "platform/qt/command_target.h"
 #include "platform/qt/mdi_view.h"
+#include "script/view_kind.h"
 #include "script/vl_doc.h"
 #include "views/common/view_services.h"
 #include "views/gridbase/listing_layout.h"
@@ -15,8 +16,6 @@
 #include <QFont>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,21 +93,11 @@ public:
     // Stores the grid's column widths in the document (the column-sized notification).
     void StoreColumnWidths(CVLDoc::ColGroup group);
 
-    // What a table view offers of the main window's table commands. Find always searches the
-    // grid; Replace runs `replace`, or only finds in a table that is not edited; AutoSize runs
-    // the view's column fit; Print Grid prints the grid under the script's name, its first
-    // author and `printSubtitle`. Commands left out stay the main window's, which does nothing
-    // with them.
-    struct TableCommands {
-        std::function<void()> autoSize;
-        std::function<void()> replace;
-        std::optional<std::string> printSubtitle;
-    };
-
 protected:
     platform::qt::CommandMap& Commands() { return commands_; }
-    // Declares the table commands of this view (in its constructor).
-    void OfferTableCommands(TableCommands commands);
+    // Declares the table commands that views of `kind` offer (in the view's constructor); AutoSize
+    // Columns reaches the view as a ColumnFitView.
+    void OfferTableCommands(const ViewKind& kind);
     // Takes `grid` as the view's filling child (the view owns it). The grid is created once the
     // view is attached to its document, with the program's next grid number, its cell tips as
     // "Spreadsheet Hints" says and the program's print dialogs.

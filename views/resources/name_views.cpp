@@ -11,18 +11,10 @@ namespace {
 using platform::qt::RGB;
 
 const NameKind kKinds[4] = {
-    {"CInputView",
-     {"Input Name", "Input Comment"},
-     RGB(157, 255, 182),
-     "Inputs",
-     CVLDoc::kColInput},
-    {"COutputView",
-     {"Output Name", "Output Comment"},
-     RGB(255, 196, 196),
-     "Outputs",
-     CVLDoc::kColOutput},
-    {"CFlagView", {"Flag Name", "Flag Comment"}, RGB(255, 200, 160), "Flags", CVLDoc::kColFlag},
-    {"CVarView", {"Var Name", "Var Comment"}, RGB(200, 255, 255), "Variables", CVLDoc::kColVar},
+    {kInputKind, {"Input Name", "Input Comment"}, RGB(157, 255, 182), CVLDoc::kColInput},
+    {kOutputKind, {"Output Name", "Output Comment"}, RGB(255, 196, 196), CVLDoc::kColOutput},
+    {kFlagKind, {"Flag Name", "Flag Comment"}, RGB(255, 200, 160), CVLDoc::kColFlag},
+    {kVarKind, {"Var Name", "Var Comment"}, RGB(200, 255, 255), CVLDoc::kColVar},
 };
 
 } // namespace
@@ -95,8 +87,7 @@ bool NameCel::NotifyFindDialogClosed() {
 CNameView::CNameView(CVLDoc& doc, ViewServices& services, int kind, QWidget* parent)
     : CResourceView(doc, services, parent), kind_(kind), cel_(new NameCel(*this)) {
     CreateGrid(cel_);
-    OfferTableCommands({[this] { AutoSizeColumns(); }, [this] { ReplaceInGrid(); },
-                        std::string(kKinds[kind_].printSubtitle)});
+    OfferTableCommands(Kind().view);
 }
 
 const NameKind& CNameView::Kind() const {
@@ -104,7 +95,7 @@ const NameKind& CNameView::Kind() const {
 }
 
 const char* CNameView::ViewClassName() const {
-    return kKinds[kind_].viewClass;
+    return Kind().view.className.data();
 }
 
 CVLDoc::ColGroup CNameView::WidthGroup() const {

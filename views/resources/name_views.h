@@ -25,12 +25,11 @@ private:
     CNameView& view_;
 };
 
-// What distinguishes the four tables.
+// What distinguishes the four tables beside their kind.
 struct NameKind {
-    const char* viewClass;
+    const ViewKind& view;
     std::array<const char*, 2> headings;
     COLORREF background;
-    const char* printSubtitle;
     CVLDoc::ColGroup widths;
 };
 

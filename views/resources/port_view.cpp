@@ -222,8 +222,7 @@ bool MyPortCel::NotifyFindDialogClosed() {
 CPortView::CPortView(CVLDoc& doc, ViewServices& services, QWidget* parent)
     : CResourceView(doc, services, parent), cel_(new MyPortCel(*this)) {
     CreateGrid(cel_);
-    OfferTableCommands(
-        {[this] { AutoSizeColumns(); }, [this] { ReplaceInGrid(); }, std::string("Ports")});
+    OfferTableCommands(kPortKind);
 }
 
 int CPortView::PortCount() const {

@@ -1,6 +1,8 @@
 #include "views/resources/register_resource_views.h"
 
+#include "app/command_ids.h"
 #include "platform/qt/mdi_template.h"
+#include "script/view_kind.h"
 #include "views/resources/lcd_wizard.h"
 #include "views/resources/name_views.h"
 #include "views/resources/port_dialogs.h"
@@ -12,17 +14,32 @@
 
 #include <QApplication>
 #include <memory>
+#include <string>
+
+namespace {
+
+// A table under its kind's class name, and the View menu's command that opens it.
+template <class View>
+void RegisterTable(platform::qt::ViewRegistry& registry, ViewServices& services,
+                   const ViewKind& kind, unsigned openCommand) {
+    const std::string viewClass(kind.className);
+    shell::RegisterTypedView<View, CVLDoc>(registry, viewClass, services);
+    registry.RegisterOpenCommand(openCommand, viewClass);
+}
+
+} // namespace
 
 void RegisterResourceViews(platform::qt::ViewRegistry& registry, ViewServices& services) {
-    shell::RegisterTypedView<CInputView, CVLDoc>(registry, "CInputView", services);
-    shell::RegisterTypedView<COutputView, CVLDoc>(registry, "COutputView", services);
-    shell::RegisterTypedView<CFlagView, CVLDoc>(registry, "CFlagView", services);
-    shell::RegisterTypedView<CVarView, CVLDoc>(registry, "CVarView", services);
-    shell::RegisterTypedView<CPortView, CVLDoc>(registry, "CPortView", services);
-    shell::RegisterTypedView<CDataStrView, CVLDoc>(registry, "CDataStrView", services);
-    shell::RegisterTypedView<CLcdStrView, CVLDoc>(registry, "CLcdStrView", services);
-    shell::RegisterTypedView<CXRefView, CVLDoc>(registry, "CXRefView", services);
-    shell::RegisterTypedView<CsmpteView, CVLDoc>(registry, "CsmpteView", services);
+    using namespace vl_ids;
+    RegisterTable<CInputView>(registry, services, kInputKind, kInputs);
+    RegisterTable<COutputView>(registry, services, kOutputKind, kOutputs);
+    RegisterTable<CFlagView>(registry, services, kFlagKind, kFlags);
+    RegisterTable<CVarView>(registry, services, kVarKind, kVariables);
+    RegisterTable<CPortView>(registry, services, kPortKind, kPorts);
+    RegisterTable<CDataStrView>(registry, services, kDataStringKind, kDataStrings);
+    RegisterTable<CLcdStrView>(registry, services, kLcdStringKind, kLcdStrings);
+    RegisterTable<CXRefView>(registry, services, kXRefKind, kXReference);
+    RegisterTable<CsmpteView>(registry, services, kSmpteKind, kSmpteTriggers);
 
     registry.RegisterDialog<EditSerialConfigRequest>([](EditSerialConfigRequest& request) {
         if (!request.document)

@@ -145,7 +145,7 @@ CsmpteView::CsmpteView(CVLDoc& doc, ViewServices& services, QWidget* parent)
     : CResourceView(doc, services, parent), cel_(new smpteCel(*this)) {
     CreateGrid(cel_);
     // The table is read-only: Replace only finds.
-    OfferTableCommands({[this] { AutoSizeColumns(); }, nullptr, std::string("Timecode Triggers")});
+    OfferTableCommands(kSmpteKind);
 }
 
 void CsmpteView::OnInitialUpdate() {

@@ -26,14 +26,14 @@ constexpr int kMaxStrings = 32767;
 constexpr const char* kHeadings[3] = {"String Name", "String Data", "String Comment"};
 
 const StringTableKind kKinds[2] = {
-    {"CDataStrView", 0xE6E6E6, "Place text in quotes, preface hex values with 'h'",
+    {kDataStringKind, 0xE6E6E6, "Place text in quotes, preface hex values with 'h'",
      "Delete Data Strings",
      "Not enough memory to allocate Data String ( *pDataStr ).  Aborting File Construction...",
-     "Data Strings", CVLDoc::kColDataString, false},
-    {"CLcdStrView", 0xC8DCF0, "Place text in quotes, use h0D for new line. Right click for wizard",
+     CVLDoc::kColDataString, false},
+    {kLcdStringKind, 0xC8DCF0, "Place text in quotes, use h0D for new line. Right click for wizard",
      "Delete LCD Strings",
      "Not enough memory to allocate LCD String ( *pLcdStr ).  Aborting File Construction...",
-     "LCD Strings", CVLDoc::kColLcdString, true},
+     CVLDoc::kColLcdString, true},
 };
 
 MsgResult ShowMessageBox(const std::string& text, const char* caption,
@@ -191,8 +191,7 @@ CStringView::CStringView(CVLDoc& doc, ViewServices& services, bool lcd, QWidget*
     : CResourceView(doc, services, parent), lcd_(lcd),
       cel_(lcd ? static_cast<StrCel*>(new LcdCel(*this)) : new DataStrCel(*this)) {
     CreateGrid(cel_);
-    OfferTableCommands({[this] { AutoSizeColumns(); }, [this] { ReplaceInGrid(); },
-                        std::string(Kind().printSubtitle)});
+    OfferTableCommands(Kind().view);
     auto stringRow = [this](platform::qt::CommandUi& ui) {
         ui.Enable(cel_->GetActiveRow() >= 0 && cel_->GetActiveRow() + 1 < cel_->GetRowCount());
     };
@@ -219,7 +218,7 @@ const StringTableKind& CStringView::Kind() const {
 }
 
 const char* CStringView::ViewClassName() const {
-    return Kind().viewClass;
+    return Kind().view.className.data();
 }
 
 std::vector<int> CStringView::MinimumWidths() const {

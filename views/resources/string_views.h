@@ -48,14 +48,13 @@ public:
     bool OnUpdatePopupCommand(unsigned id, platform::qt::CommandUi& ui) override;
 };
 
-// What the two tables differ in.
+// What the two tables differ in beside their kind.
 struct StringTableKind {
-    const char* viewClass;
+    const ViewKind& view;
     COLORREF background;
     const char* dataTip;
     const char* deleteCaption;
     const char* memoryMessage;
-    const char* printSubtitle;
     CVLDoc::ColGroup widths;
     bool lcd;
 };

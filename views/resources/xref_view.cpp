@@ -410,7 +410,7 @@ CXRefView::CXRefView(CVLDoc& doc, ViewServices& services, QWidget* parent)
     CreateGrid(cel_);
     cel_->SetDataSource(rows_.get());
     // The cross reference is read-only: Replace only finds.
-    OfferTableCommands({[this] { AutoSizeColumns(); }, nullptr, std::string("Cross Reference")});
+    OfferTableCommands(kXRefKind);
 }
 
 CXRefView::~CXRefView() {

@@ -66,19 +66,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vl_ids;
 
-// A table view under any of the program's class names, with a small grid: the cross reference
-// is a table that is not edited, the inputs one that is.
+// A table view under any of the program's class names, with a small grid, offering the table
+// commands of its kind: the cross reference is a table that is not edited, the inputs one that
+// is.
 class TableView : public CVLView, public ColumnFitView {
 public:
     TableView(const char* name, CVLDoc& doc, ViewServices& services)
         : CVLView(doc, services), name_(name) {
-        const bool edited = std::string_view(name) != "CXRefView";
-        TableCommands table;
-        table.autoSize = [this] { AutoSizeColumns(); };
-        if (edited)
-            table.replace = [this] { ReplaceInGrid(); };
-        table.printSubtitle = edited ? "Inputs" : "Cross Reference";
-        OfferTableCommands(std::move(table));
+        OfferTableCommands(*FindViewKind(name));
         CreateGrid(new VLCELCtrl);
         Grid()->SetColumnCount(2);
         Grid()->SetRowCount(2);

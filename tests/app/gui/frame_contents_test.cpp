@@ -13,6 +13,7 @@
 #include "script/vl_doc.h"
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/scripted_ui.h"
+#include "views/common/column_fit_view.h"
 #include "views/common/update_hints.h"
 #include "views/common/vl_view.h"
 #include "views/gridbase/vl_cel_ctrl.h"
@@ -30,22 +31,19 @@ using namespace vl_ids;
 constexpr unsigned kModeCombo = 32938;
 constexpr unsigned kStartEdit = 1125;
 
-// A grid view that offers the table commands under its own name.
-class PaneView : public CVLView {
+// A grid view under its own name that offers the table commands of an edited table.
+class PaneView : public CVLView, public ColumnFitView {
 public:
     PaneView(std::string name, CVLDoc& doc, ViewServices& services)
         : CVLView(doc, services), name_(std::move(name)) {
-        TableCommands table;
-        table.autoSize = [this] { ++fits; };
-        table.replace = [this] { ReplaceInGrid(); };
-        table.printSubtitle = name_;
-        OfferTableCommands(std::move(table));
+        OfferTableCommands(kInputKind);
         CreateGrid(new VLCELCtrl);
         Grid()->SetColumnCount(2);
         Grid()->SetRowCount(2);
         Grid()->WriteCellText(0, 0, name_);
     }
     const char* ViewClassName() const override { return name_.c_str(); }
+    void AutoSizeColumns() override { ++fits; }
     void OnUpdate(platform::View* sender, long hint, void* object) override {
         hints.push_back(hint);
         CVLView::OnUpdate(sender, hint, object);
@@ -209,7 +207,7 @@ TEST_F(FrameContents, SplitterPanesFollowTheFocus) {
     EXPECT_TRUE(window->RouteCommand(kAutoSizeColumns));
     EXPECT_EQ(left->fits, 2);
 
-    // Print Grid prints the focused pane's grid under its own subtitle.
+    // Print Grid prints the focused pane's grid.
     std::vector<std::string> printed;
     window->Services().Printing().askPrintGrid = [&](QWidget*) {
         printed.push_back("asked");

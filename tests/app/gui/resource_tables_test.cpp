@@ -1,8 +1,10 @@
 // The resource tables in the real main window: the View menu's commands open them under their
-// titles, compile messages lead to their rows, and a product change reaches the open tables.
+// titles and Print Grid prints them under their subtitles, compile messages lead to their rows,
+// and a product change reaches the open tables.
 #include "script/dialog_requests.h"
 #include "script/product.h"
 #include "tests/app/gui/main_window_fixture.h"
+#include "tests/support/pdf_text.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 #include "views/reports/compile_view.h"
 #include "views/resources/name_views.h"
@@ -10,7 +12,10 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,24 +46,45 @@ struct ResourceTables : guitest::MainWindowFixture {
 
 TEST_F(ResourceTables, TheViewMenuOpensEveryTable) {
     ASSERT_NE(doc_, nullptr);
+    QTemporaryDir dir;
+    const std::string pdf = dir.filePath(QStringLiteral("grid.pdf")).toStdString();
+    window->Services().Printing().askPrintGrid = [](QWidget*) { return 100; };
+    window->Services().Printing().askPrinter = [&pdf](QPrinter& printer, QWidget*, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    // Print Grid prints the active table under the script's name and the table's subtitle.
+    const auto expectPrintedUnder = [&](const std::string& subtitle) {
+        std::remove(pdf.c_str());
+        EXPECT_TRUE(window->RouteCommand(vl_ids::kPrintGrid));
+        const std::string text = testing_support::PdfText(pdf);
+        EXPECT_NE(text.find("Fountain"), std::string::npos) << text.substr(0, 400);
+        EXPECT_NE(text.find(subtitle), std::string::npos) << subtitle << "\n"
+                                                          << text.substr(0, 400);
+    };
+    expectPrintedUnder("Sequence List");
     const struct {
         unsigned id;
         const char* viewClass;
         const char* title;
+        const char* subtitle;
     } tables[] = {
-        {vl_ids::kInputs, "CInputView", "Inputs of Fountain"},
-        {vl_ids::kOutputs, "COutputView", "Outputs of Fountain"},
-        {vl_ids::kFlags, "CFlagView", "Flags of Fountain"},
-        {vl_ids::kVariables, "CVarView", "Vars of Fountain"},
-        {vl_ids::kPorts, "CPortView", "Ports of Fountain"},
-        {vl_ids::kDataStrings, "CDataStrView", "Data Strings of Fountain"},
-        {vl_ids::kLcdStrings, "CLcdStrView", "LCD Strings of Fountain"},
+        {vl_ids::kInputs, "CInputView", "Inputs of Fountain", "Inputs"},
+        {vl_ids::kOutputs, "COutputView", "Outputs of Fountain", "Outputs"},
+        {vl_ids::kFlags, "CFlagView", "Flags of Fountain", "Flags"},
+        {vl_ids::kVariables, "CVarView", "Vars of Fountain", "Variables"},
+        {vl_ids::kPorts, "CPortView", "Ports of Fountain", "Ports"},
+        {vl_ids::kDataStrings, "CDataStrView", "Data Strings of Fountain", "Data Strings"},
+        {vl_ids::kLcdStrings, "CLcdStrView", "LCD Strings of Fountain", "LCD Strings"},
         {vl_ids::kXReference, "CXRefView",
          "Cross Reference of Fountain - Double Left or Right Click Column Header to Sort Up or "
-         "Down"},
+         "Down",
+         "Cross Reference"},
         {vl_ids::kSmpteTriggers, "CsmpteView",
          "Timecode Triggers of Fountain - Double Left or Right Click Column Header to Sort Up "
-         "or Down"},
+         "or Down",
+         "Timecode Triggers"},
     };
     for (const auto& table : tables) {
         ASSERT_TRUE(window->RouteCommand(table.id)) << table.viewClass;
@@ -67,6 +93,7 @@ TEST_F(ResourceTables, TheViewMenuOpensEveryTable) {
         EXPECT_EQ(TitleOf(table.viewClass), table.title);
         auto* framed = ViewOf<pq::FramedView>(table.viewClass);
         EXPECT_EQ(window->MdiArea()->activeSubWindow(), framed->Frame());
+        expectPrintedUnder(table.subtitle);
     }
     auto* inputs = ViewOf<CInputView>("CInputView");
     EXPECT_EQ(inputs->Cel().GetRowCount(), 128);

@@ -712,8 +712,7 @@ void CEvntView::DeclareCommands() {
         Commands().On(
             id, [this, trigger] { EditTrigger(trigger); }, PropertyText(id));
     }
-    // Print Grid prints the events under the script's name with no subtitle.
-    OfferTableCommands({[this] { AutoSizeColumns(); }, [this] { ReplaceInGrid(); }, std::string()});
+    OfferTableCommands(kEventEditorKind);
 }
 
 platform::qt::CommandMap::Updater CEvntView::PropertyText(unsigned id) const {

@@ -425,8 +425,7 @@ bool SeqCel::NotifyFindDialogClosed() {
 CSeqListView::CSeqListView(CVLDoc& doc, ViewServices& services, QWidget* parent)
     : CVLView(doc, services, parent), cel_(new SeqCel(*this)) {
     CreateGrid(cel_);
-    OfferTableCommands(
-        {[this] { AutoSizeColumns(); }, [this] { ReplaceInGrid(); }, std::string("Sequence List")});
+    OfferTableCommands(kSequenceListKind);
     using namespace vl_ids;
     auto& map = Commands();
     const auto always = [](platform::qt::CommandUi& ui) { ui.Enable(true); };
