@@ -695,7 +695,7 @@ ByteString EvaluateTemplate(CVLDoc& doc, std::string_view text) {
     CurrentLengthBytePosition() = -1;
     state.message.clear();
 
-    ForEachTemplateItem(text, [&](const std::string& item) {
+    ForEachTemplateItem(text, [&](std::string_view item) {
         if (!item.empty())
             Append(state.message, EvaluateTemplateItem(doc, item));
     });

@@ -7,15 +7,31 @@
 
 namespace {
 
-// 1-based n when the text, trimmed, is prefix + n for n from 1 to count (no case); else 0.
+// IsNameWhiteSpace, with the call saved for the characters above the blank, which no white
+// space is: most of a template.
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ' && IsNameWhiteSpace(c);
+}
+
+// 1-based n when the text, trimmed, is prefix + n for n from 1 to count (no case; `prefix` is
+// given in small letters); else 0. Read as the normalised name would be: a blank inside the
+// text turns to '_' there, which neither a letter of the prefix nor a digit matches.
 int NumberedLine(std::string_view text, std::string_view prefix, int count) {
-    const std::string name = NormalizeName(text, true);
-    if (name.size() <= prefix.size() ||
-        !platform::EqualsNoCase(std::string_view(name).substr(0, prefix.size()), prefix))
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlank(text[first]))
+        ++first;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    const std::string_view name = text.substr(first, last - first);
+    // The number as it is written for n: one or two digits, no leading zero.
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 2)
         return 0;
-    // The number as it is written for n: digits only, no leading zero.
-    const std::string_view digits = std::string_view(name).substr(prefix.size());
-    if (digits.size() > 2 || digits.front() == '0')
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if ((name[i] | 0x20) != prefix[i])
+            return 0;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.front() == '0')
         return 0;
     int n = 0;
     for (char c : digits) {
@@ -45,14 +61,13 @@ std::size_t ClosingParenthesis(std::string_view text, std::size_t open) {
     return std::string_view::npos;
 }
 
-// The arguments of a call, cut at commas outside parentheses.
-std::vector<std::string_view> Arguments(std::string_view text) {
-    std::vector<std::string_view> arguments;
+// Each argument of a call, cut at commas outside parentheses.
+template <typename Take> void ForEachArgument(std::string_view text, Take&& take) {
     int depth = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || (text[i] == ',' && depth == 0)) {
-            arguments.push_back(text.substr(start, i - start));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ',' && depth == 0) {
+            take(text.substr(start, i - start));
             start = i + 1;
         } else if (text[i] == '(') {
             ++depth;
@@ -60,7 +75,7 @@ std::vector<std::string_view> Arguments(std::string_view text) {
             --depth;
         }
     }
-    return arguments;
+    take(text.substr(start));
 }
 
 class Scanner {
@@ -68,14 +83,14 @@ public:
     explicit Scanner(const CCmnd& command) : command_(command) {}
 
     // A message template, cut into items as the compiler cuts it.
-    void Template(std::string_view text, const std::string& where) {
-        ForEachTemplateItem(text, [&](const std::string& item) { Item(item, where); });
+    void Template(std::string_view text, std::string_view where) {
+        ForEachTemplateItem(text, [&](std::string_view item) { Item(item, where); });
     }
 
     std::vector<MissingLineReference> Result() { return std::move(missing_); }
 
 private:
-    void Item(std::string_view item, const std::string& where) {
+    void Item(std::string_view item, std::string_view where) {
         if (item.empty())
             return;
         if (item.front() == '@') {
@@ -84,32 +99,34 @@ private:
                 Call(item.substr(0, open), item, open, where);
             return;
         }
-        Param(NumberedLine(item, "Param", CCmnd::kMaxParams), where);
+        Param(NumberedLine(item, "param", CCmnd::kMaxParams), where);
     }
 
-    // The call whose name is `name` and whose '(' stands at `open` in `text`.
-    void Call(std::string_view name, std::string_view text, std::size_t open,
-              const std::string& where) {
+    // The call whose name is `name` and whose '(' stands at `open` in `text`. The position of
+    // its closing ')', or npos when there is none.
+    std::size_t Call(std::string_view name, std::string_view text, std::size_t open,
+                     std::string_view where) {
         const std::size_t close = ClosingParenthesis(text, open);
         if (close == std::string_view::npos)
-            return; // the compiler yields nothing for it
+            return close; // the compiler yields nothing for it
         const std::string_view arguments = text.substr(open + 1, close - open - 1);
         if (platform::EqualsNoCase(name, "@complex")) {
             // Inside a byte line "@complex" yields nothing and names no line.
             if (!inByteLine_)
-                ByteLine(NumberedLine(arguments, "Byte", CCmnd::kMaxBytes), where);
-            return;
+                ByteLine(NumberedLine(arguments, "byte", CCmnd::kMaxBytes), where);
+            return close;
         }
-        for (std::string_view argument : Arguments(arguments)) {
-            if (const int n = NumberedLine(argument, "Param", CCmnd::kMaxParams))
+        ForEachArgument(arguments, [&](std::string_view argument) {
+            if (const int n = NumberedLine(argument, "param", CCmnd::kMaxParams))
                 Param(n, where);
             else
                 Expression(argument, where);
-        }
+        });
+        return close;
     }
 
     // The '@' calls in an expression (a byte line, or an argument).
-    void Expression(std::string_view text, const std::string& where) {
+    void Expression(std::string_view text, std::string_view where) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '@')
                 continue;
@@ -118,24 +135,23 @@ private:
                 ++end;
             if (end == text.size() || text[end] != '(')
                 continue;
-            Call(text.substr(i, end - i), text, end, where);
-            const std::size_t close = ClosingParenthesis(text, end);
+            const std::size_t close = Call(text.substr(i, end - i), text, end, where);
             if (close == std::string_view::npos)
                 return;
             i = close;
         }
     }
 
-    void Param(int n, const std::string& where) {
+    void Param(int n, std::string_view where) {
         if (n > 0 && n > command_.m_nParamCount)
             Add(true, n, where);
     }
 
-    void ByteLine(int n, const std::string& where) {
+    void ByteLine(int n, std::string_view from) {
         if (n <= 0)
             return;
         if (n > command_.m_nByteCount) {
-            Add(false, n, where);
+            Add(false, n, from);
             return;
         }
         // Each byte line is looked into once.
@@ -143,17 +159,17 @@ private:
             return;
         scannedBytes_[static_cast<std::size_t>(n - 1)] = true;
         inByteLine_ = true;
-        Expression(command_.m_strBytes[static_cast<std::size_t>(n - 1)],
-                   "Byte" + std::to_string(n));
+        const std::string where = "Byte" + std::to_string(n);
+        Expression(command_.m_strBytes[static_cast<std::size_t>(n - 1)], where);
         inByteLine_ = false;
     }
 
-    void Add(bool param, int n, const std::string& where) {
+    void Add(bool param, int n, std::string_view where) {
         const bool known = std::any_of(missing_.begin(), missing_.end(), [&](const auto& m) {
             return m.param == param && m.line == n;
         });
         if (!known)
-            missing_.push_back({where, param, n});
+            missing_.push_back({std::string(where), param, n});
     }
 
     const CCmnd& command_;

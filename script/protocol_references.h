@@ -12,39 +12,33 @@
 
 // Cuts a message template into its items as the compiler reads them: at ',' and blanks outside
 // quotes and parentheses, an item ending with the ')' that closes its outermost '('. `take` gets
-// each item as a std::string, empty ones too.
+// each item, empty ones too, as a view into `text`: an item is always one run of it.
 template <typename Take> void ForEachTemplateItem(std::string_view text, Take&& take) {
-    std::string item;
     bool inQuotes = false;
     int depth = 0;
-    auto flush = [&]() {
-        take(item);
-        item.clear();
-    };
-    for (char c : text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '"') {
             inQuotes = !inQuotes;
-            item += c;
         } else if (inQuotes) {
-            item += c;
+            continue;
         } else if (c == '(') {
             ++depth;
-            item += c;
         } else if (c == ')') {
-            item += c;
             if (depth > 0)
                 --depth;
-            if (depth == 0)
-                flush();
-        } else if (depth > 0) {
-            item += c;
-        } else if (c == ',' || IsNameWhiteSpace(c)) {
-            flush();
-        } else {
-            item += c;
+            if (depth == 0) {
+                take(text.substr(start, i + 1 - start));
+                start = i + 1;
+            }
+        } else if (depth == 0 &&
+                   (c == ',' || (static_cast<unsigned char>(c) <= ' ' && IsNameWhiteSpace(c)))) {
+            take(text.substr(start, i - start));
+            start = i + 1;
         }
     }
-    flush();
+    take(text.substr(start));
 }
 
 // A ParamN or ByteN named where the command has no such line.

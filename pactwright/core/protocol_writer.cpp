@@ -1,6 +1,9 @@
 #include "pactwright/core/protocol_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstring>
 
 namespace pactwright {
 
@@ -14,11 +17,6 @@ void WriteLine(std::string& out, std::string_view key) {
 
 namespace {
 
-void WriteIfSet(std::string& out, std::string_view key, const std::string& value) {
-    if (!value.empty())
-        WriteLine(out, key, value);
-}
-
 // The reader takes a value that is empty after its leading blanks and tabs, or starts with ';'
 // there, as missing.
 bool ReadsAsMissing(std::string_view value) {
@@ -28,60 +26,120 @@ bool ReadsAsMissing(std::string_view value) {
     return i == value.size() || value[i] == ';';
 }
 
-std::size_t EstimatedSize(const CProtocol& protocol) {
-    std::size_t size = 512;
-    for (const auto& command : protocol.m_poCmndList) {
-        size += 128 + command->m_strName.size() + command->m_strDescription.size() +
-                command->m_strMessage.size();
-        for (int n = 0; n < command->m_nParamCount; ++n)
-            size += 12 + command->m_Params[static_cast<std::size_t>(n)].m_strText.size();
-        for (int n = 0; n < command->m_nByteCount; ++n)
-            size += 12 + command->m_strBytes[static_cast<std::size_t>(n)].size();
+constexpr std::array<std::string_view, CCmnd::kMaxParams> kParamKeys = {
+    "param1", "param2", "param3", "param4", "param5",
+    "param6", "param7", "param8", "param9", "param10"};
+constexpr std::array<std::string_view, CCmnd::kMaxBytes> kByteKeys = {
+    "byte1",  "byte2",  "byte3",  "byte4",  "byte5",  "byte6",  "byte7",
+    "byte8",  "byte9",  "byte10", "byte11", "byte12", "byte13", "byte14",
+    "byte15", "byte16", "byte17", "byte18", "byte19", "byte20"};
+
+// The file's lines, given to `out` as Line(key, value), Line(key) and Section(name). The text is
+// some thirty short lines per command: it is measured first, then copied into a text of its
+// exact size, which costs less than appending each piece.
+template <typename Out> void PutProtocol(const CProtocol& p, Out& out) {
+    auto putIfSet = [&](std::string_view key, const std::string& value) {
+        if (!value.empty())
+            out.Line(key, value);
+    };
+    // "[Device]\r\n" written as a key: the header and one empty line.
+    out.Line("[Device]\r\n");
+    out.Line("Version", p.m_strVersion);
+    out.Line("Date", p.m_strDate);
+    out.Line("Description", p.m_strDescription);
+    out.Line("Location", p.m_strLocation);
+    out.Line("Author", p.m_strAuthor);
+    out.Line("Maker", p.m_strMaker);
+    out.Line("Model", p.m_strModel);
+    out.Line("Supported", p.m_strSupported);
+    out.Line("Type", p.m_strType);
+    out.Line("Interface", p.m_strInterface);
+    out.Line("DataBits", p.m_strDataBits);
+    out.Line("StopBits", p.m_strStopBits);
+    out.Line("Parity", p.m_strParity);
+    out.Line("BaudRate", p.m_strBaudRate);
+    out.Line("Protocol", p.m_strProtocol);
+    out.Line("BrevantType", p.m_strBrevantType);
+    putIfSet("Address", p.m_strAddress);
+
+    for (const auto& c : p.m_poCmndList) {
+        out.Section(c->m_strName);
+        out.Line("description", c->m_strDescription);
+        putIfSet("supported", c->m_strSupported);
+        putIfSet("retries", c->m_strRetries);
+        putIfSet("timeout", c->m_strTimeout);
+        putIfSet("messageack", c->m_strMessageAck);
+        putIfSet("completionack", c->m_strCompletionAck);
+        for (int n = 0; n < c->m_nParamCount && n < CCmnd::kMaxParams; ++n)
+            out.Line(kParamKeys[static_cast<std::size_t>(n)],
+                     c->m_Params[static_cast<std::size_t>(n)].m_strText);
+        for (int n = 0; n < c->m_nByteCount && n < CCmnd::kMaxBytes; ++n)
+            out.Line(kByteKeys[static_cast<std::size_t>(n)],
+                     c->m_strBytes[static_cast<std::size_t>(n)]);
+        out.Line("message", c->m_strMessage);
     }
-    return size;
 }
+
+class TextSize {
+public:
+    void Line(std::string_view key, std::string_view value) {
+        size_ += key.size() + value.size() + 3;
+    }
+    void Line(std::string_view key) { size_ += key.size() + 2; }
+    // "\r\n[name]\r\n"
+    void Section(std::string_view name) { size_ += name.size() + 6; }
+    std::size_t Size() const { return size_; }
+
+private:
+    std::size_t size_ = 0;
+};
+
+// Writes into a text already of the size TextSize measured.
+class TextCopy {
+public:
+    explicit TextCopy(std::string& text) : at_(text.data()) {}
+    void Line(std::string_view key, std::string_view value) {
+        Put(key);
+        *at_++ = '=';
+        Put(value);
+        End();
+    }
+    void Line(std::string_view key) {
+        Put(key);
+        End();
+    }
+    void Section(std::string_view name) {
+        End();
+        *at_++ = '[';
+        Put(name);
+        *at_++ = ']';
+        End();
+    }
+    const char* At() const { return at_; }
+
+private:
+    void Put(std::string_view piece) {
+        if (!piece.empty())
+            std::memcpy(at_, piece.data(), piece.size());
+        at_ += piece.size();
+    }
+    void End() {
+        *at_++ = '\r';
+        *at_++ = '\n';
+    }
+
+    char* at_;
+};
 
 } // namespace
 
 std::string WriteProtocolText(const CProtocol& p) {
-    std::string out;
-    out.reserve(EstimatedSize(p));
-    // "[Device]\r\n" written as a key: the header and one empty line.
-    WriteLine(out, "[Device]\r\n");
-    WriteLine(out, "Version", p.m_strVersion);
-    WriteLine(out, "Date", p.m_strDate);
-    WriteLine(out, "Description", p.m_strDescription);
-    WriteLine(out, "Location", p.m_strLocation);
-    WriteLine(out, "Author", p.m_strAuthor);
-    WriteLine(out, "Maker", p.m_strMaker);
-    WriteLine(out, "Model", p.m_strModel);
-    WriteLine(out, "Supported", p.m_strSupported);
-    WriteLine(out, "Type", p.m_strType);
-    WriteLine(out, "Interface", p.m_strInterface);
-    WriteLine(out, "DataBits", p.m_strDataBits);
-    WriteLine(out, "StopBits", p.m_strStopBits);
-    WriteLine(out, "Parity", p.m_strParity);
-    WriteLine(out, "BaudRate", p.m_strBaudRate);
-    WriteLine(out, "Protocol", p.m_strProtocol);
-    WriteLine(out, "BrevantType", p.m_strBrevantType);
-    WriteIfSet(out, "Address", p.m_strAddress);
-
-    for (const auto& c : p.m_poCmndList) {
-        WriteLine(out, "\r\n[" + c->m_strName + "]");
-        WriteLine(out, "description", c->m_strDescription);
-        WriteIfSet(out, "supported", c->m_strSupported);
-        WriteIfSet(out, "retries", c->m_strRetries);
-        WriteIfSet(out, "timeout", c->m_strTimeout);
-        WriteIfSet(out, "messageack", c->m_strMessageAck);
-        WriteIfSet(out, "completionack", c->m_strCompletionAck);
-        for (int n = 0; n < c->m_nParamCount && n < CCmnd::kMaxParams; ++n)
-            WriteLine(out, "param" + std::to_string(n + 1),
-                      c->m_Params[static_cast<std::size_t>(n)].m_strText);
-        for (int n = 0; n < c->m_nByteCount && n < CCmnd::kMaxBytes; ++n)
-            WriteLine(out, "byte" + std::to_string(n + 1),
-                      c->m_strBytes[static_cast<std::size_t>(n)]);
-        WriteLine(out, "message", c->m_strMessage);
-    }
+    TextSize size;
+    PutProtocol(p, size);
+    std::string out(size.Size(), '\0');
+    TextCopy copy(out);
+    PutProtocol(p, copy);
+    assert(copy.At() == out.data() + out.size());
     return out;
 }
 
