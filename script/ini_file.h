@@ -19,6 +19,12 @@ public:
     // enough memory to allocate file buffer ( m_hpbBuffer )" and answer false. Only a regular
     // file is opened, so a pipe never blocks the read.
     bool Open(const std::string& path);
+    // As Open, for a file that a listing of its folder found to be a regular file: it is
+    // opened by its `name` in the folder (`folder` an open descriptor of it) and read straight,
+    // without asking its status first, since start-up reads hundreds of them. A file that does
+    // not read plainly in one go (a read fails, or it is large) is left to Open, so that what
+    // is shown is what Open shows.
+    bool OpenListed(int folder, const std::string& name, const std::string& path);
     // Frees the buffer.
     void Close();
 
@@ -36,6 +42,8 @@ public:
 
     std::size_t Size() const { return m_nBufferSize; }
     std::size_t Position() const { return m_Scanner.Position(); }
+    // Moves the cursor back to where Position() answered.
+    void SetPosition(std::size_t position) { m_Scanner.SetPosition(position); }
 
 private:
     static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);

@@ -287,9 +287,13 @@ std::string CProtocol::GetDisplayName() const {
 }
 
 bool CProtocol::ReadDevice(const std::string& path) {
+    return ReadDevice(path, -1, {});
+}
+
+bool CProtocol::ReadDevice(const std::string& path, int folder, const std::string& name) {
     ReadWait wait;
     IniFile file;
-    if (!file.Open(path)) {
+    if (!(folder >= 0 ? file.OpenListed(folder, name, path) : file.Open(path))) {
         FileError(kMsgCouldNotRead, path);
         return false;
     }
@@ -331,17 +335,29 @@ bool CProtocol::ReadDevice(const std::string& path) {
     };
     if (GetDisplayName().empty() && !cutShort("The [Device] Section names no Maker and no Model"))
         return false;
-    // The last command without the Message the others have is a file that ends too soon.
-    bool messages = false;
+    // The last command without the Message the others have is a file that ends too soon. The
+    // last command is looked at first: when it has its Message, the others need not be.
     std::string last;
-    bool lastHasMessage = true;
+    std::size_t commands = 0;
+    std::size_t lastAt = 0;
     for (std::string section = file.NextSectionName(true); !section.empty();
          section = file.NextSectionName(true)) {
-        messages = messages || (lastHasMessage && !last.empty());
-        lastHasMessage = !file.ReadKey("Message", "").empty();
         last = std::move(section);
+        ++commands;
+        lastAt = file.Position();
     }
-    if (messages && !lastHasMessage && !cutShort("Command [" + last + "] has no Message"))
+    if (commands == 0)
+        return true;
+    file.SetPosition(lastAt); // a header without a name, which ends the commands, moved it on
+    if (!file.ReadKey("Message", "").empty())
+        return true;
+    file.FindSection("Device", false);
+    bool messages = false;
+    for (std::size_t i = 0; i + 1 < commands && !messages; ++i) {
+        file.NextSectionName(true);
+        messages = !file.ReadKey("Message", "").empty();
+    }
+    if (messages && !cutShort("Command [" + last + "] has no Message"))
         return false;
     return true;
 }

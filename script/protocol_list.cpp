@@ -30,27 +30,24 @@ bool CProList::FindProtocol(std::string_view name, CProtocol*& position, bool in
     return false;
 }
 
-std::vector<std::filesystem::path> ListProtocolFiles(const std::filesystem::path& folder) {
+std::vector<ProtocolFileEntry> ListProtocolFiles(const std::filesystem::path& folder) {
     // Each file's name is taken once, not at every comparison of the sort: start-up lists
-    // hundreds of protocols.
-    struct Entry {
-        std::filesystem::path path;
-        std::string name;
-    };
-    std::vector<Entry> entries;
+    // hundreds of protocols. The listing's own word on each entry's type is kept, so that a
+    // regular file is read without asking for its status once more.
+    std::vector<ProtocolFileEntry> entries;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::filesystem::path& path = it->path();
-        if (platform::EqualsNoCase(path.extension().string(), ".pcl"))
-            entries.push_back({path, path.filename().string()});
+        if (platform::EqualsNoCase(path.extension().string(), ".pcl")) {
+            std::error_code typeError;
+            const bool regular = it->is_regular_file(typeError);
+            entries.push_back({path, path.filename().string(), regular && !typeError});
+        }
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return platform::LessNoCase(a.name, b.name);
-    });
-    std::vector<std::filesystem::path> files;
-    files.reserve(entries.size());
-    for (Entry& entry : entries)
-        files.push_back(std::move(entry.path));
-    return files;
+    std::sort(entries.begin(), entries.end(),
+              [](const ProtocolFileEntry& a, const ProtocolFileEntry& b) {
+                  return platform::LessNoCase(a.name, b.name);
+              });
+    return entries;
 }
