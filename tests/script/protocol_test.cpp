@@ -3,6 +3,7 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -235,6 +236,40 @@ TEST_F(ProtocolFileTest, AFileCutShortIsToldAtLoad) {
     CProtocol p;
     EXPECT_TRUE(p.ReadDevice(Write("whole.pcl", whole)));
     EXPECT_TRUE(ui.Texts().empty());
+}
+
+// Whether the last command lacks the Message that another one has is decided by the last
+// command with a name (a header without one ends the commands), whether the file is opened by
+// its path or by its name in its opened folder.
+TEST_F(ProtocolFileTest, TheLastNamedCommandTellsWhetherTheFileIsCutShort) {
+    const struct {
+        const char* commands;
+        const char* missing; // the command told, or null when the file reads without a word
+    } cases[] = {
+        {"[A]\r\nMessage=1\r\n[B]\r\nMessage=2\r\n[]\r\nx=1\r\n", nullptr},
+        {"[A]\r\nMessage=1\r\n[B]\r\nTimeout=2\r\n[]\r\nMessage=3\r\n", "B"},
+        {"[A]\r\nTimeout=1\r\n[B]\r\nMessage=\r\n", nullptr},
+        {"[A]\r\nTimeout=1\r\n[B]\r\nMessage=2\r\n[C]\r\n;Message=3\r\n", "C"},
+        {"[A]\r\nMessage=1\r\n[B]\r\nMessage=2\r\n[C]\r\nMessage=3\r\n", nullptr},
+    };
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands);
+        const std::string path = Write("cmds.pcl", std::string(kDevice) + c.commands);
+        for (int opened : {-1, folder}) {
+            ui.Clear();
+            CProtocol p;
+            EXPECT_EQ(p.ReadDevice(path, opened, "cmds.pcl"), c.missing == nullptr);
+            if (c.missing)
+                EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                                          "Read Protocol:  Command [" + std::string(c.missing) +
+                                          "] has no Message: the file may be cut short.\n" + path});
+            else
+                EXPECT_TRUE(ui.Texts().empty());
+        }
+    }
+    ::close(folder);
 }
 
 TEST_F(ProtocolFileTest, ReadsCommandsWithAllTheirKeys) {
