@@ -4,7 +4,6 @@
 #include "platform/ui_services.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
@@ -50,30 +49,23 @@ bool IniFile::Open(const std::string& path) {
     return true;
 }
 
-bool IniFile::OpenListed(int folder, const std::string& name, const std::string& path) {
+bool IniFile::OpenListed(int folder, const std::string& name, const std::string& path,
+                         std::span<char> block) {
     const FileHandle file(
         ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.IsOpen())
         return Open(path);
     // A regular file reads short only at its end: a read that fills the block may have more
     // to come, and Open reads it by its size.
-    char block[16384];
     ssize_t got = 0;
     do {
-        got = ::read(file.Get(), block, sizeof block);
+        got = ::read(file.Get(), block.data(), block.size());
     } while (got < 0 && errno == EINTR);
-    if (got < 0 || static_cast<std::size_t>(got) == sizeof block)
+    if (got < 0 || static_cast<std::size_t>(got) == block.size())
         return Open(path);
-    const std::size_t size = static_cast<std::size_t>(got);
-    try {
-        m_Buffer = std::make_unique_for_overwrite<char[]>(size);
-    } catch (const std::bad_alloc&) {
-        platform::ShowMessage("Not enough memory to allocate file buffer ( m_hpbBuffer )");
-        return false;
-    }
-    std::memcpy(m_Buffer.get(), block, size);
-    m_nBufferSize = size;
-    m_Scanner.SetBuffer(m_Buffer.get(), m_nBufferSize);
+    m_Buffer.reset();
+    m_nBufferSize = static_cast<std::size_t>(got);
+    m_Scanner.SetBuffer(block.data(), m_nBufferSize);
     m_nKeysAt = kNowhere;
     m_nLookedUpAt = kNowhere;
     return true;

@@ -292,8 +292,10 @@ bool CProtocol::ReadDevice(const std::string& path) {
 
 bool CProtocol::ReadDevice(const std::string& path, int folder, const std::string& name) {
     ReadWait wait;
+    // Room for a protocol file of the usual size, read without a buffer of its own.
+    std::array<char, 16384> block;
     IniFile file;
-    if (!(folder >= 0 ? file.OpenListed(folder, name, path) : file.Open(path))) {
+    if (!(folder >= 0 ? file.OpenListed(folder, name, path, block) : file.Open(path))) {
         FileError(kMsgCouldNotRead, path);
         return false;
     }
@@ -304,8 +306,10 @@ bool CProtocol::ReadDevice(const std::string& path, int folder, const std::strin
     m_strPath = path;
     m_bLoaded = false;
     m_poCmndList.clear();
-    // One pass over the section for its seventeen keys: start-up reads hundreds of protocols.
-    const IniScanner::SectionKeys keys = file.ReadSectionKeys();
+    // One pass over the section for its seventeen keys: start-up reads hundreds of protocols,
+    // each into the same storage. They are all taken before anything is shown.
+    thread_local IniScanner::SectionKeys keys;
+    file.ReadSectionKeys(keys);
     m_strVersion = keys.Find("Version", "");
     m_strDate = keys.Find("Date", "");
     m_strDescription = keys.Find("Description", "");
