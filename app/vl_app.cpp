@@ -135,12 +135,11 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
             "Not enough memory to allocate new Protocol in Protocol List ( *pProtocol ).");
         return;
     }
-    const std::string path = file.path.string();
-    if (protocol->ReadDevice(path, file.regular ? folder : -1, file.name)) {
+    if (protocol->ReadDevice(file.path, file.regular ? folder : -1, file.name)) {
         m_poProList.AddTail(std::move(protocol));
         ++m_nProtocols;
     } else {
-        ShowLoadError(path);
+        ShowLoadError(file.path);
     }
 }
 

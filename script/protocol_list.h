@@ -42,7 +42,7 @@ private:
 
 // An entry of a protocol folder.
 struct ProtocolFileEntry {
-    std::filesystem::path path;
+    std::string path;     // the folder's path and the name
     std::string name;     // the entry's name in the folder
     bool regular = false; // the listing found a regular file (or a link to one)
 };

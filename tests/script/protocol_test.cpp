@@ -517,6 +517,25 @@ TEST_F(ProtocolFileTest, EndsTheWaitCursorBeforeEveryMessage) {
     EXPECT_EQ(log.Texts().front(), kTooManyAnd);
 }
 
+// The listing takes every entry whose extension is .pcl in any case, sorted without regard to
+// case, and tells which are regular files (a link followed); the rest of the folder is left.
+TEST_F(ProtocolFileTest, ListsTheFolderByExtensionAndTellsTheRegularFiles) {
+    for (const char* name : {"b.PCL", "A.pcl", ".pcl", "c.pcl.bak", "noext", "d.pclx", "..pcl"})
+        Write(name, kDevice);
+    std::filesystem::create_directory(dir / "e.pcl");
+    std::filesystem::create_symlink("A.pcl", dir / "f.pcl");
+    std::filesystem::create_symlink("gone.pcl", dir / "G.pcl");
+    ASSERT_EQ(::mkfifo((dir / "h.pcl").c_str(), 0600), 0);
+    std::vector<std::string> got;
+    for (const ProtocolFileEntry& entry : ListProtocolFiles(dir)) {
+        EXPECT_EQ(entry.path, (dir / entry.name).string());
+        got.push_back(entry.name + (entry.regular ? " regular" : ""));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"..pcl regular", "A.pcl regular", "b.PCL regular",
+                                             "e.pcl", "f.pcl regular", "G.pcl", "h.pcl"}));
+    EXPECT_TRUE(ListProtocolFiles(dir / "none").empty());
+}
+
 TEST(ProtocolList, FindsProtocolsByDisplayName) {
     CProList list;
     auto add = [&](const char* maker, const char* model) {
