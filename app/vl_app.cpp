@@ -9,6 +9,7 @@
 #include "link/script_archive.h"
 #include "link/serial_link.h"
 #include "link/vl_doc_link.h"
+#include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/serial_device.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -44,6 +46,12 @@ std::vector<fs::path> ProductFilesIn(const fs::path& folder) {
         return platform::LessNoCase(a.filename().string(), b.filename().string());
     });
     return files;
+}
+
+// A descriptor of the folder for opening its files by name, or -1 (they are then opened by
+// their paths).
+int OpenFolder(const fs::path& folder) {
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 LocalClockTime SystemLocalTime() {
@@ -100,7 +108,9 @@ bool CVLApp::LoadProducts() {
         const std::string path = files[i].string();
         std::unique_ptr<CProduct> product;
         try {
-            product = std::make_unique<CProduct>();
+            // Every member has its own initialiser: zeroing the 85 KB first would only be
+            // written over again.
+            product = std::make_unique_for_overwrite<CProduct>();
         } catch (const std::bad_alloc&) {
             platform::ShowMessage("Not enough memory to allocate new Product in Product List ( "
                                   "*pProduct ).");
@@ -116,36 +126,38 @@ bool CVLApp::LoadProducts() {
     return true;
 }
 
-void CVLApp::LoadProtocolFile(const fs::path& file) {
+void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
     std::unique_ptr<CProtocol> protocol;
     try {
-        protocol = std::make_unique<CProtocol>();
+        protocol = std::make_unique_for_overwrite<CProtocol>(); // as a product, not zeroed first
     } catch (const std::bad_alloc&) {
         platform::ShowMessage(
             "Not enough memory to allocate new Protocol in Protocol List ( *pProtocol ).");
         return;
     }
-    if (protocol->ReadDevice(file.string())) {
+    if (protocol->ReadDevice(file.path, file.regular ? folder : -1, file.name)) {
         m_poProList.AddTail(std::move(protocol));
         ++m_nProtocols;
     } else {
-        ShowLoadError(file.string());
+        ShowLoadError(file.path);
     }
 }
 
 bool CVLApp::LoadProtocols() {
     const std::string pattern = m_strAppDir + "/PROTOCOL/*.pcl";
     const auto folder = platform::ResolveNoCase(m_strAppDir, "PROTOCOL");
-    const std::vector<fs::path> files =
-        folder ? ListProtocolFiles(*folder) : std::vector<fs::path>{};
+    const std::vector<ProtocolFileEntry> files =
+        folder ? ListProtocolFiles(*folder) : std::vector<ProtocolFileEntry>{};
     if (files.empty()) {
         ShowLoadError(pattern);
         return false;
     }
+    // The files are opened by their names in the folder, which is looked up once.
+    const platform::FileHandle opened(OpenFolder(*folder));
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i > 0 && m_nProtocols >= kMaxProtocols)
             break;
-        LoadProtocolFile(files[i]);
+        LoadProtocolFile(files[i], opened.Get());
     }
     return true;
 }
@@ -220,11 +232,12 @@ bool CVLApp::LoadDeviceDefinitions() {
     // User protocols: the first one loads whatever the count, each further one while the two
     // folders together hold fewer than the limit.
     if (const auto mine = platform::ResolveNoCase(m_strAppDir, "PROTOCOL/My Protocols")) {
-        const std::vector<fs::path> files = ListProtocolFiles(*mine);
+        const std::vector<ProtocolFileEntry> files = ListProtocolFiles(*mine);
+        const platform::FileHandle opened(files.empty() ? -1 : OpenFolder(*mine));
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (i > 0 && m_nProtocols >= kMaxProtocols)
                 break;
-            LoadProtocolFile(files[i]);
+            LoadProtocolFile(files[i], opened.Get());
         }
     }
     return true;

@@ -188,7 +188,8 @@ public:
 private:
     bool LoadProducts();
     bool LoadProtocols();
-    void LoadProtocolFile(const std::filesystem::path& file);
+    // `folder` is the file's folder open, or -1.
+    void LoadProtocolFile(const ProtocolFileEntry& file, int folder);
     void FindEventProtocol();
     void ChangeIntoScripts();
     void WriteSettings();

@@ -8,14 +8,23 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
 
 // Boxes are counted, not printed: thousands of runs would flood the log.
 using platform::SilentUi;
+
+auto DeviceFields(const CProtocol& p) {
+    return std::tie(p.m_strPath, p.m_strVersion, p.m_strDescription, p.m_strLocation, p.m_strDate,
+                    p.m_strAuthor, p.m_strMaker, p.m_strModel, p.m_strSupported, p.m_strInterface,
+                    p.m_strType, p.m_strDataBits, p.m_strStopBits, p.m_strParity,
+                    p.m_strBaudRate, p.m_strAddress, p.m_strProtocol, p.m_strBrevantType);
+}
 
 } // namespace
 
@@ -29,11 +38,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 
+    // Start-up reads a listed file by its name in its opened folder: that must read the same.
+    static const int folder = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string name = path.substr(path.rfind('/') + 1);
     for (ProtocolReading reading : {ProtocolReading::Strict, ProtocolReading::Lenient}) {
+        CProtocol listed;
+        listed.SetReading(reading);
+        const int boxesBeforeListed = ui.boxes;
+        const bool listedRead = listed.ReadDevice(path, folder, name);
+        const int listedBoxes = ui.boxes - boxesBeforeListed;
+
         CProList list;
         auto protocol = std::make_unique<CProtocol>();
         protocol->SetReading(reading);
-        if (protocol->ReadDevice(path)) {
+        const int boxesBeforeRead = ui.boxes;
+        const bool read = protocol->ReadDevice(path);
+        if (read != listedRead || ui.boxes - boxesBeforeRead != listedBoxes ||
+            DeviceFields(*protocol) != DeviceFields(listed))
+            std::abort();
+        if (read) {
             CProtocol* p = list.AddTail(std::move(protocol));
             const int boxesBefore = ui.boxes;
             bool loaded = p->LoadCommands();

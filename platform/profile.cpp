@@ -294,6 +294,26 @@ std::optional<std::string> ProfileFile::Find(std::string_view section, std::stri
     return std::string(ValueOfKeyLine(TextOf(lines_[*line])));
 }
 
+std::vector<ProfileFile::KeyValueView>
+ProfileFile::SectionKeyValues(std::string_view section) const {
+    if (!indexed_)
+        BuildIndex();
+    std::vector<KeyValueView> keys;
+    auto it = index_.find(Trim(section));
+    if (it == index_.end())
+        return keys;
+    const SectionIndex& indexed = it->second;
+    keys.reserve(indexed.keys.size());
+    // The lines the index took as the section's keys: no header lies between its two ends.
+    for (size_t i = indexed.header + 1; i < indexed.end; ++i) {
+        const std::string_view line = TextOf(lines_[i]);
+        const size_t eq = line.find('=');
+        if (eq != std::string_view::npos && !IsComment(line))
+            keys.push_back({Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))});
+    }
+    return keys;
+}
+
 std::string ProfileFile::GetString(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) const {
     auto value = Find(section, key);

@@ -44,6 +44,15 @@ public:
     // True when the value equals "TRUE" without regard to case; a missing key gives the default.
     bool GetBool(std::string_view section, std::string_view key, bool defaultValue) const;
     bool HasSection(std::string_view section) const;
+    // The key lines of a section in file order, as Find reads them (the first of several equal
+    // sections counts; the value has the white space around it dropped): a numbered list of
+    // hundreds of keys is read in one pass rather than key by key. Valid while the profile is
+    // not changed.
+    struct KeyValueView {
+        std::string_view key;
+        std::string_view value;
+    };
+    std::vector<KeyValueView> SectionKeyValues(std::string_view section) const;
 
     // Sets a key's value. Refuses (false, nothing changed) what a line cannot hold: an empty
     // section or key, a line break anywhere, a ']' in the section, a '=' in the key or a key

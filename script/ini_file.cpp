@@ -4,6 +4,7 @@
 #include "platform/ui_services.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -43,6 +44,28 @@ bool IniFile::Open(const std::string& path) {
     m_Buffer = std::move(buffer);
     m_nBufferSize = got;
     m_Scanner.SetBuffer(m_Buffer.get(), m_nBufferSize);
+    m_nKeysAt = kNowhere;
+    m_nLookedUpAt = kNowhere;
+    return true;
+}
+
+bool IniFile::OpenListed(int folder, const std::string& name, const std::string& path,
+                         std::span<char> block) {
+    const FileHandle file(
+        ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.IsOpen())
+        return Open(path);
+    // A regular file reads short only at its end: a read that fills the block may have more
+    // to come, and Open reads it by its size.
+    ssize_t got = 0;
+    do {
+        got = ::read(file.Get(), block.data(), block.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 || static_cast<std::size_t>(got) == block.size())
+        return Open(path);
+    m_Buffer.reset();
+    m_nBufferSize = static_cast<std::size_t>(got);
+    m_Scanner.SetBuffer(block.data(), m_nBufferSize);
     m_nKeysAt = kNowhere;
     m_nLookedUpAt = kNowhere;
     return true;

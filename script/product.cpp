@@ -6,6 +6,9 @@
 #include "platform/ui_services.h"
 
 #include <algorithm>
+#include <bitset>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,10 +23,10 @@ std::string ReadText(const platform::ProfileFile& profile, std::string_view sect
     return value;
 }
 
-std::string TrimRight(std::string_view s) {
+std::string_view TrimRight(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
-    return std::string(s);
+    return s;
 }
 
 // An entry is a name (or protocol) up to the first ',' or ';'. After a ',' the first 'N' fixes
@@ -46,14 +49,31 @@ void ParseEntry(std::string_view value, std::string& name, std::int32_t& fixed) 
 
 // A list is kept as written; its first item is the default setting.
 void ParseList(std::string_view value, std::string& list, std::string& defaultItem) {
-    list = std::string(value);
+    list = value;
     defaultItem = TrimRight(value.substr(0, value.find(',')));
 }
 
-// The file must be a regular file that can be opened for reading. A FIFO is not waited for.
-// `reason` gets why it cannot ("Is a directory", "Too many levels of symbolic links", ...).
-bool CanOpenForReading(const std::string& path, std::string& reason) {
-    return platform::OpenRegularFile(path, &reason).IsOpen();
+// Reads the whole text of an open file, to its end as a stream reads it; false when a read
+// fails.
+bool ReadToEnd(const platform::FileHandle& file, std::size_t sizeHint, std::string& text) {
+    // One byte more than the size, so that the read that meets the end is the second, not a
+    // third after a regrown buffer.
+    text.resize(sizeHint + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size())
+            text.resize(text.size() * 2);
+        const ssize_t n = ::read(file.Get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return true;
 }
 
 // The last section or entry the counts promise, in the order product files are written, when
@@ -112,14 +132,94 @@ const CountRule kCountRules[] = {
      &CProduct::m_wPorts},
 };
 
+// The number a key gives an entry of a numbered list: `keyWord` (no case) followed by the
+// number as a lookup spells it ("Input7", never "Input07" or "Input+7"); 0 for any other key.
+std::size_t EntryNumber(std::string_view key, std::string_view keyWord) {
+    if (key.size() <= keyWord.size() || key.size() > keyWord.size() + 3 ||
+        !platform::EqualsNoCase(key.substr(0, keyWord.size()), keyWord))
+        return 0;
+    const std::string_view digits = key.substr(keyWord.size());
+    if (digits.front() == '0')
+        return 0;
+    std::size_t number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+}
+
+// Entries 1 to `count` of a numbered list section in one pass over its lines: each entry takes
+// the value of the first line with its key, as a lookup key by key finds it, or an empty text
+// when the section has none. `take(index, value)` gets each entry once, the value clipped to
+// the text area.
+template <typename Take>
+void ReadNumbered(const platform::ProfileFile& profile, std::string_view section,
+                  std::string_view keyWord, std::size_t count, Take take) {
+    static_assert(CProduct::kMaxEvents >= CProduct::kMaxInputs &&
+                  CProduct::kMaxEvents >= CProduct::kMaxOutputs);
+    count = std::min<std::size_t>(count, CProduct::kMaxEvents);
+    std::bitset<CProduct::kMaxEvents> taken;
+    for (const auto& line : profile.SectionKeyValues(section)) {
+        const std::size_t number = EntryNumber(line.key, keyWord);
+        if (number == 0 || number > count || taken[number - 1])
+            continue;
+        taken[number - 1] = true;
+        take(number - 1, line.value.substr(0, CProduct::kValueArea - 1));
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (!taken[i])
+            take(i, std::string_view());
+}
+
 template <size_t N>
 void ReadResources(const platform::ProfileFile& profile, const char* section, const char* keyWord,
                    std::uint16_t count, std::array<CProductResource, N>& entries) {
-    for (size_t i = 0; i < count && i < N; ++i) {
-        std::string value = ReadText(profile, section, keyWord + std::to_string(i + 1), "");
-        ParseEntry(value, entries[i].m_strName, entries[i].m_nFixedName);
-    }
+    ReadNumbered(profile, section, keyWord, std::min<std::size_t>(count, N),
+                 [&](std::size_t i, std::string_view value) {
+                     ParseEntry(value, entries[i].m_strName, entries[i].m_nFixedName);
+                 });
 }
+
+// The keys of a port section, read in one pass over its lines: each the value of the first
+// line with that key, clipped to the text area, as a lookup key by key finds it; empty when
+// the section has none.
+class PortKeys {
+public:
+    enum Key {
+        kName,
+        kRemap,
+        kProtocol,
+        kInterface,
+        kBaudRates,
+        kDataBits,
+        kStopBits,
+        kParity,
+        kAddress,
+        kKeyCount
+    };
+
+    PortKeys(const platform::ProfileFile& profile, const std::string& section) {
+        static constexpr std::string_view kNames[kKeyCount] = {"Name",      "Remap",     "Protocol",
+                                                               "Interface", "BaudRates", "DataBits",
+                                                               "StopBits",  "Parity",    "Address"};
+        for (const auto& line : profile.SectionKeyValues(section)) {
+            for (int k = 0; k < kKeyCount; ++k) {
+                if (!m_Found[k] && platform::EqualsNoCase(line.key, kNames[k])) {
+                    m_Found[k] = true;
+                    m_Values[k] = line.value.substr(0, CProduct::kValueArea - 1);
+                    break;
+                }
+            }
+        }
+    }
+    std::string_view Get(Key key) const { return m_Values[key]; }
+
+private:
+    std::array<std::string_view, kKeyCount> m_Values{};
+    std::array<bool, kKeyCount> m_Found{};
+};
 
 template <size_t N>
 void CopyResources(const std::array<CProductResource, N>& from, std::uint16_t count,
@@ -160,18 +260,23 @@ void CopyPortSettings(const CProductPort& from, CProductPort& to) {
 
 bool CProduct::ReadProductFile(const std::string& path) {
     const std::string cannotOpen = "Read Product:  Could not open " + path + " for reading";
+    // The file must be a regular file that can be opened for reading; a FIFO is not waited
+    // for. It is read through the handle that checked it: start-up reads every product.
     std::string reason;
-    if (!CanOpenForReading(path, reason)) {
+    struct stat info {};
+    const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &info);
+    if (!file.IsOpen()) {
         platform::ShowMessage(cannotOpen + ": " + reason);
         return false;
     }
     platform::WaitCursor wait;
-    platform::ProfileFile profile;
-    if (!profile.Load(path)) {
-        const std::string& why = profile.LoadError();
-        platform::ShowMessage(why.empty() ? cannotOpen : cannotOpen + ": " + why);
+    std::string text;
+    if (!ReadToEnd(file, static_cast<std::size_t>(info.st_size), text)) {
+        platform::ShowMessage(cannotOpen + ": " + std::strerror(EIO));
         return false;
     }
+    platform::ProfileFile profile;
+    profile.Parse(text);
     if (!ReadProfile(profile, path))
         return false;
     if (const std::string missing = MissingTail(profile, *this); !missing.empty()) {
@@ -222,30 +327,23 @@ bool CProduct::ReadProfile(const platform::ProfileFile& profile, const std::stri
 
     for (int i = 0; i < m_wPorts; ++i) {
         CProductPort& port = m_Ports[static_cast<size_t>(i)];
-        const std::string section = "Port" + std::to_string(i);
-        ParseEntry(ReadText(profile, section, "Name", ""), port.m_strName, port.m_nFixedName);
-        port.m_strRemap = ReadText(profile, section, "Remap", "");
-        ParseEntry(ReadText(profile, section, "Protocol", ""), port.m_strProtocol,
-                   port.m_nFixedProtocol);
-        port.m_strInterface = ReadText(profile, section, "Interface", "");
+        const PortKeys keys(profile, "Port" + std::to_string(i));
+        ParseEntry(keys.Get(PortKeys::kName), port.m_strName, port.m_nFixedName);
+        port.m_strRemap = keys.Get(PortKeys::kRemap);
+        ParseEntry(keys.Get(PortKeys::kProtocol), port.m_strProtocol, port.m_nFixedProtocol);
+        port.m_strInterface = keys.Get(PortKeys::kInterface);
         if (platform::EqualsNoCase(port.m_strInterface, "Serial")) {
-            ParseList(ReadText(profile, section, "BaudRates", ""), port.m_strBaudRates,
-                      port.m_strBaudRate);
-            ParseList(ReadText(profile, section, "DataBits", ""), port.m_strDataBitsList,
-                      port.m_strDataBits);
-            ParseList(ReadText(profile, section, "StopBits", ""), port.m_strStopBitsList,
-                      port.m_strStopBits);
-            ParseList(ReadText(profile, section, "Parity", ""), port.m_strParityList,
-                      port.m_strParity);
+            ParseList(keys.Get(PortKeys::kBaudRates), port.m_strBaudRates, port.m_strBaudRate);
+            ParseList(keys.Get(PortKeys::kDataBits), port.m_strDataBitsList, port.m_strDataBits);
+            ParseList(keys.Get(PortKeys::kStopBits), port.m_strStopBitsList, port.m_strStopBits);
+            ParseList(keys.Get(PortKeys::kParity), port.m_strParityList, port.m_strParity);
         } else if (platform::EqualsNoCase(port.m_strInterface, "SCSI")) {
-            ParseList(ReadText(profile, section, "Address", ""), port.m_strAddressList,
-                      port.m_strScsiAddress);
+            ParseList(keys.Get(PortKeys::kAddress), port.m_strAddressList, port.m_strScsiAddress);
         }
     }
 
-    for (int i = 0; i < m_wEvents; ++i)
-        m_strEventNames[static_cast<size_t>(i)] =
-            ReadText(profile, "Events", "Event" + std::to_string(i + 1), "");
+    ReadNumbered(profile, "Events", "Event", m_wEvents,
+                 [&](std::size_t i, std::string_view value) { m_strEventNames[i] = value; });
     return true;
 }
 

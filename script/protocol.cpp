@@ -287,9 +287,15 @@ std::string CProtocol::GetDisplayName() const {
 }
 
 bool CProtocol::ReadDevice(const std::string& path) {
+    return ReadDevice(path, -1, {});
+}
+
+bool CProtocol::ReadDevice(const std::string& path, int folder, const std::string& name) {
     ReadWait wait;
+    // Room for a protocol file of the usual size, read without a buffer of its own.
+    std::array<char, 16384> block;
     IniFile file;
-    if (!file.Open(path)) {
+    if (!(folder >= 0 ? file.OpenListed(folder, name, path, block) : file.Open(path))) {
         FileError(kMsgCouldNotRead, path);
         return false;
     }
@@ -300,8 +306,10 @@ bool CProtocol::ReadDevice(const std::string& path) {
     m_strPath = path;
     m_bLoaded = false;
     m_poCmndList.clear();
-    // One pass over the section for its seventeen keys: start-up reads hundreds of protocols.
-    const IniScanner::SectionKeys keys = file.ReadSectionKeys();
+    // One pass over the section for its seventeen keys: start-up reads hundreds of protocols,
+    // each into the same storage. They are all taken before anything is shown.
+    thread_local IniScanner::SectionKeys keys;
+    file.ReadSectionKeys(keys);
     m_strVersion = keys.Find("Version", "");
     m_strDate = keys.Find("Date", "");
     m_strDescription = keys.Find("Description", "");
@@ -331,17 +339,29 @@ bool CProtocol::ReadDevice(const std::string& path) {
     };
     if (GetDisplayName().empty() && !cutShort("The [Device] Section names no Maker and no Model"))
         return false;
-    // The last command without the Message the others have is a file that ends too soon.
-    bool messages = false;
+    // The last command without the Message the others have is a file that ends too soon. The
+    // last command is looked at first: when it has its Message, the others need not be.
     std::string last;
-    bool lastHasMessage = true;
+    std::size_t commands = 0;
+    std::size_t lastAt = 0;
     for (std::string section = file.NextSectionName(true); !section.empty();
          section = file.NextSectionName(true)) {
-        messages = messages || (lastHasMessage && !last.empty());
-        lastHasMessage = !file.ReadKey("Message", "").empty();
         last = std::move(section);
+        ++commands;
+        lastAt = file.Position();
     }
-    if (messages && !lastHasMessage && !cutShort("Command [" + last + "] has no Message"))
+    if (commands == 0)
+        return true;
+    file.SetPosition(lastAt); // a header without a name, which ends the commands, moved it on
+    if (!file.ReadKey("Message", "").empty())
+        return true;
+    file.FindSection("Device", false);
+    bool messages = false;
+    for (std::size_t i = 0; i + 1 < commands && !messages; ++i) {
+        file.NextSectionName(true);
+        messages = !file.ReadKey("Message", "").empty();
+    }
+    if (messages && !cutShort("Command [" + last + "] has no Message"))
         return false;
     return true;
 }

@@ -149,6 +149,9 @@ public:
     // others have) is refused when read strictly and opened with a warning when leniently.
     // Any commands held before are dropped.
     bool ReadDevice(const std::string& path);
+    // The same for a file that a listing of its folder found to be a regular file: `folder`
+    // is that folder open, `name` the file's name in it (start-up reads hundreds of them).
+    bool ReadDevice(const std::string& path, int folder, const std::string& name);
     // Second stage: reads every command section after [Device]. Answers true at once when the
     // commands are loaded already. On failure (a message has been shown) the commands this
     // attempt appended are removed again, so a later attempt starts afresh.

@@ -4,6 +4,8 @@
 #include "script/text_utils.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 CProtocol* CProList::AddTail(std::unique_ptr<CProtocol> protocol) {
     CProtocol* position = protocol.get();
@@ -30,27 +32,39 @@ bool CProList::FindProtocol(std::string_view name, CProtocol*& position, bool in
     return false;
 }
 
-std::vector<std::filesystem::path> ListProtocolFiles(const std::filesystem::path& folder) {
-    // Each file's name is taken once, not at every comparison of the sort: start-up lists
-    // hundreds of protocols.
-    struct Entry {
-        std::filesystem::path path;
-        std::string name;
-    };
-    std::vector<Entry> entries;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::filesystem::path& path = it->path();
-        if (platform::EqualsNoCase(path.extension().string(), ".pcl"))
-            entries.push_back({path, path.filename().string()});
+std::vector<ProtocolFileEntry> ListProtocolFiles(const std::filesystem::path& folder) {
+    // Start-up lists hundreds of protocols: the folder is read with the system's own listing,
+    // each file's name is taken once, not at every comparison of the sort, and the listing's
+    // word on each entry's type is kept, so that a regular file is read without asking for its
+    // status once more.
+    std::vector<ProtocolFileEntry> entries;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return entries;
+    std::string prefix = folder.native();
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        // The name's extension as a path tells it: after its last '.', which must not be the
+        // name's first character (".pcl" alone is a hidden file without one).
+        const std::size_t dot = name.rfind('.');
+        if (dot == std::string_view::npos || dot == 0 ||
+            !platform::EqualsNoCase(name.substr(dot), ".pcl"))
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // A link is followed, as opening it would.
+            struct stat info {};
+            regular = ::fstatat(::dirfd(listing), entry->d_name, &info, 0) == 0 &&
+                      S_ISREG(info.st_mode);
+        }
+        entries.push_back({prefix + entry->d_name, std::string(name), regular});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return platform::LessNoCase(a.name, b.name);
-    });
-    std::vector<std::filesystem::path> files;
-    files.reserve(entries.size());
-    for (Entry& entry : entries)
-        files.push_back(std::move(entry.path));
-    return files;
+    ::closedir(listing);
+    std::sort(entries.begin(), entries.end(),
+              [](const ProtocolFileEntry& a, const ProtocolFileEntry& b) {
+                  return platform::LessNoCase(a.name, b.name);
+              });
+    return entries;
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +40,14 @@ private:
     std::vector<std::unique_ptr<CProtocol>> m_List;
 };
 
+// An entry of a protocol folder.
+struct ProtocolFileEntry {
+    std::string path;     // the folder's path and the name
+    std::string name;     // the entry's name in the folder
+    bool regular = false; // the listing found a regular file (or a link to one)
+};
+
 // The entries of a protocol folder named *.pcl (no case), sorted by name without regard to case.
 // A folder, a pipe or a broken link of that name is listed as well: reading it then tells what
 // it is, where leaving it out would drop a protocol without a word.
-std::vector<std::filesystem::path> ListProtocolFiles(const std::filesystem::path& folder);
+std::vector<ProtocolFileEntry> ListProtocolFiles(const std::filesystem::path& folder);

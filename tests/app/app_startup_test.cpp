@@ -112,6 +112,36 @@ TEST_F(AppStartup, ProtocolEntriesThatCannotBeReadAreToldWithTheirReason) {
     EXPECT_EQ(app_.m_nProtocols, 7);
 }
 
+// A protocol behind a link, and one longer than a file usually is, load as any other.
+TEST_F(AppStartup, LinkedAndLongProtocolsLoadAsAnyOther) {
+    const fs::path folder = install_.Root() / "PROTOCOL";
+    std::string text;
+    {
+        std::ifstream in(folder / "LUMEN24.PCL", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string remarks;
+    while (remarks.size() < 40000)
+        remarks += "; A remark that makes the file long before its [Device] section.\r\n";
+    std::string renamed = text;
+    renamed.replace(renamed.find("Model=Lumen 24"), 14, "Model=Long 24");
+    std::ofstream(folder / "Long.pcl", std::ios::binary) << remarks + renamed;
+    fs::create_symlink("LUMEN24.PCL", folder / "Linked.pcl");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(ui_.boxes.empty()) << ui_.Texts().front();
+    EXPECT_EQ(app_.m_nProtocols, 9);
+    std::vector<std::string> lumens; // the files the Lumen 24 was read from, in list order
+    for (const auto& protocol : app_.m_poProList)
+        if (protocol->m_strModel == "Lumen 24")
+            lumens.push_back(fs::path(protocol->m_strPath).filename().string());
+    EXPECT_EQ(lumens, (std::vector<std::string>{"Linked.pcl", "LUMEN24.PCL"}));
+    CProtocol* found = nullptr;
+    ASSERT_TRUE(app_.m_poProList.FindProtocol("Orvane_Long_24", found, false));
+    EXPECT_EQ(found->m_strPath, (folder / "Long.pcl").string());
+    EXPECT_EQ(found->m_strBaudRate, "9600,19200");
+    EXPECT_EQ(found->m_strBrevantType, "Lighting Console");
+}
+
 // A product file cut short (here after its second port) is told once at start-up, by name and
 // reason, instead of surfacing at each compile as ports without a protocol. A folder, a FIFO
 // (never waited for) or a link loop named *.cfg is told with the system's reason.

@@ -489,13 +489,14 @@ TEST(ProductRead, LooksKeysUpWithoutCaseWholeAndFirstOnly) {
                     "Outputs=1\r\nOutput1=InProduct\r\n"
                     "[Inputs]\r\nInput10=Ten\r\nInput1x=Wrong\r\nInput=Wrong\r\n"
                     "Input1 = One\r\ninput2=First\r\nInput2=Second\r\nInput3=\r\n"
-                    "Input3=Later\r\n;Input4=Remark\r\nInput5=Five ; remark\r\n"
+                    "Input3=Later\r\n;Input4=Remark\r\nInput04=Zero\r\nInput5=Five ; remark\r\n"
                     "Input6=Six,n\r\nInput7\r\nInput8=\r\n"
                     "[Outputs]\r\nOutput2=NotCounted\r\n"
                     "[inputs]\r\nInput9=SecondSection\r\n"
                     "[Port10]\r\nName=PortTen\r\n"
                     "[ port1 ]\r\nNAME=PortOne,N\r\ninterface=serial\r\nBaudRates=9600,300\r\n"
-                    "[Port2]\r\nName=Scsi\r\nInterface=SCSI\r\naddress= 5 ,6\r\n"
+                    "[Port2]\r\nName=Scsi\r\nInterface=SCSI\r\naddress= 5 ,6\r\nNAME=Later\r\n"
+                    "Remap=\r\nRemap=7\r\nAddress=8\r\n"
                     "[Events]\r\nEVENT1=Start\r\nEvent10=Wrong\r\nEvent2=Stop\r\n");
     ReadResult r = Read(path);
     ASSERT_TRUE(r.ok) << (r.messages.empty() ? "" : r.messages.front());
@@ -521,6 +522,8 @@ TEST(ProductRead, LooksKeysUpWithoutCaseWholeAndFirstOnly) {
     EXPECT_EQ(p.m_Ports[1].m_strBaudRates, "9600,300");
     EXPECT_EQ(p.m_Ports[2].m_strScsiAddress, "5");
     EXPECT_EQ(p.m_Ports[2].m_strAddressList, "5 ,6");
+    EXPECT_EQ(p.m_Ports[2].m_strName, "Scsi");
+    EXPECT_EQ(p.m_Ports[2].m_strRemap, "");
     EXPECT_EQ(p.m_strEventNames[0], "Start");
     EXPECT_EQ(p.m_strEventNames[1], "Stop");
 }

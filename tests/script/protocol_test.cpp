@@ -3,6 +3,7 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -235,6 +236,40 @@ TEST_F(ProtocolFileTest, AFileCutShortIsToldAtLoad) {
     CProtocol p;
     EXPECT_TRUE(p.ReadDevice(Write("whole.pcl", whole)));
     EXPECT_TRUE(ui.Texts().empty());
+}
+
+// Whether the last command lacks the Message that another one has is decided by the last
+// command with a name (a header without one ends the commands), whether the file is opened by
+// its path or by its name in its opened folder.
+TEST_F(ProtocolFileTest, TheLastNamedCommandTellsWhetherTheFileIsCutShort) {
+    const struct {
+        const char* commands;
+        const char* missing; // the command told, or null when the file reads without a word
+    } cases[] = {
+        {"[A]\r\nMessage=1\r\n[B]\r\nMessage=2\r\n[]\r\nx=1\r\n", nullptr},
+        {"[A]\r\nMessage=1\r\n[B]\r\nTimeout=2\r\n[]\r\nMessage=3\r\n", "B"},
+        {"[A]\r\nTimeout=1\r\n[B]\r\nMessage=\r\n", nullptr},
+        {"[A]\r\nTimeout=1\r\n[B]\r\nMessage=2\r\n[C]\r\n;Message=3\r\n", "C"},
+        {"[A]\r\nMessage=1\r\n[B]\r\nMessage=2\r\n[C]\r\nMessage=3\r\n", nullptr},
+    };
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands);
+        const std::string path = Write("cmds.pcl", std::string(kDevice) + c.commands);
+        for (int opened : {-1, folder}) {
+            ui.Clear();
+            CProtocol p;
+            EXPECT_EQ(p.ReadDevice(path, opened, "cmds.pcl"), c.missing == nullptr);
+            if (c.missing)
+                EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                                          "Read Protocol:  Command [" + std::string(c.missing) +
+                                          "] has no Message: the file may be cut short.\n" + path});
+            else
+                EXPECT_TRUE(ui.Texts().empty());
+        }
+    }
+    ::close(folder);
 }
 
 TEST_F(ProtocolFileTest, ReadsCommandsWithAllTheirKeys) {
@@ -480,6 +515,25 @@ TEST_F(ProtocolFileTest, EndsTheWaitCursorBeforeEveryMessage) {
     // know about it; the protocol reader's messages always come after the cursor ended.
     EXPECT_EQ(log.log, "()()!(!)!");
     EXPECT_EQ(log.Texts().front(), kTooManyAnd);
+}
+
+// The listing takes every entry whose extension is .pcl in any case, sorted without regard to
+// case, and tells which are regular files (a link followed); the rest of the folder is left.
+TEST_F(ProtocolFileTest, ListsTheFolderByExtensionAndTellsTheRegularFiles) {
+    for (const char* name : {"b.PCL", "A.pcl", ".pcl", "c.pcl.bak", "noext", "d.pclx", "..pcl"})
+        Write(name, kDevice);
+    std::filesystem::create_directory(dir / "e.pcl");
+    std::filesystem::create_symlink("A.pcl", dir / "f.pcl");
+    std::filesystem::create_symlink("gone.pcl", dir / "G.pcl");
+    ASSERT_EQ(::mkfifo((dir / "h.pcl").c_str(), 0600), 0);
+    std::vector<std::string> got;
+    for (const ProtocolFileEntry& entry : ListProtocolFiles(dir)) {
+        EXPECT_EQ(entry.path, (dir / entry.name).string());
+        got.push_back(entry.name + (entry.regular ? " regular" : ""));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"..pcl regular", "A.pcl regular", "b.PCL regular",
+                                             "e.pcl", "f.pcl regular", "G.pcl", "h.pcl"}));
+    EXPECT_TRUE(ListProtocolFiles(dir / "none").empty());
 }
 
 TEST(ProtocolList, FindsProtocolsByDisplayName) {
