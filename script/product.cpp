@@ -270,12 +270,15 @@ bool CProduct::ReadProductFile(const std::string& path) {
         return false;
     }
     platform::WaitCursor wait;
-    std::string text;
+    // Start-up reads every product one after the other: the text and the line table of one
+    // are kept for the next, so that the allocator does not give the memory back and take it
+    // again for each file.
+    thread_local std::string text;
+    thread_local platform::ProfileFile profile;
     if (!ReadToEnd(file, static_cast<std::size_t>(info.st_size), text)) {
         platform::ShowMessage(cannotOpen + ": " + std::strerror(EIO));
         return false;
     }
-    platform::ProfileFile profile;
     profile.Parse(text);
     if (!ReadProfile(profile, path))
         return false;
