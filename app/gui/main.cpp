@@ -8,11 +8,29 @@
 #include "app/vl_app.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
+#include "shell/session_bus.h"
 #include "shell/toolkit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <optional>
+
+namespace {
+
+// Events are handled until the window system shows `window` (at most a fifth of a second).
+void WaitUntilExposed(QWidget& window) {
+    QTimer tick; // wakes the wait below
+    tick.start(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (window.windowHandle() && !window.windowHandle()->isExposed() && waited.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const CommandLineInfo info = ParseCommandLine(argc, argv);
@@ -21,6 +39,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = RunWithoutWindow(app, info))
         return *status;
 
+    shell::NameNoSessionBusWhereNoneCanBeFound();
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     const shell::Toolkit toolkit = shell::StartToolkit();
@@ -30,6 +49,8 @@ int main(int argc, char** argv) {
     // The splash shows while the devices load; the welcome of a first run follows it.
     CSplashScreen splash;
     splash.show();
+    // The splash is drawn once the window manager has shown it, before the devices load.
+    WaitUntilExposed(splash);
     QCoreApplication::processEvents();
     {
         CVLFrame window(app);
