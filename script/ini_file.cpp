@@ -71,6 +71,14 @@ bool IniFile::OpenListed(int folder, const std::string& name, const std::string&
     return true;
 }
 
+void IniFile::UseText(std::string_view text) {
+    m_Buffer.reset();
+    m_nBufferSize = text.size();
+    m_Scanner.SetBuffer(text.data(), m_nBufferSize);
+    m_nKeysAt = kNowhere;
+    m_nLookedUpAt = kNowhere;
+}
+
 void IniFile::Close() {
     m_Buffer.reset();
     m_nBufferSize = 0;

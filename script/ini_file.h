@@ -28,6 +28,9 @@ public:
     // what is shown is what Open shows.
     bool OpenListed(int folder, const std::string& name, const std::string& path,
                     std::span<char> block);
+    // Reads `text`, the whole file as its caller has read it; the text must outlive the
+    // reading.
+    void UseText(std::string_view text);
     // Frees the buffer.
     void Close();
 

@@ -103,6 +103,8 @@ int CParam::AddTerm(std::string_view keyword, ProtocolReading reading,
         ReadError(kMsgTooManyOr);
         return -1;
     }
+    if (m_Or.size() <= static_cast<std::size_t>(m_nGroupCount))
+        m_Or.resize(static_cast<std::size_t>(m_nGroupCount) + 1);
     COr& group = m_Or[static_cast<std::size_t>(m_nGroupCount)];
     if (group.m_nTermCount >= COr::kMaxTerms) {
         ReadError(kMsgTooManyAnd);
@@ -118,8 +120,7 @@ int CParam::AddTerm(std::string_view keyword, ProtocolReading reading,
 bool CParam::ParseTypes(ProtocolReading reading, std::string_view commandName) {
     m_nGroupCount = 0;
     m_strDescription.clear();
-    for (COr& group : m_Or)
-        group = COr{};
+    m_Or.clear();
 
     std::string token;
     bool inQuotes = false;
@@ -139,6 +140,9 @@ bool CParam::ParseTypes(ProtocolReading reading, std::string_view commandName) {
             return false;
         }
         ++m_nGroupCount;
+        // A group closed without a term (as in "byte|") is an empty group.
+        if (m_Or.size() < static_cast<std::size_t>(m_nGroupCount))
+            m_Or.resize(static_cast<std::size_t>(m_nGroupCount));
         return true;
     };
     // The term that takes an argument: the last one of the group being filled.
@@ -147,12 +151,13 @@ bool CParam::ParseTypes(ProtocolReading reading, std::string_view commandName) {
             ReadError(kMsgTooManyOr);
             return nullptr;
         }
-        COr& group = m_Or[static_cast<std::size_t>(m_nGroupCount)];
-        if (group.m_nTermCount == 0) {
+        if (m_Or.size() <= static_cast<std::size_t>(m_nGroupCount) ||
+            m_Or[static_cast<std::size_t>(m_nGroupCount)].m_nTermCount == 0) {
             // A ')' with no keyword before it.
             UnknownWordError(token, reading, commandName);
             return nullptr;
         }
+        COr& group = m_Or[static_cast<std::size_t>(m_nGroupCount)];
         return &group.m_And[static_cast<std::size_t>(group.m_nTermCount - 1)];
     };
 
@@ -299,6 +304,17 @@ bool CProtocol::ReadDevice(const std::string& path, int folder, const std::strin
         FileError(kMsgCouldNotRead, path);
         return false;
     }
+    return ReadDeviceFrom(file, path);
+}
+
+bool CProtocol::ReadDevice(const std::string& path, std::string_view text) {
+    ReadWait wait;
+    IniFile file;
+    file.UseText(text);
+    return ReadDeviceFrom(file, path);
+}
+
+bool CProtocol::ReadDeviceFrom(IniFile& file, const std::string& path) {
     if (!file.FindSection("Device", false)) {
         FileError(kMsgNoDevice, path);
         return false;
@@ -375,6 +391,19 @@ bool CProtocol::LoadCommands() {
         FileError(kMsgCouldNotRead, m_strPath);
         return false;
     }
+    return LoadCommandsFrom(file);
+}
+
+bool CProtocol::LoadCommands(std::string_view text) {
+    if (m_bLoaded)
+        return true;
+    ReadWait wait;
+    IniFile file;
+    file.UseText(text);
+    return LoadCommandsFrom(file);
+}
+
+bool CProtocol::LoadCommandsFrom(IniFile& file) {
     if (!file.FindSection("Device", false)) {
         FileError(kMsgNoDevice, m_strPath);
         return false;

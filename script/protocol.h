@@ -98,7 +98,10 @@ public:
     std::string m_strDescription; // the quoted description
     std::string m_strValue;       // empty after reading; the compiler's encoded parameter value
     std::int32_t m_nGroupCount = 0;
-    std::array<COr, kMaxGroups> m_Or;
+    // The Or-groups read, the first m_nGroupCount of them, up to kMaxGroups; held apart from
+    // the parameter so that a command takes room only for the groups its parameters use (a
+    // large protocol holds thousands of parameters, most of them with one group).
+    std::vector<COr> m_Or;
 
 private:
     int AddTerm(std::string_view keyword, ProtocolReading reading, std::string_view commandName);
@@ -135,6 +138,8 @@ public:
 };
 
 // One protocol file.
+class IniFile;
+
 class CProtocol {
 public:
     CProtocol() = default;
@@ -152,10 +157,14 @@ public:
     // The same for a file that a listing of its folder found to be a regular file: `folder`
     // is that folder open, `name` the file's name in it (start-up reads hundreds of them).
     bool ReadDevice(const std::string& path, int folder, const std::string& name);
+    // The same for the file at `path` whose whole text its caller has read, `text`.
+    bool ReadDevice(const std::string& path, std::string_view text);
     // Second stage: reads every command section after [Device]. Answers true at once when the
     // commands are loaded already. On failure (a message has been shown) the commands this
     // attempt appended are removed again, so a later attempt starts afresh.
     bool LoadCommands();
+    // The same from `text`, the whole text of the file read by ReadDevice.
+    bool LoadCommands(std::string_view text);
     bool IsLoaded() const { return m_bLoaded; }
 
     // Maker and Model joined by one blank (either alone when the other is empty), every
@@ -190,6 +199,9 @@ public:
     ProtocolReading GetReading() const { return m_eReading; }
 
 private:
+    bool ReadDeviceFrom(IniFile& file, const std::string& path);
+    bool LoadCommandsFrom(IniFile& file);
+
     bool m_bLoaded = false;
     ProtocolReading m_eReading = ProtocolReading::Strict;
 };

@@ -20,6 +20,35 @@ namespace pactwright {
 
 namespace {
 
+// Reads the whole of the regular file at `path` into `bytes`; answers the message that says
+// why it cannot, or nothing. A pipe put in the file's place cannot block the read.
+std::string ReadFileBytes(const std::string& path, std::string& bytes) {
+    std::string reason;
+    struct stat info {};
+    const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &info);
+    if (!file.IsOpen())
+        return "Could not open " + path + " for reading: " + reason;
+    try {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+    } catch (const std::exception&) {
+        return "Not enough memory to allocate File Buffer ( *m_hpbBuffer ).  "
+               "Aborting File Operation...";
+    }
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return "Could not open " + path + " for reading: " + std::strerror(errno);
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return {};
+}
+
 class WaitCursor {
 public:
     WaitCursor() { platform::Ui().BeginWaitCursor(); }
@@ -145,49 +174,26 @@ bool CPactwrightDoc::OnNewDocument() {
 }
 
 bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
+    // The file is read once and the protocol is read from its bytes. A file that does not read
+    // plainly is left to the protocol reader and then read as before, so that what is shown
+    // is what each of them shows.
+    std::string bytes;
+    const bool readOnce = ReadFileBytes(path, bytes).empty();
+    if (!readOnce)
+        bytes.clear();
     // The reader shows its own message.
-    if (!protocol_.ReadDevice(path))
+    if (!(readOnce ? protocol_.ReadDevice(path, bytes) : protocol_.ReadDevice(path)))
         return false;
     WaitCursor wait;
-    std::string bytes;
-    {
-        // Only a regular file is opened: a pipe put in its place meanwhile cannot block.
-        std::string reason;
-        struct stat info {};
-        const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &info);
-        if (!file.IsOpen()) {
+    if (!readOnce) {
+        if (const std::string error = ReadFileBytes(path, bytes); !error.empty()) {
             wait.End();
-            platform::ShowMessage("Could not open " + path + " for reading: " + reason);
+            platform::ShowMessage(error);
             return false;
         }
-        try {
-            bytes.resize(static_cast<std::size_t>(info.st_size));
-        } catch (const std::exception&) {
-            wait.End();
-            platform::ShowMessage("Not enough memory to allocate File Buffer ( *m_hpbBuffer ).  "
-                                  "Aborting File Operation...");
-            return false;
-        }
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                const int error = errno;
-                wait.End();
-                platform::ShowMessage("Could not open " + path +
-                                      " for reading: " + std::strerror(error));
-                return false;
-            }
-            if (n == 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
     }
     HeldBackBoxes boxes;
-    const bool loaded = protocol_.LoadCommands();
+    const bool loaded = readOnce ? protocol_.LoadCommands(bytes) : protocol_.LoadCommands();
     wait.End();
     boxes.ShowHeldBack();
     if (!loaded) {
