@@ -106,23 +106,12 @@ bool CDatDoc::OnOpenDocument(const std::string& path) {
         platform::ShowMessage("Unable to open " + path + ": " + reason);
         return false;
     }
-    const int fd = file.Get();
-    std::vector<std::uint8_t> bytes(kBufferSize);
-    std::size_t count = 0;
-    while (count < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + count, bytes.size() - count);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int error = errno;
-            platform::ShowMessage("Unable to open " + path + ": " + std::strerror(error));
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        count += static_cast<std::size_t>(n);
+    std::vector<char> bytes(kBufferSize);
+    int error = 0;
+    const std::size_t count = platform::ReadFully(file, bytes.data(), bytes.size(), &error);
+    if (error) {
+        platform::ShowMessage("Unable to open " + path + ": " + std::strerror(error));
+        return false;
     }
     // The real size, so a longer file is shown as such and never passes as an image.
     const auto size = std::max(count, static_cast<std::size_t>(st.st_size));

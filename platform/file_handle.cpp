@@ -27,4 +27,21 @@ FileHandle OpenRegularFile(const std::string& path, std::string* reason, struct 
     return FileHandle(fd);
 }
 
+std::size_t ReadFully(const FileHandle& file, char* data, std::size_t size, int* error) {
+    if (error)
+        *error = 0;
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(file.Get(), data + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && error)
+            *error = errno;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 } // namespace platform

@@ -2,6 +2,7 @@
 // opened for reading.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,5 +32,10 @@ private:
 // failed; `info` gets the file's status.
 FileHandle OpenRegularFile(const std::string& path, std::string* reason = nullptr,
                            struct stat* info = nullptr);
+
+// Reads from `file` into `data` until `size` bytes are in, the file ends or a read fails, going
+// on after an interrupted read. Answers the count read; `error` gets the failed read's errno,
+// or 0.
+std::size_t ReadFully(const FileHandle& file, char* data, std::size_t size, int* error = nullptr);
 
 } // namespace platform

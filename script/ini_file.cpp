@@ -32,15 +32,7 @@ bool IniFile::Open(const std::string& path) {
         return false;
     }
     // The size is the byte count actually read: a file that shrank meanwhile reads shorter.
-    std::size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::read(file.Get(), buffer.get() + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    const std::size_t got = platform::ReadFully(file, buffer.get(), size);
     m_Buffer = std::move(buffer);
     m_nBufferSize = got;
     m_Scanner.SetBuffer(m_Buffer.get(), m_nBufferSize);

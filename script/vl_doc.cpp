@@ -94,21 +94,13 @@ FileResult ReadWholeFile(const std::string& path, std::vector<char>& buffer, std
     platform::FileHandle file = platform::OpenRegularFile(path, &reason, &st);
     if (!file.IsOpen())
         return FileResult::CannotOpen;
-    const int fd = file.Get();
     try {
         buffer.assign(static_cast<std::size_t>(st.st_size), '\0');
     } catch (const std::exception&) {
         return FileResult::NoMemory;
     }
-    size = 0;
-    while (size < buffer.size()) {
-        ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // the bytes read so far are the file
-        size += static_cast<std::size_t>(n);
-    }
+    // The bytes read before a failed read are the file.
+    size = platform::ReadFully(file, buffer.data(), buffer.size());
     return FileResult::Ok;
 }
 

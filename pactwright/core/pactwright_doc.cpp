@@ -34,18 +34,10 @@ std::string ReadFileBytes(const std::string& path, std::string& bytes) {
         return "Not enough memory to allocate File Buffer ( *m_hpbBuffer ).  "
                "Aborting File Operation...";
     }
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return "Could not open " + path + " for reading: " + std::strerror(errno);
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+    int error = 0;
+    bytes.resize(platform::ReadFully(file, bytes.data(), bytes.size(), &error));
+    if (error)
+        return "Could not open " + path + " for reading: " + std::strerror(error);
     return {};
 }
 

@@ -120,18 +120,11 @@ bool LoadKeyTable(const std::filesystem::path& file, KeyTable& table, std::strin
                     " bytes; a key table is read up to " + std::to_string(kMaxFileSize) +
                     " bytes)");
     std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(handle.Get(), text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(std::strerror(errno));
-        if (n == 0)
-            break; // the file shrank meanwhile: what was read is the file
-        got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
+    int error = 0;
+    // A file that shrank meanwhile reads shorter: what was read is the file.
+    text.resize(platform::ReadFully(handle, text.data(), text.size(), &error));
+    if (error)
+        return fail(std::strerror(error));
     table.Parse(text);
     return true;
 }
