@@ -22,8 +22,8 @@ using platform::SilentUi;
 auto DeviceFields(const CProtocol& p) {
     return std::tie(p.m_strPath, p.m_strVersion, p.m_strDescription, p.m_strLocation, p.m_strDate,
                     p.m_strAuthor, p.m_strMaker, p.m_strModel, p.m_strSupported, p.m_strInterface,
-                    p.m_strType, p.m_strDataBits, p.m_strStopBits, p.m_strParity,
-                    p.m_strBaudRate, p.m_strAddress, p.m_strProtocol, p.m_strBrevantType);
+                    p.m_strType, p.m_strDataBits, p.m_strStopBits, p.m_strParity, p.m_strBaudRate,
+                    p.m_strAddress, p.m_strProtocol, p.m_strBrevantType);
 }
 
 } // namespace

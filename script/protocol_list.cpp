@@ -56,8 +56,8 @@ std::vector<ProtocolFileEntry> ListProtocolFiles(const std::filesystem::path& fo
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             // A link is followed, as opening it would.
             struct stat info {};
-            regular = ::fstatat(::dirfd(listing), entry->d_name, &info, 0) == 0 &&
-                      S_ISREG(info.st_mode);
+            regular =
+                ::fstatat(::dirfd(listing), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
         entries.push_back({prefix + entry->d_name, std::string(name), regular});
     }

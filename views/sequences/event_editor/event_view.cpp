@@ -41,9 +41,8 @@ constexpr const char* kNoMemory =
     "Not enough memory to allocate Event ( *pEvent ).  Aborting File Construction...";
 
 // The VK codes the grid reports.
-constexpr int kVkReturn = 0x0D, kVkControl = 0x11, kVkEscape = 0x1B,
-              kVkInsert = 0x2D, kVkDelete = 0x2E, kVkF2 = 0x71, kVkF5 = 0x74, kVkF6 = 0x75,
-              kVkF7 = 0x76;
+constexpr int kVkReturn = 0x0D, kVkControl = 0x11, kVkEscape = 0x1B, kVkInsert = 0x2D,
+              kVkDelete = 0x2E, kVkF2 = 0x71, kVkF5 = 0x74, kVkF6 = 0x75, kVkF7 = 0x76;
 
 std::string RowHeading(int row) {
     char text[16];
@@ -757,8 +756,9 @@ void CEvntView::OnInitialUpdate() {
             const auto i = static_cast<std::size_t>(c);
             int width = seq_->m_awEventColWidths[i] / 35;
             if (seq_->m_awEventColWidths[i] == defaults.m_awEventColWidths[i]) {
-                const char* text = c == 2 ? "00:00:00.00" : c == 4 ? kData1DefaultText
-                                                                   : kHeadings[c];
+                const char* text = c == 2   ? "00:00:00.00"
+                                   : c == 4 ? kData1DefaultText
+                                            : kHeadings[c];
                 width = std::max(width, metrics.horizontalAdvance(QString::fromLatin1(text)) + 10);
             }
             cel_->ResizeColumn(c, std::min(width, widest));

@@ -83,7 +83,7 @@ private:
     QLabel* sendStatus_;
     rtwiz::KeyTable keys_;
     int rows_ = 0;
-    int unsent_ = 0; // events the line failed to send since the last one it sent
+    int unsent_ = 0;                 // events the line failed to send since the last one it sent
     std::deque<PendingKey> pending_; // keys pressed while an event was on its way
     bool sending_ = false;
     bool closing_ = false;
