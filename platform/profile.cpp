@@ -144,7 +144,7 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
         loadError_ = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
-    // In blocks, not character by character: product files are read at every start.
+    // In blocks, not character by character.
     std::string text;
     char block[16384];
     while (in.read(block, sizeof block) || in.gcount() > 0)
@@ -363,7 +363,7 @@ bool ProfileFile::SetString(std::string_view section, std::string_view key,
     const std::string eol = NewLineEnding();
     if (!indexed_)
         BuildIndex();
-    if (auto found = index_.find(FoldCase(section)); found != index_.end()) {
+    if (auto found = index_.find(section); found != index_.end()) {
         SectionIndex& target = found->second;
         if (const auto at = FindKeyLine(target, key)) {
             // Keep the key as the file spells it; only the value changes.

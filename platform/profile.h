@@ -29,8 +29,10 @@ public:
     bool Load(const std::filesystem::path& path);
     // Why the last Load answered false (the system's reason), else empty.
     const std::string& LoadError() const { return loadError_; }
-    // Takes the profile from a text (lines end in LF or CR LF).
+    // Takes the profile from a text (lines end in LF or CR LF); the second keeps `text` itself.
     void Parse(std::string_view text);
+    void Parse(std::string&& text) { TakeText(std::move(text)); }
+    void Parse(const char* text) { Parse(std::string_view(text)); }
 
     // The value of a key, or nullopt when the section or the key is missing. The first of
     // several equal sections or keys counts.
@@ -69,7 +71,7 @@ public:
     const std::string& SaveError() const { return saveError_; }
 
 private:
-    // A line's text without its line ending is a piece of the text the profile was read from
+    // A line's text without its line ending is part of the text the profile was read from
     // until a write gives the line a text of its own: reading a product file makes no string
     // per line.
     struct Line {

@@ -61,16 +61,13 @@ bool ReadToEnd(const platform::FileHandle& file, std::size_t sizeHint, std::stri
     text.resize(sizeHint + 1);
     std::size_t got = 0;
     for (;;) {
-        if (got == text.size())
-            text.resize(text.size() * 2);
-        const ssize_t n = ::read(file.Get(), text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+        int error = 0;
+        got += platform::ReadFully(file, text.data() + got, text.size() - got, &error);
+        if (error)
             return false;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
+        if (got < text.size())
+            break; // the end of the file
+        text.resize(text.size() * 2);
     }
     text.resize(got);
     return true;
@@ -270,16 +267,15 @@ bool CProduct::ReadProductFile(const std::string& path) {
         return false;
     }
     platform::WaitCursor wait;
-    // Start-up reads every product one after the other: the text and the line table of one
-    // are kept for the next, so that the allocator does not give the memory back and take it
-    // again for each file.
-    thread_local std::string text;
-    thread_local platform::ProfileFile profile;
+    std::string text;
     if (!ReadToEnd(file, static_cast<std::size_t>(info.st_size), text)) {
         platform::ShowMessage(cannotOpen + ": " + std::strerror(EIO));
         return false;
     }
-    profile.Parse(text);
+    // Start-up reads every product one after the other: the line table of one is kept for
+    // the next, so that the allocator does not give its memory back and take it again per file.
+    thread_local platform::ProfileFile profile;
+    profile.Parse(std::move(text));
     if (!ReadProfile(profile, path))
         return false;
     if (const std::string missing = MissingTail(profile, *this); !missing.empty()) {

@@ -167,25 +167,20 @@ bool CPactwrightDoc::OnNewDocument() {
 
 bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
     // The file is read once and the protocol is read from its bytes. A file that does not read
-    // plainly is left to the protocol reader and then read as before, so that what is shown
-    // is what each of them shows.
+    // plainly is left to the protocol reader, which says why; should the reader get through it
+    // after all (the file changed meanwhile), the read's own reason is told.
     std::string bytes;
-    const bool readOnce = ReadFileBytes(path, bytes).empty();
-    if (!readOnce)
-        bytes.clear();
+    if (const std::string error = ReadFileBytes(path, bytes); !error.empty()) {
+        if (protocol_.ReadDevice(path))
+            platform::ShowMessage(error);
+        return false;
+    }
     // The reader shows its own message.
-    if (!(readOnce ? protocol_.ReadDevice(path, bytes) : protocol_.ReadDevice(path)))
+    if (!protocol_.ReadDevice(path, bytes))
         return false;
     WaitCursor wait;
-    if (!readOnce) {
-        if (const std::string error = ReadFileBytes(path, bytes); !error.empty()) {
-            wait.End();
-            platform::ShowMessage(error);
-            return false;
-        }
-    }
     HeldBackBoxes boxes;
-    const bool loaded = readOnce ? protocol_.LoadCommands(bytes) : protocol_.LoadCommands();
+    const bool loaded = protocol_.LoadCommands(bytes);
     wait.End();
     boxes.ShowHeldBack();
     if (!loaded) {
