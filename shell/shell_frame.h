@@ -147,7 +147,8 @@ private:
 
     QString title_;
     bool titleNamesActiveChild_;
-    // The status bar and the services shown on it; the first to come, the last to go.
+    // The status bar and the services shown on it; the first to come, and gone once the
+    // children are, before the other members.
     std::unique_ptr<FrameStatus> frameStatus_;
     std::unique_ptr<platform::qt::AppCommands> appCommands_;
     CYNStatusBar* status_ = nullptr;

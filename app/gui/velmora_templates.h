@@ -14,10 +14,8 @@
 #include "script/vl_doc.h"
 
 #include <QObject>
-#include <QSize>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 class CDatDoc;

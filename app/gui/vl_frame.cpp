@@ -43,12 +43,6 @@ using platform::qt::MdiChildFrame;
 using platform::qt::ToQString;
 
 namespace {
-// The kind of view that command `id` opens, as the views registered it; null for any other.
-const ViewKind* OpenedKind(const platform::qt::ViewRegistry& views, unsigned id) {
-    const auto it = views.OpenCommands().find(id);
-    return it != views.OpenCommands().end() ? FindViewKind(it->second) : nullptr;
-}
-
 // Brings a view's frame forward, restoring it when it was minimised.
 void ActivateViewFrame(platform::View& view) {
     if (auto* framed = dynamic_cast<platform::qt::FramedView*>(&view))
@@ -257,7 +251,7 @@ void CVLFrame::DeclareCommands() {
         const ViewKind* kind = FindViewKind(opening.second);
         if (!kind)
             continue;
-        Commands().On(id, [this, id] { ShowScriptView(id); });
+        Commands().On(id, [this, kind] { ShowScriptView(*kind); });
         // Without a script the command stays offered and says that it failed.
         Commands().OnUpdate(id, [this, kind](CommandUi& ui) {
             const CVLDoc* doc = app_.ActiveScript();
@@ -343,15 +337,14 @@ bool CVLFrame::OpenFile(const std::string& path) {
     return true;
 }
 
-void CVLFrame::ShowScriptView(unsigned id) {
-    const ViewKind* kind = OpenedKind(Views(), id);
+void CVLFrame::ShowScriptView(const ViewKind& kind) {
     CVLDoc* doc = app_.ActiveScript();
-    if (!kind || !doc) {
+    if (!doc) {
         platform::ShowMessage(kCommandFailed);
         return;
     }
     // A template that cannot make its frame says nothing.
-    services_->OpenView(*doc, *kind, nullptr);
+    services_->OpenView(*doc, kind, nullptr);
 }
 
 void CVLFrame::OnViewCompiledData() {

@@ -16,6 +16,7 @@
 
 class CDatDoc;
 class CVLDoc;
+struct ViewKind;
 class VelmoraTemplates;
 
 class CVLFrame : public shell::ShellFrame, public AppShell, public platform::ViewTemplate {
@@ -40,10 +41,10 @@ public:
 
     // Opens a script, or a compiled image (.dat) in its own view; false when nothing opened.
     bool OpenFile(const std::string& path);
-    // Shows the view that a view command (Inputs ... SMPTE Triggers, registered by the views)
-    // opens on the active script: its open view brought forward, else a new one through the
-    // template.
-    void ShowScriptView(unsigned id);
+    // Shows a view of `kind`, which a view command (Inputs ... SMPTE Triggers, registered by
+    // the views) opens, on the active script: its open view brought forward, else a new one
+    // through the template.
+    void ShowScriptView(const ViewKind& kind);
     // "View Compiled Data": the dump of the active compiled image.
     void OnViewCompiledData();
     void OnCommunications();

@@ -2,6 +2,7 @@
 
 #include "link/dat_doc.h"
 #include "platform/qt/mdi_template.h"
+#include "script/view_kind.h"
 #include "views/common/view_services.h"
 #include "views/reports/compile_view.h"
 #include "views/reports/list_views.h"
@@ -11,21 +12,21 @@ void RegisterReportViews(platform::qt::ViewRegistry& registry, ViewServices& ser
                          std::function<void(CDatDoc&)> datViewShown) {
     // The image views show compiled images only.
     registry.RegisterView(
-        "CDatView",
+        std::string(kImageKind.className),
         [datViewShown](platform::Document& document, QWidget*) -> platform::qt::CreatedView {
             if (!dynamic_cast<CDatDoc*>(&document))
                 return {};
             auto* view = new CDatView(datViewShown);
             return {view, view};
         });
-    registry.RegisterView("CDatHexView",
+    registry.RegisterView(std::string(kImageDumpKind.className),
                           [](platform::Document& document, QWidget*) -> platform::qt::CreatedView {
                               if (!dynamic_cast<CDatDoc*>(&document))
                                   return {};
                               auto* view = new CDatHexView;
                               return {view, view};
                           });
-    shell::RegisterTypedView<CCompileView, CVLDoc>(registry, "CCompileView", services);
+    shell::RegisterTypedView<CCompileView, CVLDoc>(registry, std::string(kCompileViewKind.className), services);
     registry.RegisterDialog<::CPopupDlg>([](::CPopupDlg& request) {
         reports::ShowPopup(request);
         return true;

@@ -13,6 +13,7 @@
 #include "script/time_conversions.h"
 #include "script/vl_doc.h"
 #include "views/common/update_hints.h"
+#include "views/sequences/core/event_edits.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -210,10 +211,8 @@ void SequenceFrameBars::ChooseMode(int index) {
             hooks_.clearStartAdded();
     }
     // The mode is saved and compiled with the sequence.
-    if (changed) {
-        doc_.SetModifiedFlag();
-        seq_.m_nNeedsCompile = 1;
-    }
+    if (changed)
+        eventedits::MarkModified(doc_, &seq_);
     hints::SendTimeDisplay(doc_);
 }
 
@@ -223,8 +222,7 @@ void SequenceFrameBars::EnterStart(const std::string& text) {
         platform::ShowMessage("Invalid Timecode Time. Time must be between 0 and 24 hours");
         return;
     }
-    doc_.SetModifiedFlag();
-    seq_.m_nNeedsCompile = 1;
+    eventedits::MarkModified(doc_, &seq_);
     SetStart(start);
 }
 
@@ -281,10 +279,8 @@ bool CEvntMDIChildWnd::MaySwitch() {
     bool changed = false;
     for (std::size_t i = 0; i < times.size(); ++i)
         changed = changed || seq_.m_poEventList[i]->m_strTime != times[i];
-    if (changed) {
-        doc_.SetModifiedFlag();
-        seq_.m_nNeedsCompile = 1;
-    }
+    if (changed)
+        eventedits::MarkModified(doc_, &seq_);
     return true;
 }
 
@@ -316,10 +312,7 @@ void CFrTimeline::ForwardToGrid(unsigned id) {
 void CFrTimeline::DeclareTimelineCommands() {
     // The grid pane's toggles switch, write, refill and tell every view.
     for (const unsigned id : {kEventsInFrames, kEventsWithTimecode}) {
-        Commands().On(id, [this, id] {
-            if (grid_)
-                grid_->OnCommand(id);
-        });
+        Commands().On(id, [this, id] { ForwardToGrid(id); });
         Commands().OnUpdate(
             id, [this, id](pq::CommandUi& ui) { return grid_ && grid_->OnUpdateCommand(id, ui); });
     }

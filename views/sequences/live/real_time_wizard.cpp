@@ -1,17 +1,14 @@
 #include "views/sequences/live/real_time_wizard.h"
 
-#include "app/command_ids.h"
 #include "controls/dialogkit/dialog_kit.h"
 #include "controls/toolbox/grid_list.h"
 #include "link/live_commands.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_ui_services.h"
-#include "platform/qt/tool_registry.h"
 #include "platform/ui_services.h"
 #include "script/vl_doc.h"
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
-#include "views/sequences/live/cue_list.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -16,9 +16,6 @@
 class CYNGridList;
 class QCheckBox;
 class QLabel;
-namespace platform::qt {
-class ToolRegistry;
-}
 
 // The key table read for a dialog: rtwiz.cfg found where it is looked for, or the message that
 // the wizard cannot work without it, naming a file of that name that could not be read and why

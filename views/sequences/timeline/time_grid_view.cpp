@@ -55,14 +55,6 @@ void CVwTimeGrid::FollowSelection(std::span<const int> events) {
     cel.RepaintAll();
 }
 
-bool CVwTimeGrid::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {
-    // The toggle is always there to give; a bar's button that another window greyed would
-    // otherwise keep its grey, as only the check is set below.
-    if (id == vl_ids::kEventsInFrames)
-        ui.Enable(true);
-    return CEvntView::OnUpdateCommand(id, ui);
-}
-
 void CVwTimeGrid::EventsChanged(int event) {
     // An inserted or pasted event's box is selected on the timeline.
     const int events[] = {event};

@@ -16,7 +16,6 @@ public:
 
     const char* ViewClassName() const override { return kTimeGridClass; }
     void OnUpdate(platform::View* sender, long hint, void* object) override;
-    bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override;
 
     void EventsChanged(int event) override;
     void EventTextChanged() override;
