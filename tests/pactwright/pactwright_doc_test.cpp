@@ -11,8 +11,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 

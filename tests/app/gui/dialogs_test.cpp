@@ -13,6 +13,7 @@
 #include "script/dialog_requests.h"
 #include "script/vl_doc.h"
 #include "tests/app/gui/gui_test_support.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/program_icon.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
@@ -28,7 +29,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,18 +91,6 @@ TEST(ToolsMenu, CompanionItemsFollowTheFilesWithoutRestart) {
     EXPECT_FALSE(tools::CompanionPath(dir.path, lumaquill));
 }
 
-// What a shell command prints on standard output.
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 // make run builds the whole installation it runs Velmora from: the companions of the Tools
 // menu beside it (else their items stay greyed there, and the protocols a Pactwright of another
 // tree saves never reach this Velmora). Checked on this tree's build rules, through what make
@@ -110,7 +98,7 @@ std::string CommandOutput(const std::string& command) {
 TEST(ToolsMenu, MakeRunBuildsTheCompanionsBesideVelmora) {
     const std::string tree = fs::path(VELMORA_DIST_DIR).parent_path().string();
     const std::string plan =
-        CommandOutput("cd '" + std::string(VELMORA_SOURCE_DIR) +
+        testing_support::CommandOutput("cd '" + std::string(VELMORA_SOURCE_DIR) +
                       "' && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -n -s run RUN_DIR='" +
                       tree + "' 2>/dev/null");
     std::string targets;
@@ -130,7 +118,7 @@ TEST(ToolsMenu, MakeRunBuildsTheCompanionsBesideVelmora) {
         }
     }
     ASSERT_FALSE(targets.empty()) << plan;
-    const std::string commands = CommandOutput("ninja -C '" + tree + "' -t commands" + targets);
+    const std::string commands = testing_support::CommandOutput("ninja -C '" + tree + "' -t commands" + targets);
     for (const char* program : {"dist/velmora", "dist/Utilities/pactwright",
                                 "dist/Utilities/lumaquill"})
         EXPECT_NE(commands.find(std::string("-o ") + program + " "), std::string::npos)

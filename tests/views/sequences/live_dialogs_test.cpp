@@ -620,13 +620,7 @@ TEST_F(LiveDialogs, ClearAllAndClosingWithoutRows) {
 }
 
 TEST_F(LiveDialogs, MissingTableAndAPortThatCannotOpen) {
-    const fs::path empty = fs::temp_directory_path() / ("rtwiz_none_" + std::to_string(::getpid()));
-    fs::create_directories(empty);
-    platform::SetInstallDirectory(empty.string());
-    const fs::path before = fs::current_path();
-    fs::current_path(empty);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", empty.string().c_str(), 1);
+    const TableFolder folder; // without a table
     app.App().m_Download.serialPort = 2; // COM3 goes nowhere
     {
         CDRTWiz wizard(doc);
@@ -650,9 +644,6 @@ TEST_F(LiveDialogs, MissingTableAndAPortThatCannotOpen) {
         ui.QueueAnswer(platform::MsgResult::Cancel);
         wizard.reject();
     }
-    ::setenv("PATH", path.c_str(), 1);
-    fs::current_path(before);
-    fs::remove_all(empty);
 }
 
 TEST_F(LiveDialogs, EmulatorHangingUpBringsTheHardwareErrors) {
