@@ -5,7 +5,6 @@
 
 #include "platform/document.h"
 #include "platform/qt/mdi_template.h"
-#include "shell/typed_view.h" // the views register with shell::RegisterTypedView
 #include "views/gridbase/print_services.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "link/dat_doc.h"
 #include "platform/qt/mdi_template.h"
 #include "script/view_kind.h"
+#include "shell/typed_view.h"
 #include "views/common/view_services.h"
 #include "views/reports/compile_view.h"
 #include "views/reports/list_views.h"

@@ -3,6 +3,7 @@
 #include "app/command_ids.h"
 #include "platform/qt/mdi_template.h"
 #include "script/view_kind.h"
+#include "shell/typed_view.h"
 #include "views/resources/lcd_wizard.h"
 #include "views/resources/name_views.h"
 #include "views/resources/port_dialogs.h"

@@ -2,6 +2,7 @@
 
 #include "platform/qt/mdi_template.h"
 #include "script/view_kind.h"
+#include "shell/typed_view.h"
 #include "views/common/view_services.h"
 #include "views/sequences/timeline/time_grid_view.h"
 #include "views/sequences/timeline/timeline_view.h"
