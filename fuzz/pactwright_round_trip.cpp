@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,20 +35,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (bytes != std::string(reinterpret_cast<const char*>(data), size))
                 std::abort(); // unedited, the file is written as it was read
         }
-        // The writer's own text, as an edit would make it.
-        {
-            std::ofstream file(out, std::ios::binary | std::ios::trunc);
-            file << pactwright::WriteProtocolText(doc.Protocol());
-        }
-        CProtocol again;
-        again.SetReading(ProtocolReading::Lenient);
-        if (!again.ReadDevice(out) || !again.LoadCommands())
-            std::abort();
-        if (pactwright_test::Snapshot(again) != pactwright_test::Snapshot(doc.Protocol())) {
-            std::fprintf(stderr, "saved file reads back differently:\n%s\n---\n%s\n",
-                         pactwright_test::Snapshot(doc.Protocol()).c_str(),
-                         pactwright_test::Snapshot(again).c_str());
-            std::abort();
+        // The writer's own text, as an edit would make it: without and with the file's
+        // comment lines, which change nothing that is read.
+        const pactwright::ProtocolComments comments =
+            pactwright::ProtocolComments::Read(
+                std::string_view(reinterpret_cast<const char*>(data), size), doc.Protocol())
+                .PlacedIn(doc.Protocol());
+        for (const pactwright::ProtocolComments* with :
+             {static_cast<const pactwright::ProtocolComments*>(nullptr), &comments}) {
+            {
+                std::ofstream file(out, std::ios::binary | std::ios::trunc);
+                file << pactwright::WriteProtocolText(doc.Protocol(), with);
+            }
+            CProtocol again;
+            again.SetReading(ProtocolReading::Lenient);
+            if (!again.ReadDevice(out) || !again.LoadCommands())
+                std::abort();
+            if (pactwright_test::Snapshot(again) != pactwright_test::Snapshot(doc.Protocol())) {
+                std::fprintf(stderr, "saved file reads back differently:\n%s\n---\n%s\n",
+                             pactwright_test::Snapshot(doc.Protocol()).c_str(),
+                             pactwright_test::Snapshot(again).c_str());
+                std::abort();
+            }
         }
     }
     ::unlink(in.c_str());

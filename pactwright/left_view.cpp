@@ -175,8 +175,7 @@ void CLeftView::CopyCommand(bool cut) {
         return;
     CopyCommandTexts(*command, *services_.scratch);
     if (cut) {
-        auto& list = doc_.Protocol().m_poCmndList;
-        list.erase(list.begin() + (item - 1));
+        doc_.RemoveCommand(static_cast<std::size_t>(item - 1));
         doc_.SetModifiedFlag(true);
         hints::Send(doc_, hints::Rebuild{});
     }
@@ -211,8 +210,7 @@ void CLeftView::OnRemoveCommand() {
     if (platform::ShowMessage(question, platform::MsgButtons::YesNo, platform::MsgIcon::Question) !=
         platform::MsgResult::Yes)
         return;
-    auto& list = doc_.Protocol().m_poCmndList;
-    list.erase(list.begin() + (item - 1));
+    doc_.RemoveCommand(static_cast<std::size_t>(item - 1));
     doc_.SetModifiedFlag(true);
     hints::Send(doc_, hints::Rebuild{});
 }

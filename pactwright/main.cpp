@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
+        app.m_strDefaultFolder =
+            pactwright::CPactwrightApp::DefaultFolderFor(platform::InstallDirectory());
         pactwright::CMainFrame frame(app);
         std::vector<std::string> args(argv + 1, argv + argc);
         if (const auto file = pactwright::CPactwrightApp::FileOfCommandLine(args))
             frame.OpenFile(*file); // a failure is reported by the open; start-up goes on
-        app.m_strDefaultFolder =
-            pactwright::CPactwrightApp::DefaultFolderFor(platform::InstallDirectory());
         frame.show();
         frame.RecalcLayout();
         status = QApplication::exec();

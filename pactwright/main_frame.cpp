@@ -98,6 +98,7 @@ CMainFrame::CMainFrame(CPactwrightApp& app)
         [this] {
             auto doc = std::make_unique<CPactwrightDoc>();
             doc->onPathChosen = [this](const std::string& path) { app_.AddRecentFile(path); };
+            doc->newFileFolder = CPactwrightApp::NewProtocolFolderFor(app_.m_strDefaultFolder);
             return doc;
         },
         "Pactwr", "");

@@ -19,6 +19,14 @@ std::string CPactwrightApp::DefaultFolderFor(const std::filesystem::path& progra
     return (root / "Protocol").string();
 }
 
+std::string CPactwrightApp::NewProtocolFolderFor(const std::string& protocolFolder) {
+    if (protocolFolder.empty())
+        return {};
+    if (auto found = platform::ResolveNoCase(protocolFolder, "My Protocols"))
+        return found->string();
+    return protocolFolder;
+}
+
 std::optional<std::string> CPactwrightApp::FileOfCommandLine(const std::vector<std::string>& args) {
     std::string text;
     for (const std::string& arg : args)

@@ -24,6 +24,9 @@ public:
     // program's folder. `programDir` is the folder that holds the program.
     static std::string DefaultFolderFor(const std::filesystem::path& programDir);
     std::string m_strDefaultFolder;
+    // Where a new protocol is saved: "My Protocols" (any case) in the protocol folder, which
+    // Velmora reads after the protocol folder itself; the protocol folder when it has none.
+    static std::string NewProtocolFolderFor(const std::string& protocolFolder);
 
     // The file a command line names: the arguments joined by single blanks. Nothing for none,
     // for "-e" or "-E" with or without more text, and for "/e" or "/E" as the whole text.

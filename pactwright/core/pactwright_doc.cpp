@@ -4,6 +4,7 @@
 #include "pactwright/core/protocol_writer.h"
 #include "platform/english_date.h"
 #include "platform/file_handle.h"
+#include "platform/paths.h"
 #include "platform/replace_file.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
@@ -155,6 +156,7 @@ bool CPactwrightDoc::OnNewDocument() {
     p.m_strAddress.clear();
     p.m_poCmndList.clear();
     haveFile_ = false;
+    comments_.Clear();
     try {
         p.m_poCmndList.push_back(MakeMessageOutCommand());
     } catch (const std::bad_alloc&) {
@@ -189,10 +191,12 @@ bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
     }
     try {
         fileModelText_ = WriteProtocolText(protocol_);
+        comments_ = ProtocolComments::Read(bytes, protocol_);
         fileBytes_ = std::move(bytes);
         haveFile_ = true;
     } catch (const std::bad_alloc&) {
         haveFile_ = false; // a save then writes the protocol afresh
+        comments_.Clear();
     }
     SetModifiedFlag(false);
     SetPathName(path);
@@ -219,23 +223,32 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
         return false;
 
     WaitCursor wait;
-    std::string text;
+    std::string text;        // the writer's text of the protocol
+    std::string commented;   // the same with the file's comment lines
+    ProtocolComments placed; // those comment lines where the text has them
+    bool unedited = false;
     try {
         text = WriteProtocolText(protocol_);
+        // Unedited, the file is written as it was read: the writer's text would drop what the
+        // model does not hold (unknown keys) and change key order, case and line ends.
+        unedited = haveFile_ && text == fileModelText_;
+        if (!unedited && !comments_.Empty()) {
+            placed = comments_.PlacedIn(protocol_);
+            commented = WriteProtocolText(protocol_, &placed);
+        }
     } catch (const std::bad_alloc&) {
         wait.End();
         platform::ShowMessage("File " + path + " could not be written to memory successfully!");
         return false;
     }
-    // Unedited, the file is written as it was read: the writer's text would drop what the
-    // model does not hold (comments, unknown keys) and change key order, case and line ends.
-    const bool unedited = haveFile_ && text == fileModelText_;
-    const std::string_view written = unedited ? std::string_view(fileBytes_) : text;
+    const std::string_view written = unedited          ? std::string_view(fileBytes_)
+                                     : !placed.Empty() ? std::string_view(commented)
+                                                       : std::string_view(text);
     // A rename would replace a file the user may not write; refuse it as opening it would.
     if (const std::string refusal = platform::ReplaceRefusal(path); !refusal.empty()) {
         wait.End();
-        platform::ShowMessage("File " + path + " could not be opened for writing!\n" + path +
-                              ": " + refusal);
+        platform::ShowMessage("File " + path + " could not be opened for writing!\n" + path + ": " +
+                              refusal);
         return false;
     }
     switch (platform::ReplaceFile(path, written)) {
@@ -254,16 +267,26 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
     }
     if (!unedited) {
         try {
-            fileBytes_ = text;
+            fileBytes_ = written;
             fileModelText_ = std::move(text);
+            comments_ = std::move(placed);
             haveFile_ = true;
         } catch (const std::bad_alloc&) {
             haveFile_ = false;
+            comments_.Clear();
         }
     }
     wait.End();
     SetModifiedFlag(false);
     return true;
+}
+
+void CPactwrightDoc::RemoveCommand(std::size_t index) {
+    auto& list = protocol_.m_poCmndList;
+    if (index >= list.size())
+        return;
+    comments_.Forget(list[index].get());
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 bool CPactwrightDoc::ConfirmMissingLines() const {
@@ -286,11 +309,19 @@ bool CPactwrightDoc::ConfirmMissingLines() const {
 std::string CPactwrightDoc::ProposedSaveName() const {
     if (!GetPathName().empty())
         return GetPathName();
-    std::string name = GetTitle().substr(0, 8);
-    const std::size_t cut = name.find_first_of(" #%;/\\");
-    if (cut != std::string::npos)
-        name.resize(cut);
-    return name;
+    // The File Name row says what the protocol is to be called; only its name counts, the
+    // folder is where Velmora reads the user's own protocols.
+    std::string name =
+        std::filesystem::path(platform::ToForwardSlashes(protocol_.m_strPath)).filename().string();
+    if (name.empty()) {
+        name = GetTitle().substr(0, 8);
+        const std::size_t cut = name.find_first_of(" #%;/\\");
+        if (cut != std::string::npos)
+            name.resize(cut);
+    }
+    if (newFileFolder.empty() || name.empty())
+        return name;
+    return (std::filesystem::path(newFileFolder) / name).string();
 }
 
 bool CPactwrightDoc::PromptSaveFileName(std::string& name) {

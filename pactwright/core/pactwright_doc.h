@@ -3,6 +3,7 @@
 // save prompt. Every box and file dialog goes through the user-interface services.
 #pragma once
 
+#include "pactwright/core/protocol_comments.h"
 #include "platform/document.h"
 #include "script/protocol.h"
 
@@ -23,8 +24,13 @@ public:
     // Writes the protocol file: asks about parameter and byte lines the reader would drop,
     // then replaces the file as a whole, so a failed save leaves the old file as it was. A
     // protocol that is as it was read is written as the very bytes it was read from (its
-    // comments, key order and line ends included).
+    // comments, key order and line ends included); an edited one is written afresh with the
+    // file's comment lines before the lines they belong to.
     bool OnSaveDocument(const std::string& path) override;
+    // Takes the command at list position `index` out of the protocol, and its comment lines
+    // with it.
+    void RemoveCommand(std::size_t index);
+
     // Asks, before a save, about Param and Byte lines the commands' templates name but do not
     // have (Velmora refuses to compile them); false when the user cancels.
     bool ConfirmMissingLines() const;
@@ -34,9 +40,13 @@ public:
     bool DoSave(const std::string& name, bool replace);
     // The Save As dialog offering `name`; true with the chosen path in `name`.
     virtual bool PromptSaveFileName(std::string& name);
-    // The name a save without a name offers: the path, else the title cut to 8 characters
-    // and before the first of " #%;/\".
+    // The name a save without a name offers: the path; for a protocol never saved, the name
+    // its File Name row holds, else the title cut to 8 characters and before the first of
+    // " #%;/\", in newFileFolder.
     std::string ProposedSaveName() const;
+    // Where a protocol that was never saved is offered to be saved (the installation's
+    // PROTOCOL/My Protocols); empty: the current folder.
+    std::string newFileFolder;
     // Asks "Save changes to ...?" for a modified document; false stops the close.
     bool SaveModified();
     bool OnFileSave();
@@ -51,6 +61,8 @@ private:
     // then: while it makes the same text, nothing has been edited.
     std::string fileBytes_;
     std::string fileModelText_;
+    // The file's comment lines, tied to the lines of the protocol.
+    ProtocolComments comments_;
     bool haveFile_ = false;
 };
 

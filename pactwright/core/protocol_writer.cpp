@@ -34,50 +34,76 @@ constexpr std::array<std::string_view, CCmnd::kMaxBytes> kByteKeys = {
     "byte8",  "byte9",  "byte10", "byte11", "byte12", "byte13", "byte14",
     "byte15", "byte16", "byte17", "byte18", "byte19", "byte20"};
 
-// The file's lines, given to `out` as Line(key, value), Line(key) and Section(name). The text is
-// some thirty short lines per command: it is measured first, then copied into a text of its
-// exact size, which costs less than appending each piece.
-template <typename Out> void PutProtocol(const CProtocol& p, Out& out) {
-    auto putIfSet = [&](std::string_view key, const std::string& value) {
-        if (!value.empty())
-            out.Line(key, value);
+// The file's lines, given to `out` as Line(key, value), Line(key), Section(name, before) and
+// Raw(lines), with the comment lines of `comments` (when given) before the lines they belong
+// to. The text is some thirty short lines per command: it is measured first, then copied into
+// a text of its exact size, which costs less than appending each piece.
+template <typename Out>
+void PutProtocol(const CProtocol& p, const ProtocolComments* comments, Out& out) {
+    auto before = [&](DeviceLine line) {
+        if (comments)
+            out.Raw(comments->Before(line));
+    };
+    auto line = [&](DeviceLine at, std::string_view key, const std::string& value) {
+        before(at);
+        out.Line(key, value);
     };
     // "[Device]\r\n" written as a key: the header and one empty line.
+    before(DeviceLine::Header);
     out.Line("[Device]\r\n");
-    out.Line("Version", p.m_strVersion);
-    out.Line("Date", p.m_strDate);
-    out.Line("Description", p.m_strDescription);
-    out.Line("Location", p.m_strLocation);
-    out.Line("Author", p.m_strAuthor);
-    out.Line("Maker", p.m_strMaker);
-    out.Line("Model", p.m_strModel);
-    out.Line("Supported", p.m_strSupported);
-    out.Line("Type", p.m_strType);
-    out.Line("Interface", p.m_strInterface);
-    out.Line("DataBits", p.m_strDataBits);
-    out.Line("StopBits", p.m_strStopBits);
-    out.Line("Parity", p.m_strParity);
-    out.Line("BaudRate", p.m_strBaudRate);
-    out.Line("Protocol", p.m_strProtocol);
-    out.Line("BrevantType", p.m_strBrevantType);
-    putIfSet("Address", p.m_strAddress);
+    line(DeviceLine::Version, "Version", p.m_strVersion);
+    line(DeviceLine::Date, "Date", p.m_strDate);
+    line(DeviceLine::Description, "Description", p.m_strDescription);
+    line(DeviceLine::Location, "Location", p.m_strLocation);
+    line(DeviceLine::Author, "Author", p.m_strAuthor);
+    line(DeviceLine::Maker, "Maker", p.m_strMaker);
+    line(DeviceLine::Model, "Model", p.m_strModel);
+    line(DeviceLine::Supported, "Supported", p.m_strSupported);
+    line(DeviceLine::Type, "Type", p.m_strType);
+    line(DeviceLine::Interface, "Interface", p.m_strInterface);
+    line(DeviceLine::DataBits, "DataBits", p.m_strDataBits);
+    line(DeviceLine::StopBits, "StopBits", p.m_strStopBits);
+    line(DeviceLine::Parity, "Parity", p.m_strParity);
+    line(DeviceLine::BaudRate, "BaudRate", p.m_strBaudRate);
+    line(DeviceLine::Protocol, "Protocol", p.m_strProtocol);
+    line(DeviceLine::BrevantType, "BrevantType", p.m_strBrevantType);
+    if (!p.m_strAddress.empty())
+        line(DeviceLine::Address, "Address", p.m_strAddress);
 
     for (const auto& c : p.m_poCmndList) {
-        out.Section(c->m_strName);
-        out.Line("description", c->m_strDescription);
-        putIfSet("supported", c->m_strSupported);
-        putIfSet("retries", c->m_strRetries);
-        putIfSet("timeout", c->m_strTimeout);
-        putIfSet("messageack", c->m_strMessageAck);
-        putIfSet("completionack", c->m_strCompletionAck);
-        for (int n = 0; n < c->m_nParamCount && n < CCmnd::kMaxParams; ++n)
+        auto commandLine = [&](CommandLine at, std::string_view key, const std::string& value) {
+            if (comments)
+                out.Raw(comments->Before(*c, at));
+            out.Line(key, value);
+        };
+        auto putIfSet = [&](CommandLine at, std::string_view key, const std::string& value) {
+            if (!value.empty())
+                commandLine(at, key, value);
+        };
+        out.Section(c->m_strName,
+                    comments ? comments->Before(*c, CommandLine::Header) : std::string_view());
+        commandLine(CommandLine::Description, "description", c->m_strDescription);
+        putIfSet(CommandLine::Supported, "supported", c->m_strSupported);
+        putIfSet(CommandLine::Retries, "retries", c->m_strRetries);
+        putIfSet(CommandLine::Timeout, "timeout", c->m_strTimeout);
+        putIfSet(CommandLine::MessageAck, "messageack", c->m_strMessageAck);
+        putIfSet(CommandLine::CompletionAck, "completionack", c->m_strCompletionAck);
+        for (int n = 0; n < c->m_nParamCount && n < CCmnd::kMaxParams; ++n) {
+            if (comments)
+                out.Raw(comments->BeforeParam(*c, n));
             out.Line(kParamKeys[static_cast<std::size_t>(n)],
                      c->m_Params[static_cast<std::size_t>(n)].m_strText);
-        for (int n = 0; n < c->m_nByteCount && n < CCmnd::kMaxBytes; ++n)
+        }
+        for (int n = 0; n < c->m_nByteCount && n < CCmnd::kMaxBytes; ++n) {
+            if (comments)
+                out.Raw(comments->BeforeByte(*c, n));
             out.Line(kByteKeys[static_cast<std::size_t>(n)],
                      c->m_strBytes[static_cast<std::size_t>(n)]);
-        out.Line("message", c->m_strMessage);
+        }
+        commandLine(CommandLine::Message, "message", c->m_strMessage);
     }
+    if (comments)
+        out.Raw(comments->AtEnd());
 }
 
 class TextSize {
@@ -86,8 +112,11 @@ public:
         size_ += key.size() + value.size() + 3;
     }
     void Line(std::string_view key) { size_ += key.size() + 2; }
-    // "\r\n[name]\r\n"
-    void Section(std::string_view name) { size_ += name.size() + 6; }
+    // "\r\n", the lines before it, "[name]\r\n"
+    void Section(std::string_view name, std::string_view before) {
+        size_ += name.size() + 6 + before.size();
+    }
+    void Raw(std::string_view lines) { size_ += lines.size(); }
     std::size_t Size() const { return size_; }
 
 private:
@@ -108,13 +137,15 @@ public:
         Put(key);
         End();
     }
-    void Section(std::string_view name) {
+    void Section(std::string_view name, std::string_view before) {
         End();
+        Put(before);
         *at_++ = '[';
         Put(name);
         *at_++ = ']';
         End();
     }
+    void Raw(std::string_view lines) { Put(lines); }
     const char* At() const { return at_; }
 
 private:
@@ -133,12 +164,12 @@ private:
 
 } // namespace
 
-std::string WriteProtocolText(const CProtocol& p) {
+std::string WriteProtocolText(const CProtocol& p, const ProtocolComments* comments) {
     TextSize size;
-    PutProtocol(p, size);
+    PutProtocol(p, comments, size);
     std::string out(size.Size(), '\0');
     TextCopy copy(out);
-    PutProtocol(p, copy);
+    PutProtocol(p, comments, copy);
     assert(copy.At() == out.data() + out.size());
     return out;
 }

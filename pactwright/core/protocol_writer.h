@@ -3,6 +3,7 @@
 // written here look alike. Lines end in CR LF and are written whole, however long.
 #pragma once
 
+#include "pactwright/core/protocol_comments.h"
 #include "script/protocol.h"
 
 #include <string>
@@ -13,8 +14,10 @@ namespace pactwright {
 // Appends "key=value", a bare key, or (both empty) an empty line, each ending in CR LF.
 void WriteLine(std::string& out, std::string_view key, std::string_view value);
 void WriteLine(std::string& out, std::string_view key);
-// The whole text of the protocol. Throws std::bad_alloc only when memory runs out.
-std::string WriteProtocolText(const CProtocol& protocol);
+// The whole text of the protocol, with `comments` (placed in it) before the lines they belong
+// to. Throws std::bad_alloc only when memory runs out.
+std::string WriteProtocolText(const CProtocol& protocol,
+                              const ProtocolComments* comments = nullptr);
 
 // A parameter or byte line that reads as missing (empty, blanks, or ';' after blanks) while a later
 // one of the same command is not: the reader stops at the empty one, so it and every later one are

@@ -1,11 +1,14 @@
 #include "pactwright/core/pactwright_app.h"
 #include "platform/profile.h"
+#include "script/protocol.h"
 #include "tests/support/scripted_ui.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +55,16 @@ TEST_F(AppFolders, TheOpenDialogStartsInTheInstallationsProtocolFolder) {
     EXPECT_EQ(CPactwrightApp::DefaultFolderFor(dir / "Utilities"), (dir / "Protocol").string());
     fs::create_directories(dir / "PROTOCOL");
     EXPECT_EQ(CPactwrightApp::DefaultFolderFor(dir / "Utilities"), (dir / "PROTOCOL").string());
+}
+
+TEST_F(AppFolders, NewProtocolsAreSavedInMyProtocols) {
+    fs::create_directories(dir / "PROTOCOL");
+    EXPECT_EQ(CPactwrightApp::NewProtocolFolderFor((dir / "PROTOCOL").string()),
+              (dir / "PROTOCOL").string()); // none there: the protocol folder
+    fs::create_directories(dir / "PROTOCOL" / "my protocols");
+    EXPECT_EQ(CPactwrightApp::NewProtocolFolderFor((dir / "PROTOCOL").string()),
+              (dir / "PROTOCOL" / "my protocols").string());
+    EXPECT_EQ(CPactwrightApp::NewProtocolFolderFor(""), "");
 }
 
 TEST_F(AppFolders, RecentFilesLiveInTheirOwnProfileSection) {
@@ -112,6 +125,75 @@ TEST_F(AppFolders, AProfileThatCannotBeReadOrWrittenIsToldAndKept) {
     std::string kept;
     std::getline(blocker, kept);
     EXPECT_EQ(kept, "kept");
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The help page of what a protocol author types: reached from Pactwright's help, its examples
+// lines of the shipped protocols that read without a word, every parameter type named.
+TEST(PactwrightHelp, TheSyntaxPageIsLinkedAndItsExamplesComeFromTheShippedProtocols) {
+    testing_support::ScriptedUi ui;
+    const fs::path help = fs::path(VELMORA_SOURCE_DIR) / "data" / "Help";
+    EXPECT_NE(ReadText(help / "pactwright.html").find("<a href=\"pactwright-syntax.html\">"),
+              std::string::npos);
+    const std::string page = ReadText(help / "pactwright-syntax.html");
+    ASSERT_FALSE(page.empty());
+    EXPECT_NE(page.find("<a href=\"pactwright.html\">"), std::string::npos);
+
+    std::set<std::string> shipped;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "data" / "PROTOCOL")) {
+        std::istringstream in(ReadText(entry.path()));
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            shipped.insert(line);
+        }
+    }
+    auto unescape = [](std::string text) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                       {"&gt;", ">"},
+                                       {"&quot;", "\""},
+                                       {"&amp;", "&"}})
+            for (std::size_t at = text.find(from); at != std::string::npos;
+                 at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        return text;
+    };
+    int examples = 0;
+    for (std::size_t at = page.find("<pre>"); at != std::string::npos;
+         at = page.find("<pre>", at + 1)) {
+        const std::size_t end = page.find("</pre>", at);
+        ASSERT_NE(end, std::string::npos);
+        std::istringstream in(unescape(page.substr(at + 5, end - at - 5)));
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty())
+                continue;
+            ++examples;
+            EXPECT_TRUE(shipped.count(line)) << line;
+            if (line.rfind("param", 0) == 0) {
+                CParam param;
+                param.m_strText = line.substr(line.find('=') + 1);
+                EXPECT_TRUE(param.ParseTypes()) << line;
+                EXPECT_FALSE(param.m_strDescription.empty()) << line;
+            }
+        }
+    }
+    EXPECT_GE(examples, 30);
+    EXPECT_TRUE(ui.Texts().empty());
+    for (std::string_view keyword : kParamTypeKeywords)
+        EXPECT_NE(page.find("<code>" + std::string(keyword)), std::string::npos) << keyword;
+    // Every link within the page has its target.
+    for (std::size_t at = page.find("href=\"#"); at != std::string::npos;
+         at = page.find("href=\"#", at + 1)) {
+        const std::string id = page.substr(at + 7, page.find('"', at + 7) - at - 7);
+        EXPECT_NE(page.find("id=\"" + id + "\""), std::string::npos) << id;
+    }
 }
 
 } // namespace

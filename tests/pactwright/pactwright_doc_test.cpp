@@ -4,8 +4,8 @@
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
-#include "tests/support/unreadable_files.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/unreadable_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -386,6 +386,44 @@ TEST_F(DocTest, SaveOffersTheTitleCutToEightCharactersOrThePath) {
     EXPECT_EQ(opened.ProposedSaveName(), "/some/where/p.pcl");
 }
 
+// A protocol never saved is offered in the folder Velmora reads the user's protocols from,
+// under the name its File Name row holds.
+TEST_F(DocTest, SaveAsOfANewProtocolOffersItsFileNameInMyProtocols) {
+    const fs::path mine = dir / "PROTOCOL" / "My Protocols";
+    struct Case {
+        const char* fileName; // the File Name row; null: as a new document has it
+        std::string offered;
+    } cases[] = {
+        {nullptr, (mine / "MyProtocol.pcl").string()},
+        {"Lights.pcl", (mine / "Lights.pcl").string()},
+        {"/elsewhere/Dimmer.pcl", (mine / "Dimmer.pcl").string()},
+        {"C:\\Velmora\\Protocol\\Old.pcl", (mine / "Old.pcl").string()},
+        {"", (mine / "Pactwr1").string()}, // no name in the row: the title
+    };
+    for (const auto& c : cases) {
+        CPactwrightDoc doc;
+        doc.newFileFolder = mine.string();
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.SetTitle("Pactwr1");
+        if (c.fileName)
+            ASSERT_TRUE(
+                pactwright::StoreItemText(doc.Protocol(), 0, 1, "File Name", c.fileName).stored);
+        std::string offered;
+        ui.QueueDialog([&](platform::DialogRequest& r) {
+            offered = dynamic_cast<CSaveAsDlg&>(r).path;
+            return false;
+        });
+        EXPECT_FALSE(doc.OnFileSaveAs());
+        EXPECT_EQ(offered, c.offered) << (c.fileName ? c.fileName : "new");
+    }
+    // Once saved, the document's own path is offered.
+    CPactwrightDoc saved;
+    saved.newFileFolder = mine.string();
+    ASSERT_TRUE(saved.OnNewDocument());
+    saved.SetPathName((dir / "Saved.pcl").string());
+    EXPECT_EQ(saved.ProposedSaveName(), (dir / "Saved.pcl").string());
+}
+
 TEST_F(DocTest, SaveWritesInPlaceOrAsksForANameAndTellsTheRecentList) {
     CPactwrightDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
@@ -411,7 +449,7 @@ TEST_F(DocTest, SaveWritesInPlaceOrAsksForANameAndTellsTheRecentList) {
     EXPECT_TRUE(fs::exists(chosen));
 
     fs::permissions(chosen, fs::perms::owner_read); // read-only for root too
-    EXPECT_FALSE(doc.OnFileSave()); // read-only: the Save As dialog, cancelled
+    EXPECT_FALSE(doc.OnFileSave());                 // read-only: the Save As dialog, cancelled
     EXPECT_EQ(ui.dialogNames.size(), 2u);
 }
 

@@ -674,13 +674,44 @@ TEST_F(PactwrightWindow, AnUneditedFileWithAGapShowsEveryLineAndSavesAsItWasRead
     EXPECT_FALSE(doc->IsModified());
 }
 
+// Remove Command in the tree and Ctrl+S: the file is written afresh with its comment lines,
+// those of the removed command gone with it.
+TEST_F(PactwrightWindow, ARemovedCommandTakesItsCommentsAndTheFileKeepsTheRest) {
+    const std::string path =
+        WriteProtocol("Commented.pcl", "; what the file is\r\n\r\n[Device]\r\nMaker=M\r\n\r\n"
+                                       "; lamps\r\n[Lamp:On]\r\nMessage=h01\r\n\r\n"
+                                       "; the dimmer\r\n[Lamp:Dim]\r\n; its level\r\n"
+                                       "Param1=byte\r\nMessage=@byte(param1)\r\n");
+    CPactwrightDoc* doc = frame->OpenFile(path);
+    ASSERT_NE(doc, nullptr);
+    Focus(&Tree());
+    Tree().SelectItem(1); // Lamp:On
+    ui.QueueAnswer(platform::MsgResult::Yes);
+    frame->RouteCommand(kRemoveCommand);
+    ASSERT_EQ(doc->Protocol().m_poCmndList.size(), 1u);
+    KeyToFocus(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(doc->IsModified());
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(saved.substr(0, 32), "; what the file is\r\n\r\n[Device]\r\n");
+    EXPECT_EQ(saved.find("; lamps"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\n\r\n; the dimmer\r\n[Lamp:Dim]\r\ndescription=\r\n; its level\r\n"
+                         "param1=byte\r\nmessage=@byte(param1)\r\n"),
+              std::string::npos)
+        << saved;
+}
+
 TEST_F(PactwrightWindow, SaveAsThenReopenFromTheRecentFilesActivatesTheWindow) {
+    // A new protocol is offered in the installation's My Protocols, named as its File Name row.
+    const fs::path protocols = dir.filePath("PROTOCOL").toStdString();
+    fs::create_directories(protocols / "My Protocols");
+    app.m_strDefaultFolder = protocols.string();
     CPactwrightDoc* doc = NewDocument();
     doc->SetModifiedFlag(true);
     const std::string path = dir.filePath("Mine.pcl").toStdString();
     ui.QueueDialog([&](platform::DialogRequest& r) {
         auto& save = dynamic_cast<CSaveAsDlg&>(r);
-        EXPECT_EQ(save.path, "Pactwr1");
+        EXPECT_EQ(save.path, (protocols / "My Protocols" / "MyProtocol.pcl").string());
         save.path = path;
         return true;
     });

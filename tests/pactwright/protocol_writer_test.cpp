@@ -5,6 +5,7 @@
 #include "tests/pactwright/protocol_snapshot.h"
 #include "tests/support/scripted_ui.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -158,6 +159,127 @@ TEST_F(WriterTest, EveryShippedProtocolSavesToTheSameModel) {
     EXPECT_TRUE(ui.Texts().empty());
 }
 
+// The comment lines of a file, each block under the line below it: the section and the key
+// (in lower case, as command keys are written) or the header, and the comment lines above it
+// with the blank lines among them. Sorted, so that key order does not count.
+std::vector<std::string> CommentBlocks(const std::string& text) {
+    std::vector<std::string> blocks;
+    std::string section, pending;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) {
+            if (!pending.empty())
+                pending += "\n";
+            continue;
+        }
+        if (line[first] == ';') {
+            pending += line + "\n";
+            continue;
+        }
+        std::string anchor;
+        if (line[first] == '[') {
+            section = line.substr(first);
+            anchor = section;
+        } else {
+            anchor = section + " " + line.substr(first, line.find('=') - first);
+            for (char& c : anchor)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (!pending.empty())
+            blocks.push_back(anchor + " <- " + pending);
+        pending.clear();
+    }
+    if (!pending.empty())
+        blocks.push_back("end <- " + pending);
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+std::vector<std::string> CommentLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (const std::size_t first = line.find_first_not_of(" \t");
+            first != std::string::npos && line[first] == ';')
+            lines.push_back(line);
+    return lines;
+}
+
+// An edit writes the protocol afresh; the comment lines that document the shipped protocols'
+// syntax stay where they were, each above its line.
+TEST_F(WriterTest, AnEditedShippedProtocolKeepsEveryCommentLineAboveItsLine) {
+    struct Case {
+        const char* file;
+        std::size_t comments;
+    } cases[] = {
+        {"MIDIDESK.PCL", 14}, {"BRV9BIT.PCL", 16},  {"LUMEN24.PCL", 15},  {"OSTRELBP.PCL", 13},
+        {"PELVANE2.PCL", 14}, {"QOREVNTS.PCL", 59}, {"REELVX20.PCL", 15},
+    };
+    for (const auto& c : cases) {
+        const fs::path original = fs::path(VELMORA_SOURCE_DIR) / "data" / "PROTOCOL" / c.file;
+        const std::string before = ReadAll(original);
+        CPactwrightDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(original.string())) << c.file;
+        // The first command's description, as the grid stores a typed cell.
+        ASSERT_TRUE(
+            pactwright::StoreItemText(doc.Protocol(), 1, 1, "Description", "Edited here").stored);
+        doc.SetModifiedFlag(true);
+        const fs::path saved = dir / c.file;
+        ASSERT_TRUE(doc.OnSaveDocument(saved.string())) << c.file;
+        const std::string after = ReadAll(saved);
+        EXPECT_NE(after.find("description=Edited here\r\n"), std::string::npos) << c.file;
+        EXPECT_EQ(CommentLines(before).size(), c.comments) << c.file;
+        EXPECT_EQ(CommentLines(after), CommentLines(before)) << c.file;
+        EXPECT_EQ(CommentBlocks(after), CommentBlocks(before)) << c.file;
+        EXPECT_EQ(StrictSnapshot(saved), Snapshot(doc.Protocol())) << c.file;
+    }
+    EXPECT_TRUE(ui.Texts().empty());
+}
+
+TEST_F(WriterTest, ARemovedCommandOrLineTakesItsOwnCommentsAndTheOthersStay) {
+    const fs::path path = dir / "commented.pcl";
+    std::ofstream(path, std::ios::binary)
+        << "; file header\r\n\r\n[Device]\r\n; the maker\r\nMaker=M\r\n; an address\r\n"
+           "Address=5\r\n\r\n"
+           "; first command\r\n[A:One]\r\n; what it does\r\nDescription=one\r\n"
+           "; the port\r\nParam1=port, \"P\"\r\n; the level\r\nParam2=byte, \"L\"\r\n"
+           "; the speed\r\nParam3=word, \"S\"\r\n  ; retried\r\nRetries=3\r\n"
+           "Message=@byte(param2)\r\n\r\n"
+           "; second command\r\n;\r\n; two lines\r\n[A:Two]\nMessage=h02\n"
+           "\r\n; third command\r\n[B:Three]\r\n; unknown key\r\nColour=red\r\n"
+           "Message=h03\r\n; the end\r";
+    CPactwrightDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.string()));
+    CProtocol& p = doc.Protocol();
+    doc.RemoveCommand(1); // A:Two
+    ASSERT_TRUE(pactwright::RemoveParam(*p.m_poCmndList[0], 2));
+    ASSERT_TRUE(pactwright::StoreItemText(p, 1, 6, "Retries", "").stored);
+    ASSERT_TRUE(pactwright::StoreItemText(p, 0, 15, "Address", "").stored);
+    ASSERT_TRUE(pactwright::StoreItemText(p, 2, 0, "Name", "B:Renamed").stored);
+    ASSERT_TRUE(pactwright::StoreItemText(p, 1, 7, "Param1", "remoteport, \"P\"").stored);
+    ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+    const std::string device =
+        "; file header\r\n\r\n[Device]\r\n\r\nVersion=\r\nDate=\r\nDescription=\r\n"
+        "Location=Local\r\nAuthor=\r\n; the maker\r\nMaker=M\r\nModel=\r\nSupported=\r\n"
+        "Type=\r\nInterface=\r\nDataBits=\r\nStopBits=\r\nParity=\r\nBaudRate=\r\nProtocol=\r\n"
+        "BrevantType=Show Controller\r\n";
+    const std::string one = "\r\n; first command\r\n[A:One]\r\n; what it does\r\n"
+                            "description=one\r\n; the port\r\nparam1=remoteport, \"P\"\r\n"
+                            "; the speed\r\nparam2=word, \"S\"\r\nmessage=@byte(param2)\r\n";
+    EXPECT_EQ(ReadAll(path), device + one +
+                                 "\r\n; third command\r\n[B:Renamed]\r\ndescription=\r\n"
+                                 "; unknown key\r\nmessage=h03\r\n; the end\r\n");
+
+    // Saved again after another edit, the comments are those of the file now.
+    doc.RemoveCommand(1);
+    ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+    EXPECT_EQ(ReadAll(path), device + one + "; the end\r\n");
+    EXPECT_TRUE(ui.Texts().empty());
+}
+
 TEST_F(WriterTest, FindsParameterAndByteLinesTheReaderWouldDrop) {
     struct Case {
         std::vector<std::string> params, bytes;
@@ -226,10 +348,9 @@ TEST_F(WriterTest, AFailedSaveKeepsTheOldFile) {
     fs::create_directory(folder);
     std::ofstream(folder / "inside") << "kept";
     EXPECT_FALSE(doc.OnSaveDocument(folder.string()));
-    EXPECT_EQ(ui.Texts(),
-              std::vector<std::string>{"File " + folder.string() +
-                                       " could not be opened for writing!\n" + folder.string() +
-                                       ": Is a directory"});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"File " + folder.string() +
+                                                   " could not be opened for writing!\n" +
+                                                   folder.string() + ": Is a directory"});
     EXPECT_EQ(ReadAll(folder / "inside"), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
