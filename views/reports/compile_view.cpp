@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,8 +235,22 @@ void CCompileView::OnInitialUpdate() {
 
 int CCompileView::LineWidth(const std::string& text) const {
     const CELGridInfo& info = cel_->Info();
-    const QFontMetrics metrics(info.defaultFont ? *info.defaultFont : cel_->font());
-    return metrics.horizontalAdvance(platform::qt::ToQString(text)) + 2 * info.textMargin + 1;
+    const QFont& font = info.defaultFont ? *info.defaultFont : cel_->font();
+    const QString line = platform::qt::ToQString(text);
+    int width = QFontMetrics(font).horizontalAdvance(line);
+    // On a scaled screen the text is laid out in device pixels, each glyph rounded there: the
+    // line drawn can be wider than its width measured at the logical size.
+    const qreal ratio = cel_->devicePixelRatioF();
+    if (ratio > 1.0) {
+        QFont device = font;
+        if (font.pixelSize() > 0)
+            device.setPixelSize(qRound(font.pixelSize() * ratio));
+        else
+            device.setPointSizeF(font.pointSizeF() * ratio);
+        const qreal drawn = QFontMetricsF(device).horizontalAdvance(line) / ratio;
+        width = std::max(width, static_cast<int>(std::ceil(drawn)));
+    }
+    return width + 2 * info.textMargin + 1;
 }
 
 void CCompileView::resizeEvent(QResizeEvent* event) {

@@ -125,18 +125,21 @@ TEST_F(CompileViewTest, ALongLogNeedsNoHorizontalBar) {
 // to its end once the view is scrolled sideways as far as it goes.
 TEST_F(CompileViewTest, TheEndOfTheLongestLineScrollsIntoSight) {
     view.show();
-    // Whether the view shows ink of the error colour (red) anywhere.
-    auto showsRed = [this] {
+    // The right edge of the view's ink of the error colour (red), in the view's pixels; -1
+    // without any.
+    auto redRight = [this] {
         QCoreApplication::processEvents();
         const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int right = -1;
         for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
+            for (int x = right + 1; x < picture.width(); ++x) {
                 const QColor c = picture.pixelColor(x, y);
                 if (c.red() > 180 && c.green() < 100 && c.blue() < 100)
-                    return true;
+                    right = x;
             }
-        return false;
+        return right < 0 ? -1 : int(right / picture.devicePixelRatio());
     };
+    auto showsRed = [&] { return redRight() >= 0; };
     for (const int pixels : {12, 18}) {
         QFont font = view.Cel().font();
         font.setPixelSize(pixels);
@@ -163,7 +166,11 @@ TEST_F(CompileViewTest, TheEndOfTheLongestLineScrollsIntoSight) {
                 scrolled = true;
             }
         EXPECT_TRUE(scrolled) << pixels << " px";
-        EXPECT_TRUE(showsRed()) << pixels << " px: the line's end never shows";
+        // The line's end shows whole: its ink stops short of the column's right edge.
+        const int right = redRight();
+        EXPECT_GE(right, 0) << pixels << " px: the line's end never shows";
+        EXPECT_LT(right, cel.Info().sideHeadingWidth + cel.GetColumnWidth(0) - 2)
+            << pixels << " px: the line's end is cut";
         // Back at the start, and a log without long lines needs no sideways scroll.
         view.ClearMessages();
         view.AddMessage("Short", 0, -1, -1, -1, 0);
