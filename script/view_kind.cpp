@@ -226,21 +226,41 @@ constexpr std::array<ViewKind, 15> kKinds{{
 
 } // namespace
 
-const ViewKind& kSequenceListKind = kKinds[0];
-const ViewKind& kImageKind = kKinds[1];
-const ViewKind& kImageDumpKind = kKinds[2];
-const ViewKind& kInputKind = kKinds[3];
-const ViewKind& kOutputKind = kKinds[4];
-const ViewKind& kFlagKind = kKinds[5];
-const ViewKind& kVarKind = kKinds[6];
-const ViewKind& kPortKind = kKinds[7];
-const ViewKind& kDataStringKind = kKinds[8];
-const ViewKind& kLcdStringKind = kKinds[9];
-const ViewKind& kEventEditorKind = kKinds[10];
-const ViewKind& kCompileViewKind = kKinds[11];
-const ViewKind& kXRefKind = kKinds[12];
-const ViewKind& kSmpteKind = kKinds[13];
-const ViewKind& kTimelineKind = kKinds[14];
+namespace {
+
+// The row of the kind of views of class `className`. A class the table does not hold stops the
+// build: a named kind is found by the class it names, never by where its row stands.
+consteval std::size_t RowOf(std::string_view className) {
+    std::size_t found = kKinds.size();
+    for (std::size_t i = 0; i < kKinds.size(); ++i) {
+        if (kKinds[i].className != className)
+            continue;
+        if (found != kKinds.size())
+            throw "two rows for one view class";
+        found = i;
+    }
+    if (found == kKinds.size())
+        throw "no row for this view class";
+    return found;
+}
+
+} // namespace
+
+const ViewKind& kSequenceListKind = kKinds[RowOf("CSeqListView")];
+const ViewKind& kImageKind = kKinds[RowOf("CDatView")];
+const ViewKind& kImageDumpKind = kKinds[RowOf("CDatHexView")];
+const ViewKind& kInputKind = kKinds[RowOf("CInputView")];
+const ViewKind& kOutputKind = kKinds[RowOf("COutputView")];
+const ViewKind& kFlagKind = kKinds[RowOf("CFlagView")];
+const ViewKind& kVarKind = kKinds[RowOf("CVarView")];
+const ViewKind& kPortKind = kKinds[RowOf("CPortView")];
+const ViewKind& kDataStringKind = kKinds[RowOf("CDataStrView")];
+const ViewKind& kLcdStringKind = kKinds[RowOf("CLcdStrView")];
+const ViewKind& kEventEditorKind = kKinds[RowOf("CEvntView")];
+const ViewKind& kCompileViewKind = kKinds[RowOf("CCompileView")];
+const ViewKind& kXRefKind = kKinds[RowOf("CXRefView")];
+const ViewKind& kSmpteKind = kKinds[RowOf("CsmpteView")];
+const ViewKind& kTimelineKind = kKinds[RowOf("CVwTimeline")];
 
 const ViewKind* FindViewKind(std::string_view className) {
     for (const ViewKind& kind : kKinds)

@@ -89,6 +89,8 @@ public:
     std::uint16_t GetAlignment() const { return Has(kAlignment) ? alignment_ : 0; }
     int SetEditLocked(bool locked) { return Set(kReadOnly, readOnly_, locked ? 1 : 0); }
     bool IsEditLocked() const { return Has(kReadOnly) && readOnly_ != 0; }
+    // The number under which the grid registered the cell's type (AddCellType); 0 is normal.
+    int SetCellType(int number) { return Set(kCellType, cellType_, number); }
     int GetCellType() const { return Has(kCellType) ? cellType_ : 0; }
     int GetExtendedStyle() const { return Has(kExtStyle) ? extStyle_ : 0; }
     CELCellHook* GetHookObject() const { return Has(kHook) ? hook_ : nullptr; }

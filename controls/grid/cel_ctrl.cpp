@@ -518,6 +518,14 @@ int CELCtrl::RedrawCell(int column, int row) {
     return 0;
 }
 
+int CELCtrl::AddCellType(CELCellType* type) {
+    const int number = static_cast<int>(types_.size());
+    type->grid = this;
+    type->number = number;
+    types_.push_back(type);
+    return number;
+}
+
 CELCellType* CELCtrl::GetCellTypeByNumber(int number) {
     if (number > 0 && number < static_cast<int>(types_.size()) && types_[number])
         return types_[static_cast<std::size_t>(number)];

@@ -91,6 +91,9 @@ public:
     bool IsPaintingEnabled() const { return painting_; }
     int RepaintAll();
     int RedrawCell(int column, int row);
+    // Registers `type` (the caller keeps it alive as long as the grid) under the next number,
+    // which cells name by SetCellType; answers the number.
+    int AddCellType(CELCellType* type);
     CELCellType* GetCellTypeByNumber(int number);
     CELCellType* GetCellTypeOfCell(int column, int row);
     int SortRowsByColumns(const int* columns, int count, int flags);

@@ -2,6 +2,7 @@
 
 #include "app/vl_app.h"
 #include "script/dialog_requests.h"
+#include "script/view_kind.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/scripted_ui.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -524,6 +526,53 @@ TEST_F(VLDocTest, ViewTitlesFollowTheViewClass) {
         EXPECT_EQ(view->closes_, 1);
     for (const auto& view : views)
         document->RemoveView(view.get());
+}
+
+// Each kind the code names is the row of the class and template it is named for, and every row
+// of the table is named once: a row put among the others binds no name to another kind.
+TEST(ViewKinds, EachNamedKindIsTheRowOfItsClass) {
+    const struct {
+        const ViewKind& kind;
+        const char* className;
+        const char* docTemplate;
+    } named[] = {
+        {kSequenceListKind, "CSeqListView", "m_pScriptTmp"},
+        {kImageKind, "CDatView", "m_pDatTmp"},
+        {kImageDumpKind, "CDatHexView", "m_pDatHexTmp"},
+        {kInputKind, "CInputView", "m_pInputTmp"},
+        {kOutputKind, "COutputView", "m_pOutputTmp"},
+        {kFlagKind, "CFlagView", "m_pFlagTmp"},
+        {kVarKind, "CVarView", "m_pVarTmp"},
+        {kPortKind, "CPortView", "m_pPortTmp"},
+        {kDataStringKind, "CDataStrView", "m_pDataStrTmp"},
+        {kLcdStringKind, "CLcdStrView", "m_pLcdStrTmp"},
+        {kEventEditorKind, "CEvntView", "m_pEventTmp"},
+        {kCompileViewKind, "CCompileView", "m_pCompileTmp"},
+        {kXRefKind, "CXRefView", "m_pXRefTmp"},
+        {kSmpteKind, "CsmpteView", "m_psmpteTmp"},
+        {kTimelineKind, "CVwTimeline", "m_pTimeTmp"},
+    };
+    std::set<const ViewKind*> rows;
+    for (const auto& n : named) {
+        EXPECT_EQ(n.kind.className, n.className);
+        EXPECT_EQ(n.kind.docTemplate.member, n.docTemplate) << n.className;
+        EXPECT_EQ(FindViewKind(n.className), &n.kind) << n.className;
+        rows.insert(&n.kind);
+    }
+    EXPECT_EQ(rows.size(), std::size(named));
+    EXPECT_EQ(AllViewKinds().size(), std::size(named));
+    for (const ViewKind& kind : AllViewKinds())
+        EXPECT_EQ(rows.count(&kind), 1u) << kind.className;
+    // The roles the code asks of a kind sit on the kinds named for them.
+    EXPECT_TRUE(kCompileViewKind.compileOutput);
+    EXPECT_TRUE(kEventEditorKind.eventEditor);
+    EXPECT_TRUE(kSequenceListKind.sequenceOverview);
+    EXPECT_TRUE(kImageDumpKind.imageDump);
+    for (const ViewKind& kind : AllViewKinds()) {
+        EXPECT_EQ(kind.compileOutput, &kind == &kCompileViewKind) << kind.className;
+        EXPECT_EQ(kind.eventEditor, &kind == &kEventEditorKind) << kind.className;
+        EXPECT_EQ(kind.imageDump, &kind == &kImageDumpKind) << kind.className;
+    }
 }
 
 TEST_F(VLDocTest, OpenMissingFileOpensNothing) {

@@ -21,6 +21,10 @@ void SendEventsChanged(platform::Document& document, const CSeq& sequence, unsig
     Send(document, EventsChanged{&sequence, what, events, origin});
 }
 
+void SendSequenceChanged(platform::Document& document, const CSeq& sequence) {
+    Send(document, SequenceChanged{&sequence});
+}
+
 const CSeq* SequenceOf(long hint, const void* object) {
     if (!object)
         return nullptr;
@@ -30,6 +34,8 @@ const CSeq* SequenceOf(long hint, const void* object) {
         return As<SkipToggled>(hint, object)->sequence;
     case kEventsChanged:
         return As<EventsChanged>(hint, object)->sequence;
+    case kSequenceChanged:
+        return As<SequenceChanged>(hint, object)->sequence;
     default:
         return nullptr;
     }

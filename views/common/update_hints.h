@@ -25,6 +25,9 @@ inline constexpr long kTimeDisplay = 4;
 // The events of one sequence changed, or which of them are selected: every event editor,
 // timeline grid and timeline of that sequence refreshes once from it.
 inline constexpr long kEventsChanged = 8;
+// The properties of one sequence changed (AutoStart, Looping, Restart, a trigger, its level):
+// the sequence list shows its row again.
+inline constexpr long kSequenceChanged = 9;
 
 // The objects of the hints of one sequence.
 struct SkipToggled {
@@ -47,12 +50,18 @@ struct EventsChanged {
     const platform::View* origin; // the view that made the change and shows it already
 };
 
+struct SequenceChanged {
+    static constexpr long kHint = kSequenceChanged;
+    const CSeq* sequence;
+};
+
 // Sending; every view of `document` has had the hint when these return.
 void SendRepaint(platform::Document& document);
 void SendTimeDisplay(platform::Document& document);
 void SendSkipToggled(platform::Document& document, const CSeq& sequence, int event);
 void SendEventsChanged(platform::Document& document, const CSeq& sequence, unsigned what,
                        std::span<const int> events = {}, const platform::View* origin = nullptr);
+void SendSequenceChanged(platform::Document& document, const CSeq& sequence);
 
 // Receiving: As<SkipToggled>(hint, object) and so on.
 // The sequence a hint concerns; null for the hints of the whole script (0 and 4).

@@ -8,8 +8,11 @@
 #include "views/reports/cmp_error_dlg.h"
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@ constexpr const char* kHeadings[5] = {"Compiler Message", "Error", "Seq/Res", "E
 constexpr int kWidths[5] = {540, 50, 50, 50, 50};
 
 struct ResourceKind {
+    int message; // the message kind that names a resource of this kind
     const ViewKind& view;
     const char* label;
     bool oneBased; // the first line shows the index plus 1
@@ -28,12 +32,15 @@ struct ResourceKind {
 
 const ResourceKind* ResourceKindOf(int kind) {
     static const ResourceKind kKinds[] = {
-        {kInputKind, "Input", false},         {kOutputKind, "Output", false},
-        {kFlagKind, "Flag", false},           {kVarKind, "Variable", false},
-        {kPortKind, "Port", false},           {kDataStringKind, "Data String", true},
-        {kLcdStringKind, "LCD String", true},
+        {2, kInputKind, "Input", false},         {3, kOutputKind, "Output", false},
+        {4, kFlagKind, "Flag", false},           {5, kVarKind, "Variable", false},
+        {6, kPortKind, "Port", false},           {7, kDataStringKind, "Data String", true},
+        {8, kLcdStringKind, "LCD String", true},
     };
-    return kind >= 2 && kind <= 8 ? &kKinds[kind - 2] : nullptr;
+    for (const ResourceKind& resource : kKinds)
+        if (resource.message == kind)
+            return &resource;
+    return nullptr;
 }
 
 // A row shows one line: the line breaks of a message (a remark above the compile's summary, a
@@ -109,11 +116,27 @@ void MoveCellIn(platform::View* view, int column, int row, QWidget* self) {
 
 } // namespace
 
+// ---- MessageCellType ----
+
+void MessageCellType::Draw(QPainter& p, const QRect& rect, int column, int row, CELCell& cell,
+                           int selected, bool current) {
+    if (printing || shift <= 0 || row < 0) {
+        CELCellType::Draw(p, rect, column, row, cell, selected, current);
+        return;
+    }
+    const QRect inner = DrawEdges(p, rect, cell);
+    p.save();
+    p.setClipRect(inner, Qt::IntersectClip);
+    DrawText(p, inner.adjusted(-shift, 0, 0, 0), cell, selected, current, 0);
+    p.restore();
+}
+
 // ---- CompileCel ----
 
 CompileCel::CompileCel(CCompileView& view) : view_(view) {
     // The compile grid has no appending row: its last row is a message.
     SetLastRowIsRecord(true);
+    messageTypeNumber_ = AddCellType(&messageType_);
 }
 
 void CompileCel::CloseErrorDialog() {
@@ -154,8 +177,16 @@ void CompileCel::NotifySideHeadingDoubleClick(int column, int row, const QRect& 
 // ---- CCompileView ----
 
 CCompileView::CCompileView(CVLDoc& doc, ViewServices& services, QWidget* parent)
-    : CVLView(doc, services, parent), cel_(new CompileCel(*this)) {
+    : CVLView(doc, services, parent), cel_(new CompileCel(*this)),
+      lineBar_(new QScrollBar(Qt::Horizontal, this)) {
     CreateGrid(cel_);
+    lineBar_->setObjectName(QStringLiteral("messageScrollBar"));
+    lineBar_->setFocusPolicy(Qt::NoFocus);
+    lineBar_->hide();
+    connect(lineBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        cel_->MessageType().shift = value;
+        cel_->RepaintAll();
+    });
 }
 
 void CCompileView::OnInitialUpdate() {
@@ -165,6 +196,13 @@ void CCompileView::OnInitialUpdate() {
     cell.SetEditLocked(true);
     cel_->StoreGridDefault(cell);
     cel_->SetColumnCount(5, false);
+    cell.SetCellType(cel_->MessageTypeNumber());
+    cel_->StoreColumnDefault(0, cell);
+    for (int c = 1; c < 5; ++c) {
+        CELCell plain;
+        cel_->FetchGridDefault(plain);
+        cel_->StoreColumnDefault(c, plain);
+    }
     cel_->SetRowCount(0, false);
     // A narrow column is as wide as its heading; the message column gives up what they take,
     // and the vertical scroll bar's width (a log soon has more rows than the window shows), so
@@ -183,8 +221,75 @@ void CCompileView::OnInitialUpdate() {
         cel_->WriteCellText(c, -1, kHeadings[c]);
         cel_->ResizeColumn(c, widths[c]);
     }
+    messageWidth_ = widths[0];
+    // The font may have changed: the lines shown are measured again.
+    longest_ = 0;
+    for (int row = 0; row < cel_->GetRowCount(); ++row) {
+        std::string text;
+        cel_->CopyCellText(0, row, text);
+        longest_ = std::max(longest_, LineWidth(text));
+    }
     cel_->RepaintAll();
     OnDraw();
+}
+
+int CCompileView::LineWidth(const std::string& text) const {
+    const CELGridInfo& info = cel_->Info();
+    const QFont& font = info.defaultFont ? *info.defaultFont : cel_->font();
+    const QString line = platform::qt::ToQString(text);
+    int width = QFontMetrics(font).horizontalAdvance(line);
+    // On a scaled screen the text is laid out in device pixels, each glyph rounded there: the
+    // line drawn can be wider than its width measured at the logical size.
+    const qreal ratio = cel_->devicePixelRatioF();
+    if (ratio > 1.0) {
+        QFont device = font;
+        if (font.pixelSize() > 0)
+            device.setPixelSize(qRound(font.pixelSize() * ratio));
+        else
+            device.setPointSizeF(font.pointSizeF() * ratio);
+        const qreal drawn = QFontMetricsF(device).horizontalAdvance(line) / ratio;
+        width = std::max(width, static_cast<int>(std::ceil(drawn)));
+    }
+    return width + 2 * info.textMargin + 1;
+}
+
+void CCompileView::resizeEvent(QResizeEvent* event) {
+    CVLView::resizeEvent(event);
+    LayOutMessages();
+}
+
+void CCompileView::LayOutMessages() {
+    if (messageWidth_ <= 0)
+        return; // before the initial update
+    const CELGridInfo& info = cel_->Info();
+    // The room of the cells, less a vertical bar whether it shows or not, so that the message
+    // column keeps its width while the log grows.
+    int others = 0;
+    for (int c = 1; c < cel_->GetColumnCount(); ++c)
+        others += cel_->GetColumnWidth(c);
+    const int room = width() - info.sideHeadingWidth - info.vScrollWidth;
+    const int column = std::max(messageWidth_, room - others);
+    if (cel_->GetColumnWidth(0) != column)
+        cel_->ResizeColumn(0, column);
+    // In a window narrower than the column the line ends where the window does.
+    const int shown = std::max(1, std::min(column, room));
+    const int rest = std::max(0, longest_ - shown);
+    lineBar_->setRange(0, rest);
+    lineBar_->setPageStep(shown);
+    lineBar_->setSingleStep(std::max(1, QFontMetrics(cel_->font()).averageCharWidth() * 4));
+    const int barHeight = rest > 0 ? lineBar_->sizeHint().height() : 0;
+    const QRect grid(0, 0, width(), std::max(0, height() - barHeight));
+    if (cel_->geometry() != grid)
+        cel_->setGeometry(grid);
+    if (barHeight > 0) {
+        lineBar_->setGeometry(info.sideHeadingWidth, grid.height(),
+                              std::max(0, width() - info.sideHeadingWidth - info.vScrollWidth),
+                              barHeight);
+        lineBar_->show();
+    } else {
+        lineBar_->hide();
+    }
+    cel_->MessageType().shift = lineBar_->value();
 }
 
 std::string CCompileView::FrameTitle() const {
@@ -206,6 +311,8 @@ void CCompileView::OnDraw() {
 
 void CCompileView::ClearMessages() {
     cel_->SetRowCount(0);
+    longest_ = 0;
+    LayOutMessages();
     repaint();
     cel_->repaint();
 }
@@ -221,13 +328,12 @@ void CCompileView::AddMessage(const std::string& message, int kind, int resource
     cel_->WriteCellText(2, row, resource == -1 ? std::string(" ") : Number("%d", resource + 1));
     cel_->WriteCellText(3, row, event == -1 ? std::string(" ") : Number("%d", event + 1));
     cel_->WriteCellText(4, row, param == -1 ? std::string(" ") : Number("%d", param + 1));
-    // A message wider than its column widens it: the grid then scrolls sideways instead of
-    // cutting the line at the column's edge.
-    const QFontMetrics metrics(cel_->font());
-    const int needed =
-        metrics.horizontalAdvance(platform::qt::ToQString(text)) + 2 * metrics.averageCharWidth();
-    if (needed > cel_->GetColumnWidth(0))
-        cel_->ResizeColumn(0, needed);
+    // A line longer than any before lengthens the message column's scroll.
+    const int needed = LineWidth(text);
+    if (needed > longest_) {
+        longest_ = needed;
+        LayOutMessages();
+    }
     const COLORREF shown = colour == -1 ? 0x000000 : static_cast<COLORREF>(colour);
     for (int c = 0; c < 5; ++c)
         cel_->WriteCellTextColour(c, row, shown);

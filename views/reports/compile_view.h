@@ -13,14 +13,29 @@
 #include <string_view>
 
 class CCompileView;
+class QScrollBar;
 
 namespace platform::qt {
 class ViewRegistry;
 }
 
+// The cells of the message column: their text drawn moved left by `shift` pixels, so that the
+// rest of a line longer than the column comes into sight.
+class MessageCellType : public CELCellType {
+public:
+    void Draw(QPainter& p, const QRect& rect, int column, int row, CELCell& cell, int selected,
+              bool current) override;
+
+    int shift = 0;
+};
+
 class CompileCel : public SortingCel {
 public:
     explicit CompileCel(CCompileView& view);
+
+    // The type of the message column's cells and its number in the grid.
+    MessageCellType& MessageType() { return messageType_; }
+    int MessageTypeNumber() const { return messageTypeNumber_; }
 
     void NotifyCellLeftClick(int column, int row, int down, const QRect& rect, const QPoint& point,
                              int processed) override;
@@ -35,6 +50,8 @@ private:
     void CloseErrorDialog();
 
     CCompileView& view_;
+    MessageCellType messageType_;
+    int messageTypeNumber_ = 0;
 };
 
 class CCompileView : public CVLView, public CompileMessageSink {
@@ -59,12 +76,25 @@ public:
 
     CompileCel& Cel() { return *cel_; }
     std::string FrameTitle() const;
+    // The sideways scroll of the message column: it reaches the end of the longest line and
+    // shows while a line is longer than the column.
+    QScrollBar* LineScrollBar() const { return lineBar_; }
 
 protected:
     void OnDraw() override;
     // The title follows the script's name at once, shown or not.
     void OnUpdate(platform::View* sender, long hint, void* object) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The pixels a message's line takes in the message column, its margins included.
+    int LineWidth(const std::string& text) const;
+    // The message column takes the room the other columns leave in the window (never less than
+    // its first width), and the scroll bar the rest of the longest line.
+    void LayOutMessages();
+
     CompileCel* cel_;
+    QScrollBar* lineBar_;
+    int messageWidth_ = 0; // the message column's first width
+    int longest_ = 0;      // the widest line's LineWidth
 };

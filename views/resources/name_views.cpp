@@ -6,18 +6,36 @@
 
 #include <cstdio>
 
-namespace {
-
 using platform::qt::RGB;
 
-const NameKind kKinds[4] = {
-    {kInputKind, {"Input Name", "Input Comment"}, RGB(157, 255, 182), CVLDoc::kColInput},
-    {kOutputKind, {"Output Name", "Output Comment"}, RGB(255, 196, 196), CVLDoc::kColOutput},
-    {kFlagKind, {"Flag Name", "Flag Comment"}, RGB(255, 200, 160), CVLDoc::kColFlag},
-    {kVarKind, {"Var Name", "Var Comment"}, RGB(200, 255, 255), CVLDoc::kColVar},
-};
-
-} // namespace
+const NameKind kInputNames{
+    kInputKind,
+    {"Input Name", "Input Comment"},
+    RGB(157, 255, 182),
+    CVLDoc::kColInput,
+    [](const CProduct& p) { return std::min<int>(p.m_wInputs, CProduct::kMaxInputs); },
+    [](CProduct& p, std::size_t i) -> CProductResource& { return p.m_Inputs[i]; }};
+const NameKind kOutputNames{
+    kOutputKind,
+    {"Output Name", "Output Comment"},
+    RGB(255, 196, 196),
+    CVLDoc::kColOutput,
+    [](const CProduct& p) { return std::min<int>(p.m_wOutputs, CProduct::kMaxOutputs); },
+    [](CProduct& p, std::size_t i) -> CProductResource& { return p.m_Outputs[i]; }};
+const NameKind kFlagNames{
+    kFlagKind,
+    {"Flag Name", "Flag Comment"},
+    RGB(255, 200, 160),
+    CVLDoc::kColFlag,
+    [](const CProduct& p) { return std::min<int>(p.m_wFlags, CProduct::kMaxFlags); },
+    [](CProduct& p, std::size_t i) -> CProductResource& { return p.m_Flags[i]; }};
+const NameKind kVarNames{
+    kVarKind,
+    {"Var Name", "Var Comment"},
+    RGB(200, 255, 255),
+    CVLDoc::kColVar,
+    [](const CProduct& p) { return std::min<int>(p.m_wVars, CProduct::kMaxVars); },
+    [](CProduct& p, std::size_t i) -> CProductResource& { return p.m_Vars[i]; }};
 
 // ---- NameCel ----
 
@@ -84,14 +102,14 @@ bool NameCel::NotifyFindDialogClosed() {
 
 // ---- CNameView ----
 
-CNameView::CNameView(CVLDoc& doc, ViewServices& services, int kind, QWidget* parent)
+CNameView::CNameView(CVLDoc& doc, ViewServices& services, const NameKind& kind, QWidget* parent)
     : CResourceView(doc, services, parent), kind_(kind), cel_(new NameCel(*this)) {
     CreateGrid(cel_);
     OfferTableCommands(Kind().view);
 }
 
 const NameKind& CNameView::Kind() const {
-    return kKinds[kind_];
+    return kind_;
 }
 
 const char* CNameView::ViewClassName() const {
@@ -99,37 +117,21 @@ const char* CNameView::ViewClassName() const {
 }
 
 CVLDoc::ColGroup CNameView::WidthGroup() const {
-    return kKinds[kind_].widths;
+    return kind_.widths;
 }
 
 int CNameView::EntryCount() const {
     const CVLDoc& doc = Doc();
     if (!doc.m_pProduct)
         return 0;
-    const CProduct& p = *doc.m_pProduct;
-    const int counts[4] = {std::min<int>(p.m_wInputs, CProduct::kMaxInputs),
-                           std::min<int>(p.m_wOutputs, CProduct::kMaxOutputs),
-                           std::min<int>(p.m_wFlags, CProduct::kMaxFlags),
-                           std::min<int>(p.m_wVars, CProduct::kMaxVars)};
-    return counts[kind_];
+    return kind_.count(*doc.m_pProduct);
 }
 
 CProductResource* CNameView::Entry(int row) const {
     CVLDoc& doc = Doc();
     if (!doc.m_pProduct || row < 0 || row >= EntryCount())
         return nullptr;
-    CProduct& p = *doc.m_pProduct;
-    const auto k = std::size_t(row);
-    switch (kind_) {
-    case 0:
-        return &p.m_Inputs[k];
-    case 1:
-        return &p.m_Outputs[k];
-    case 2:
-        return &p.m_Flags[k];
-    default:
-        return &p.m_Vars[k];
-    }
+    return &kind_.entry(*doc.m_pProduct, std::size_t(row));
 }
 
 void CNameView::OnInitialUpdate() {

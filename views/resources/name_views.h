@@ -7,6 +7,7 @@
 
 #include <array>
 
+class CProduct;
 struct CProductResource;
 class CNameView;
 
@@ -31,11 +32,18 @@ struct NameKind {
     std::array<const char*, 2> headings;
     COLORREF background;
     CVLDoc::ColGroup widths;
+    // The product's entries the table shows: how many, and the entry at an index below that.
+    int (*count)(const CProduct& product);
+    CProductResource& (*entry)(CProduct& product, std::size_t index);
 };
+extern const NameKind kInputNames;
+extern const NameKind kOutputNames;
+extern const NameKind kFlagNames;
+extern const NameKind kVarNames;
 
 class CNameView : public CResourceView {
 public:
-    CNameView(CVLDoc& doc, ViewServices& services, int kind, QWidget* parent = nullptr);
+    CNameView(CVLDoc& doc, ViewServices& services, const NameKind& kind, QWidget* parent = nullptr);
     const char* ViewClassName() const override;
     void OnInitialUpdate() override;
     // Hint 0 (the product may have changed) shows the product's entries again.
@@ -52,23 +60,23 @@ public:
     const NameKind& Kind() const;
 
 private:
-    int kind_;
+    const NameKind& kind_;
     NameCel* cel_;
 };
 
 class CInputView : public CNameView {
 public:
-    CInputView(CVLDoc& doc, ViewServices& services) : CNameView(doc, services, 0) {}
+    CInputView(CVLDoc& doc, ViewServices& services) : CNameView(doc, services, kInputNames) {}
 };
 class COutputView : public CNameView {
 public:
-    COutputView(CVLDoc& doc, ViewServices& services) : CNameView(doc, services, 1) {}
+    COutputView(CVLDoc& doc, ViewServices& services) : CNameView(doc, services, kOutputNames) {}
 };
 class CFlagView : public CNameView {
 public:
-    CFlagView(CVLDoc& doc, ViewServices& services) : CNameView(doc, services, 2) {}
+    CFlagView(CVLDoc& doc, ViewServices& services) : CNameView(doc, services, kFlagNames) {}
 };
 class CVarView : public CNameView {
 public:
-    CVarView(CVLDoc& doc, ViewServices& services) : CNameView(doc, services, 3) {}
+    CVarView(CVLDoc& doc, ViewServices& services) : CNameView(doc, services, kVarNames) {}
 };

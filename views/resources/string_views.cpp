@@ -25,16 +25,22 @@ using platform::MsgResult;
 constexpr int kMaxStrings = 32767;
 constexpr const char* kHeadings[3] = {"String Name", "String Data", "String Comment"};
 
-const StringTableKind kKinds[2] = {
-    {kDataStringKind, 0xE6E6E6, "Place text in quotes, preface hex values with 'h'",
-     "Delete Data Strings",
-     "Not enough memory to allocate Data String ( *pDataStr ).  Aborting File Construction...",
-     CVLDoc::kColDataString, false},
-    {kLcdStringKind, 0xC8DCF0, "Place text in quotes, use h0D for new line. Right click for wizard",
-     "Delete LCD Strings",
-     "Not enough memory to allocate LCD String ( *pLcdStr ).  Aborting File Construction...",
-     CVLDoc::kColLcdString, true},
-};
+const StringTableKind kDataStrings{
+    kDataStringKind,
+    0xE6E6E6,
+    "Place text in quotes, preface hex values with 'h'",
+    "Delete Data Strings",
+    "Not enough memory to allocate Data String ( *pDataStr ).  Aborting File Construction...",
+    CVLDoc::kColDataString,
+    false};
+const StringTableKind kLcdStrings{
+    kLcdStringKind,
+    0xC8DCF0,
+    "Place text in quotes, use h0D for new line. Right click for wizard",
+    "Delete LCD Strings",
+    "Not enough memory to allocate LCD String ( *pLcdStr ).  Aborting File Construction...",
+    CVLDoc::kColLcdString,
+    true};
 
 MsgResult ShowMessageBox(const std::string& text, const char* caption,
                          MsgButtons buttons = MsgButtons::Ok) {
@@ -214,7 +220,7 @@ CStringView::CStringView(CVLDoc& doc, ViewServices& services, bool lcd, QWidget*
 }
 
 const StringTableKind& CStringView::Kind() const {
-    return kKinds[lcd_ ? 1 : 0];
+    return lcd_ ? kLcdStrings : kDataStrings;
 }
 
 const char* CStringView::ViewClassName() const {

@@ -86,6 +86,8 @@ TEST_F(SequenceHints, AHintOfOneSequenceLeavesTheViewsOfAnotherUntouched) {
                  d, s, hints::EventsChanged::kList | hints::EventsChanged::kSelection, events);
          },
          hints::kEventsChanged},
+        {"sequence changed", [](auto& d, auto& s) { hints::SendSequenceChanged(d, s); },
+         hints::kSequenceChanged},
     };
     for (const Case& c : cases) {
         for (RecordingView* view : Views())
@@ -118,7 +120,21 @@ TEST_F(SequenceHints, TheEventsHintReachesEveryViewOfItsSequence) {
     EXPECT_EQ(editorA->rebuiltFor, std::vector<const CSeq*>{a});
     EXPECT_EQ(timelineA->rebuiltFor, std::vector<const CSeq*>{a});
     EXPECT_EQ(editorB->rebuiltFor, std::vector<const CSeq*>{b});
-    EXPECT_EQ(hints::SequenceOf(hints::kRepaint, nullptr), nullptr);
+}
+
+// Every hint of one sequence names it; a hint of the whole script names none, whatever travels
+// with it.
+TEST_F(SequenceHints, EachHintOfASequenceNamesItAndNoOtherHintDoes) {
+    const hints::SkipToggled skip{b, 1};
+    const hints::EventsChanged events{b, hints::EventsChanged::kTexts, {}, nullptr};
+    const hints::SequenceChanged properties{b};
+    EXPECT_EQ(hints::SequenceOf(hints::kSkipToggled, &skip), b);
+    EXPECT_EQ(hints::SequenceOf(hints::kEventsChanged, &events), b);
+    EXPECT_EQ(hints::SequenceOf(hints::kSequenceChanged, &properties), b);
+    for (const long hint : {hints::kRepaint, hints::kTimeDisplay})
+        EXPECT_EQ(hints::SequenceOf(hint, &properties), nullptr) << hint;
+    EXPECT_FALSE(hints::Concerns(hints::kSequenceChanged, &properties, a));
+    EXPECT_TRUE(hints::Concerns(hints::kRepaint, &properties, a));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -104,7 +105,7 @@ TEST_F(CompileViewTest, HeadingsShowWholeAndTheColumnsKeepTheirWidth) {
     }
 }
 
-// The grid as wide as the window's default width gives it (its row headings and the 740 pixels
+// The view as wide as the window's default width gives it (its row headings and the 740 pixels
 // of the columns): a log longer than the window brings a vertical bar, never a horizontal one.
 TEST_F(CompileViewTest, ALongLogNeedsNoHorizontalBar) {
     view.show();
@@ -112,27 +113,70 @@ TEST_F(CompileViewTest, ALongLogNeedsNoHorizontalBar) {
     ASSERT_GT(cel.Info().vScrollWidth, 0);
     for (int i = 0; i < 60; ++i)
         view.AddMessage("Compiling sequence Intro", 0, -1, -1, -1, 0);
-    cel.resize(cel.Info().sideHeadingWidth + 540 + 4 * 50, 300);
+    view.resize(cel.Info().sideHeadingWidth + 540 + 4 * 50, 300);
     cel.RelayoutChildren();
     ASSERT_TRUE(cel.VScroll()->isVisible());
     EXPECT_FALSE(cel.HScroll()->isVisible());
+    EXPECT_FALSE(view.LineScrollBar()->isVisible());
 }
 
-// A line wider than the message column widens it, and the grid scrolls sideways to show it.
-TEST_F(CompileViewTest, ALongLineWidensItsColumnAndScrolls) {
+// A window as wide as a maximised one, at 100% and at 150% (a font half as large again): the
+// message column takes the room the other columns leave, and a line longer than it still shows
+// to its end once the view is scrolled sideways as far as it goes.
+TEST_F(CompileViewTest, TheEndOfTheLongestLineScrollsIntoSight) {
     view.show();
-    CompileCel& cel = view.Cel();
-    cel.resize(cel.Info().sideHeadingWidth + 540 + 4 * 50, 300);
-    const int before = cel.GetColumnWidth(0);
-    view.AddMessage("Short", 0, -1, -1, -1, 0);
-    EXPECT_EQ(cel.GetColumnWidth(0), before);
-    const std::string line = "Error: Compiled script is larger than the space available " +
-                             std::string(120, 'x');
-    view.AddMessage(line, 0, -1, -1, -1, 0x0000FF);
-    const QFontMetrics metrics(cel.font());
-    EXPECT_GE(cel.GetColumnWidth(0), metrics.horizontalAdvance(QString::fromStdString(line)));
-    cel.RelayoutChildren();
-    EXPECT_TRUE(cel.HScroll()->isVisible());
+    // The right edge of the view's ink of the error colour (red), in the view's pixels; -1
+    // without any.
+    auto redRight = [this] {
+        QCoreApplication::processEvents();
+        const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int right = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = right + 1; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 100 && c.blue() < 100)
+                    right = x;
+            }
+        return right < 0 ? -1 : int(right / picture.devicePixelRatio());
+    };
+    auto showsRed = [&] { return redRight() >= 0; };
+    for (const int pixels : {12, 18}) {
+        QFont font = view.Cel().font();
+        font.setPixelSize(pixels);
+        view.Cel().setFont(font);
+        view.OnInitialUpdate();
+        view.resize(1500, 400);
+        view.ClearMessages();
+        view.AddMessage("Downloading Show.DAT", 0, -1, -1, -1, 0xFF0000);
+        // Its only ink lies at its end, far beyond the window's width.
+        const std::string line = std::string(1200, ' ') + "END";
+        view.AddMessage(line, 0, -1, -1, -1, 0x0000FF);
+        CompileCel& cel = view.Cel();
+        int others = 0;
+        for (int c = 1; c < 5; ++c)
+            others += cel.GetColumnWidth(c);
+        EXPECT_EQ(cel.GetColumnWidth(0),
+                  1500 - cel.Info().sideHeadingWidth - cel.Info().vScrollWidth - others)
+            << pixels << " px";
+        EXPECT_FALSE(showsRed()) << pixels << " px";
+        bool scrolled = false;
+        for (QScrollBar* bar : view.findChildren<QScrollBar*>())
+            if (bar->orientation() == Qt::Horizontal && bar->isVisible()) {
+                bar->triggerAction(QAbstractSlider::SliderToMaximum);
+                scrolled = true;
+            }
+        EXPECT_TRUE(scrolled) << pixels << " px";
+        // The line's end shows whole: its ink stops short of the column's right edge.
+        const int right = redRight();
+        EXPECT_GE(right, 0) << pixels << " px: the line's end never shows";
+        EXPECT_LT(right, cel.Info().sideHeadingWidth + cel.GetColumnWidth(0) - 2)
+            << pixels << " px: the line's end is cut";
+        // Back at the start, and a log without long lines needs no sideways scroll.
+        view.ClearMessages();
+        view.AddMessage("Short", 0, -1, -1, -1, 0);
+        EXPECT_FALSE(view.LineScrollBar()->isVisible()) << pixels << " px";
+        EXPECT_EQ(cel.Info().hbarRect.height(), 0) << pixels << " px";
+    }
 }
 
 // A message of several lines (a late remark above the summary, in blue) shows on its one row
@@ -146,9 +190,10 @@ TEST_F(CompileViewTest, AMessageOfSeveralLinesShowsWholeOnItsRow) {
     const std::string shown = Cell(0, 0);
     EXPECT_EQ(shown, "If I had known you were going to stay up this late, I would have brought "
                      "more Twinkies and Jolt Cola!  Script Compiled Successfully");
+    // The column and its sideways scroll reach the end of the line as drawn.
     const QFontMetrics metrics(cel.font());
-    EXPECT_GE(cel.GetColumnWidth(0), metrics.horizontalAdvance(QString::fromStdString(shown)) +
-                                         2 * metrics.averageCharWidth());
+    EXPECT_GE(cel.GetColumnWidth(0) + view.LineScrollBar()->maximum(),
+              metrics.horizontalAdvance(QString::fromStdString(shown)) + 2 * cel.Info().textMargin);
 }
 
 // The headings as painted: each heading cell lies on white, whatever the platform's button

@@ -1,16 +1,23 @@
 #include "compiler/popup_request.h"
 #include "controls/grid/cel_parts.h"
+#include "platform/qt/mdi_template.h"
+#include "platform/qt/qt_ui_services.h"
+#include "tests/app/gui/gui_test_support.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/view_services_fixture.h"
 #include "tests/views/sequences/event_fixtures.h"
+#include "views/common/seq_trigger_dialog.h"
 #include "views/common/update_hints.h"
 #include "views/sequences/event_editor/event_dialog_requests.h"
 #include "views/sequences/event_editor/event_view.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 
-#include <QFontMetrics>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -111,8 +118,7 @@ TEST_F(EventViewTest, FarRowsShowTheirEventsWhenRead) {
     EXPECT_EQ(column, 8);
     EXPECT_EQ(row, 2002);
 
-    Intro().m_poEventList.erase(Intro().m_poEventList.begin(),
-                                Intro().m_poEventList.begin() + 4);
+    Intro().m_poEventList.erase(Intro().m_poEventList.begin(), Intro().m_poEventList.begin() + 4);
     view.FillGrid();
     EXPECT_EQ(view.Cel().GetRowCount(), 2000);
     EXPECT_EQ(Cell(view, 8, 0), "Event 1");
@@ -539,6 +545,51 @@ TEST_F(EventViewTest, StatusPopupShowsTheSequenceAndTheState) {
               std::make_pair(std::string("Sequence: Intro"), std::string("Autostart Enabled")));
     EXPECT_EQ(lines[1].second, "Indentation set to Level 2");
     EXPECT_EQ(lines[2].second, "Indentation set to None");
+}
+
+// Sequence Properties of the event editor: a start trigger typed into its dialog and taken with
+// OK shows at once in the sequence list's Triggers column; AutoStart, Loop and the indentation
+// show in their columns as well.
+TEST_F(EventViewTest, SequencePropertiesShowInTheSequenceList) {
+    CSeqListView list(*doc, services);
+    doc->AddView(&list);
+    list.OnInitialUpdate();
+    list.resize(760, 300);
+    auto cell = [&list](int column) {
+        const char* text = list.Cel()->ReadCellText(column, 0);
+        return std::string(text ? text : "");
+    };
+    ASSERT_EQ(cell(3), "");
+    CEvntView& view = Open(Intro());
+
+    platform::qt::ViewRegistry registry;
+    RegisterSequenceDialogs(registry, [] { return nullptr; });
+    platform::qt::QtUiServices dialogs;
+    registry.InstallDialogs(dialogs);
+    ui.QueueDialog([&dialogs](platform::DialogRequest& r) { return dialogs.RunDialog(r); });
+    guitest::WhenModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Start Triggers of Intro");
+        auto* inputs = guitest::Control<QComboBox>(d, 214);
+        inputs->setFocus();
+        QTest::keyClicks(inputs->lineEdit(), "Button");
+        guitest::Click(d, 1);
+    });
+    ASSERT_TRUE(view.OnCommand(vl_ids::kStartTrigger));
+    ASSERT_EQ(Intro().m_aTriggers[CSeq::Start].m_strIoName, "Button");
+    EXPECT_NE(cell(3).find("Button"), std::string::npos) << cell(3);
+    EXPECT_EQ(cell(3), Intro().GetTimecodeText());
+
+    for (int i = 0; i < 3; ++i)
+        ui.QueueDialog([](platform::DialogRequest&) { return true; }); // the status popups
+    view.OnCommand(vl_ids::kAutostart);
+    view.OnCommand(vl_ids::kLoop);
+    view.OnCommand(vl_ids::kIndentLevel1 + 1);
+    EXPECT_EQ(cell(0), "*");
+    EXPECT_EQ(cell(1), "*");
+    EXPECT_EQ(cell(2), "     Intro");
+    // The list of the other sequence's row is left as it was.
+    EXPECT_STREQ(list.Cel()->ReadCellText(2, 1), "Show");
+    doc->RemoveView(&list);
 }
 
 TEST_F(EventViewTest, PopupsOfferTheColumnsItemsAndTakeOnlyThose) {

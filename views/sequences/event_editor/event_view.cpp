@@ -693,8 +693,8 @@ void CEvntView::DeclareCommands() {
         .On(
             kRestart,
             [this] {
-                if (seq_)
-                    EditSequenceRestart(Doc(), *seq_, this);
+                if (seq_ && EditSequenceRestart(Doc(), *seq_, this))
+                    hints::SendSequenceChanged(Doc(), *seq_);
             },
             PropertyText(kRestart))
         .On(
@@ -983,7 +983,7 @@ void CEvntView::SetIndentation(int level) {
         return;
     seq_->m_wLevel = static_cast<std::uint16_t>(level);
     doc.SetModifiedFlag();
-    hints::SendRepaint(doc);
+    hints::SendSequenceChanged(doc, *seq_);
     ShowStatus(level == 1 ? std::string("Indentation set to None")
                           : "Indentation set to Level " + std::to_string(level - 1));
 }
@@ -993,6 +993,7 @@ void CEvntView::ToggleAutoStart() {
         return;
     seq_->m_nAutoStart = seq_->m_nAutoStart ? 0 : 1;
     MarkChanged();
+    hints::SendSequenceChanged(Doc(), *seq_);
     ShowStatus(seq_->m_nAutoStart ? "Autostart Enabled" : "Autostart Disabled");
 }
 
@@ -1001,13 +1002,16 @@ void CEvntView::ToggleLoop() {
         return;
     seq_->m_nLooping = seq_->m_nLooping ? 0 : 1;
     MarkChanged();
+    hints::SendSequenceChanged(Doc(), *seq_);
     ShowStatus(seq_->m_nLooping ? "Loop Enabled" : "Loop Disabled");
 }
 
 void CEvntView::EditTrigger(int index) {
     CVLDoc& doc = Doc();
-    if (seq_ && seq_->EditTrigger(&doc, index))
+    if (seq_ && seq_->EditTrigger(&doc, index)) {
         doc.SetModifiedFlag();
+        hints::SendSequenceChanged(doc, *seq_);
+    }
 }
 
 void CEvntView::ShowStatus(const std::string& state) {

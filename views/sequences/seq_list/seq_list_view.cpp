@@ -567,8 +567,27 @@ void CSeqListView::OnUpdate(platform::View* sender, long hint, void* object) {
         FillGrid();
         cel_->RepaintAll();
         repaint();
+    } else if (const auto* changed = hints::As<hints::SequenceChanged>(hint, object)) {
+        RefreshProperties(*changed->sequence);
     }
     CVLView::OnUpdate(sender, hint, object);
+}
+
+void CSeqListView::RefreshProperties(const CSeq& seq) {
+    const CVLDoc& doc = Doc();
+    int r = 0;
+    while (r < int(doc.m_poSeqList.size()) && doc.m_poSeqList[std::size_t(r)].get() != &seq)
+        ++r;
+    if (r == int(doc.m_poSeqList.size()))
+        return;
+    cel_->WriteCellText(0, r, seq.m_nAutoStart ? "*" : "");
+    cel_->WriteCellText(1, r, seq.m_nLooping ? "*" : "");
+    cel_->WriteCellText(3, r, seq.GetTimecodeText());
+    // The name follows its level, unless the grid holds a name not yet stored (an open editor
+    // or find dialog): the model's would overwrite it.
+    if (!cel_->IsFindDialogOpen() && !(cel_->IsEditing() && cel_->GetEditRow() == r))
+        cel_->WriteCellText(2, r, IndentedName(seq));
+    cel_->RepaintAll();
 }
 
 bool CSeqListView::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {

@@ -81,6 +81,9 @@ public:
     bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override;
 
     void FillGrid();
+    // Writes again what the properties of `seq` show in its row: AutoStart, Looping, the
+    // triggers and the name's indentation (another view changed them).
+    void RefreshProperties(const CSeq& seq);
     // Writes one row (1-based) from its sequence.
     void FillRow(int row);
     void AutoSizeColumns() override;
