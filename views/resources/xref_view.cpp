@@ -597,6 +597,7 @@ void CXRefView::GoToEntry(int row) {
         if (placeText.compare(0, length, kTriggerNames[t]) == 0) {
             sequence->EditTrigger(&doc, t);
             hints::SendRepaint(doc);
+            hints::SendSequenceChanged(doc, *sequence);
             return;
         }
     }
