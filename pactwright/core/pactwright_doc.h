@@ -37,8 +37,6 @@ public:
     // The name a save without a name offers: the path, else the title cut to 8 characters
     // and before the first of " #%;/\".
     std::string ProposedSaveName() const;
-    // Asks "Save changes to ...?" for a modified document; false stops the close.
-    bool SaveModified();
     bool OnFileSave();
     bool OnFileSaveAs();
 
