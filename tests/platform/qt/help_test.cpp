@@ -2,6 +2,7 @@
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,8 @@ TEST_F(HelpTest, OpensThePageInItsOwnWindowAndFollowsItsLinks) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(window->parentWidget(), &main);
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->geometry()))
+        << "wholly on the screen";
     EXPECT_EQ(fs::path(Shown().toLocalFile().toStdString()), Help() / "index.html");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Show Help"));
 
