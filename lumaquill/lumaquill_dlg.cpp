@@ -471,7 +471,7 @@ dmx::DmxSnapshot CLumaquillDlg::TakeSnapshot() const {
 }
 
 void CLumaquillDlg::OnHelpButton() {
-    OpenHelpTopic(HelpTopic::BaseChannel);
+    OpenHelpTopic(HelpTopic::BaseChannel, this);
 }
 
 bool CLumaquillDlg::TopicOf(const QWidget* control, HelpTopic& topic) const {

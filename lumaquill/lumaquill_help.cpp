@@ -1,11 +1,9 @@
 #include "lumaquill/lumaquill_help.h"
 
 #include "platform/paths.h"
-#include "platform/ui_services.h"
+#include "platform/qt/help.h"
 
-#include <QDesktopServices>
 #include <array>
-#include <filesystem>
 
 namespace lumaquill {
 
@@ -43,49 +41,21 @@ constexpr std::array<HelpTopicText, kHelpTopicCount> kTopics = {{
      "Moves every slider to the bottom (value 0). The enabled channels are sent."},
 }};
 
-HelpLauncher& Launcher() {
-    static HelpLauncher launcher;
-    return launcher;
-}
-
 } // namespace
 
 const HelpTopicText& TopicText(HelpTopic topic) {
     return kTopics[static_cast<std::size_t>(topic)];
 }
 
-QString HelpPagePath() {
+std::filesystem::path HelpPagePath() {
     const std::filesystem::path installation =
         std::filesystem::path(platform::InstallDirectory()).parent_path();
     const auto page = platform::ResolveNoCase(installation, "Help/lumaquill.html");
-    return page ? QString::fromStdString(page->string()) : QString();
+    return page ? *page : installation / "Help" / "lumaquill.html";
 }
 
-QUrl HelpTopicUrl(HelpTopic topic) {
-    const QString page = HelpPagePath();
-    if (page.isEmpty()) {
-        return {};
-    }
-    QUrl url = QUrl::fromLocalFile(page);
-    url.setFragment(QString::fromLatin1(TopicText(topic).anchor));
-    return url;
-}
-
-HelpLauncher SetHelpLauncher(HelpLauncher launcher) {
-    HelpLauncher previous = std::move(Launcher());
-    Launcher() = std::move(launcher);
-    return previous;
-}
-
-bool OpenHelpTopic(HelpTopic topic) {
-    const QUrl url = HelpTopicUrl(topic);
-    const bool opened = url.isValid() && !url.isEmpty() &&
-                        (Launcher() ? Launcher()(url) : QDesktopServices::openUrl(url));
-    if (!opened) {
-        platform::ShowMessage("Failed to launch help.", platform::MsgButtons::Ok,
-                              platform::MsgIcon::Exclamation);
-    }
-    return opened;
+bool OpenHelpTopic(HelpTopic topic, QWidget* owner) {
+    return platform::qt::ShowHelpFile(HelpPagePath(), TopicText(topic).anchor, owner);
 }
 
 } // namespace lumaquill

@@ -1,10 +1,11 @@
 // Help for the dialog: a short text for each kind of control, shown as a popup at the control,
-// and the topics of the help page in the installation's Help folder.
+// and the topics of the help page in the installation's Help folder, shown in the program's own
+// help window.
 #pragma once
 
-#include <QString>
-#include <QUrl>
-#include <functional>
+#include <filesystem>
+
+class QWidget;
 
 namespace lumaquill {
 
@@ -34,16 +35,11 @@ struct HelpTopicText {
 const HelpTopicText& TopicText(HelpTopic topic);
 
 // The help page of the installation: <installation>/Help/lumaquill.html, the installation being
-// the folder above the program's Utilities folder. Empty when the page is missing.
-QString HelpPagePath();
-// The page at the topic, or an empty URL when the page is missing.
-QUrl HelpTopicUrl(HelpTopic topic);
+// the folder above the program's Utilities folder (the path it would have when it is missing).
+std::filesystem::path HelpPagePath();
 
-// Opens a URL in the desktop's browser; tests put their own in place.
-using HelpLauncher = std::function<bool(const QUrl&)>;
-HelpLauncher SetHelpLauncher(HelpLauncher launcher);
-
-// Opens the topic's page; shows "Failed to launch help." when that fails.
-bool OpenHelpTopic(HelpTopic topic);
+// Shows the topic of the help page in the program's help window, a window of `owner`; a page
+// that cannot be read is reported with its path and the reason.
+bool OpenHelpTopic(HelpTopic topic, QWidget* owner = nullptr);
 
 } // namespace lumaquill

@@ -15,14 +15,12 @@
 #include <QMdiArea>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 
 using namespace pw_ids;
 using platform::qt::CommandMessage;
 using platform::qt::CommandUi;
 using platform::qt::MdiChildFrame;
-using platform::qt::ToQString;
 
 namespace pactwright {
 
@@ -113,7 +111,7 @@ MdiChildFrame* CMainFrame::MakeFrame(platform::Document& document) {
     auto* frame = new MdiChildFrame;
     auto* doc = dynamic_cast<CPactwrightDoc*>(&document);
     // Closing a document's last window asks to save it.
-    frame->canClose = [doc] { return !doc || doc->Views().size() > 2 || doc->SaveModified(); };
+    frame->canClose = [this, doc] { return !doc || doc->Views().size() > 2 || SaveModified(*doc); };
     FrameMade(*frame, template_->Resources(), false);
     frame->resize(640, 420);
     return frame;
@@ -145,7 +143,7 @@ CPactwrightDoc* CMainFrame::OpenFile(const std::string& path) {
 }
 
 bool CMainFrame::CloseDocument(CPactwrightDoc& doc) {
-    if (!doc.SaveModified())
+    if (!SaveModified(doc))
         return false;
     std::set<MdiChildFrame*> frames;
     for (platform::View* view : doc.Views())
@@ -163,9 +161,13 @@ void CMainFrame::OpenRecentFile(const std::string& path) {
         app_.RemoveRecentFile(path);
 }
 
-bool CMainFrame::SaveModified(platform::Document& document) {
+std::string CMainFrame::SaveChangesName(const platform::Document& document) const {
+    return document.GetPathName().empty() ? std::string("Untitled") : document.GetPathName();
+}
+
+bool CMainFrame::SaveDocument(platform::Document& document) {
     auto* doc = dynamic_cast<CPactwrightDoc*>(&document);
-    return !doc || doc->SaveModified();
+    return doc ? doc->OnFileSave() : ShellFrame::SaveDocument(document);
 }
 
 void CMainFrame::OnHelp() {
@@ -174,22 +176,6 @@ void CMainFrame::OnHelp() {
 
 void CMainFrame::OnContextHelp() {
     StartWhatsThis();
-}
-
-void CMainFrame::UpdateChildTitles() {
-    std::map<const platform::Document*, std::vector<QMdiSubWindow*>> frames;
-    for (QMdiSubWindow* child : MdiClient()->subWindowList(QMdiArea::CreationOrder))
-        if (CPactwrightDoc* doc = DocumentOf(child))
-            frames[doc].push_back(child);
-    for (const auto& [doc, children] : frames) {
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            QString title = ToQString(doc->GetTitle());
-            if (children.size() > 1)
-                title += QStringLiteral(":%1").arg(i + 1);
-            if (children[i]->windowTitle() != title)
-                children[i]->setWindowTitle(title);
-        }
-    }
 }
 
 void CMainFrame::DeclareCommands() {

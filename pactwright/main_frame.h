@@ -40,9 +40,10 @@ protected:
     bool OpenPath(const std::string& path) override { return OpenFile(path) != nullptr; }
     // A recent file that does not open leaves the list.
     void OpenRecentFile(const std::string& path) override;
-    bool SaveModified(platform::Document& document) override;
-    // The windows' titles: "Pactwr1", "Pactwr1:2" for a second window of a document.
-    void UpdateChildTitles() override;
+    // The save question names a document by its path, "Untitled" without one; Yes saves as
+    // File > Save does.
+    std::string SaveChangesName(const platform::Document& document) const override;
+    bool SaveDocument(platform::Document& document) override;
 
 private:
     void DeclareCommands();

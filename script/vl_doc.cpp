@@ -286,29 +286,6 @@ void CVLDoc::OnCloseDocument() {
     platform::Document::OnCloseDocument();
 }
 
-bool CVLDoc::CanCloseFrame(const void* frame) {
-    // Another frame still shows the script: closing this one loses nothing.
-    for (const platform::View* view : Views())
-        if (view->FrameId() != frame)
-            return true;
-    return SaveModified();
-}
-
-bool CVLDoc::SaveModified() {
-    if (!IsModified())
-        return true;
-    std::string name = GetTitle().empty() ? std::string("Untitled") : GetTitle();
-    switch (ShowMessage("Save changes to " + name + "?", MsgButtons::YesNoCancel,
-                        MsgIcon::Exclamation)) {
-    case platform::MsgResult::Yes:
-        return OnFileSave();
-    case platform::MsgResult::No:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool CVLDoc::OnFileSave() {
     const std::string& path = GetPathName();
     struct stat st {};

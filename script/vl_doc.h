@@ -103,12 +103,6 @@ public:
     bool OnOpenDocument(const std::string& path) override;
     bool OnSaveDocument(const std::string& path) override;
     void OnCloseDocument() override;
-    // Answers whether the frame `frame` (a View::FrameId) may close. Asks to save a modified
-    // script only when no view of it lives in another frame.
-    bool CanCloseFrame(const void* frame);
-    // The framework's save question for a modified script: Yes saves (false when the save
-    // fails), No discards, Cancel answers false. True at once when not modified.
-    bool SaveModified();
     // Command "&Save": saves to the path when it can be read and written, else as Save As.
     bool OnFileSave();
     // Command "Save &As...": asks for a path, saves there and retitles the views.

@@ -6,9 +6,12 @@
 #include "controls/commandbars/resources.h"
 #include "controls/commandbars/tool_bar.h"
 #include "controls/toolbox/status_bar.h"
+#include "platform/document.h"
 #include "platform/qt/app_commands.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/placement.h"
+#include "platform/qt/qt_ui_services.h"
+#include "shell/save_prompt.h"
 #include "shell/template_bars.h"
 
 #include <QCloseEvent>
@@ -19,7 +22,10 @@
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPointer>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
+#include <map>
 #include <vector>
 
 using platform::qt::CommandMessage;
@@ -36,6 +42,32 @@ platform::Document* DocumentOf(const QMdiSubWindow* frame) {
         return nullptr;
     platform::qt::FramedView* view = platform::qt::MdiDocTemplate::ViewOfFrame(frame);
     return view ? view->DocumentView().GetDocument() : nullptr;
+}
+
+void CascadeChildren(QMdiArea& area) {
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* child : area.subWindowList(QMdiArea::StackingOrder))
+        if (child->isVisible() && !child->isMinimized())
+            windows.push_back(child);
+    if (windows.empty())
+        return;
+    // One caption and border further per window. The windows share one size, which leaves room
+    // for a third of the area's height in steps; past that the steps start again at the top.
+    const QStyle* style = windows.front()->style();
+    const int step = std::max(
+        1, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) +
+               style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front()));
+    const QSize domain = area.viewport()->size();
+    const int steps = std::max(0, domain.height() / (3 * step));
+    const QSize size(std::max(1, domain.width() - steps * step),
+                     std::max(1, domain.height() - steps * step));
+    int i = 0;
+    for (QMdiSubWindow* child : windows) {
+        if (child->isMaximized())
+            child->showNormal();
+        const int offset = (i++ % (steps + 1)) * step;
+        child->setGeometry(QRect(QPoint(offset, offset), size));
+    }
 }
 
 ShellFrame::ShellFrame(const ShellDescription& description, const CRecentFileList& recent)
@@ -165,7 +197,7 @@ void ShellFrame::DeclareFrameCommands(const ShellCommandIds& ids) {
             if (status_)
                 status_->setVisible(on);
         });
-    Commands().On(ids.windowCascade, [this] { MdiClient()->cascadeSubWindows(); });
+    Commands().On(ids.windowCascade, [this] { CascadeChildren(*MdiClient()); });
     Commands().On(ids.windowTile, [this] { MdiClient()->tileSubWindows(); });
 }
 
@@ -225,6 +257,22 @@ void ShellFrame::RunTool(unsigned id) {
     tool.run(*doc, this);
 }
 
+void ShellFrame::UpdateChildTitles() {
+    std::map<const platform::Document*, std::vector<QMdiSubWindow*>> frames;
+    for (QMdiSubWindow* child : MdiClient()->subWindowList(QMdiArea::CreationOrder))
+        if (const platform::Document* document = DocumentOf(child))
+            frames[document].push_back(child);
+    for (const auto& [document, children] : frames) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            QString title = platform::qt::ToQString(document->GetTitle());
+            if (children.size() > 1)
+                title += QStringLiteral(":%1").arg(i + 1);
+            if (children[i]->windowTitle() != title)
+                children[i]->setWindowTitle(title);
+        }
+    }
+}
+
 void ShellFrame::OnIdleUpdate() {
     CGVPMDIFrameWnd::OnIdleUpdate();
     UpdateChildTitles();
@@ -246,6 +294,23 @@ bool ShellFrame::QueryCloseDocuments() {
         for (const auto& document : docTemplate->Documents())
             if (!SaveModified(*document))
                 return false;
+    return true;
+}
+
+bool ShellFrame::SaveModified(platform::Document& document) {
+    return AskToSaveChanges(document, SaveChangesName(document),
+                            [this, &document] { return SaveDocument(document); });
+}
+
+std::string ShellFrame::SaveChangesName(const platform::Document& document) const {
+    return TitleOrUntitled(document);
+}
+
+bool ShellFrame::SaveDocument(platform::Document& document) {
+    const std::string path = document.GetPathName();
+    if (path.empty() || !document.OnSaveDocument(path))
+        return false;
+    document.SetModifiedFlag(false);
     return true;
 }
 

@@ -20,6 +20,7 @@
 
 class CGVPToolBar;
 class CRecentFileList;
+class QMdiArea;
 class QMdiSubWindow;
 
 namespace platform {
@@ -67,6 +68,10 @@ struct ShellDescription {
     bool titleNamesActiveChild;
     ShellCommandIds ids;
 };
+
+// Window > Cascade: the children, from the back to the front, one caption below and to the right
+// of the one behind, all of one size and wholly inside the area's visible part.
+void CascadeChildren(QMdiArea& area);
 
 // The document shown in a child frame, whichever way its view was made.
 platform::Document* DocumentOf(const QMdiSubWindow* frame);
@@ -128,10 +133,20 @@ protected:
     virtual bool QueryCloseDocuments();
     // The documents go once every one was asked.
     virtual void CloseDocuments();
-    // Asked of each document of the templates by the default close; false keeps it open.
-    virtual bool SaveModified(platform::Document& /*document*/) { return true; }
-    // The children's titles, on idle before the main title follows the active one.
-    virtual void UpdateChildTitles() {}
+    // Asked of each document of the templates by the default close: the suite's question
+    // (AskToSaveChanges), naming the document by SaveChangesName and saving it by SaveDocument;
+    // false keeps it open.
+    bool SaveModified(platform::Document& document);
+    // The name the question gives the document: its title, "Untitled" without one.
+    virtual std::string SaveChangesName(const platform::Document& document) const;
+    // The question's Yes: writes the document to its path; false, and the document stays
+    // open, when it has none or the write fails. A program saves its own way here.
+    virtual bool SaveDocument(platform::Document& document);
+    // The children's titles, on idle before the main title follows the active one: by default
+    // each window is named by its document's title as it is now (after a Save As the new one),
+    // "Title:2" and so on when a document shows in several windows. A program whose windows
+    // name themselves does nothing here.
+    virtual void UpdateChildTitles();
 
     // The children go while the frame's records of them and the program's templates still
     // exist: a program's frame calls this first in its destructor.

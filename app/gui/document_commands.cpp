@@ -3,16 +3,22 @@
 #include "app/command_ids.h"
 #include "link/dat_doc.h"
 #include "script/vl_doc.h"
+#include "shell/save_prompt.h"
 
 #include <vector>
 
 using namespace vl_ids;
 
+bool AskToSaveScript(CVLDoc& doc) {
+    return shell::AskToSaveChanges(doc, shell::TitleOrUntitled(doc),
+                                   [&doc] { return doc.OnFileSave(); });
+}
+
 ScriptCommands::ScriptCommands(CVLDoc& doc, std::function<void(CVLDoc&)> close) {
     Commands()
         .On(kFileClose,
             [&doc, close = std::move(close)] {
-                if (doc.SaveModified() && close)
+                if (AskToSaveScript(doc) && close)
                     close(doc);
             })
         .On(kFileSave, [&doc] { doc.OnFileSave(); })

@@ -11,6 +11,10 @@
 class CDatDoc;
 class CVLDoc;
 
+// The suite's save question for a modified script, which it names by its title; Yes saves as
+// File > Save does. Answers whether the script may close.
+bool AskToSaveScript(CVLDoc& doc);
+
 class ScriptCommands : public shell::CommandHandlers<platform::qt::CommandTarget> {
 public:
     // `close` closes the script on File > Close, once its changes are saved or given up.

@@ -1,5 +1,6 @@
 #include "app/gui/velmora_templates.h"
 
+#include "app/gui/document_commands.h"
 #include "app/gui/shell_dialogs.h"
 
 #include "views/sequences/frames/event_frames.h"
@@ -41,13 +42,16 @@ bool MayCloseScriptWindow(CVLDoc& doc, const void* frame) {
     const bool last = std::none_of(views.begin(), views.end(), [frame](platform::View* view) {
         return view->FrameId() != frame;
     });
-    if (last && doc.IsHeld()) {
+    // Another frame still shows the script: closing this one loses nothing.
+    if (!last)
+        return true;
+    if (doc.IsHeld()) {
         // The compile or transfer works on the script: it stops first.
         if (doc.m_nCompileRunning)
             doc.m_nAbortRequested = 1;
         return false;
     }
-    return doc.CanCloseFrame(frame);
+    return AskToSaveScript(doc);
 }
 
 CMDIChildRememberWnd::CMDIChildRememberWnd(CVLDoc& doc, const FrameKind& kind, bool& closingScript)
@@ -119,7 +123,7 @@ void CMDIChildRememberWnd::closeEvent(QCloseEvent* event) {
     }
     if (sequences) {
         // The sequence list stands for the script: asked once, then every window goes.
-        if (!doc->SaveModified()) {
+        if (!AskToSaveScript(*doc)) {
             event->ignore();
             return;
         }

@@ -390,7 +390,7 @@ bool CVLFrame::QueryCloseDocuments() {
     if (running)
         return false;
     for (const auto& doc : documents)
-        if (!doc->SaveModified())
+        if (!AskToSaveScript(*doc))
             return false;
     return true;
 }

@@ -62,6 +62,8 @@ protected:
     // asked about its changes.
     bool QueryCloseDocuments() override;
     void CloseDocuments() override;
+    // Every window names itself from its view ("Inputs of Show", "[Intro] of Show").
+    void UpdateChildTitles() override {}
 
 private:
     class ShellServices;

@@ -369,20 +369,4 @@ bool CPactwrightDoc::OnFileSaveAs() {
     return DoSave({}, true);
 }
 
-bool CPactwrightDoc::SaveModified() {
-    if (!IsModified())
-        return true;
-    const std::string name = GetPathName().empty() ? "Untitled" : GetPathName();
-    switch (platform::ShowMessage("Save changes to " + name + "?",
-                                  platform::MsgButtons::YesNoCancel,
-                                  platform::MsgIcon::Exclamation)) {
-    case platform::MsgResult::Cancel:
-        return false;
-    case platform::MsgResult::Yes:
-        return OnFileSave();
-    default:
-        return true;
-    }
-}
-
 } // namespace pactwright

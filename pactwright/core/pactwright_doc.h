@@ -47,8 +47,6 @@ public:
     // Where a protocol that was never saved is offered to be saved (the installation's
     // PROTOCOL/My Protocols); empty: the current folder.
     std::string newFileFolder;
-    // Asks "Save changes to ...?" for a modified document; false stops the close.
-    bool SaveModified();
     bool OnFileSave();
     bool OnFileSaveAs();
 

@@ -94,6 +94,18 @@ private:
 
 QtUiServices::QtUiServices(QWidget* parent) : parent_(parent) {}
 
+QWidget* QtUiServices::BoxOwner() const {
+    // Above whatever the program shows in front: the open modal window, else the active window
+    // when it is one of the main window's own (a tool window in front of it).
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && parent_)
+        for (QWidget* w = active->parentWidget(); w; w = w->parentWidget())
+            if (w == parent_)
+                return active;
+    return parent_;
+}
+
 QtUiServices::~QtUiServices() {
     EndBusy();
 }
@@ -102,7 +114,7 @@ MsgResult QtUiServices::MessageBox(const MessageBoxRequest& request) {
     EndBusy();
     const CursorLift lift;
     QMessageBox box(IconOf(request.icon), ToQString(request.caption), ToQString(request.text),
-                    QMessageBox::NoButton, parent_);
+                    QMessageBox::NoButton, BoxOwner());
     const std::vector<ButtonAnswer> buttons = ButtonsOf(request.buttons);
     for (const ButtonAnswer& answer : buttons)
         box.addButton(answer.button);

@@ -24,7 +24,8 @@ public:
     using DialogHandler = std::function<bool(DialogRequest&)>;
     using StatusSink = std::function<void(const QString&)>;
 
-    // Boxes are owned by `parent` (may be null).
+    // Boxes are owned by `parent` (may be null), or by what stands in front of it: the open
+    // modal window, or the active window when it is one of `parent`'s own.
     explicit QtUiServices(QWidget* parent = nullptr);
     ~QtUiServices() override;
     QtUiServices(const QtUiServices&) = delete;
@@ -49,6 +50,8 @@ public:
     void SetStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
 
 private:
+    QWidget* BoxOwner() const;
+
     QWidget* parent_;
     std::map<std::string, DialogHandler> handlers_;
     StatusSink statusSink_;

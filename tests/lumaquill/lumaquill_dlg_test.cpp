@@ -1,5 +1,6 @@
 // The dialog's controls, its field checks, the slider rules, the displays and help, driven as a
 // user drives them.
+#include "platform/qt/help.h"
 #include "tests/lumaquill/lumaquill_fixture.h"
 
 #include <QFile>
@@ -411,10 +412,13 @@ TEST(LumaquillDialog, HelpPopupForEachControlKindOnF1AndRightClick) {
     DialogFixture f;
     f.StopTimer();
     std::vector<QString> pages;
-    const auto previous = lumaquill::SetHelpLauncher([&](const QUrl& url) {
-        pages.push_back(url.fragment());
-        return true;
-    });
+    // The topics the help window showed since the last look.
+    const auto shown = [&pages] {
+        if (platform::qt::HelpWindow* window = platform::qt::HelpWindow::Current()) {
+            pages.push_back(window->Source().fragment());
+            delete window;
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const QString title = QString::fromLatin1(lumaquill::TopicText(c.topic).title);
@@ -424,6 +428,7 @@ TEST(LumaquillDialog, HelpPopupForEachControlKindOnF1AndRightClick) {
         EXPECT_TRUE(f.dialog->LastPopupHelp().startsWith(title + "\n"));
         // F1 on the Help button, which has no popup: the dialog's general help.
         QTest::keyClick(f.Ctl<QWidget>(kHelp), Qt::Key_F1);
+        shown();
         ASSERT_FALSE(pages.empty());
         EXPECT_EQ(pages.back(), "base-addr");
         pages.clear();
@@ -431,38 +436,35 @@ TEST(LumaquillDialog, HelpPopupForEachControlKindOnF1AndRightClick) {
                                 w->mapToGlobal(w->rect().center()));
         QApplication::sendEvent(w, &right);
         EXPECT_TRUE(f.dialog->LastPopupHelp().startsWith(title + "\n"));
+        shown();
         EXPECT_TRUE(pages.empty());
     }
     EXPECT_TRUE(f.ui.Texts().empty());
-    lumaquill::SetHelpLauncher(previous);
 }
 
-TEST(LumaquillDialog, HelpButtonOpensTheBaseChannelTopicOfTheInstalledPage) {
+// Help shows the installed page at the base channel's topic in the program's own window, a
+// window of the dialog (which holds the input while it runs); a missing page is named with the
+// reason.
+TEST(LumaquillDialog, HelpButtonShowsTheBaseChannelTopicOfTheInstalledPage) {
     DialogFixture f;
     f.StopTimer();
-    std::vector<QUrl> opened;
-    bool answer = true;
-    const auto previous = lumaquill::SetHelpLauncher([&](const QUrl& url) {
-        opened.push_back(url);
-        return answer;
-    });
     f.Click(kHelp);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].fragment(), "base-addr");
-    EXPECT_EQ(std::filesystem::path(opened[0].toLocalFile().toStdString()),
+    platform::qt::HelpWindow* window = platform::qt::HelpWindow::Current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parentWidget(), f.dialog.get());
+    EXPECT_EQ(window->Source().fragment(), "base-addr");
+    EXPECT_EQ(std::filesystem::path(window->Source().toLocalFile().toStdString()),
               std::filesystem::path(VELMORA_DIST_DIR "/Help/lumaquill.html"));
     EXPECT_TRUE(f.ui.Texts().empty());
+    delete window;
 
-    answer = false; // the browser would not start
-    f.Click(kHelp);
-    EXPECT_EQ(f.ui.Texts(), std::vector<std::string>{"Failed to launch help."});
-
-    f.ui.Clear();
     platform::SetInstallDirectory("/nonexistent/Utilities"); // no page installed
     f.Click(kHelp);
-    EXPECT_EQ(f.ui.Texts(), std::vector<std::string>{"Failed to launch help."});
-    EXPECT_EQ(opened.size(), 2u);
-    lumaquill::SetHelpLauncher(previous);
+    EXPECT_EQ(f.ui.Texts(), std::vector<std::string>{"The help page could not be shown.\n"
+                                                     "/nonexistent/Help/lumaquill.html: No such "
+                                                     "file or directory"});
+    EXPECT_EQ(platform::qt::HelpWindow::Current(), nullptr);
 }
 
 TEST(LumaquillHelp, InstalledPageHoldsEveryTopic) {

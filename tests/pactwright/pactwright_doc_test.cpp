@@ -453,35 +453,4 @@ TEST_F(DocTest, SaveWritesInPlaceOrAsksForANameAndTellsTheRecentList) {
     EXPECT_EQ(ui.dialogNames.size(), 2u);
 }
 
-TEST_F(DocTest, TheSavePromptNamesTheDocumentAndFollowsTheAnswer) {
-    CPactwrightDoc doc;
-    ASSERT_TRUE(doc.OnNewDocument());
-    EXPECT_TRUE(doc.SaveModified()); // not modified: no question
-    EXPECT_TRUE(ui.Texts().empty());
-
-    doc.SetModifiedFlag(true);
-    ui.QueueAnswer(platform::MsgResult::Cancel);
-    EXPECT_FALSE(doc.SaveModified());
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to Untitled?"});
-    EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
-
-    ui.QueueAnswer(platform::MsgResult::No);
-    EXPECT_TRUE(doc.SaveModified());
-    EXPECT_TRUE(doc.IsModified());
-
-    // Yes without a path: Save As; cancelling it stops the close.
-    ui.QueueAnswer(platform::MsgResult::Yes);
-    EXPECT_FALSE(doc.SaveModified());
-    EXPECT_EQ(ui.dialogNames, std::vector<std::string>{"CSaveAsDlg"});
-
-    const std::string path = Write("p.pcl", "old"); // Save writes in place only over a file
-    doc.SetPathName(path);
-    ui.Clear();
-    ui.QueueAnswer(platform::MsgResult::Yes);
-    EXPECT_TRUE(doc.SaveModified());
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to " + path + "?"});
-    EXPECT_GT(fs::file_size(path), 400u); // the protocol replaced "old"
-    EXPECT_FALSE(doc.IsModified());
-}
-
 } // namespace

@@ -773,4 +773,37 @@ TEST_F(PactwrightWindow, PrintsTheListingToPdfFromEitherPane) {
     }
 }
 
+// File > Close asks the suite's question about a modified document, named by its path or
+// "Untitled": Cancel keeps it, Yes without a path goes through Save As, Yes with one saves there.
+TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
+    ASSERT_NE(NewDocument(), nullptr);
+    frame->RouteCommand(kFileClose); // not modified: no question
+    EXPECT_TRUE(ui.Texts().empty());
+    EXPECT_TRUE(frame->Template().Documents().empty());
+
+    CPactwrightDoc* doc = NewDocument();
+    doc->SetModifiedFlag(true);
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    frame->RouteCommand(kFileClose);
+    ASSERT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to Untitled?"});
+    EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
+    EXPECT_EQ(frame->Template().Documents().size(), 1u);
+
+    // Yes without a path: Save As; cancelling it stops the close.
+    ui.QueueAnswer(platform::MsgResult::Yes);
+    frame->RouteCommand(kFileClose);
+    EXPECT_EQ(ui.dialogNames, std::vector<std::string>{"CSaveAsDlg"});
+    EXPECT_EQ(frame->Template().Documents().size(), 1u);
+
+    const std::string path = WriteProtocol("p.pcl", "old"); // Save writes in place over a file
+    doc->SetPathName(path);
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::Yes);
+    frame->RouteCommand(kFileClose);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to " + path + "?"});
+    EXPECT_GT(std::filesystem::file_size(path), 400u); // the protocol replaced "old"
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->Template().Documents().empty());
+}
+
 } // namespace

@@ -261,40 +261,6 @@ TEST_F(VLDocTest, StatusProgressNeedsAViewAndShowsTheModifiedMark) {
     document->RemoveView(&view);
 }
 
-TEST_F(VLDocTest, CanCloseFrameAsksOnlyForTheLastFrame) {
-    auto document = NewScript();
-    int frameA = 0, frameB = 0;
-    TestView list("CSeqListView", &frameA);
-    TestView inputs("CInputView", &frameB);
-    document->AddView(&list);
-    document->AddView(&inputs);
-    document->SetModifiedFlag(true);
-
-    // Another frame still shows the script.
-    EXPECT_TRUE(document->CanCloseFrame(&frameA));
-    EXPECT_TRUE(ui.boxes.empty());
-
-    // Two views of one frame: that frame is the last one.
-    document->RemoveView(&inputs);
-    TestView events("CEvntView", &frameA);
-    document->AddView(&events);
-    ui.QueueAnswer(MsgResult::Cancel);
-    EXPECT_FALSE(document->CanCloseFrame(&frameA));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
-    ui.QueueAnswer(MsgResult::No);
-    EXPECT_TRUE(document->CanCloseFrame(&frameA));
-    EXPECT_TRUE(document->IsModified());
-
-    // Not modified: no question.
-    ui.Clear();
-    document->SetModifiedFlag(false);
-    EXPECT_TRUE(document->CanCloseFrame(&frameA));
-    EXPECT_TRUE(ui.boxes.empty());
-    document->RemoveView(&list);
-    document->RemoveView(&events);
-}
-
 TEST_F(VLDocTest, ConfigureScriptStoresLineBreaksAsTildes) {
     auto document = NewScript();
     document->m_strDescription = "first~second";
@@ -752,7 +718,7 @@ TEST_F(VLDocTest, SaveReplacesTheFileKeepingItsMode) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(VLDocTest, SaveQuestionSavesThroughSaveAsWhenThereIsNoPath) {
+TEST_F(VLDocTest, SaveGoesThroughSaveAsWhenThereIsNoPath) {
     TempDir dir;
     auto document = NewScript();
     int frame = 0;
@@ -761,13 +727,12 @@ TEST_F(VLDocTest, SaveQuestionSavesThroughSaveAsWhenThereIsNoPath) {
     document->SetModifiedFlag(true);
 
     const fs::path chosen = dir / "Chosen.ksf";
-    ui.QueueAnswer(MsgResult::Yes);
     ui.QueueDialog([&](platform::DialogRequest& request) {
         auto& dialog = dynamic_cast<CSaveAsDlg&>(request);
         dialog.path = chosen.string();
         return true;
     });
-    EXPECT_TRUE(document->CanCloseFrame(&frame));
+    EXPECT_TRUE(document->OnFileSave());
     EXPECT_EQ(ui.dialogNames, std::vector<std::string>{"CSaveAsDlg"});
     EXPECT_TRUE(fs::exists(chosen));
     EXPECT_EQ(document->GetPathName(), chosen.string());

@@ -3,7 +3,11 @@
 // save-all close and dropped files.
 #include "controls/commandbars/command_bar.h"
 #include "controls/commandbars/control_base.h"
+#include "controls/commandbars/control_lists.h"
+#include "controls/commandbars/control_popup.h"
 #include "controls/commandbars/menu_bar.h"
+#include "controls/commandbars/mouse_manager.h"
+#include "controls/commandbars/popup_bar.h"
 #include "controls/commandbars/resources.h"
 #include "controls/toolbox/status_bar.h"
 #include "platform/qt/mdi_view.h"
@@ -23,10 +27,12 @@
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -41,12 +47,24 @@ enum : unsigned {
     kFileMruLast = 57619,
     kWindowCascade = 57650,
     kWindowTile = 57651,
+    kWindowList = 35000,
     kAppExit = 57665,
     kViewToolbar = 59392,
     kViewStatusBar = 59393,
 };
 
-class NoteDoc : public platform::Document {};
+class NoteDoc : public platform::Document {
+public:
+    bool OnOpenDocument(const std::string& path) override {
+        SetPathName(path);
+        return true;
+    }
+    bool OnSaveDocument(const std::string& path) override {
+        saved.push_back(path);
+        return true;
+    }
+    std::vector<std::string> saved;
+};
 
 class NoteView : public QWidget,
                  public platform::qt::MdiViewOf<>,
@@ -78,8 +96,6 @@ public:
 
     std::unique_ptr<platform::qt::MdiDocTemplate> notes;
     std::vector<std::string> opened;
-    std::vector<const platform::Document*> asked;
-    bool keepModified = false; // the answer of the save prompt: keep the window open
 
 protected:
     void OnFileNew() override { notes->OpenDocumentFile(std::string()); }
@@ -87,10 +103,6 @@ protected:
     bool OpenPath(const std::string& path) override {
         opened.push_back(path);
         return notes->OpenDocumentFile(path) != nullptr;
-    }
-    bool SaveModified(platform::Document& document) override {
-        asked.push_back(&document);
-        return !document.IsModified() || !keepModified;
     }
 
 private:
@@ -102,6 +114,9 @@ private:
         auto noteMenu = std::make_shared<GVPMenu>();
         noteMenu->Popup(QStringLiteral("&File")).Item(QStringLiteral("&New"), kFileNew);
         noteMenu->Popup(QStringLiteral("&Note")).Item(QStringLiteral("&Stamp"), kStamp);
+        noteMenu->Popup(QStringLiteral("&Window"))
+            .Item(QStringLiteral("&Cascade"), kWindowCascade)
+            .Item(QStringLiteral("Windows"), kWindowList);
         resources.SetMenu(kNoteMenu, noteMenu);
         shell::ShellDescription shell{};
         shell.title = QStringLiteral("Notes");
@@ -131,6 +146,24 @@ struct ShellFrameTest : ::testing::Test, testsupport::QtAppFirst {
             captions << bar->GetControl(i)->GetCaption();
         return captions;
     }
+    // The window entries of the Window menu, opened as the user opens it.
+    QStringList WindowEntries() {
+        frame->OnIdleUpdate();
+        QApplication::setActiveWindow(frame.get());
+        QWidget* own = QApplication::focusWidget() ? QApplication::focusWidget() : frame.get();
+        QTest::keyClick(own, Qt::Key_W, Qt::AltModifier);
+        QStringList entries;
+        CGVPMenuBar* bar = frame->GetMenuBar();
+        auto* window =
+            bar ? dynamic_cast<CGVPControlPopup*>(bar->GetControl(bar->GetPopupedIndex()))
+                : nullptr;
+        auto* popup = window ? dynamic_cast<CGVPPopupBar*>(window->GetCommandBar()) : nullptr;
+        for (int i = 0; popup && i < popup->GetControlCount(); ++i)
+            if (unsigned(popup->GetControl(i)->GetID()) >= CGVPControlWindowList::FirstMdiChildId())
+                entries << popup->GetControl(i)->GetCaption();
+        CGVPMouseManager::GetMouseManager()->EndTracking();
+        return entries;
+    }
     std::string WriteNote(const char* name) {
         const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
         std::ofstream(path) << "note\n";
@@ -154,7 +187,8 @@ TEST_F(ShellFrameTest, WindowMenusAndRouting) {
 
     ASSERT_TRUE(frame->RouteCommand(kFileNew));
     ASSERT_EQ(frame->notes->Documents().size(), 1u);
-    EXPECT_EQ(MenuCaptions(), (QStringList{QStringLiteral("&File"), QStringLiteral("&Note")}));
+    EXPECT_EQ(MenuCaptions(), (QStringList{QStringLiteral("&File"), QStringLiteral("&Note"),
+                                           QStringLiteral("&Window")}));
     platform::Document& note = *frame->notes->Documents().front();
     EXPECT_EQ(frame->CurrentDocument(), &note);
     EXPECT_TRUE(frame->RouteCommand(kStamp));
@@ -221,28 +255,98 @@ TEST_F(ShellFrameTest, PrintSetupSetsUpTheJobsPrinter) {
     EXPECT_EQ(job.pageLayout().orientation(), QPageLayout::Landscape);
 }
 
-// Closing asks every document; a kept one keeps the window open, and with none kept the windows
-// go and the frame closes.
-TEST_F(ShellFrameTest, CloseAsksEveryDocument) {
-    frame->RouteCommand(kFileNew);
+// Closing asks about every modified document with the shell's own question, also in a program
+// that adds nothing to it: Cancel keeps the window open; Yes saves a note to its path (one
+// without a path cannot be saved here and stays); No lets it go.
+TEST_F(ShellFrameTest, CloseAsksAboutEveryModifiedDocument) {
+    const std::string path = WriteNote("Kept.note");
+    ASSERT_NE(frame->notes->OpenDocumentFile(path), nullptr);
     frame->RouteCommand(kStamp);
     frame->RouteCommand(kFileNew);
-    ASSERT_EQ(frame->notes->Documents().size(), 2u);
+    frame->RouteCommand(kFileNew);
+    frame->RouteCommand(kStamp);
+    ASSERT_EQ(frame->notes->Documents().size(), 3u);
+    auto& kept = dynamic_cast<NoteDoc&>(*frame->notes->Documents()[0]);
+    const std::string untitled = frame->notes->Documents()[2]->GetTitle();
 
-    frame->keepModified = true;
-    QCloseEvent kept;
-    QApplication::sendEvent(frame.get(), &kept);
-    EXPECT_FALSE(kept.isAccepted());
-    EXPECT_EQ(frame->asked.size(), 1u) << "the modified note said no";
-    EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 2);
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    QCloseEvent cancelled;
+    QApplication::sendEvent(frame.get(), &cancelled);
+    EXPECT_FALSE(cancelled.isAccepted());
+    ASSERT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to Kept.note?"});
+    EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
+    EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 3);
 
-    frame->keepModified = false;
-    frame->asked.clear();
+    // Yes saves the note with a path; the new one has none to save to and keeps the frame open.
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::Yes);
+    ui.QueueAnswer(platform::MsgResult::Yes);
+    QCloseEvent unsaved;
+    QApplication::sendEvent(frame.get(), &unsaved);
+    EXPECT_FALSE(unsaved.isAccepted());
+    EXPECT_EQ(kept.saved, std::vector<std::string>{path});
+    EXPECT_FALSE(kept.IsModified());
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Save changes to Kept.note?",
+                                                    "Save changes to " + untitled + "?"}));
+
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::No);
     QCloseEvent closing;
     QApplication::sendEvent(frame.get(), &closing);
     EXPECT_TRUE(closing.isAccepted());
-    EXPECT_EQ(frame->asked.size(), 2u);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to " + untitled + "?"});
     EXPECT_TRUE(frame->MdiClient()->subWindowList().isEmpty());
+}
+
+// Window > Cascade lays the windows over each other one caption apart, all of one size and each
+// wholly inside the area's visible part, however large they were and however many there are;
+// the active one stays active and in front.
+TEST_F(ShellFrameTest, CascadeKeepsEveryWindowInsideTheArea) {
+    for (const int count : {3, 14}) {
+        SCOPED_TRACE(count);
+        while (frame->MdiClient()->subWindowList().size() < count)
+            frame->RouteCommand(kFileNew);
+        QMdiArea& area = *frame->MdiClient();
+        const auto children = area.subWindowList(QMdiArea::CreationOrder);
+        for (QMdiSubWindow* child : children)
+            child->resize(area.viewport()->size());
+        children[1]->showMaximized();
+        area.setActiveSubWindow(children[count / 2]);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(frame->RouteCommand(kWindowCascade));
+        QCoreApplication::processEvents();
+        const QRect visible = area.viewport()->rect();
+        std::set<int> steps;
+        for (QMdiSubWindow* child : children) {
+            EXPECT_FALSE(child->isMaximized());
+            EXPECT_TRUE(visible.contains(child->geometry()))
+                << child->windowTitle().toStdString() << " at " << child->geometry().y() << "+"
+                << child->height() << " in " << visible.height();
+            EXPECT_EQ(child->size(), children[0]->size());
+            EXPECT_GE(child->height(), visible.height() / 2);
+            EXPECT_EQ(child->x(), child->y());
+            steps.insert(child->y());
+        }
+        EXPECT_GT(steps.size(), 2u);
+        EXPECT_EQ(area.activeSubWindow(), children[count / 2]);
+        EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).back(), children[count / 2]);
+    }
+}
+
+// The Window menu lists the windows by the titles they have now: a document saved under another
+// name shows its new name there, as in its window's caption.
+TEST_F(ShellFrameTest, TheWindowMenuFollowsTheWindowsTitles) {
+    frame->RouteCommand(kFileNew);
+    frame->RouteCommand(kFileNew);
+    const auto children = frame->MdiClient()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(children.size(), 2);
+    EXPECT_EQ(WindowEntries(), (QStringList{"&1 Note1", "&2 Note2"}));
+
+    platform::Document& saved = *frame->notes->Documents()[1];
+    saved.SetPathName(WriteNote("Saved.note")); // what Save As does
+    EXPECT_EQ(WindowEntries(), (QStringList{"&1 Note1", "&2 Saved.note"}));
+    EXPECT_EQ(children[1]->windowTitle(), QStringLiteral("Saved.note"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Notes - Saved.note"));
 }
 
 } // namespace

@@ -38,8 +38,10 @@ struct DialogUnits {
 } // namespace
 
 CCmpErrorDlg::CCmpErrorDlg(CVLDoc& doc, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowStaysOnTopHint),
+    // A window of the main window: above it, never above other programs or the main window's
+    // own questions, which would then open hidden behind it.
+    : QDialog(owner ? owner->window() : nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       doc_(doc) {
     setWindowTitle(QStringLiteral("Compiler Error Message"));
     setModal(false);

@@ -1,5 +1,5 @@
 // "Compiler Error Message": one compile message shown again while the user repairs the fault,
-// above all windows, at the place the script remembers for it. It belongs to one script: its
+// above the main window, at the place the script remembers for it. It belongs to one script: its
 // buttons and its moves act on that script whatever window is active.
 #pragma once
 
@@ -16,6 +16,7 @@ class QPushButton;
 
 class CCmpErrorDlg : public QDialog {
 public:
+    // A window of `owner`'s main window, which it stays above.
     explicit CCmpErrorDlg(CVLDoc& doc, QWidget* owner = nullptr);
     // Creates the window, places it and shows it.
     void CreateModeless();

@@ -158,6 +158,48 @@ TEST_F(Fixture, CompileWindowStaysOpenAndAbortsWhileItsCompileRuns) {
     EXPECT_TRUE(doc.Views().empty());
 }
 
+// A window of a script asks to save it only when it is the script's last window: the suite's
+// question, naming the script by its title.
+TEST_F(Fixture, AScriptWindowAsksToSaveOnlyWhenItIsTheLast) {
+    struct FrameView : platform::View {
+        explicit FrameView(const void* frame) : frame_(frame) {}
+        const void* FrameId() const override { return frame_; }
+        const void* frame_;
+    };
+    testing_support::ScriptedUi ui;
+    CVLDoc doc;
+    doc.SetTitle("Show.ksf");
+    int frameA = 0, frameB = 0;
+    FrameView list(&frameA), inputs(&frameB);
+    doc.AddView(&list);
+    doc.AddView(&inputs);
+    doc.SetModifiedFlag(true);
+
+    // Another frame still shows the script.
+    EXPECT_TRUE(MayCloseScriptWindow(doc, &frameA));
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // Two views of one frame: that frame is the last one.
+    doc.RemoveView(&inputs);
+    FrameView events(&frameA);
+    doc.AddView(&events);
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    EXPECT_FALSE(MayCloseScriptWindow(doc, &frameA));
+    ASSERT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to Show.ksf?"});
+    EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
+    ui.QueueAnswer(platform::MsgResult::No);
+    EXPECT_TRUE(MayCloseScriptWindow(doc, &frameA));
+    EXPECT_TRUE(doc.IsModified());
+
+    // Not modified: no question.
+    ui.Clear();
+    doc.SetModifiedFlag(false);
+    EXPECT_TRUE(MayCloseScriptWindow(doc, &frameA));
+    EXPECT_TRUE(ui.boxes.empty());
+    doc.RemoveView(&list);
+    doc.RemoveView(&events);
+}
+
 TEST_F(Fixture, ClosingTheSequenceListClosesTheScriptOnce) {
     VelmoraTemplates templates(area, views);
     testing_support::ScriptedUi ui;

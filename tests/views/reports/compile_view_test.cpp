@@ -1,5 +1,6 @@
 #include "compiler/compile_main.h"
 #include "controls/grid/cel_parts.h"
+#include "platform/qt/qt_ui_services.h"
 #include "script/event.h"
 #include "script/text_resources.h"
 #include "script/vl_doc.h"
@@ -17,9 +18,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -431,6 +434,45 @@ TEST_F(CompileViewTest, CloseActsOnItsOwnScript) {
     EXPECT_EQ(ErrorDialogOf(other), otherDialog);
     other.CloseCompileErrorDialog();
     SettleDeletes();
+}
+
+// The error window is a window of the main window, above it only and never above every window
+// of the desktop; a question asked while it shows opens above it: owned by the window itself
+// while it is active, else by the main window, so nothing waits hidden behind it.
+TEST_F(CompileViewTest, ErrorDialogStaysAboveTheMainWindowOnlyWithQuestionsAboveIt) {
+    QWidget main;
+    view.setParent(&main);
+    main.resize(900, 500);
+    main.show();
+    CCmpErrorDlg* dialog = Open("loop", 9, 0, -1, -1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isWindow());
+    EXPECT_EQ(dialog->parentWidget(), &main);
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    platform::qt::QtUiServices services(&main);
+    platform::SetUi(&services);
+    const auto ownerOfQuestion = [] {
+        QWidget* owner = nullptr;
+        QTimer::singleShot(0, [&owner] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                owner = box->parentWidget();
+                box->reject();
+            }
+        });
+        platform::ShowMessage("Save changes to Show.ksf?", platform::MsgButtons::YesNoCancel);
+        return owner;
+    };
+    QApplication::setActiveWindow(dialog);
+    EXPECT_EQ(ownerOfQuestion(), dialog);
+    QApplication::setActiveWindow(&main);
+    EXPECT_EQ(ownerOfQuestion(), &main);
+    platform::SetUi(&ui);
+
+    doc.CloseCompileErrorDialog();
+    SettleDeletes();
+    view.setParent(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#include "shell/save_prompt.h"
+
+#include "platform/document.h"
+#include "platform/ui_services.h"
+
+namespace shell {
+
+bool AskToSaveChanges(const platform::Document& document, const std::string& name,
+                      const std::function<bool()>& save) {
+    if (!document.IsModified())
+        return true;
+    switch (platform::ShowMessage("Save changes to " + name + "?",
+                                  platform::MsgButtons::YesNoCancel,
+                                  platform::MsgIcon::Exclamation)) {
+    case platform::MsgResult::Yes:
+        return save && save();
+    case platform::MsgResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string TitleOrUntitled(const platform::Document& document) {
+    return document.GetTitle().empty() ? std::string("Untitled") : document.GetTitle();
+}
+
+} // namespace shell
