@@ -595,9 +595,10 @@ void CXRefView::GoToEntry(int row) {
     for (int t = 0; t < 4; ++t) {
         const std::size_t length = std::strlen(kTriggerNames[t]);
         if (placeText.compare(0, length, kTriggerNames[t]) == 0) {
-            sequence->EditTrigger(&doc, t);
+            const bool changed = sequence->EditTrigger(&doc, t);
             hints::SendRepaint(doc);
-            hints::SendSequenceChanged(doc, *sequence);
+            if (changed) // the sequence list shows the trigger in its row
+                hints::SendSequenceChanged(doc, *sequence);
             return;
         }
     }
