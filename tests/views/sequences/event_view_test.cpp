@@ -163,6 +163,15 @@ TEST_F(EventViewTest, TypingThroughTheKeyboard) {
     EXPECT_FALSE(cel.IsEditing());
     EXPECT_EQ(target(), cel.CellArea()) << "no editor is left showing";
 
+    // A label the script file would cut at its ';': the box names the character.
+    cel.CellArea()->setFocus();
+    cel.MoveActiveCell(1, 1);
+    type("Done;1");
+    enter();
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, "A label must not contain ';'.");
+    EXPECT_EQ(Intro().m_poEventList[1]->m_strLabel, "");
+
     // Enter through the last Comment goes on to a new event's Label.
     cel.CellArea()->setFocus();
     cel.MoveActiveCell(8, 2);
