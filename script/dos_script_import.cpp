@@ -1,4 +1,5 @@
 #include "script/dos_script_import.h"
+#include "script/writable_text.h"
 
 #include "script/app_services.h"
 
@@ -709,6 +710,8 @@ bool CDosImport::ImportDosSequence(const std::string& path) {
         }
     }
 
+    // A listing's texts may hold what the file cannot: they are kept as the file holds them.
+    MakeSequenceWritable(seq);
     try {
         m_Script.sequences.push_back(std::move(sequence));
     } catch (const std::bad_alloc&) {

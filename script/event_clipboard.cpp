@@ -1,4 +1,5 @@
 #include "script/event_clipboard.h"
+#include "script/writable_text.h"
 
 #include "script/clipboard_block.h"
 #include "script/sequence_clipboard.h"
@@ -42,6 +43,8 @@ EventsBlock ReadEventsBlock(std::span<const std::uint8_t> block) {
         auto event = std::make_unique<CEvnt>();
         if (!ReadEventRecord(in, *event))
             return result;
+        // Another program may have put any bytes there: the texts as the file holds them.
+        MakeEventWritable(*event);
         events.push_back(std::move(event));
     }
     result.events = std::move(events);

@@ -94,7 +94,7 @@ private:
     // [Inputs], [Outputs], [Flags] and [Vars]: an entry whose name is `defaultWord` and its
     // number (input1, ...) and that has no comment is not written.
     void WriteResourceNames(const char* sectionName, const char* keyWord, const char* defaultWord,
-                            const CProductResource* entries, std::size_t count);
+                            CProductResource* entries, std::size_t count);
 
     CVLDoc& doc_;
 };

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "script/text_utils.h"
 #include "script/time_conversions.h"
+#include "script/writable_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,50 +47,13 @@ std::size_t TrimmedLength(std::string_view text) {
     return TrimmedView(text).size();
 }
 
-// Puts `text` at `out` as it stands, or in the name form NormalizeName makes of a trimmed
-// text (white space outside double quotes becomes '_'), then `blanks` blanks; answers the end.
-char* PutText(char* out, std::string_view text, bool nameForm, std::size_t blanks = 0) {
-    if (!nameForm) {
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    } else {
-        bool inQuotes = false;
-        for (char c : text) {
-            if (c == '"')
-                inQuotes = !inQuotes;
-            else if (!inQuotes && IsWhite(c))
-                c = '_';
-            *out++ = c;
-        }
-    }
+// Puts `text` at `out` as it stands, then `blanks` blanks; answers the end.
+char* PutText(char* out, std::string_view text, std::size_t blanks = 0) {
+    if (!text.empty())
+        std::memcpy(out, text.data(), text.size());
+    out += text.size();
     std::memset(out, ' ', blanks);
     return out + blanks;
-}
-
-// A row's first text must not read as a section header ('[') or a comment line (';'): such
-// characters become blanks wherever the reader still looks for a row's start, that is after
-// the blanks, tabs and '*' marks it passes over. The row's line breaks must already be blanks,
-// since the reader passes over those too. The reader drops a '[' inside a label anyway, and a
-// value so never ends its sequence or hides its row.
-void KeepFirstTextAValue(char* text, std::size_t length) {
-    for (char* end = text + length; text < end; ++text) {
-        if (*text == '[' || *text == ';')
-            *text = ' ';
-        else if (*text != ' ' && *text != '\t' && *text != '*')
-            return;
-    }
-}
-
-// A string's name as the key of its line: the name form without the leading characters that
-// would make the line a header or a comment; `fallback` when nothing is left.
-std::string KeyForm(std::string_view name, const std::string& fallback) {
-    std::string key = NameForm(name);
-    const std::size_t first = key.find_first_not_of("[;");
-    if (first == std::string::npos)
-        return fallback;
-    key.erase(0, first);
-    return key;
 }
 
 // Fills a column: `width` minus `length` blanks (none when the text fills the column).
@@ -185,12 +149,16 @@ bool ScriptFileWriter::WriteScript(std::uint32_t flags, int first, int last) {
 // ---- [Inputs], [Outputs], [Flags], [Vars] ----
 
 void ScriptFileWriter::WriteResourceNames(const char* sectionName, const char* keyWord,
-                                          const char* defaultWord, const CProductResource* entries,
+                                          const char* defaultWord, CProductResource* entries,
                                           std::size_t count) {
     doc_.WriteLine(std::nullopt);
     doc_.WriteLine("[" + std::string(sectionName) + "]");
     if (count == 0)
         return;
+    for (std::size_t i = 0; i < count; ++i) {
+        MakeTextWritable(FileText::ResourceName, entries[i].m_strName);
+        MakeTextWritable(FileText::Comment, entries[i].m_strComment);
+    }
     auto isDefault = [&](std::size_t i) {
         return entries[i].m_strComment.empty() &&
                entries[i].m_strName == defaultWord + std::to_string(i + 1);
@@ -214,25 +182,25 @@ void ScriptFileWriter::WriteResourceNames(const char* sectionName, const char* k
 }
 
 void ScriptFileWriter::WriteInputs() {
-    const CProduct* p = doc_.m_pProduct.get();
+    CProduct* p = doc_.m_pProduct.get();
     WriteResourceNames("Inputs", "Input", "input", p ? p->m_Inputs.data() : nullptr,
                        p ? Count(p->m_Inputs, p->m_wInputs) : 0);
 }
 
 void ScriptFileWriter::WriteOutputs() {
-    const CProduct* p = doc_.m_pProduct.get();
+    CProduct* p = doc_.m_pProduct.get();
     WriteResourceNames("Outputs", "Output", "output", p ? p->m_Outputs.data() : nullptr,
                        p ? Count(p->m_Outputs, p->m_wOutputs) : 0);
 }
 
 void ScriptFileWriter::WriteFlags() {
-    const CProduct* p = doc_.m_pProduct.get();
+    CProduct* p = doc_.m_pProduct.get();
     WriteResourceNames("Flags", "Flag", "flag", p ? p->m_Flags.data() : nullptr,
                        p ? Count(p->m_Flags, p->m_wFlags) : 0);
 }
 
 void ScriptFileWriter::WriteVars() {
-    const CProduct* p = doc_.m_pProduct.get();
+    CProduct* p = doc_.m_pProduct.get();
     WriteResourceNames("Vars", "Var", "var", p ? p->m_Vars.data() : nullptr,
                        p ? Count(p->m_Vars, p->m_wVars) : 0);
 }
@@ -240,7 +208,7 @@ void ScriptFileWriter::WriteVars() {
 // ---- [Ports] ----
 
 void ScriptFileWriter::WritePorts() {
-    const CProduct* p = doc_.m_pProduct.get();
+    CProduct* p = doc_.m_pProduct.get();
     const std::size_t count = p ? Count(p->m_Ports, p->m_wPorts) : 0;
     if (count == 0)
         return; // not even the header
@@ -249,7 +217,12 @@ void ScriptFileWriter::WritePorts() {
 
     std::size_t wName = 0, wBaud = 0, wProtocol = 0, wError = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const CProductPort& port = p->m_Ports[i];
+        CProductPort& port = p->m_Ports[i];
+        for (std::string* field : {&port.m_strName, &port.m_strBaudRate, &port.m_strParity,
+                                   &port.m_strDataBits, &port.m_strStopBits, &port.m_strScsiAddress,
+                                   &port.m_strProtocol, &port.m_strErrorSequence})
+            MakeTextWritable(FileText::PortField, *field);
+        MakeTextWritable(FileText::Comment, port.m_strComment);
         wName = std::max(wName, port.m_strName.size());
         wBaud = std::max(wBaud, port.m_strBaudRate.size());
         wProtocol = std::max(wProtocol, port.m_strProtocol.size());
@@ -295,23 +268,26 @@ void ScriptFileWriter::WritePorts() {
 
 namespace {
 
-template <typename List> void NameUnnamed(List& list, const char* defaultWord) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i]->m_strName.empty())
-            list[i]->m_strName = defaultWord + std::to_string(i + 1);
+// The texts as the file holds them; a string without a name takes its default one.
+template <typename List> void MakeStringsWritable(List& list, const char* defaultWord) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto& item = *list[i];
+        MakeTextWritable(FileText::StringName, item.m_strName);
+        MakeTextWritable(FileText::StringData, item.m_strData);
+        MakeTextWritable(FileText::StringComment, item.m_strComment);
+        if (item.m_strName.empty())
+            item.m_strName = defaultWord + std::to_string(i + 1);
+    }
 }
 
-template <typename List, typename Write>
-void WriteStrings(const List& list, const char* defaultWord, Write&& writeLine) {
+template <typename List, typename Write> void WriteStrings(const List& list, Write&& writeLine) {
     std::size_t wName = 0, wData = 0;
     for (const auto& item : list) {
         wName = std::max(wName, item->m_strName.size());
         wData = std::max(wData, item->m_strData.size());
     }
     // The blanks stand between '=' and the data, so that the data texts line up.
-    std::size_t number = 0;
     for (const auto& item : list) {
-        ++number;
         std::string value;
         Pad(value, wName, item->m_strName.size());
         value += Trimmed(item->m_strData);
@@ -320,7 +296,7 @@ void WriteStrings(const List& list, const char* defaultWord, Write&& writeLine) 
             value += " ;";
             value += item->m_strComment;
         }
-        writeLine(KeyForm(item->m_strName, defaultWord + std::to_string(number)), value);
+        writeLine(item->m_strName, value);
     }
 }
 
@@ -331,10 +307,10 @@ void ScriptFileWriter::WriteDataStrings() {
     doc_.WriteLine("[DataStrings]");
     if (doc_.m_poDataStrList.empty())
         return;
-    NameUnnamed(doc_.m_poDataStrList, "datastring");
-    WriteStrings(
-        doc_.m_poDataStrList, "datastring",
-        [this](const std::string& key, const std::string& value) { doc_.WriteLine(key, value); });
+    MakeStringsWritable(doc_.m_poDataStrList, "datastring");
+    WriteStrings(doc_.m_poDataStrList, [this](const std::string& key, const std::string& value) {
+        doc_.WriteLine(key, value);
+    });
 }
 
 void ScriptFileWriter::WriteLcdStrings() {
@@ -342,10 +318,10 @@ void ScriptFileWriter::WriteLcdStrings() {
     doc_.WriteLine("[LcdStrings]");
     if (doc_.m_poLcdStrList.empty())
         return;
-    NameUnnamed(doc_.m_poLcdStrList, "lcdstring");
-    WriteStrings(
-        doc_.m_poLcdStrList, "lcdstring",
-        [this](const std::string& key, const std::string& value) { doc_.WriteLine(key, value); });
+    MakeStringsWritable(doc_.m_poLcdStrList, "lcdstring");
+    WriteStrings(doc_.m_poLcdStrList, [this](const std::string& key, const std::string& value) {
+        doc_.WriteLine(key, value);
+    });
 }
 
 // ---- Sequences ----
@@ -385,6 +361,9 @@ void ScriptFileWriter::WriteSequences(int first, int last, std::uint32_t flags) 
         // that reached the model by a way that does not already keep it writable) takes the
         // form the reader will find, in the model too, as an unnamed string takes its name.
         MakeSequenceNameWritable(seq.m_strName);
+        MakeTextWritable(FileText::KeyValue, seq.m_strDescription);
+        for (CTrigger& trigger : seq.m_aTriggers)
+            MakeTriggerWritable(trigger);
         if (doc_.m_nWriteHeaders)
             WriteBanner("Sequence " + std::to_string(number) + ":  " + seq.m_strName, flags);
         else
@@ -447,6 +426,12 @@ void ScriptFileWriter::WriteEventTable(CSeq& sequence, std::uint32_t flags) {
     std::size_t texts = 0;
     std::size_t lengths = 0;
     for (const auto& event : sequence.m_poEventList) {
+        // The texts as the file holds them, so that what the program keeps is what a reopen
+        // reads; the rows then need no form of their own. The counting pass leaves this to the
+        // real one: a text made writable there changes the total, and WriteScriptToBuffer
+        // then measures and writes once more.
+        if (!counting)
+            MakeEventWritable(*event);
         const CEvnt& e = *event;
         wLabel = std::max(wLabel, e.m_strLabel.size());
         wEvent = std::max(wEvent, e.m_strEvent.size());
@@ -530,23 +515,18 @@ void ScriptFileWriter::WriteEventTable(CSeq& sequence, std::uint32_t flags) {
         char* out = doc_.m_Writer.ClaimLine(length);
         if (!out)
             continue;
-        char* const row = out;
+        // Writable texts are their own name forms.
         *out++ = e.m_strSkip.empty() ? ' ' : '*';
-        out = PutText(out, label, true, bLabel);
-        out = PutText(out, e.m_strTime, false, 1);
-        out = PutText(out, name, true, bEvent);
-        out = PutText(out, data1, true, b1);
-        out = PutText(out, data2, true, b2);
-        out = PutText(out, data3, true, b3);
-        out = PutText(out, data4, false, b4);
-        // Line breaks first: the blanks they become are passed over like any other before the
-        // row's first text is looked at.
-        LineWriter::KeepOnOneLine(row, static_cast<std::size_t>(out - row));
-        KeepFirstTextAValue(row + 1, static_cast<std::size_t>(out - row - 1));
+        out = PutText(out, label, bLabel);
+        out = PutText(out, e.m_strTime, 1);
+        out = PutText(out, name, bEvent);
+        out = PutText(out, data1, b1);
+        out = PutText(out, data2, b2);
+        out = PutText(out, data3, b3);
+        out = PutText(out, data4, b4);
         if (!e.m_strComment.empty()) {
             *out++ = ';';
-            out = PutText(out, e.m_strComment, false);
-            LineWriter::KeepOnOneLine(out - e.m_strComment.size(), e.m_strComment.size());
+            out = PutText(out, e.m_strComment);
         }
         out[0] = '\r';
         out[1] = '\n';

@@ -2,6 +2,7 @@
 
 #include "platform/one_line_text.h"
 #include "script/dialog_requests.h"
+#include "script/text_utils.h"
 #include "script/time_conversions.h"
 #include "script/vl_doc.h"
 
@@ -26,14 +27,25 @@ std::string TimeText(const std::array<std::int32_t, 4>& time) {
 } // namespace
 
 bool IsWritableSequenceName(std::string_view name) {
-    return name.find(kSequenceNameBracket) == std::string_view::npos &&
-           !platform::HasLineBreak(name);
+    if (name.find(kSequenceNameBracket) != std::string_view::npos || platform::HasLineBreak(name))
+        return false;
+    // The header holds the name form: no white space at the ends or outside double quotes.
+    bool quoted = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '"')
+            quoted = !quoted;
+        else if (IsNameWhiteSpace(name[i]) && (!quoted || i == 0 || i + 1 == name.size()))
+            return false;
+    }
+    return true;
 }
 
 bool MakeSequenceNameWritable(std::string& name) {
     if (IsWritableSequenceName(name))
         return false;
-    // Each line-break character a blank, as the writer has always put such a name on its line.
+    name = NormalizeName(name, true);
+    // Each line-break character left (between double quotes) a blank, as the writer has always
+    // put such a name on its line.
     for (char& c : name) {
         if (c == '\r' || c == '\n')
             c = ' ';

@@ -21,11 +21,13 @@ using CEvntList = std::vector<std::unique_ptr<CEvnt>>;
 // and a header ends at its first ']' and at its line's end: a name cannot hold either.
 inline constexpr char kSequenceNameBracket = ']';
 inline constexpr const char* kSequenceNameBracketMessage = "A sequence name must not contain ']'.";
-// Whether the file can hold the name as it is (no ']', no line break).
+// Whether the file reads the name back as it is: no ']', no line break, and in its name form
+// (the header holds no white space at its ends or outside double quotes).
 bool IsWritableSequenceName(std::string_view name);
-// A name that arrives otherwise than typed (a clipboard block, a DOS listing, an edit the
-// find dialog made) as the file can hold it: each ']' becomes '_', each CR or LF a blank.
-// Answers whether anything changed.
+// A name as the file holds it: its name form (trimmed, white space outside double quotes made
+// '_'), each ']' made '_', each CR or LF left a blank. A typed name is refused for a ']' and
+// then taken in this form; a name that arrives otherwise (a clipboard block, a DOS listing, an
+// edit the find dialog made, the save itself) is made so. Answers whether anything changed.
 bool MakeSequenceNameWritable(std::string& name);
 
 class CSeq {

@@ -1,4 +1,5 @@
 #include "script/sequence_clipboard.h"
+#include "script/writable_text.h"
 
 #include "script/clipboard_block.h"
 
@@ -91,8 +92,6 @@ std::unique_ptr<CSeq> ReadSequence(BlockReader& in) {
     auto seq = std::make_unique<CSeq>(std::string(), 1);
     if (!in.Text(seq->m_strName) || !in.Text(seq->m_strDescription) || !ReadProperties(in, *seq))
         return nullptr;
-    // Another program may have put any bytes there; the name must be one the file can hold.
-    MakeSequenceNameWritable(seq->m_strName);
     for (CTrigger& trigger : seq->m_aTriggers)
         if (!ReadTrigger(in, trigger))
             return nullptr;
@@ -105,6 +104,8 @@ std::unique_ptr<CSeq> ReadSequence(BlockReader& in) {
             return nullptr;
         seq->m_poEventList.push_back(std::move(event));
     }
+    // Another program may have put any bytes there; the texts must be ones the file can hold.
+    MakeSequenceWritable(*seq);
     seq->m_nNeedsCompile = 1;
     return seq;
 }

@@ -1,4 +1,5 @@
 #include "script/strings_clipboard.h"
+#include "script/writable_text.h"
 
 #include "platform/one_line_text.h"
 
@@ -65,9 +66,14 @@ std::optional<std::vector<StringRecord>> DecodeStringsBlock(std::span<const std:
         return std::nullopt;
     std::vector<StringRecord> records(*count);
     std::size_t pos = 3;
-    for (StringRecord& record : records)
+    for (StringRecord& record : records) {
         if (!GetText(block, pos, record.name) || !GetText(block, pos, record.data) ||
             !GetText(block, pos, record.comment))
             return std::nullopt;
+        // Another program may have put any bytes there: the texts as the file holds them.
+        MakeTextWritable(FileText::StringName, record.name);
+        MakeTextWritable(FileText::StringData, record.data);
+        MakeTextWritable(FileText::StringComment, record.comment);
+    }
     return records;
 }

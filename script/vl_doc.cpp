@@ -682,9 +682,15 @@ std::string_view CVLDoc::WrittenText() const {
 }
 
 bool CVLDoc::WriteScriptToBuffer(std::uint32_t flags, int first, int last) {
-    // The counting pass copies nothing; its total is the text's exact length.
-    BeginWriteBuffer(0);
-    WriteScript(flags, first, last);
-    BeginWriteBuffer(WriteTotal() + 1);
-    return WriteScript(flags, first, last);
+    // The counting pass copies nothing; its total is the text's exact length, unless the real
+    // pass made texts writable that changed it: then both passes once more, on those texts.
+    for (int pass = 0;; ++pass) {
+        BeginWriteBuffer(0);
+        WriteScript(flags, first, last);
+        const std::size_t counted = WriteTotal();
+        BeginWriteBuffer(counted + 1);
+        const bool written = WriteScript(flags, first, last);
+        if (WriteTotal() == counted || pass == 1)
+            return written && WriteTotal() == counted;
+    }
 }

@@ -1,4 +1,5 @@
 #include "script/wizard_script.h"
+#include "script/writable_text.h"
 
 #include "platform/ui_services.h"
 #include "script/product.h"
@@ -65,6 +66,7 @@ void CScriptWizard::WizardAddSequence(const std::string& name, std::uint16_t lev
     try {
         auto sequence = std::make_unique<CSeq>(name, level);
         sequence->m_strDescription = description;
+        MakeSequenceWritable(*sequence);
         m_Sequences.push_back(std::move(sequence));
         m_pCurrent = m_Sequences.back().get();
     } catch (const std::bad_alloc&) {
@@ -88,6 +90,7 @@ void CScriptWizard::WizardAddEvent(const std::string& label, const std::string& 
         added->m_strData2 = data2;
         added->m_strData3 = data3;
         added->m_strData4 = data4;
+        MakeEventWritable(*added);
     } catch (const std::bad_alloc&) {
         Fail(kMsgNoMemoryEvent);
         return;

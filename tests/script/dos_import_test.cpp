@@ -563,7 +563,8 @@ TEST_F(DosImportTest, SequencePageChecks) {
     ASSERT_EQ(doc->m_poSeqList.size(), 2u);
     const CSeq& seq = *doc->m_poSeqList[0];
     EXPECT_EQ(seq.m_strName, "sequence" + std::to_string(number));
-    EXPECT_EQ(seq.m_strDescription, " a b c d e f g h i");
+    // The blank in front would not read back from the script: it is not kept.
+    EXPECT_EQ(seq.m_strDescription, "a b c d e f g h i");
     EXPECT_EQ(seq.m_nRestart, 1);
     EXPECT_EQ(seq.m_wRestartLockout, 0);
     EXPECT_EQ(seq.m_nLooping, 1);
@@ -852,6 +853,57 @@ TEST_F(DosImportTest, SequenceNameTakesNoHeaderBracket) {
     reread.FreeFileBuffer();
     ASSERT_EQ(reread.m_poSeqList.size(), 1u);
     EXPECT_EQ(reread.m_poSeqList[0]->m_strName, "Cue_A_B");
+}
+
+// A listing's texts may hold what the saved script cannot: a label the script would read as
+// a skip mark or a time, a ';' that would start a comment. The import keeps each text in the
+// form the script holds, so that every field of every row reads back as imported.
+TEST_F(DosImportTest, EventTextsTakeTheFormTheScriptHolds) {
+    const struct {
+        const char* label;
+        const char* data1;
+        const char* keptLabel;
+        const char* keptData1;
+    } cases[] = {
+        {"*Done", "Out1", "_*Done", "Out1"},  {"1Done", "Out1", "_1Done", "Out1"},
+        {"Done;1", "Out1", "Done_1", "Out1"}, {"Cue", "0:00;05", "Cue", "0:00_05"},
+        {"[Cue", "[x", "_Cue", "_x"},
+    };
+    DosListing listing(Product("Harnel4"));
+    DosSequencePage page;
+    page.name = "Cues";
+    for (const auto& c : cases)
+        page.events.push_back(DosEventLine(c.label, "00:01.00", "Nop", c.data1, "b", "", "a;b"));
+    listing.AddPage(page);
+    ASSERT_TRUE(Import(listing.Text()));
+    ASSERT_EQ(doc->m_poSeqList.size(), 1u);
+    const CEvntList& imported = doc->m_poSeqList[0]->m_poEventList;
+    ASSERT_EQ(imported.size(), std::size(cases));
+    for (std::size_t i = 0; i < imported.size(); ++i) {
+        EXPECT_EQ(imported[i]->m_strLabel, cases[i].keptLabel) << cases[i].label;
+        EXPECT_EQ(imported[i]->m_strData1, cases[i].keptData1) << cases[i].label;
+        EXPECT_EQ(imported[i]->m_strSkip, "") << cases[i].label;
+    }
+    CVLDoc reread(fixture.App());
+    reread.LoadFileBuffer(SavedText(*doc));
+    ASSERT_TRUE(reread.ReadScript("imported.ksf"));
+    reread.FreeFileBuffer();
+    ASSERT_EQ(reread.m_poSeqList.size(), 1u);
+    const CEvntList& read = reread.m_poSeqList[0]->m_poEventList;
+    ASSERT_EQ(read.size(), imported.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const CEvnt& a = *imported[i];
+        const CEvnt& b = *read[i];
+        SCOPED_TRACE(cases[i].label);
+        EXPECT_EQ(b.m_strSkip, a.m_strSkip);
+        EXPECT_EQ(b.m_strLabel, a.m_strLabel);
+        EXPECT_EQ(b.m_strTime, a.m_strTime);
+        EXPECT_EQ(b.m_strEvent, a.m_strEvent);
+        EXPECT_EQ(b.m_strData1, a.m_strData1);
+        EXPECT_EQ(b.m_strData2, a.m_strData2);
+        EXPECT_EQ(b.m_strData3, a.m_strData3);
+        EXPECT_EQ(b.m_strComment, a.m_strComment);
+    }
 }
 
 TEST_F(DosImportTest, OpeningAListingImportsItUnderAKsfName) {

@@ -233,7 +233,6 @@ TEST_F(KsfTest, LineFeedOnlyFileReadsLikeCrLf) {
                                      "[Sequence: B]\nEvents=Standard\n 00:02.00 Last\n";
     auto lf = Load(text);
     auto crlf = Load(Crlf(text));
-    EXPECT_TRUE(ksf_test::SameText(ksf_test::Save(*crlf), ksf_test::Save(*lf)));
     ASSERT_EQ(lf->m_poSeqList.size(), 2u);
     ASSERT_EQ(lf->m_poSeqList[0]->m_poEventList.size(), 2u);
     EXPECT_EQ(lf->m_poSeqList[0]->m_poEventList[0]->m_strData4, "d ");
@@ -243,6 +242,7 @@ TEST_F(KsfTest, LineFeedOnlyFileReadsLikeCrLf) {
     EXPECT_EQ(lf->m_poSeqList[1]->m_poEventList[0]->m_strEvent, "Last");
     EXPECT_EQ(lf->m_pProduct->m_Inputs[0].m_strComment, "front");
     EXPECT_EQ(lf->m_poDataStrList[0]->m_strComment, "c");
+    EXPECT_TRUE(ksf_test::SameText(ksf_test::Save(*crlf), ksf_test::Save(*lf)));
 }
 
 TEST_F(KsfTest, ReadersRunInOrderAndStopAtTheFirstFailure) {

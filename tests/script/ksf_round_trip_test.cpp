@@ -372,6 +372,108 @@ TEST_F(KsfTest, NoValueSplitsItsLineOrStartsASection) {
     }
 }
 
+// Whatever way a text reached the script, the save keeps it in the form the file holds, and
+// the reopen reads exactly that: a ';' that would start a comment, a '*' or a digit that would
+// make a label a skip mark or a time, a ',' that would split a port line or a trigger, a '='
+// that would end a string's name.
+TEST_F(KsfTest, EveryTextReadsBackAsTheSaveKeepsIt) {
+    using Pick = std::string& (*)(CVLDoc&);
+    const struct {
+        const char* field;
+        Pick pick;
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {"label",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[1]->m_strLabel; },
+         "Done;1", "Done_1"},
+        {"skip-mark label",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[1]->m_strLabel; },
+         "*Done", "_*Done"},
+        {"time-like label",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[1]->m_strLabel; },
+         "1Done", "_1Done"},
+        {"label with blanks",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[1]->m_strLabel; },
+         " two \"quoted words\" ", "two_\"quoted_words\""},
+        {"event",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[1]->m_strEvent; },
+         "Send;String", "Send_String"},
+        {"Data1",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[1]->m_strData1; },
+         "01:00:00;05", "01:00:00_05"},
+        {"quoted Data1",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[1]->m_strData1; },
+         "\"01:00:00;05\"", "\"01:00:00;05\""},
+        {"Data2 with an open quote",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[5]->m_strData2; },
+         "say \"hi there", "say__hi_there"},
+        {"Data3 in brackets",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[5]->m_strData3; },
+         "[x]", "_x]"},
+        {"Data4",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[5]->m_strData4; },
+         "a\tb;c", "a b_c"},
+        {"comment",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[5]->m_strComment; },
+         "two\r\nlines; kept", "two  lines; kept"},
+        {"sequence description",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_strDescription; },
+         " ;the main show", "_the main show"},
+        {"trigger input",
+         [](CVLDoc& d) -> std::string& {
+             return d.m_poSeqList[0]->m_aTriggers[CSeq::Stop].m_strIoName;
+         },
+         ";Door, left", "_Door__left"},
+        {"trigger value",
+         [](CVLDoc& d) -> std::string& {
+             return d.m_poSeqList[0]->m_aTriggers[CSeq::Start].m_strValue;
+         },
+         "5,6", "5_6"},
+        {"input name",
+         [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Inputs[0].m_strName; },
+         "Door;Sensor", "Door_Sensor"},
+        {"variable name",
+         [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Vars[0].m_strName; }, ";Counter",
+         "_Counter"},
+        {"output comment",
+         [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Outputs[127].m_strComment; },
+         "a\nb ;c", "a b ;c"},
+        {"port baud rate",
+         [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Ports[1].m_strBaudRate; }, "19,200",
+         "19_200"},
+        {"port protocol",
+         [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Ports[2].m_strProtocol; }, "No;ne",
+         "No_ne"},
+        {"data string name",
+         [](CVLDoc& d) -> std::string& { return d.m_poDataStrList[0]->m_strName; }, "Greet=ing",
+         "Greet_ing"},
+        {"data string data",
+         [](CVLDoc& d) -> std::string& { return d.m_poDataStrList[0]->m_strData; }, ";\"Hello",
+         "__Hello"},
+        {"LCD string comment",
+         [](CVLDoc& d) -> std::string& { return d.m_poLcdStrList[1]->m_strComment; }, " fr ", "fr"},
+        {"script description", [](CVLDoc& d) -> std::string& { return d.m_strDescription; },
+         "\t;first", "_first"},
+        {"author", [](CVLDoc& d) -> std::string& { return d.m_strAuthor1; }, "Ana\r\nQuill",
+         "Ana  Quill"},
+    };
+    for (const auto& c : cases) {
+        auto doc = NewDoc();
+        FillRichScript(*doc);
+        c.pick(*doc) = c.text;
+        const std::string saved = Save(*doc);
+        EXPECT_EQ(c.pick(*doc), c.kept) << c.field << ": the script keeps what the file holds";
+        auto reopened = Load(saved);
+        std::string read = c.pick(*reopened);
+        if (std::string_view(c.field) == "Data4")
+            read.erase(read.find_last_not_of(' ') + 1); // the blanks that fill Data4's column
+        EXPECT_EQ(read, c.kept) << c.field;
+        EXPECT_EQ(StructureOf(*reopened), StructureOf(*doc)) << c.field;
+        EXPECT_TRUE(ksf_test::SameText(Save(*reopened), saved)) << c.field;
+    }
+}
+
 // A text that would lead its line with a header bracket or a comment mark loses those marks,
 // not its sequence or its row.
 TEST_F(KsfTest, LeadingBracketsAndSemicolonsKeepRowsAndStrings) {
@@ -408,18 +510,17 @@ TEST_F(KsfTest, LeadingBracketsAndSemicolonsKeepRowsAndStrings) {
 }
 
 // A sequence's name is its section header's text, which ends at the first ']' and at the line's
-// end: the name is saved as the name the script then keeps, and read back as that name, so
-// the events that name the sequence still find it. A file that holds such a header reads as
-// it always did.
+// end and holds the name form: the name is saved as the name the script then keeps, and read
+// back as that name, so the events that name the sequence still find it. A file that holds
+// such a header reads as it always did.
 TEST_F(KsfTest, SequenceNamesReadBackAsTheScriptKeepsThem) {
     const struct {
         const char* name;
         const char* kept;
-        const char* read;
     } cases[] = {
-        {"Cue A]B", "Cue A_B", "Cue_A_B"}, {"]", "_", "_"},
-        {"Cue]]", "Cue__", "Cue__"},       {"\"Cue\r\nA\"", "\"Cue  A\"", "\"Cue  A\""},
-        {"Cue\nA]", "Cue A_", "Cue_A_"},
+        {"Cue A]B", "Cue_A_B"}, {"]", "_"},
+        {"Cue]]", "Cue__"},     {"\"Cue\r\nA\"", "\"Cue  A\""},
+        {"Cue\nA]", "Cue_A_"},  {" Cue A ", "Cue_A"},
     };
     for (const auto& c : cases) {
         auto doc = NewDoc();
@@ -428,7 +529,7 @@ TEST_F(KsfTest, SequenceNamesReadBackAsTheScriptKeepsThem) {
         const Structure before = StructureOf(*Load(Save(*doc)));
         EXPECT_EQ(doc->m_poSeqList[1]->m_strName, c.kept);
         ASSERT_EQ(before.names.size(), 3u);
-        EXPECT_EQ(before.names[1], c.read);
+        EXPECT_EQ(before.names[1], c.kept);
         EXPECT_EQ(before.events, (std::vector<std::size_t>{6, 1, 0}));
     }
     std::string text = Save(*NewDoc());

@@ -99,9 +99,10 @@ TEST_F(KsfTest, SequenceSectionInBothForms) {
                              "Level=2\n"
                              "Events=Standard\n";
 
+    // The name as the header holds it, in the model too.
     EXPECT_TRUE(ksf_test::SameText(Crlf("\n; ***********************\n"
                                         "; *                     *\n"
-                                        "; * Sequence 1:  My Seq *\n"
+                                        "; * Sequence 1:  My_Seq *\n"
                                         "; *                     *\n"
                                         "; ***********************\n\n" +
                                         keys + "\n" + heading + "\n" + rule + "\n" + row1 + "\n" +
@@ -110,7 +111,7 @@ TEST_F(KsfTest, SequenceSectionInBothForms) {
     // The listing form: a bracketed heading, no header line, no window keys, Level or Events
     // key, no rule line.
     EXPECT_TRUE(ksf_test::SameText(
-        Crlf("\n[Sequence 1:  My Seq]\n\n" + heading + "\n" + row1 + "\n" + row2 + "\n"),
+        Crlf("\n[Sequence 1:  My_Seq]\n\n" + heading + "\n" + row1 + "\n" + row2 + "\n"),
         Write(*doc, 0x0100, 1, 1)));
     // Without banners: one empty line before the header, no heading or rule lines.
     doc->m_nWriteHeaders = 0;
@@ -130,12 +131,17 @@ TEST_F(KsfTest, EventRowsOfUntrimmedTextsAndTheirMeasure) {
     seq->m_poEventList.push_back(Event("*", "", "00:01.10", "Nop", "", "", "", "", ""));
     doc->m_poSeqList.push_back(std::move(seq));
 
-    // Trimmed name forms (white space outside quotes made '_'), the columns filled by the
-    // untrimmed lengths; Data4 only trimmed.
+    // The texts as the file holds them, in the model too: trimmed name forms (white space
+    // outside quotes made '_'), Data4 only trimmed; the columns filled by those lengths.
     const std::string row1 = " Go 00:00.00 Set_Output \"a b\" x_y  p  q ;c; d";
-    const std::string row2 = "*     00:01.10 Nop" + std::string(24, ' ');
+    const std::string row2 = "*   00:01.10 Nop" + std::string(24, ' ');
     const std::string text = Write(*doc, 0x0100, 1, 1);
     EXPECT_EQ(text, Crlf("\n\n" + row1 + "\n" + row2 + "\n"));
+    const CEvnt& written = *doc->m_poSeqList[0]->m_poEventList[0];
+    EXPECT_EQ(written.m_strLabel, "Go");
+    EXPECT_EQ(written.m_strEvent, "Set_Output");
+    EXPECT_EQ(written.m_strData2, "x_y");
+    EXPECT_EQ(written.m_strData4, "p  q");
 
     // The counting pass measures exactly what the real pass writes.
     doc->BeginWriteBuffer(0);
@@ -278,7 +284,7 @@ TEST_F(KsfTest, StringsWrittenAndNamed) {
               Crlf("\n[DataStrings]\n"
                    "A=          x           ;c1\n"
                    "datastring2=longer data\n"
-                   "Name_3=     pad     ;c3\n"
+                   "Name_3=     pad         ;c3\n"
                    "\n[LcdStrings]\n"
                    "lcdstring1=Hi\n"));
     EXPECT_EQ(doc->m_poDataStrList[1]->m_strName, "datastring2");

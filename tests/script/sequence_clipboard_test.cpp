@@ -20,7 +20,7 @@ std::unique_ptr<CSeq> MakeSequence(const std::string& name, int events) {
         auto event = std::make_unique<CEvnt>();
         event->m_strLabel = "L" + std::to_string(i);
         event->m_strTime = "00:0" + std::to_string(i) + ".00";
-        event->m_strEvent = "Output On";
+        event->m_strEvent = "Output_On";
         event->m_strData1 = name;
         event->m_strComment = "c";
         seq->m_poEventList.push_back(std::move(event));

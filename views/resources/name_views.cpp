@@ -2,7 +2,9 @@
 
 #include "platform/qt/colors.h"
 #include "platform/qt/virtual_keys.h"
+#include "platform/ui_services.h"
 #include "script/product.h"
+#include "script/writable_text.h"
 
 #include <cstdio>
 
@@ -70,6 +72,15 @@ bool NameCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text, 
     if (cancelled)
         return true;
     if (CProductResource* entry = view_.Entry(row)) {
+        // What the file could not hold is refused as typed, the editor staying open; the rest
+        // is taken in the form the file holds, which the cell then shows.
+        const FileText kind = column == 0 ? FileText::ResourceName : FileText::Comment;
+        if (const std::string refusal = UnwritableTextMessage(kind, text); !refusal.empty()) {
+            platform::ShowMessage(refusal, platform::MsgButtons::Ok,
+                                  platform::MsgIcon::Exclamation);
+            return false;
+        }
+        MakeTextWritable(kind, text);
         if (column == 0)
             entry->m_strName = text;
         else if (column == 1)
@@ -87,6 +98,7 @@ int NameCel::GetCellTipText(int column, int, int section, std::string& text) {
 }
 
 bool NameCel::NotifyFindDialogClosed() {
+    bool changed = false;
     for (int k = 0; k < view_.EntryCount(); ++k) {
         CProductResource* entry = view_.Entry(k);
         std::string text;
@@ -95,7 +107,12 @@ bool NameCel::NotifyFindDialogClosed() {
         text.clear();
         CopyCellText(1, k, text);
         entry->m_strComment = text;
+        // A replacement may have brought in what the file cannot hold.
+        changed |= MakeTextWritable(FileText::ResourceName, entry->m_strName);
+        changed |= MakeTextWritable(FileText::Comment, entry->m_strComment);
     }
+    if (changed)
+        view_.FillGrid(); // the cells show the texts as they are kept
     view_.MarkChanged();
     return true;
 }

@@ -7,10 +7,12 @@
 #include "script/product.h"
 #include "script/protocol_list.h"
 #include "script/text_utils.h"
+#include "script/writable_text.h"
 #include "views/resources/port_dialogs.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -47,17 +49,17 @@ std::string& FieldOf(CProductPort& port, int column) {
     }
 }
 
-// A character the port line of the script file would read back as a separator.
+// A character the port line of the script file could not hold in the column's field.
 std::string SeparatorRefusal(int column, const std::string& text) {
-    const bool comma = text.find(',') != std::string::npos;
-    const bool semicolon = text.find(';') != std::string::npos;
-    if (column == 0 && comma)
-        return "The Name cannot contain ','";
-    if (column == 1 && (comma || semicolon))
-        return comma ? "The Protocol cannot contain ','" : "The Protocol cannot contain ';'";
-    if (column == 2 && semicolon)
-        return "The Error Seq cannot contain ';'";
-    return {};
+    static constexpr const char* kNames[] = {"The Name", "The Protocol", "The Error Seq",
+                                             "The Comment"};
+    return UnwritableTextMessage(column == 3 ? FileText::Comment : FileText::PortField, text,
+                                 kNames[std::clamp(column, 0, 3)]);
+}
+
+// The text as the port line holds it.
+void MakeCellWritable(int column, std::string& text) {
+    MakeTextWritable(column == 3 ? FileText::Comment : FileText::PortField, text);
 }
 
 } // namespace
@@ -184,6 +186,7 @@ bool MyPortCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text
         Box(refusal);
         text = FieldOf(*port, column);
     } else if (column >= 0 && column <= 3) {
+        MakeCellWritable(column, text);
         FieldOf(*port, column) = text;
         if (column == 1)
             view_.LoadProtocolCommands(text);
@@ -208,8 +211,10 @@ bool MyPortCel::NotifyFindDialogClosed() {
                 continue;
             std::string text;
             CopyCellText(c, r, text);
-            if (SeparatorRefusal(c, text).empty())
+            if (SeparatorRefusal(c, text).empty()) {
+                MakeCellWritable(c, text);
                 FieldOf(*port, c) = text;
+            }
         }
     }
     view_.FillGrid();

@@ -7,6 +7,7 @@
 #include "platform/qt/virtual_keys.h"
 #include "script/clipboard_block.h"
 #include "script/text_resources.h"
+#include "script/writable_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,6 +56,13 @@ std::string Format(const char* format, int a, int b = 0) {
     char text[128];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
+}
+
+// The kind of text each column holds in the file.
+FileText StringText(int column) {
+    return column == 0   ? FileText::StringName
+           : column == 1 ? FileText::StringData
+                         : FileText::StringComment;
 }
 
 // Either list of the script, as the same operations see it.
@@ -129,8 +137,18 @@ bool StrCel::AllowEditStart(int, int row, CELEdit*&) {
 bool StrCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text, bool cancelled) {
     if (cancelled)
         return true;
-    if (row >= 0 && row < view_.StringCount() && column >= 0 && column <= 2)
+    if (row >= 0 && row < view_.StringCount() && column >= 0 && column <= 2) {
+        // What the file could not hold is refused as typed, the editor staying open; the rest
+        // is taken in the form the file holds, which the cell then shows.
+        const FileText kind = StringText(column);
+        if (const std::string refusal = UnwritableTextMessage(kind, text); !refusal.empty()) {
+            platform::ShowMessage(refusal, platform::MsgButtons::Ok,
+                                  platform::MsgIcon::Exclamation);
+            return false;
+        }
+        MakeTextWritable(kind, text);
         view_.SetField(row, column, text);
+    }
     view_.MarkChanged();
     return true;
 }
@@ -145,12 +163,17 @@ int StrCel::GetCellTipText(int column, int, int section, std::string& text) {
 }
 
 bool StrCel::NotifyFindDialogClosed() {
+    bool changed = false;
     for (int i = 0; i < view_.StringCount(); ++i)
         for (int c = 0; c < 3; ++c) {
             std::string text;
             CopyCellText(c, i, text);
+            // A replacement may have brought in what the file cannot hold.
+            changed |= MakeTextWritable(StringText(c), text);
             view_.SetField(i, c, text);
         }
+    if (changed)
+        view_.FillGrid(); // the cells show the texts as they are kept
     view_.MarkChanged();
     return true;
 }

@@ -170,7 +170,8 @@ TEST_F(EnteredLineBreaks, PastedIntoEveryTableKindsCellEditor) {
     EXPECT_EQ(doc_->m_poSeqList[0]->m_poEventList[0]->m_strComment, kTexts[3].stored);
 }
 
-// An events block from another program: its texts come in with their line breaks as blanks.
+// An events block from another program: its texts come in as the script file holds them (a
+// label's line breaks and blanks as '_', no '[').
 TEST_F(EnteredLineBreaks, PastedEventsBlock) {
     ASSERT_NE(doc_, nullptr);
     CEvnt event;
@@ -199,7 +200,7 @@ TEST_F(EnteredLineBreaks, PastedEventsBlock) {
         if (e->m_strEvent == "Nop" && e->m_strTime == "00:01.00")
             pasted = e.get();
     ASSERT_NE(pasted, nullptr);
-    EXPECT_EQ(pasted->m_strLabel, "Lbl [Sequence: Injected]");
+    EXPECT_EQ(pasted->m_strLabel, "Lbl__Sequence:_Injected]");
     EXPECT_EQ(pasted->m_strComment, kTexts[3].stored);
 
     const Structure before = StructureOf(*doc_);

@@ -112,6 +112,57 @@ TEST_F(NameViewTest, FindCopyBackAndProductRefill) {
     EXPECT_EQ(cel.GetActiveRow(), 6);
 }
 
+// A name the script file would cut at its ';' is refused as typed, with the character named,
+// the editor staying open; brought in by a replacement it takes the form the file holds. The
+// saved script reopens with every name and comment as the table kept it.
+TEST_F(NameViewTest, NamesTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherwise) {
+    struct Case {
+        int column, row;
+        const char* text;
+        bool replaced;       // by the find dialog's Replace, else typed
+        const char* message; // typed and refused: the box
+        const char* kept;    // else: the text the entry keeps
+    } cases[] = {
+        {0, 0, "Door;1", false, "A name must not contain ';'.", nullptr},
+        {0, 1, ";Door", false, "A name must not contain ';'.", nullptr},
+        {0, 2, " Big Door ", false, nullptr, "Big_Door"},
+        {1, 2, "left; front", false, nullptr, "left; front"},
+        {0, 3, "Door;1", true, nullptr, "Door_1"},
+        {1, 3, "two\nlines", true, nullptr, "two lines"},
+    };
+    Shown<CVarView> vars(doc, services);
+    NameCel& cel = vars.view.Cel();
+    for (const Case& c : cases) {
+        ui.Clear();
+        CProductResource& entry = doc.m_pProduct->m_Vars[static_cast<std::size_t>(c.row)];
+        std::string& field = c.column == 0 ? entry.m_strName : entry.m_strComment;
+        const std::string before = field;
+        if (c.replaced) {
+            cel.WriteCellText(c.column, c.row, c.text);
+            cel.NotifyFindDialogClosed();
+        } else {
+            EXPECT_EQ(Finish(cel, c.column, c.row, c.text), c.message == nullptr) << c.text;
+        }
+        if (c.message) {
+            ASSERT_EQ(ui.boxes.size(), 1u) << c.text;
+            EXPECT_EQ(ui.boxes[0].text, c.message);
+            EXPECT_EQ(field, before) << c.text;
+        } else {
+            EXPECT_TRUE(ui.boxes.empty()) << c.text;
+            EXPECT_EQ(field, c.kept) << c.text;
+            if (c.replaced)
+                EXPECT_EQ(Cell(cel, c.column, c.row), c.kept) << c.text << ": the cell shows it";
+        }
+    }
+    const std::unique_ptr<CVLDoc> reopened = Reopened(doc);
+    ASSERT_TRUE(reopened);
+    for (std::size_t i = 0; i < doc.m_pProduct->m_wVars; ++i) {
+        EXPECT_EQ(reopened->m_pProduct->m_Vars[i].m_strName, doc.m_pProduct->m_Vars[i].m_strName);
+        EXPECT_EQ(reopened->m_pProduct->m_Vars[i].m_strComment,
+                  doc.m_pProduct->m_Vars[i].m_strComment);
+    }
+}
+
 TEST_F(NameViewTest, AutoSizeKeepsTheMinimumAndStoresTheWidths) {
     Shown<CInputView> inputs(doc, services);
     NameCel& cel = inputs.view.Cel();

@@ -104,9 +104,9 @@ TEST_F(PortViewTest, RefusedEditsShowThePortAgain) {
         {0, 0, "Renamed", "The Name cannot be changed on this port"},
         {1, PortFixture::kFixedPort, "Orvane_Lumen_24",
          "The Protocol cannot be changed on this port"},
-        {0, 1, "A,B", "The Name cannot contain ','"},
-        {1, 1, "x;y", "The Protocol cannot contain ';'"},
-        {2, 1, "Seq;2", "The Error Seq cannot contain ';'"},
+        {0, 1, "A,B", "The Name must not contain ','."},
+        {1, 1, "x;y", "The Protocol must not contain ';'."},
+        {2, 1, "Seq;2", "The Error Seq must not contain ';'."},
     };
     for (const Case& c : cases) {
         ui.Clear();

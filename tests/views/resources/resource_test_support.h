@@ -66,6 +66,19 @@ struct ScriptFixture : testsupport::QtAppFirst {
                (script.m_poSeqList.empty() || script.m_poSeqList.front()->m_nNeedsCompile == 1);
     }
 
+    // The script saved and opened again.
+    std::unique_ptr<CVLDoc> Reopened(CVLDoc& script) {
+        if (!script.WriteScriptToBuffer(CVLDoc::kWriteAll, 1,
+                                        static_cast<int>(script.m_poSeqList.size())))
+            return nullptr;
+        auto reopened = std::make_unique<CVLDoc>(app.App());
+        reopened->LoadFileBuffer(script.WrittenText());
+        script.FreeFileBuffer();
+        const bool read = reopened->ReadScript("Show.ksf");
+        reopened->FreeFileBuffer();
+        return read ? std::move(reopened) : nullptr;
+    }
+
     testing_support::AppFixture app;
     testing_support::PortFixture ports{app.App()};
     testing_support::ScriptedUi ui;

@@ -215,6 +215,65 @@ TEST_F(StringViewTest, CopyRulesAndLongTexts) {
 }
 
 // Insert, Delete with its question, renumbering, and the enabling of both.
+// A string's text the script file could not hold where it stands is refused as typed, with the
+// character named; brought in by a replacement it takes the form the file holds. The saved
+// script reopens with every string as the table kept it.
+TEST_F(StringViewTest, TextsTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherwise) {
+    struct Case {
+        int column, row;
+        const char* text;
+        bool replaced;       // by the find dialog's Replace, else typed
+        const char* message; // typed and refused: the box
+        const char* kept;    // else: the text the string keeps
+    } cases[] = {
+        {0, 0, "a=b", false, "A string's name must not contain '='.", nullptr},
+        {0, 0, ";d1", false, "A string's name must not start with ';'.", nullptr},
+        {1, 0, "h01;h02", false, "A string's data must not contain ';' outside double quotes.",
+         nullptr},
+        {1, 1, "\"a;b\"", false, nullptr, "\"a;b\""},
+        {2, 1, " spaced ", false, nullptr, "spaced"},
+        {0, 2, "[d3", true, nullptr, "_d3"},
+        {1, 3, ";h04", true, nullptr, "_h04"},
+        {1, 4, "\"open", true, nullptr, "_open"},
+    };
+    Shown<CDataStrView> strings(doc, services);
+    StrCel& cel = strings.view.Cel();
+    for (const Case& c : cases) {
+        ui.Clear();
+        CDataStr& string = *doc.m_poDataStrList[static_cast<std::size_t>(c.row)];
+        std::string& field = c.column == 0   ? string.m_strName
+                             : c.column == 1 ? string.m_strData
+                                             : string.m_strComment;
+        const std::string before = field;
+        if (c.replaced) {
+            cel.WriteCellText(c.column, c.row, c.text);
+            cel.NotifyFindDialogClosed();
+        } else {
+            EXPECT_EQ(Finish(cel, c.column, c.row, c.text), c.message == nullptr) << c.text;
+        }
+        if (c.message) {
+            ASSERT_EQ(ui.boxes.size(), 1u) << c.text;
+            EXPECT_EQ(ui.boxes[0].text, c.message);
+            EXPECT_EQ(field, before) << c.text;
+        } else {
+            EXPECT_TRUE(ui.boxes.empty()) << c.text;
+            EXPECT_EQ(field, c.kept) << c.text;
+            if (c.replaced)
+                EXPECT_EQ(Cell(cel, c.column, c.row), c.kept) << c.text << ": the cell shows it";
+        }
+    }
+    const std::unique_ptr<CVLDoc> reopened = Reopened(doc);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->m_poDataStrList.size(), doc.m_poDataStrList.size());
+    for (std::size_t i = 0; i < doc.m_poDataStrList.size(); ++i) {
+        const CDataStr& a = *doc.m_poDataStrList[i];
+        const CDataStr& b = *reopened->m_poDataStrList[i];
+        EXPECT_EQ(b.m_strName, a.m_strName);
+        EXPECT_EQ(b.m_strData, a.m_strData);
+        EXPECT_EQ(b.m_strComment, a.m_strComment);
+    }
+}
+
 TEST_F(StringViewTest, InsertAndDeleteStrings) {
     Shown<CLcdStrView> lcd(doc, services);
     for (int i = 1; i <= 6; ++i)

@@ -2,6 +2,7 @@
 #include "controls/grid/cel_parts.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
+#include "script/script_file.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
@@ -169,6 +170,15 @@ TEST_F(EventViewTest, TypingThroughTheKeyboard) {
     EXPECT_FALSE(cel.IsEditing());
     EXPECT_EQ(target(), cel.CellArea()) << "no editor is left showing";
 
+    // A label the script file would cut at its ';': the box names the character.
+    cel.CellArea()->setFocus();
+    cel.MoveActiveCell(1, 1);
+    type("Done;1");
+    enter();
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, "A label must not contain ';'.");
+    EXPECT_EQ(Intro().m_poEventList[1]->m_strLabel, "");
+
     // Enter through the last Comment goes on to a new event's Label.
     cel.CellArea()->setFocus();
     cel.MoveActiveCell(8, 2);
@@ -253,10 +263,11 @@ TEST_F(EventViewTest, LabelRefusalsLookAtTheTrimmedText) {
     CEvntView& view = Open(Intro());
     struct Case {
         const char* typed;
-        const char* message; // null: taken as typed
-    } cases[] = {{" 1abc", "Labels cannot start with digits ( 0 - 9 )"},
-                 {"*go", "Labels cannot start with an asterisk"},
-                 {"two words", nullptr}};
+        const char* message; // null: taken, as the file holds it
+        const char* kept;
+    } cases[] = {{" 1abc", "Labels cannot start with digits ( 0 - 9 )", ""},
+                 {"*go", "Labels cannot start with an asterisk", ""},
+                 {"two words", nullptr, "two_words"}};
     for (const auto& c : cases) {
         ui.Clear();
         doc->SetModifiedFlag(false);
@@ -268,7 +279,7 @@ TEST_F(EventViewTest, LabelRefusalsLookAtTheTrimmedText) {
             EXPECT_EQ(Intro().m_poEventList[0]->m_strLabel, "");
             EXPECT_FALSE(doc->IsModified());
         } else {
-            EXPECT_EQ(Intro().m_poEventList[0]->m_strLabel, c.typed);
+            EXPECT_EQ(Intro().m_poEventList[0]->m_strLabel, c.kept);
             EXPECT_TRUE(doc->IsModified());
         }
     }
@@ -677,6 +688,105 @@ TEST_F(EventViewTest, FindAndReplaceCopiesTheGridBack) {
     EXPECT_EQ(Intro().m_poEventList[1]->m_strTime, "00:02.00");
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->m_poSeqList[1]->m_nNeedsCompile, 1);
+}
+
+// Every field of every event of the sequence read back from the saved script.
+void ExpectSameAfterReopen(CVLDoc& doc, eventtest::FixtureServices& app, const char* what) {
+    ASSERT_TRUE(doc.WriteScriptToBuffer(CVLDoc::kWriteFull | CVLDoc::kWriteSequences, 1,
+                                        static_cast<int>(doc.m_poSeqList.size())));
+    CVLDoc reopened(app);
+    reopened.LoadFileBuffer(doc.WrittenText());
+    doc.FreeFileBuffer();
+    ASSERT_TRUE(ScriptFileReader(reopened).ReadSequences("Show.ksf")) << what;
+    ASSERT_EQ(reopened.m_poSeqList.size(), doc.m_poSeqList.size()) << what;
+    const CEvntList& saved = doc.m_poSeqList[0]->m_poEventList;
+    const CEvntList& read = reopened.m_poSeqList[0]->m_poEventList;
+    ASSERT_EQ(read.size(), saved.size()) << what;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        const CEvnt& a = *saved[i];
+        const CEvnt& b = *read[i];
+        // The blanks that fill Data4's column.
+        std::string data4 = b.m_strData4, kept = a.m_strData4;
+        data4.erase(data4.find_last_not_of(' ') + 1);
+        kept.erase(kept.find_last_not_of(' ') + 1);
+        EXPECT_EQ(b.m_strSkip, a.m_strSkip) << what;
+        EXPECT_EQ(b.m_strLabel, a.m_strLabel) << what;
+        EXPECT_EQ(b.m_strTime, a.m_strTime) << what;
+        EXPECT_EQ(b.m_strEvent, a.m_strEvent) << what;
+        EXPECT_EQ(b.m_strData1, a.m_strData1) << what;
+        EXPECT_EQ(b.m_strData2, a.m_strData2) << what;
+        EXPECT_EQ(b.m_strData3, a.m_strData3) << what;
+        EXPECT_EQ(data4, kept) << what;
+        EXPECT_EQ(b.m_strComment, a.m_strComment) << what;
+    }
+}
+
+// A text the script file cannot hold is refused as typed, with the character named; brought in
+// by a replacement it takes the form the file holds. Either way the saved script reopens with
+// every field as the grid kept it.
+TEST_F(EventViewTest, TextsTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherwise) {
+    CEvntView& view = Open(Intro());
+    struct Case {
+        int column;
+        const char* text;
+        bool replaced;       // by the find dialog's Replace, else typed
+        const char* message; // typed and refused: the box
+        const char* kept;    // else: the text the event keeps
+    } cases[] = {
+        {1, "Done;1", false, "A label must not contain ';'.", nullptr},
+        {1, "Done[2]", false, "A label must not contain '['.", nullptr},
+        {3, "Play;x", false, "An event name must not contain ';'.", nullptr},
+        {4, "01:00:00;05", false, "A data field must not contain ';' outside double quotes.",
+         nullptr},
+        {5, "\"open", false, "A data field must not contain a '\"' without its closing '\"'.",
+         nullptr},
+        {6, "[x", false, "A data field must not start with '['.", nullptr},
+        {7, "a b;c", false, "A data field must not contain ';' outside double quotes.", nullptr},
+        {4, "\"01:00:00;05\"", false, nullptr, "\"01:00:00;05\""},
+        {4, " Big Top ", false, nullptr, "Big_Top"},
+        {7, " a  b ", false, nullptr, "a  b"},
+        {8, "c;d", false, nullptr, "c;d"},
+        {1, "*Done", true, nullptr, "_*Done"},
+        {1, "1Done", true, nullptr, "_1Done"},
+        {1, "Done;1", true, nullptr, "Done_1"},
+        {3, "Play x", true, nullptr, "Play_x"},
+        {4, "01:00:00;05", true, nullptr, "01:00:00_05"},
+        {5, "\"open", true, nullptr, "_open"},
+        {6, "[x", true, nullptr, "_x"},
+        {7, "a b;c", true, nullptr, "a b_c"},
+        {8, "two\nlines", true, nullptr, "two lines"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.replaced ? "replaced " : "typed ") + c.text;
+        CEvnt& event = *Intro().m_poEventList[0];
+        event = CEvnt();
+        event.m_strTime = "00:01.00";
+        event.m_strData1 = "a";
+        event.m_strData2 = "b";
+        event.m_strData3 = "c";
+        event.m_strData4 = "d";
+        view.FillGrid();
+        ui.Clear();
+        if (c.replaced) {
+            view.Cel().WriteCellText(c.column, 0, c.text);
+            view.Cel().NotifyFindDialogClosed();
+        } else {
+            EXPECT_EQ(Edit(view, c.column, 0, c.text), c.message == nullptr) << what;
+        }
+        if (c.message) {
+            ASSERT_EQ(ui.boxes.size(), 1u) << what;
+            EXPECT_EQ(ui.boxes[0].text, c.message);
+        } else {
+            EXPECT_TRUE(ui.boxes.empty()) << what;
+            const std::string* texts[] = {
+                &event.m_strSkip,  &event.m_strLabel, &event.m_strTime,
+                &event.m_strEvent, &event.m_strData1, &event.m_strData2,
+                &event.m_strData3, &event.m_strData4, &event.m_strComment};
+            EXPECT_EQ(*texts[c.column], c.kept) << what;
+            EXPECT_EQ(Cell(view, c.column, 0), c.kept) << what << ": the cell shows it";
+        }
+        ExpectSameAfterReopen(*doc, app, what.c_str());
+    }
 }
 
 TEST_F(EventViewTest, F5DeletesAfterAsking) {

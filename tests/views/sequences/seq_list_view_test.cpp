@@ -344,8 +344,9 @@ TEST_F(SeqList, NamesLoseLeadingBlanksAndShowTheirIndentAgain) {
     QTest::keyClicks(editor, "   Big  Top ");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_EQ(doc.m_poSeqList[0]->m_strName, "Big  Top ");
-    EXPECT_EQ(Cell(2, 0), "          Big  Top ");
+    // Taken in the form the file holds: trimmed, the blanks between made '_'.
+    EXPECT_EQ(doc.m_poSeqList[0]->m_strName, "Big__Top");
+    EXPECT_EQ(Cell(2, 0), "          Big__Top");
     EXPECT_TRUE(MarkedForCompile());
     EXPECT_EQ(Cel().GetActiveColumn(), 4); // past the trigger column
     // Ended otherwise than by Enter (a click elsewhere), the active cell stays.
@@ -757,7 +758,7 @@ TEST_F(SeqList, NamesTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise) {
     QTest::keyClick(Cel().Editor(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(Cel().IsEditing());
-    EXPECT_EQ(doc.m_poSeqList[0]->m_strName, "Cue A");
+    EXPECT_EQ(doc.m_poSeqList[0]->m_strName, "Cue_A");
 
     // A block from the clipboard and a grid replacement bring the bracket in otherwise.
     const CSeq pasted("Cue C]D", 1);
@@ -767,7 +768,7 @@ TEST_F(SeqList, NamesTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise) {
     Command(vl_ids::kEditPaste);
     Cel().WriteCellText(2, 1, "Cue]E");
     Cel().NotifyFindDialogClosed();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Cue A", "Cue_E", "Cue C_D"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Cue_A", "Cue_E", "Cue_C_D"}));
     EXPECT_EQ(Cell(2, 1), "Cue_E");
     EXPECT_EQ(ui.boxes.size(), 1u);
 
@@ -780,6 +781,59 @@ TEST_F(SeqList, NamesTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise) {
     for (const auto& seq : reopened.m_poSeqList)
         names.push_back(seq->m_strName);
     EXPECT_EQ(names, (std::vector<std::string>{"Cue_A", "Cue_E", "Cue_C_D"}));
+}
+
+// A description the script file would read back empty (a leading ';' makes its line a
+// comment) is refused as typed; brought in by a replacement it takes the form the file holds.
+// The saved script reopens with every description as the list kept it.
+TEST_F(SeqList, DescriptionsTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise) {
+    ShowActive();
+    Sequences({"A", "B", "C"});
+    struct Case {
+        int row;
+        const char* text;
+        bool replaced;
+        const char* message;
+        const char* kept;
+    } cases[] = {
+        {0, ";old show", false, "A description must not start with ';'.", nullptr},
+        {0, "  ; old show", false, "A description must not start with ';'.", nullptr},
+        {0, "  the show; part 1", false, nullptr, "the show; part 1"},
+        {1, ";old show", true, nullptr, "_old show"},
+        {2, "\tlines\r\nand more", true, nullptr, "lines  and more"},
+    };
+    for (const Case& c : cases) {
+        ui.Clear();
+        std::string& description =
+            doc.m_poSeqList[static_cast<std::size_t>(c.row)]->m_strDescription;
+        const std::string before = description;
+        if (c.replaced) {
+            Cel().WriteCellText(4, c.row, c.text);
+            Cel().NotifyFindDialogClosed();
+        } else {
+            std::string text = c.text;
+            EXPECT_EQ(Cel().AllowEditFinish(4, c.row, nullptr, text, false), c.message == nullptr)
+                << c.text;
+        }
+        if (c.message) {
+            ASSERT_EQ(ui.boxes.size(), 1u) << c.text;
+            EXPECT_EQ(ui.boxes[0].text, c.message);
+            EXPECT_EQ(description, before) << c.text;
+        } else {
+            EXPECT_TRUE(ui.boxes.empty()) << c.text;
+            EXPECT_EQ(description, c.kept) << c.text;
+            if (c.replaced)
+                EXPECT_EQ(Cell(4, c.row), c.kept) << c.text << ": the cell shows it";
+        }
+    }
+    ASSERT_TRUE(doc.WriteScriptToBuffer(CVLDoc::kWriteAll, 1, 3));
+    CVLDoc reopened(app.App());
+    reopened.LoadFileBuffer(doc.WrittenText());
+    doc.FreeFileBuffer();
+    ASSERT_TRUE(reopened.ReadScript("Show.ksf"));
+    ASSERT_EQ(reopened.m_poSeqList.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(reopened.m_poSeqList[i]->m_strDescription, doc.m_poSeqList[i]->m_strDescription);
 }
 
 TEST_F(SeqList, CutRemovesAndClosesAndARefusedCopyOrCutTakesNothing) {

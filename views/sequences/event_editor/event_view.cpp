@@ -12,6 +12,7 @@
 #include "script/sequence_clipboard.h"
 #include "script/text_utils.h"
 #include "script/time_conversions.h"
+#include "script/writable_text.h"
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
 #include "views/sequences/core/event_edits.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -75,6 +77,31 @@ std::string* Field(CEvnt& event, int column) {
         return nullptr;
     }
 }
+
+// The kind of text each typed column holds in the file; none for the skip mark and the time
+// (a time is taken in its own normal form).
+std::optional<FileText> CellText(int column) {
+    switch (column) {
+    case 1:
+        return FileText::Label;
+    case 3:
+        return FileText::EventName;
+    case 4:
+    case 5:
+    case 6:
+        return FileText::Data;
+    case 7:
+        return FileText::LastData;
+    case 8:
+        return FileText::Comment;
+    default:
+        return std::nullopt;
+    }
+}
+constexpr const char* kEditCaptions[EventCel::kColumns] = {
+    "Edit Event",      "Edit Event Label", "Edit Event Time",
+    "Edit Event",      "Edit Event Data",  "Edit Event Data",
+    "Edit Event Data", "Edit Event Data",  "Edit Event Comment"};
 
 void Box(const std::string& text, const std::string& caption) {
     platform::Ui().MessageBox({text, caption, platform::MsgButtons::Ok});
@@ -168,6 +195,7 @@ void EventCel::OpenEventsList(int row, int initialChar) {
     request.initialChar = initialChar;
     if (!platform::Ui().RunDialog(request))
         return;
+    MakeEventWritable(*event);
     view_.FillRow(row);
     view_.update();
     view_.MarkChanged();
@@ -289,6 +317,16 @@ bool EventCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text,
             return false;
         }
     }
+    if (const std::optional<FileText> kind = CellText(column)) {
+        // What the file could not hold is refused as typed; the rest is taken in the form the
+        // file holds (a name's blanks as '_'), which the cell then shows.
+        if (const std::string refusal = UnwritableTextMessage(*kind, text); !refusal.empty()) {
+            Box(refusal, kEditCaptions[column]);
+            AbandonEdit();
+            return false;
+        }
+        MakeTextWritable(*kind, text);
+    }
     if (column == 2 && !StoreTime(*event, text)) {
         AbandonEdit();
         return false;
@@ -363,6 +401,10 @@ bool EventCel::NotifyFindDialogClosed() {
                 *Field(event, column) = text;
             }
         }
+        // A replacement may have brought in what the file cannot hold; the row shows the
+        // texts as they are kept.
+        if (MakeEventWritable(event))
+            view_.FillRow(row);
     }
     doc.SetModifiedFlag();
     doc.MarkForCompile();
@@ -476,6 +518,9 @@ void EventCel::RunPopupCommand(int id) {
         request.event = event;
         request.parameter = data;
         platform::Ui().RunDialog(request);
+        // The wizard's texts as the file holds them.
+        if (MakeEventWritable(*event))
+            view_.FillRow(row);
         return;
     }
     std::string& field = *Field(*event, column);
@@ -486,6 +531,7 @@ void EventCel::RunPopupCommand(int id) {
     if (!platform::Ui().RunDialog(request))
         return;
     field = request.name;
+    MakeEventWritable(*event);
     view_.FillRow(row);
     view_.MarkChanged();
     view_.EventTextChanged();

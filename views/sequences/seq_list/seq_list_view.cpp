@@ -14,6 +14,7 @@
 #include "script/text_utils.h"
 #include "script/view_kind.h"
 #include "script/vl_doc.h"
+#include "script/writable_text.h"
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
 
@@ -354,11 +355,18 @@ bool SeqCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text, b
                                   platform::MsgIcon::Exclamation);
             return false;
         }
-        const std::size_t start = text.find_first_not_of(" \t\r\n");
-        seq->m_strName = start == std::string::npos ? std::string() : text.substr(start);
+        seq->m_strName = text;
+        MakeSequenceNameWritable(seq->m_strName); // taken in the form the file holds
         text = IndentedName(*seq);
         doc.MarkForCompile();
     } else if (column == 4) {
+        if (const std::string refusal = UnwritableTextMessage(FileText::KeyValue, text);
+            !refusal.empty()) {
+            platform::ShowMessage(refusal, platform::MsgButtons::Ok,
+                                  platform::MsgIcon::Exclamation);
+            return false;
+        }
+        MakeTextWritable(FileText::KeyValue, text);
         seq->m_strDescription = text;
     }
     doc.SetModifiedFlag(true);
@@ -408,12 +416,13 @@ bool SeqCel::NotifyFindDialogClosed() {
         std::string name = ReadCellText(2, row) ? ReadCellText(2, row) : "";
         const std::size_t start = name.find_first_not_of(' ');
         seq->m_strName = start == std::string::npos ? std::string() : name.substr(start);
-        // A replacement may have brought in what the file cannot hold; the cell shows the name
-        // as it is kept.
-        if (MakeSequenceNameWritable(seq->m_strName))
-            view_.FillRow(row + 1);
+        // A replacement may have brought in what the file cannot hold; the cells show the
+        // texts as they are kept.
         const char* comment = ReadCellText(4, row);
         seq->m_strDescription = comment ? comment : "";
+        const bool nameChanged = MakeSequenceNameWritable(seq->m_strName);
+        if (MakeTextWritable(FileText::KeyValue, seq->m_strDescription) || nameChanged)
+            view_.FillRow(row + 1);
     }
     doc.SetModifiedFlag(true);
     doc.MarkForCompile();
