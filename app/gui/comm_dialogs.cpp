@@ -320,6 +320,8 @@ CCfgCommDlg::CCfgCommDlg(CommDialogRequest& request, std::function<void()> saveS
     deviceStatus_ = new QLabel(serialBox);
     deviceStatus_->setObjectName(QStringLiteral("serial_device_status"));
     deviceStatus_->setWordWrap(true);
+    // The line is kept while empty, so that the dialog does not jump as the device changes.
+    deviceStatus_->setMinimumHeight(deviceStatus_->fontMetrics().lineSpacing());
     serialGrid->addWidget(deviceLabel_, 1, 0);
     serialGrid->addWidget(portDevice_, 1, 1, 1, 2);
     serialGrid->addWidget(deviceStatus_, 2, 1, 1, 2);
@@ -505,7 +507,6 @@ void CCfgCommDlg::ShowPortDevice() {
     filling_ = false;
     const std::string failure = SerialDeviceFailure(path);
     deviceStatus_->setText(ToQString(failure));
-    deviceStatus_->setVisible(!failure.empty());
 }
 
 void CCfgCommDlg::OnPortDeviceChosen() {
