@@ -139,6 +139,19 @@ void CVLApp::WriteSettings() {
         m_bRecentFilesUnsaved = false;
 }
 
+bool CVLApp::SetSerialPortPath(int n, const std::string& path) {
+    if (n < 1 || n > kSerialPortCount)
+        return false;
+    m_SerialPorts[n] = path;
+    if (m_ProfilePath.empty())
+        return true;
+    platform::ProfileFile profile;
+    if (!LoadProfileForUpdate(profile))
+        return false;
+    profile.SetString(kSerialPorts, "COM" + std::to_string(n), path);
+    return SaveProfile(profile);
+}
+
 std::string CVLApp::SerialPortPath(int n) const {
     // Read at every lookup: a mapping changed by hand in the profile takes effect at the next
     // listing or opening of a port, without a restart.

@@ -215,6 +215,8 @@ bool CVLApp::InitInstance(AppShell& shell) {
     }
 
     platform::SetSerialPortLookup([this](int n) { return SerialPortPath(n); });
+    platform::SetSerialPortStore(
+        [this](int n, const std::string& path) { return SetSerialPortPath(n, path); });
     m_bHooksInstalled = true;
 
     if (!shell.CreateMainFrame())
@@ -313,6 +315,7 @@ int CVLApp::ExitInstance() {
     if (m_bHooksInstalled) {
         m_bHooksInstalled = false;
         platform::SetSerialPortLookup({});
+        platform::SetSerialPortStore({});
     }
     m_pShell = nullptr;
     return 0;

@@ -117,6 +117,8 @@ public:
     void SetSaveSettingsHook(SaveSettingsHook hook) { m_SaveSettingsHook = std::move(hook); }
     // The device path configured for COMn in the "Serial Ports" section, or empty.
     std::string SerialPortPath(int n) const;
+    // Writes the device path of COMn into the "Serial Ports" section; false when it could not.
+    bool SetSerialPortPath(int n, const std::string& path);
 
     // ---- What the scripts, the compiler and the link ask of the program ----
     const std::string& InstallDirectory() const override { return m_strAppDir; }

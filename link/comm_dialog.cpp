@@ -2,6 +2,7 @@
 
 #include "link/log_format.h"
 #include "link/serial_link.h"
+#include "platform/serial_device.h"
 
 namespace {
 
@@ -74,6 +75,10 @@ bool RunCommDialog(AppServices& app, const std::string& message, const std::stri
     dialog.m_nDevice = current.ethernetDevice;
     dialog.m_bVerbose = current.verbose;
     dialog.m_devices = app.Devices();
+    for (std::size_t i = 0; i < dialog.m_strPortDevices.size(); ++i) {
+        dialog.m_strPortDevices[i] = platform::SerialDevicePathForPort(static_cast<int>(i) + 1);
+    }
+    const auto portDevices = dialog.m_strPortDevices;
     if (!platform::Ui().RunDialog(dialog)) {
         return false;
     }
@@ -88,6 +93,12 @@ bool RunCommDialog(AppServices& app, const std::string& message, const std::stri
     settings.ethernetDevice = dialog.m_nDevice;
     app.Devices() = std::move(dialog.m_devices);
     app.SaveSettings();
+    for (std::size_t i = 0; i < portDevices.size(); ++i) {
+        const std::string& chosen = dialog.m_strPortDevices[i];
+        if (!chosen.empty() && chosen != portDevices[i]) {
+            platform::StoreSerialPortPath(static_cast<int>(i) + 1, chosen);
+        }
+    }
     app.RedrawMainWindow();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "script/download_settings.h"
 #include "script/quenlow_device.h"
 
+#include <array>
 #include <string>
 
 struct CommDialogRequest : platform::DialogRequest {
@@ -27,6 +28,9 @@ struct CommDialogRequest : platform::DialogRequest {
     std::string m_strTitleSuffix;
     CQuenlowList m_devices; // the caller's copy, edited by the dialog
     bool m_bVerbose = false;
+    // The serial device of COM1 to COM8 (the "Serial Ports" section of the profile); an empty
+    // entry stands for the device the profile names now.
+    std::array<std::string, 8> m_strPortDevices;
 
     // The dialog's title for the current choice ("Communication Settings", or
     // "Downloading through COM1 to a ..." and the like).
@@ -44,9 +48,10 @@ int PacketSizeForIndex(int index, int unchanged);
 
 enum class CommDialogMode { Download, Retrieve, SettingsOnly };
 
-// Runs the dialog with the message and the application's current settings and a copy of its
-// device list. On OK the values replace the settings, the copy replaces the device list, the
-// settings are saved and the main window is redrawn; answers true. Cancel changes nothing.
+// Runs the dialog with the message and the application's current settings, a copy of its
+// device list and the device of each COM port. On OK the values replace the settings, the copy
+// replaces the device list, the settings are saved, a COM port given another device keeps it in
+// the profile, and the main window is redrawn; answers true. Cancel changes nothing.
 bool RunCommDialog(AppServices& app, const std::string& message, const std::string& titleSuffix,
                    CommDialogMode mode = CommDialogMode::Download);
 

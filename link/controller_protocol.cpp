@@ -3,6 +3,7 @@
 #include "link/delay_ticks.h"
 #include "link/log_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -10,19 +11,44 @@ namespace showlink {
 
 namespace {
 
-void Report(const ReplyReporter& report, const char* text) {
+void Report(const ReplyReporter& report, const std::string& text) {
     if (report) {
         report(text);
     }
 }
 
-int ReportFailure(const ReplyReporter& report, int result) {
+int ReportFailure(const CSerialLink& link, const ReplyReporter& report, int result) {
     if (result == kReplyTimedOut) {
-        Report(report, "Error: Timed out receiving response");
+        Report(report, WithDevice(link, "Error: Timed out receiving response"));
     } else if (result == kReplyFailed) {
-        Report(report, "Error: Hardware error receiving response");
+        Report(report, WithDevice(link, "Error: Hardware error receiving response"));
     }
     return result;
+}
+
+// A reply line that is only refusals: the unit said NAK to every byte it got, or keeps saying it.
+bool OnlyRefusals(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<std::uint8_t>(c) == kNak;
+    });
+}
+
+// A reply line that did not end as a line: what the unit sent instead is the reason.
+int ReportBrokenLine(const CSerialLink& link, const ReplyReporter& report, const std::string& text,
+                     int result) {
+    if (OnlyRefusals(text)) {
+        Report(report, WithDevice(link, Format("Error: Request refused by Show Control Unit, it "
+                                               "answered NAK %zu times",
+                                               text.size())));
+        return kReplyFailed;
+    }
+    if (result == kReplyFailed && text.size() >= kMaxReplyLine) {
+        Report(report, WithDevice(link, Format("Error: Unknown response from Show Control Unit, "
+                                               "no end of line in %zu bytes",
+                                               text.size())));
+        return kReplyFailed;
+    }
+    return ReportFailure(link, report, result);
 }
 
 } // namespace
@@ -33,13 +59,13 @@ int ReadReplyLine(CSerialLink& link, std::string& text, int timeoutMs,
     for (;;) {
         const int byte = link.ReadByte(timeoutMs);
         if (byte < 0) {
-            return ReportFailure(report, byte);
+            return ReportBrokenLine(link, report, text, byte);
         }
         if (byte == 0x0D || byte == 0) {
             return kReplyLineRead;
         }
         if (text.size() >= kMaxReplyLine) {
-            return ReportFailure(report, kReplyFailed);
+            return ReportBrokenLine(link, report, text, kReplyFailed);
         }
         text.push_back(static_cast<char>(byte));
     }
@@ -47,7 +73,7 @@ int ReadReplyLine(CSerialLink& link, std::string& text, int timeoutMs,
 
 int ReadReplyByte(CSerialLink& link, int timeoutMs, const ReplyReporter& report) {
     const int byte = link.ReadByte(timeoutMs);
-    return byte < 0 ? ReportFailure(report, byte) : byte;
+    return byte < 0 ? ReportFailure(link, report, byte) : byte;
 }
 
 int SendAndReadLine(CSerialLink& link, int timeoutMs, int tries,
@@ -56,7 +82,7 @@ int SendAndReadLine(CSerialLink& link, int timeoutMs, int tries,
     int result = kReplyTimedOut;
     for (int attempt = 0; attempt < tries; ++attempt) {
         if (!link.SendCommand(message)) {
-            Report(report, "Hardware error transmitting message");
+            Report(report, WithDevice(link, "Hardware error transmitting message"));
             return kReplyFailed;
         }
         result = ReadReplyLine(link, text, timeoutMs, report);
@@ -72,7 +98,7 @@ int SendAndReadByte(CSerialLink& link, int timeoutMs, int tries,
     int result = kReplyTimedOut;
     for (int attempt = 0; attempt < tries; ++attempt) {
         if (!link.SendCommand(message)) {
-            Report(report, "Hardware error transmitting message");
+            Report(report, WithDevice(link, "Hardware error transmitting message"));
             return kReplyFailed;
         }
         result = ReadReplyByte(link, timeoutMs, report);

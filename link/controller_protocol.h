@@ -43,7 +43,8 @@ inline constexpr int kDefaultPacketSize = 128;
 using ReplyReporter = std::function<void(const std::string& text)>;
 
 // -3 when a line was read (ended by CR, a zero byte or a closed link), -2 on a time-out, -1 on a
-// read failure or an over-long line.
+// read failure, an over-long line or a line of refusals (NAK bytes) that never ended. The
+// reports name the link's device.
 int ReadReplyLine(CSerialLink& link, std::string& text, int timeoutMs, const ReplyReporter& report);
 // The byte read, or -2 / -1 as above (0 on a closed link).
 int ReadReplyByte(CSerialLink& link, int timeoutMs, const ReplyReporter& report);

@@ -60,7 +60,7 @@ void SendLiveMessage(CVLDoc& doc, const CommSettings& settings,
     if (!link.SendCommand(message)) {
         link.Close();
         wait.reset();
-        platform::ShowMessage(kHardwareError);
+        platform::ShowMessage(WithDevice(link, kHardwareError));
         return;
     }
     ShowSentPopup(doc, settings, popupTitle, popupMessage);

@@ -2,11 +2,11 @@
 
 #include "compiler/compiler_state.h"
 #include "compiler/diagnostics.h"
-#include "link/lzss_compressor.h"
 #include "link/comm_dialog.h"
 #include "link/controller_protocol.h"
 #include "link/delay_ticks.h"
 #include "link/log_format.h"
+#include "link/lzss_compressor.h"
 #include "link/serial_link.h"
 #include "link/transfer_session.h"
 #include "link/vl_doc_link.h"
@@ -251,24 +251,29 @@ bool StoreArchive(CVLDoc& doc, CSerialLink& link) {
     if (!SendBulkStream(link, header.data(), header.size(), settings.serialBandwidth, 0) ||
         !SendBulkStream(link, packed->data(), packed->size(), settings.serialBandwidth,
                         settings.serialDelay)) {
-        log.Line("Error: Hardware error transmitting message to Show Control Unit", kColourRed);
+        log.Line(
+            WithDevice(link, "Error: Hardware error transmitting message to Show Control Unit"),
+            kColourRed);
         return false;
     }
 
     link.WaitUntilSent();
     const int completion = link.ReadByte(kArchiveReplyTimeout);
     if (completion == kReplyTimedOut) {
-        log.Line("Error: Store Archive Failed, Timed out receiving response from Show Control "
-                 "Unit!",
+        log.Line(WithDevice(link, "Error: Store Archive Failed, Timed out receiving response from "
+                                  "Show Control Unit!"),
                  kColourRed);
-        log.Box("Store Archive Failed, Timed out receiving response from Show Control Unit!");
+        log.Box(WithDevice(
+            link, "Store Archive Failed, Timed out receiving response from Show Control Unit!"));
         return false;
     }
     if (completion == kReplyFailed) {
-        log.Line("Error: Store Archive Failed, Hardware error receiving response from Show "
-                 "Control Unit",
+        log.Line(WithDevice(link, "Error: Store Archive Failed, Hardware error receiving response "
+                                  "from Show Control Unit"),
                  kColourRed);
-        log.Box("Store Archive Failed, Hardware error receiving response from Show Control Unit");
+        log.Box(WithDevice(
+            link,
+            "Store Archive Failed, Hardware error receiving response from Show Control Unit"));
         return false;
     }
     log.Verbose(Format("  Store Archive Completion Status Byte Returned [%2.2X]", completion));

@@ -57,14 +57,16 @@ std::string CSerialLink::Open(ComPortIndex port, Framing mode, BaudRate baud) {
     }
     Close();
     const std::string path = platform::SerialDevicePathForPort(port.value + 1);
+    m_strDevice = "COM" + std::to_string(port.value + 1) + ": " + path;
     if (!Record(m_hPort->Open(path))) {
-        return "Opening serial port: Invalid handle retrieved opening port (" +
+        return "Opening serial port: Invalid handle retrieved opening port (COM" +
+               std::to_string(port.value + 1) + ": " +
                platform::SerialOpenFailure(path, m_hPort->LastError()) + ")";
     }
     // A handle that did not become a working link is released again.
     auto abandon = [&](const char* text) {
         m_hPort->Close();
-        return std::string(text);
+        return WithDevice(*this, text);
     };
     m_hPort->Discard();
     platform::LineSettings settings;
@@ -289,12 +291,23 @@ bool CSerialLink::WaitUntilSent() {
     return Record(m_hPort->Apply(m_dcb));
 }
 
+std::string WithDevice(const CSerialLink& link, const std::string& text) {
+    if (link.DeviceName().empty()) {
+        return text;
+    }
+    return text + " (" + link.DeviceName() + ")";
+}
+
 bool ProbeComPort(int index) {
     if (index < 0 || index > kMaxPortIndex) {
         return false;
     }
+    return ProbeSerialDevice(platform::SerialDevicePathForPort(index + 1));
+}
+
+bool ProbeSerialDevice(const std::string& path) {
     platform::SerialDevice device;
-    if (device.Open(platform::SerialDevicePathForPort(index + 1))) {
+    if (device.Open(path)) {
         device.Close();
         return true;
     }
@@ -307,7 +320,10 @@ std::string ComPortFailure(int index) {
     if (index < 0 || index > kMaxPortIndex) {
         return {};
     }
-    const std::string path = platform::SerialDevicePathForPort(index + 1);
+    return SerialDeviceFailure(platform::SerialDevicePathForPort(index + 1));
+}
+
+std::string SerialDeviceFailure(const std::string& path) {
     platform::SerialDevice device;
     if (device.Open(path)) {
         device.Close();

@@ -78,6 +78,9 @@ public:
     bool SendFrame9Bit(const std::vector<std::uint8_t>& message);
 
     int Port() const { return m_nPort; }
+    // The port and its device as the messages of a transfer name them, "COM1: /dev/ttyS0": the
+    // one last opened (or tried), also after Close; empty before the first Open.
+    const std::string& DeviceName() const { return m_strDevice; }
     std::uint8_t Address() const { return m_byAddress; }
     std::uint8_t Unit() const { return m_byUnit; }
     bool NineBit() const { return m_bNineBit != 0; }
@@ -100,10 +103,20 @@ private:
     std::uint8_t m_byUnit = 0;
     std::unique_ptr<platform::SerialLine> m_hPort;
     platform::ReadTimeouts m_timeouts;
+    std::string m_strDevice;
 };
+
+// The text with the device the link last opened: "Error: Timed out receiving response (COM1:
+// /dev/ttyS0)". The text alone when the link was never opened.
+std::string WithDevice(const CSerialLink& link, const std::string& text);
 
 // True when COMn (index 0-7) exists, also when another program holds it.
 bool ProbeComPort(int index);
+// The same for a device path.
+bool ProbeSerialDevice(const std::string& path);
+// Why the device cannot be opened now, as "/dev/ttyS0: No such file or directory"; empty when it
+// opens.
+std::string SerialDeviceFailure(const std::string& path);
 // How many of COM1 to COM8 exist.
 int CountComPorts();
 // Why COM(index+1) cannot be opened now, as "/dev/ttyS0: No such file or directory"; empty when

@@ -106,7 +106,8 @@ bool TransferSession::Stream(const std::uint8_t* bytes, std::size_t length) {
     Line("");
     Line("Downloading to Show Control Unit...");
     if (!SendBulkStream(link_, bytes, length, settings_.serialBandwidth, settings_.serialDelay)) {
-        Line("Error: Hardware error transmitting message to Show Control Unit", LogColour::Red);
+        Line(WithDevice(link_, "Error: Hardware error transmitting message to Show Control Unit"),
+             LogColour::Red);
         return false;
     }
     return true;
@@ -116,11 +117,13 @@ int TransferSession::ReadCompletion(const std::function<void(const std::string& 
     link_.WaitUntilSent();
     const int completion = link_.ReadByte(timeout_);
     if (completion == kReplyTimedOut) {
-        fail("Download Failed, Timed out receiving response from Show Control Unit!");
+        fail(WithDevice(link_,
+                        "Download Failed, Timed out receiving response from Show Control Unit!"));
         return -1;
     }
     if (completion == kReplyFailed) {
-        fail("Download Failed, Hardware error receiving response from Show Control Unit");
+        fail(WithDevice(
+            link_, "Download Failed, Hardware error receiving response from Show Control Unit"));
         return -1;
     }
     Verbose(Format("Download Completion Status Byte Returned [%2.2X]", completion));

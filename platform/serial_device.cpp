@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <poll.h>
 #include <sys/file.h>
@@ -80,6 +81,37 @@ std::mutex& LookupMutex() {
 SerialPortLookup& LookupHook() {
     static SerialPortLookup hook;
     return hook;
+}
+
+SerialPortStore& StoreHook() {
+    static SerialPortStore hook;
+    return hook;
+}
+
+constexpr int kMaxComPort = 8;
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The number after the name's prefix, for sorting ttyS10 after ttyS9.
+int Ordinal(const std::string& name, std::size_t prefixLength) {
+    int n = 0;
+    const char* first = name.data() + prefixLength;
+    const char* last = name.data() + name.size();
+    const auto [ptr, ec] = std::from_chars(first, last, n);
+    return ec == std::errc() && ptr == last ? n : -1;
+}
+
+// An on-board port the kernel reserves a node for whether or not a UART answers there: its
+// type in the tty class is 0 (none) when nothing does. Without that record it counts.
+bool UartPresent(const std::filesystem::path& classes, const std::string& name) {
+    std::ifstream type(classes / name / "type");
+    int value = -1;
+    if (!(type >> value)) {
+        return true;
+    }
+    return value != 0;
 }
 
 } // namespace
@@ -423,7 +455,7 @@ bool SerialDevice::Discard() {
     if (fd_ < 0) {
         return Fail(EBADF);
     }
-    if (::tcflush(fd_, TCIOFLUSH) != 0) {
+    if (::tcflush(fd_, TCIFLUSH) != 0) {
         return Fail(errno);
     }
     return true;
@@ -500,6 +532,73 @@ std::string SerialDevicePathForName(const std::string& name) {
         return {};
     }
     return SerialDevicePathForPort(n);
+}
+
+SerialPortStore SetSerialPortStore(SerialPortStore store) {
+    std::lock_guard<std::mutex> guard(LookupMutex());
+    SerialPortStore previous = std::move(StoreHook());
+    StoreHook() = std::move(store);
+    return previous;
+}
+
+bool StoreSerialPortPath(int n, const std::string& path) {
+    if (n < 1 || n > kMaxComPort) {
+        return false;
+    }
+    SerialPortStore store;
+    {
+        std::lock_guard<std::mutex> guard(LookupMutex());
+        store = StoreHook();
+    }
+    return store && store(n, path);
+}
+
+std::vector<std::string> ListSerialDevices(const std::filesystem::path& devices,
+                                           const std::filesystem::path& classes) {
+    struct Group {
+        const char* prefix;
+        bool checkUart;
+        std::vector<std::pair<int, std::string>> names;
+    };
+    Group groups[] = {
+        {"ttyS", true, {}}, {"ttyUSB", false, {}}, {"ttyACM", false, {}}, {"ttyAMA", false, {}}};
+    // Names of a folder; none when it cannot be listed.
+    auto names = [](const std::filesystem::path& folder) {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            out.push_back(it->path().filename().string());
+        }
+        return out;
+    };
+    for (const std::string& name : names(devices)) {
+        for (Group& group : groups) {
+            const std::size_t length = std::char_traits<char>::length(group.prefix);
+            if (!StartsWith(name, group.prefix) || name.size() == length) {
+                continue;
+            }
+            const int n = Ordinal(name, length);
+            if (n < 0 || (group.checkUart && !UartPresent(classes, name))) {
+                continue;
+            }
+            group.names.emplace_back(n, (devices / name).string());
+        }
+    }
+    std::vector<std::string> found;
+    for (Group& group : groups) {
+        std::sort(group.names.begin(), group.names.end());
+        for (auto& [n, path] : group.names) {
+            found.push_back(std::move(path));
+        }
+    }
+    const std::filesystem::path byId = devices / "serial" / "by-id";
+    std::vector<std::string> stable = names(byId);
+    std::sort(stable.begin(), stable.end());
+    for (const std::string& name : stable) {
+        found.push_back((byId / name).string());
+    }
+    return found;
 }
 
 SerialPortLookup SetSerialPortLookup(SerialPortLookup lookup) {

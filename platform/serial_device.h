@@ -1,14 +1,17 @@
 // Serial lines: the line-backend interface that the serial port classes talk to, and its
 // termios implementation on a device path. COMn names resolve to device paths through a
-// settable lookup (the program connects it to the "Serial Ports" section of its profile).
+// settable lookup, and a chosen device is kept through a settable store (the program connects
+// both to the "Serial Ports" section of its profile).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -71,7 +74,9 @@ public:
     // Writes all `count` bytes; waits up to `timeout` each time the line takes nothing.
     virtual LineResult Write(const std::uint8_t* source, std::size_t count,
                              std::chrono::milliseconds timeout) = 0;
-    // Discards what is queued in both directions.
+    // Discards what waits to be read. What was written still goes out: it is the end of the
+    // last message on its way (and on a pseudo-terminal, dropping it would take it from the
+    // other end before that has read it).
     virtual bool Discard() = 0;
     // Bytes waiting to be read and waiting to be sent (the line status).
     virtual bool QueueCounts(std::size_t& input, std::size_t& output) = 0;
@@ -138,5 +143,20 @@ std::string SerialOpenFailure(const std::string& path, int error);
 using SerialPortLookup = std::function<std::string(int n)>;
 // Installs the lookup (an empty function restores the default) and answers the previous one.
 SerialPortLookup SetSerialPortLookup(SerialPortLookup lookup);
+
+// Keeps `path` as the device of COMn; true when it was kept.
+using SerialPortStore = std::function<bool(int n, const std::string& path)>;
+// Installs the store (an empty function: nothing is kept) and answers the previous one.
+SerialPortStore SetSerialPortStore(SerialPortStore store);
+// Makes `path` the device of COMn (1-8) through the store. False without a store, for another n
+// or when the store could not keep it.
+bool StoreSerialPortPath(int n, const std::string& path);
+
+// The serial devices present, for a person to choose from: the on-board ports the system
+// found (/dev/ttyS*), USB adapters (/dev/ttyUSB*, /dev/ttyACM*), the boards' own (/dev/ttyAMA*)
+// and the stable names of /dev/serial/by-id, each group sorted by name. `devices` and
+// `classes` are /dev and /sys/class/tty but for tests.
+std::vector<std::string> ListSerialDevices(const std::filesystem::path& devices = "/dev",
+                                           const std::filesystem::path& classes = "/sys/class/tty");
 
 } // namespace platform

@@ -3,8 +3,10 @@
 #include "controls/dialogkit/dialog_kit.h"
 #include "link/serial_link.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/serial_device.h"
 #include "platform/ui_services.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -300,13 +302,34 @@ CCfgCommDlg::CCfgCommDlg(CommDialogRequest& request, std::function<void()> saveS
     connect(ethernet_, &QRadioButton::clicked, this, [this] { OnMethod(1); });
 
     auto* serialBox = new QGroupBox(QStringLiteral("Serial Settings"), this);
-    auto* serialRow = new QHBoxLayout(serialBox);
+    auto* serialGrid = new QGridLayout(serialBox);
     ports_ = dialogs::Named(new QComboBox(serialBox), 468);
     advanced_ = dialogs::MakeButton(QStringLiteral("Advanced"), 260, serialBox);
-    serialRow->addWidget(new QLabel(QStringLiteral("COM Port"), serialBox));
-    serialRow->addWidget(ports_, 1);
-    serialRow->addWidget(advanced_);
+    serialGrid->addWidget(new QLabel(QStringLiteral("COM Port"), serialBox), 0, 0);
+    serialGrid->addWidget(ports_, 0, 1);
+    serialGrid->addWidget(advanced_, 0, 2);
+    deviceLabel_ = new QLabel(serialBox);
+    portDevice_ = new QComboBox(serialBox);
+    portDevice_->setObjectName(QStringLiteral("serial_device"));
+    portDevice_->setEditable(true);
+    portDevice_->setInsertPolicy(QComboBox::NoInsert);
+    portDevice_->setMinimumContentsLength(24);
+    portDevice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    portDevice_->setToolTip(QStringLiteral("The device of this COM port: choose one of the serial "
+                                           "devices present or type its path"));
+    deviceStatus_ = new QLabel(serialBox);
+    deviceStatus_->setObjectName(QStringLiteral("serial_device_status"));
+    deviceStatus_->setWordWrap(true);
+    // The line is kept while empty, so that the dialog does not jump as the device changes.
+    deviceStatus_->setMinimumHeight(deviceStatus_->fontMetrics().lineSpacing());
+    serialGrid->addWidget(deviceLabel_, 1, 0);
+    serialGrid->addWidget(portDevice_, 1, 1, 1, 2);
+    serialGrid->addWidget(deviceStatus_, 2, 1, 1, 2);
+    serialGrid->setColumnStretch(1, 1);
     connect(ports_, &QComboBox::activated, this, [this] { OnPortChosen(); });
+    connect(portDevice_, &QComboBox::activated, this, [this] { OnPortDeviceChosen(); });
+    connect(portDevice_->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { OnPortDeviceChosen(); });
     connect(advanced_, &QPushButton::clicked, this, [this] { OnAdvanced(); });
 
     auto* ethernetBox = new QGroupBox(QStringLiteral("Ethernet Settings"), this);
@@ -347,6 +370,8 @@ void CCfgCommDlg::DoDataExchange(dialogs::DataExchange& dx) {
         return;
     }
     dx.Check(verbose_, data_.m_bVerbose);
+    // A path typed and not yet taken (OK pressed by Enter in the field).
+    OnPortDeviceChosen();
     request_.m_nPort = data_.m_nPort;
     request_.m_nTimeout = data_.m_nTimeout;
     request_.m_nPacing = data_.m_nPacing;
@@ -356,6 +381,7 @@ void CCfgCommDlg::DoDataExchange(dialogs::DataExchange& dx) {
     request_.m_nDevice = data_.m_nDevice;
     request_.m_devices = data_.m_devices;
     request_.m_bVerbose = data_.m_bVerbose;
+    request_.m_strPortDevices = data_.m_strPortDevices;
 }
 
 void CCfgCommDlg::EnableDevices(bool on) {
@@ -381,29 +407,23 @@ void CCfgCommDlg::OnInitDialog() {
         data_.m_nDevice = -1;
     }
 
-    ports_->clear();
-    for (int i = 0; i < kComPorts; ++i)
-        if (ProbeComPort(i))
-            ports_->addItem(QStringLiteral("COM%1").arg(i + 1));
-    if (ports_->count() > 0) {
-        ports_->setEnabled(true);
-        advanced_->setEnabled(true);
-        serial_->setEnabled(true);
-        int at = ports_->findText(QStringLiteral("COM%1").arg(data_.m_nPort + 1));
-        if (at < 0) {
-            at = 0;
-            data_.m_nPort = ports_->itemText(0).mid(3).toInt() - 1;
-        }
-        ports_->setCurrentIndex(at);
-    } else {
-        ports_->setEnabled(false);
-        advanced_->setEnabled(false);
-        if (!data_.m_devices.IsEmpty()) {
-            ethernet_->setChecked(true);
-            data_.m_nMethod = 1;
-        }
-        serial_->setEnabled(false);
+    // The devices as the profile names them now, where the request leaves them open.
+    for (std::size_t i = 0; i < data_.m_strPortDevices.size(); ++i)
+        if (data_.m_strPortDevices[i].empty())
+            data_.m_strPortDevices[i] = platform::SerialDevicePathForPort(int(i) + 1);
+    // What the device row offers: the devices present, and those the ports name that exist (a
+    // device can move from one port to another).
+    deviceChoices_.clear();
+    for (const std::string& device : platform::ListSerialDevices())
+        deviceChoices_ << ToQString(device);
+    for (const std::string& device : data_.m_strPortDevices)
+        if (!deviceChoices_.contains(ToQString(device)) && ProbeSerialDevice(device))
+            deviceChoices_ << ToQString(device);
+    if (FillPorts(-1) == 0 && !data_.m_devices.IsEmpty()) {
+        ethernet_->setChecked(true);
+        data_.m_nMethod = 1;
     }
+    ShowPortDevice();
 
     UpdateTitle();
     if (data_.m_bSettingsOnly)
@@ -442,6 +462,72 @@ void CCfgCommDlg::OnPortChosen() {
     const QString text = ports_->currentText();
     if (text.size() > 3)
         data_.m_nPort = text.mid(3).toInt() - 1;
+    ShowPortDevice();
+    UpdateTitle();
+}
+
+int CCfgCommDlg::DevicePort() const {
+    const QString text = ports_->currentText();
+    if (text.size() > 3)
+        return text.mid(3).toInt() - 1;
+    return data_.m_nPort >= 0 && data_.m_nPort < kComPorts ? data_.m_nPort : 0;
+}
+
+int CCfgCommDlg::FillPorts(int keep) {
+    ports_->clear();
+    for (int i = 0; i < kComPorts; ++i)
+        if (i == keep || ProbeSerialDevice(data_.m_strPortDevices[std::size_t(i)]))
+            ports_->addItem(QStringLiteral("COM%1").arg(i + 1));
+    const bool any = ports_->count() > 0;
+    ports_->setEnabled(any);
+    advanced_->setEnabled(any);
+    serial_->setEnabled(any);
+    if (!any)
+        return 0;
+    int at = ports_->findText(QStringLiteral("COM%1").arg((keep >= 0 ? keep : data_.m_nPort) + 1));
+    if (at < 0) {
+        at = 0;
+        data_.m_nPort = ports_->itemText(0).mid(3).toInt() - 1;
+    }
+    ports_->setCurrentIndex(at);
+    return ports_->count();
+}
+
+void CCfgCommDlg::ShowPortDevice() {
+    const int port = DevicePort();
+    const std::string& path = data_.m_strPortDevices[std::size_t(port)];
+    deviceLabel_->setText(QStringLiteral("COM%1 Device").arg(port + 1));
+    filling_ = true;
+    portDevice_->clear();
+    portDevice_->addItems(deviceChoices_);
+    portDevice_->setCurrentIndex(portDevice_->findText(ToQString(path)));
+    portDevice_->setEditText(ToQString(path));
+    // The list shows whole names, however long the stable ones are.
+    portDevice_->view()->setMinimumWidth(portDevice_->view()->sizeHintForColumn(0) + 24);
+    filling_ = false;
+    const std::string failure = SerialDeviceFailure(path);
+    deviceStatus_->setText(ToQString(failure));
+}
+
+void CCfgCommDlg::OnPortDeviceChosen() {
+    if (filling_)
+        return;
+    const int port = DevicePort();
+    std::string path = FromQString(portDevice_->currentText().trimmed());
+    // A bare name is taken from /dev, as the system names its devices.
+    if (!path.empty() && path.front() != '/')
+        path = "/dev/" + path;
+    std::string& device = data_.m_strPortDevices[std::size_t(port)];
+    if (path.empty() || path == device) {
+        ShowPortDevice();
+        return;
+    }
+    device = path;
+    // The port stays listed while its device is chosen, even one that is missing (the row says
+    // why), and others appear or go as their devices do.
+    data_.m_nPort = port;
+    FillPorts(port);
+    ShowPortDevice();
     UpdateTitle();
 }
 

@@ -1,5 +1,5 @@
-// The communication dialogs: "Download Connection" (the method, the serial port, the networked
-// devices and verbose logging, in download, retrieve or settings mode), its "Advanced
+// The communication dialogs: "Download Connection" (the method, the serial port and its device,
+// the networked devices and verbose logging, in download, retrieve or settings mode), its "Advanced
 // Communications" dialog for the serial link's time-out, packet size, pacing and framing, and
 // the device dialog that edits one networked device.
 #pragma once
@@ -8,6 +8,7 @@
 #include "controls/dialogkit/exchange_dialog.h"
 #include "link/comm_dialog.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -88,7 +89,9 @@ private:
 };
 
 // "Download Connection" (dialog 103). Its buttons work on a copy of the request's fields, so
-// that Cancel leaves the request as it was; OK stores the copy in the request.
+// that Cancel leaves the request as it was; OK stores the copy in the request. Below the COM
+// port, the device of that port ("serial_device"): one of the serial devices present or a typed
+// path, with why it cannot be opened when it cannot ("serial_device_status").
 class CCfgCommDlg : public DataExchangeDialog {
 public:
     // `saveSettings` runs after a device was edited (the edit reaches the profile at once).
@@ -114,6 +117,14 @@ private:
     void OnMethod(int method);
     void OnPortChosen();
     void OnDeviceChosen();
+    // The port the device row shows: the one chosen, or the stored one when none exists.
+    int DevicePort() const;
+    // Lists the ports whose device exists, and `keep` whatever its device; selects `keep` or the
+    // stored port, else the first (taking its number). Answers how many there are.
+    int FillPorts(int keep);
+    void ShowPortDevice();
+    // Takes the device row's text as the device of its port.
+    void OnPortDeviceChosen();
     // Runs the device dialog; false on Cancel.
     bool RunDeviceDialog(CQuenlowOb& device);
 
@@ -128,6 +139,10 @@ private:
     QRadioButton* ethernet_;
     QComboBox* ports_;
     QPushButton* advanced_;
+    QLabel* deviceLabel_;
+    QComboBox* portDevice_;
+    QLabel* deviceStatus_;
+    QStringList deviceChoices_;
     QComboBox* devices_;
     QPushButton* add_;
     QPushButton* edit_;

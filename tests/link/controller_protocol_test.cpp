@@ -66,14 +66,20 @@ TEST(ReplyLine, EndsAtCarriageReturnOrZeroAndIsCapped) {
         q.Queue("AB"); // then nothing
         std::string text;
         EXPECT_EQ(ReadReplyLine(q.link, text, 50, q.report), kReplyTimedOut);
-        EXPECT_EQ(q.reports, std::vector<std::string>{"Error: Timed out receiving response"});
+        EXPECT_EQ(q.reports,
+                  std::vector<std::string>{"Error: Timed out receiving response (COM1: " +
+                                           platform::SerialDevicePathForPort(1) + ")"});
     }
     {
+        // Not a line and no fault of the line either: the unit's answer has no end.
         QueuedLink q;
         q.Queue(std::string(kMaxReplyLine + 10, 'A') + "\r");
         std::string text;
         EXPECT_EQ(ReadReplyLine(q.link, text, 50, q.report), kReplyFailed);
-        EXPECT_EQ(q.reports, std::vector<std::string>{"Error: Hardware error receiving response"});
+        EXPECT_EQ(q.reports, std::vector<std::string>{
+                                 "Error: Unknown response from Show Control Unit, no end of line "
+                                 "in 256 bytes (COM1: " +
+                                 platform::SerialDevicePathForPort(1) + ")"});
         EXPECT_LE(text.size(), kMaxReplyLine);
     }
 }
@@ -106,7 +112,8 @@ TEST(RequestRetries, LateFirstAnswerSendsTheRequestTwice) {
                               [&](const std::string& t) { reports.push_back(t); }),
               kReplyLineRead);
     EXPECT_EQ(text, "Ver 5.61");
-    EXPECT_EQ(reports, std::vector<std::string>{"Error: Timed out receiving response"});
+    EXPECT_EQ(reports, std::vector<std::string>{"Error: Timed out receiving response (COM1: " +
+                                                port.emulator.SlavePath() + ")"});
     const auto requests = port.emulator.Requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const auto& r : requests) {

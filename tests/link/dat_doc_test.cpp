@@ -392,7 +392,8 @@ TEST_F(DatTransfer, BrokenRetrievalLeavesTheImageAsItWas) {
     AcceptDialog();
     doc.RetrieveFromUnit();
     EXPECT_EQ(doc.Image(), before);
-    EXPECT_EQ(view.lines.back(), "Error: Timed out receiving response");
+    EXPECT_EQ(view.lines.back(),
+              "Error: Timed out receiving response (COM1: " + port.emulator.SlavePath() + ")");
     EXPECT_TRUE(ui.Texts().empty());
 }
 

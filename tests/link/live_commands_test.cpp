@@ -148,7 +148,7 @@ TEST_F(LiveCommands, PortThatDoesNotOpenShowsTheLinkText) {
     EXPECT_EQ(showlink::StartSequenceNow(*doc_, 0), 1);
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{
                                "Error: Opening serial port: Invalid handle retrieved opening port "
-                               "(/nonexistent/port: No such file or directory)"});
+                               "(COM4: /nonexistent/port: No such file or directory)"});
 }
 
 TEST_F(LiveCommands, DownloadEventSendsItsCompiledBodyWithoutTheFirstByte) {
@@ -221,6 +221,75 @@ TEST_F(LiveCommands, SendEventUsesTheOpenLinkWithExactParity) {
     EXPECT_EQ(state->Written().size(), before);
     EXPECT_TRUE(ui_.boxes.empty());
     EXPECT_TRUE(ui_.dialogNames.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Live events of two and three bytes reach the controller emulator in the 9-bit framing, alone
+// and back to back on one open link, each as one request with its checksum: the emulator finds
+// a frame's end by its checksum, also where a message starts like one of the controller's own
+// commands of another length (Output23's 0x16 is also the SMPTE time command, of four
+// arguments; Var25's 0x18 the sequence start, of one). Bytes that no checksum ends are kept as
+// one unframed request.
+TEST_F(LiveCommands, EmulatorTakesEachLiveEventOfSeveralBytesAsOneRequest) {
+    link_tests::EmulatedPort port;
+    ASSERT_TRUE(port.started);
+    CEvnt& blink = AddEvent(Third(), "00:01.00", "Blink", "Output23");
+    blink.m_strData2 = "m";
+    CEvnt& ifVar = AddEvent(Third(), "00:02.00", "IfVarEQ", "Var25");
+    ifVar.m_strData2 = "200";
+    ifVar.m_strData3 = "Done";
+    CEvnt& setVar = AddEvent(Third(), "00:03.00", "SetVarEQ", "Var2");
+    setVar.m_strData2 = "7";
+    AddEvent(Third(), "00:04.00", "Nop").m_strLabel = "Done";
+    auto body = [](const CEvnt& event) {
+        return Bytes(event.m_bsCompiled.begin() + 1, event.m_bsCompiled.end());
+    };
+    std::vector<Bytes> sent;
+    for (CEvnt* event : {&blink, &ifVar, &setVar}) {
+        EXPECT_EQ(showlink::DownloadEventNow(*doc_, Third(), *event), 1);
+        sent.push_back(body(*event));
+    }
+    EXPECT_EQ(sent[0], (Bytes{0x16, 0x02}));
+    ASSERT_EQ(sent[1].size(), 3u);
+    EXPECT_EQ(sent[1][0], 0x18);
+    EXPECT_EQ(sent[2], (Bytes{0x01, 0x07}));
+    // The Real Time Wizard's way: one link, one event after the other.
+    {
+        CSerialLink open;
+        ASSERT_EQ(open.Open(ComPortIndex(0), Framing::NineBit, kControllerBaud), "");
+        open.SetAddress(0xFF);
+        for (CEvnt* event : {&ifVar, &blink, &setVar}) {
+            showlink::SendEventNow(*doc_, open, Third(), *event);
+            sent.push_back(body(*event));
+        }
+    }
+    // A frame whose checksum is wrong is not taken for something else.
+    {
+        CSerialLink raw;
+        ASSERT_EQ(raw.Open(ComPortIndex(0), Framing::NineBit, kControllerBaud), "");
+        raw.SetAddress(0xFF);
+        raw.SendByte(0xFF, kParityMark);
+        for (std::uint8_t byte : {0x05, 0x10, 0x01, 0x7E})
+            raw.SendByte(byte, kParitySpace);
+    }
+    ASSERT_TRUE(port.emulator.WaitForRequests(sent.size() + 1, std::chrono::seconds(5)));
+    const auto requests = port.emulator.Requests();
+    ASSERT_EQ(requests.size(), sent.size() + 1);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(requests[i].framed);
+        EXPECT_TRUE(requests[i].checksumOk);
+        EXPECT_EQ(requests[i].unit, 5);
+        EXPECT_EQ(requests[i].message, sent[i]);
+    }
+    EXPECT_FALSE(requests.back().framed);
+    EXPECT_FALSE(requests.back().checksumOk);
+    EXPECT_EQ(requests.back().unit, 5);
+    EXPECT_EQ(requests.back().message, (Bytes{0x10, 0x01, 0x7E}));
+    EXPECT_TRUE(ui_.boxes.empty());
 }
 
 } // namespace

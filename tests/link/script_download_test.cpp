@@ -267,10 +267,42 @@ TEST_F(Download, SilentControllerTimesOutTwiceAndStops) {
     ASSERT_TRUE(port.started);
     script.firmware = 9.0; // reset at the start of the transfer
     EXPECT_FALSE(showlink::DownloadCompiledScript(script, app));
+    // The message names the port and its device: the first thing to check.
+    const std::string timedOut =
+        "Error: Timed out receiving response (COM1: " + port.emulator.SlavePath() + ")";
     const auto texts = script.Texts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Error: Timed out receiving response"), 2);
-    EXPECT_EQ(script.ColourOf("Error: Timed out receiving response"), LogColour::Red);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), timedOut), 2);
+    EXPECT_EQ(script.ColourOf(timedOut), LogColour::Red);
     EXPECT_DOUBLE_EQ(script.firmware, 0.0);
+}
+
+// A unit that answers every request with a storm of refusals: the transfer says the unit refused,
+// not that the line failed or went quiet.
+TEST_F(Download, StormOfRefusalsIsReportedAsRefusals) {
+    const struct {
+        int naks;
+        int counted; // a reply line is read up to 256 bytes
+    } cases[] = {{300, 256}, {40, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.naks);
+        EmulatorOptions storm;
+        storm.nakStorm = c.naks;
+        EmulatedPort port(storm);
+        ASSERT_TRUE(port.started);
+        script.lines.clear();
+        EXPECT_FALSE(showlink::DownloadCompiledScript(script, app));
+        const std::string refused =
+            "Error: Request refused by Show Control Unit, it answered NAK " +
+            std::to_string(c.counted) + " times (COM1: " + port.emulator.SlavePath() + ")";
+        const auto texts = script.Texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), refused), 2)
+            << testing::PrintToString(texts);
+        EXPECT_EQ(script.ColourOf(refused), LogColour::Red);
+        for (const std::string& text : texts) {
+            EXPECT_EQ(text.find("Hardware error"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Timed out"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(Download, NoisyLineIsDrainedBetweenRequests) {
@@ -290,11 +322,13 @@ TEST_F(Download, DroppedLineIsAHardwareErrorNotASuccess) {
     script.SetImage(3000);
     EXPECT_FALSE(showlink::DownloadCompiledScript(script, app));
     // Whether the write or the next read meets the dead line first depends on the pty's buffer.
+    const std::string device = " (COM1: " + port.emulator.SlavePath() + ")";
     EXPECT_THAT(script.lines.back().text,
                 testing::AnyOf(
-                    "Error: Hardware error transmitting message to Show Control Unit",
+                    "Error: Hardware error transmitting message to Show Control Unit" + device,
                     "Error: Download Failed, Hardware error receiving response from Show Control "
-                    "Unit"));
+                    "Unit" +
+                        device));
     EXPECT_EQ(script.lines.back().colour, LogColour::Red);
     EXPECT_EQ(script.runningChanges, (std::vector<bool>{true, false}));
 }
@@ -319,7 +353,7 @@ TEST_F(Download, OpenFailureAndReproducerFailureStopEarly) {
     EXPECT_FALSE(showlink::DownloadCompiledScript(script, app));
     EXPECT_EQ(script.lines.back().text,
               "Error: Opening serial port: Invalid handle retrieved opening port "
-              "(/nonexistent/port: No such file or directory)");
+              "(COM2: /nonexistent/port: No such file or directory)");
     EXPECT_EQ(script.lines.back().colour, LogColour::Red);
 
     FakeScript smpte;

@@ -150,7 +150,7 @@ TEST(SerialLink, OpenFailuresLeaveTheLinkClosedWithTheirText) {
         RecordedLink r;
         r.state->refuseOpen = true;
         EXPECT_EQ(r.Open(Framing::NineBit),
-                  "Opening serial port: Invalid handle retrieved opening port (" +
+                  "Opening serial port: Invalid handle retrieved opening port (COM1: " +
                       platform::SerialDevicePathForPort(1) + ": No such file or directory)");
         EXPECT_NE(r.link.LastError(), 0u);
     }
@@ -158,7 +158,9 @@ TEST(SerialLink, OpenFailuresLeaveTheLinkClosedWithTheirText) {
         // The handle opened before the settings were refused is released again.
         RecordedLink r;
         r.state->refuseApply = true;
-        EXPECT_EQ(r.Open(Framing::NineBit), "Opening serial port:  Could not set comm status");
+        EXPECT_EQ(r.Open(Framing::NineBit),
+                  "Opening serial port:  Could not set comm status (COM1: " +
+                      platform::SerialDevicePathForPort(1) + ")");
         EXPECT_FALSE(r.link.IsOpen());
         EXPECT_EQ(r.state->Count(SerialRecord::Kind::Close), 1u);
     }
@@ -267,7 +269,7 @@ TEST(SerialLinkOnPty, ProbeFindsPortsAlsoWhenHeldByAnother) {
     CSerialLink second;
     // The device tried and the system's reason follow the text.
     EXPECT_EQ(second.Open(ComPortIndex(0), Framing::NineBit, kControllerBaud),
-              "Opening serial port: Invalid handle retrieved opening port (" +
+              "Opening serial port: Invalid handle retrieved opening port (COM1: " +
                   port.emulator.SlavePath() + ": Device or resource busy)");
     EXPECT_EQ(ComPortFailure(0), port.emulator.SlavePath() + ": Device or resource busy");
     EXPECT_EQ(ComPortFailure(1), "/nonexistent/port: No such file or directory");

@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -297,10 +300,32 @@ TEST(SerialDevice, StopQueryEndsReadsAndPausesEarly) {
     EXPECT_GE(MsSince(start), 30);
 }
 
-TEST(SerialDevice, DiscardDropsWaitingInput) {
+// What was written and not yet read by the far end still arrives: a link opened right after
+// another closed (the open discards) must not take the end of its last message off the line.
+TEST(SerialDevice, DiscardDropsWaitingInputAndKeepsWhatWasWritten) {
     Pty pty;
     SerialDevice dev;
     ASSERT_TRUE(dev.Open(pty.path));
+    // The far end reads as the bytes come: a discard may come at any point of that.
+    const std::uint8_t frame[] = {0xFF, 0x05, 0x01, 0x07, 0x06};
+    std::string sent;
+    std::string received;
+    {
+        std::atomic<bool> writing{true};
+        std::thread reader([&] {
+            while (writing)
+                received += pty.Receive(5ms);
+            received += pty.Receive(200ms);
+        });
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_EQ(dev.Write(frame, sizeof frame, 100ms).status, LineStatus::Ok);
+            EXPECT_TRUE(dev.Discard());
+            sent.append(reinterpret_cast<const char*>(frame), sizeof frame);
+        }
+        writing = false;
+        reader.join();
+    }
+    EXPECT_EQ(received, sent);
     pty.Send("abc");
     std::this_thread::sleep_for(20ms);
     std::size_t in = 0;
@@ -340,6 +365,46 @@ TEST(SerialDevicePath, ComNamesResolveThroughTheLookupOrToTheDefault) {
     EXPECT_EQ(platform::SerialDevicePathForName("COM2"), "/dev/ttyUSB0");
     EXPECT_EQ(platform::SerialDevicePathForName("COM3"), "/dev/ttyS2");
     platform::SetSerialPortLookup(previous);
+}
+
+} // namespace
+
+namespace {
+
+// The devices offered for a COM port: on-board ports only where a UART answers (the kernel keeps
+// nodes for absent ones), adapters, board ports and the stable names, each group in order.
+TEST(SerialDevicePath, DevicesPresentAreListedForChoosing) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("serial_list_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    const auto dev = root / "dev";
+    const auto sys = root / "sys";
+    std::filesystem::create_directories(dev / "serial" / "by-id");
+    auto touch = [](const std::filesystem::path& path, const std::string& text = {}) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    };
+    for (const char* name : {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB1", "ttyUSB0", "ttyACM0",
+                             "ttyAMA0", "tty0", "ttyS", "ttySx", "console", "pts"})
+        touch(dev / name);
+    touch(sys / "ttyS0" / "type", "4\n");
+    touch(sys / "ttyS1" / "type", "0\n"); // no UART there
+    touch(sys / "ttyS2" / "type", "4\n");
+    // ttyS10 has no record: it counts.
+    touch(dev / "serial" / "by-id" / "usb-FTDI_FT232R_A9XYZ-if00-port0");
+    const std::vector<std::string> expected = {
+        (dev / "ttyS0").string(),
+        (dev / "ttyS2").string(),
+        (dev / "ttyS10").string(),
+        (dev / "ttyUSB0").string(),
+        (dev / "ttyUSB1").string(),
+        (dev / "ttyACM0").string(),
+        (dev / "ttyAMA0").string(),
+        (dev / "serial" / "by-id" / "usb-FTDI_FT232R_A9XYZ-if00-port0").string(),
+    };
+    EXPECT_EQ(platform::ListSerialDevices(dev, sys), expected);
+    EXPECT_TRUE(platform::ListSerialDevices(root / "none", sys).empty());
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -20,6 +20,30 @@ constexpr std::size_t kMaxImageLength = 65535;
 constexpr std::uint8_t kAck = 0xAA;
 constexpr std::uint8_t kNak = 0x55;
 
+// The longest run of 9-bit bytes taken as one frame before it counts as unframed.
+constexpr std::size_t kMaxNineBitFrame = 1024;
+
+// The commands of the controller's own protocol, whose arguments ArgumentCount counts.
+bool IsControllerCommand(std::uint8_t command) {
+    switch (command) {
+    case 0x42: // 'B'
+    case 0x3C: // '<'
+    case 0x3D: // '='
+    case 0x3B: // ';'
+    case 0x3F: // '?'
+    case 0x40: // '@'
+    case 0x3E: // '>'
+    case 0x07:
+    case 0x1D:
+    case 0x18:
+    case 0x1B:
+    case 0x16:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::size_t ArgumentCount(std::uint8_t command) {
     switch (command) {
     case 0x40: // '@' length
@@ -80,6 +104,22 @@ std::vector<EmulatedRequest> ControllerEmulator::Requests() const {
     return requests_;
 }
 
+bool ControllerEmulator::WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (requests_.size() >= n) {
+                return true;
+            }
+        }
+        if (Clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 std::vector<std::uint8_t> ControllerEmulator::StoredImage() const {
     std::lock_guard lock(mutex_);
     return options_.image;
@@ -131,20 +171,35 @@ Clock::duration ControllerEmulator::LastStreamDuration() const {
 }
 
 bool ControllerEmulator::ReadByte(std::uint8_t& byte) {
+    return ReadByteWithin(byte, std::nullopt) == Got::Byte;
+}
+
+ControllerEmulator::Got
+ControllerEmulator::ReadByteWithin(std::uint8_t& byte,
+                                   std::optional<std::chrono::milliseconds> quiet) {
+    if (!unread_.empty()) {
+        byte = unread_.back();
+        unread_.pop_back();
+        return Got::Byte;
+    }
     const auto characterTime =
         options_.baud > 0
             ? std::chrono::duration_cast<Clock::duration>(
                   std::chrono::duration<double>(double(options_.bitsPerByte) / options_.baud))
             : Clock::duration::zero();
+    const auto deadline = quiet ? std::optional(Clock::now() + *quiet) : std::nullopt;
     bool waited = false;
     while (pendingNext_ >= pending_.size()) {
         if (stop_ || master_ < 0) {
-            return false;
+            return Got::End;
+        }
+        if (deadline && Clock::now() >= *deadline) {
+            return Got::Quiet;
         }
         pollfd pfd{master_, POLLIN, 0};
         const int rc = ::poll(&pfd, 1, waited ? 20 : 0);
         if (rc < 0 && errno != EINTR) {
-            return false;
+            return Got::End;
         }
         if (rc <= 0) {
             waited = true;
@@ -172,7 +227,7 @@ bool ControllerEmulator::ReadByte(std::uint8_t& byte) {
             waited = true;
             continue;
         }
-        return false;
+        return Got::End;
     }
     byte = pending_[pendingNext_++];
     if (options_.baud > 0) {
@@ -184,7 +239,7 @@ bool ControllerEmulator::ReadByte(std::uint8_t& byte) {
         lineFreeAt_ = start + characterTime;
         std::this_thread::sleep_until(lineFreeAt_);
     }
-    return true;
+    return Got::Byte;
 }
 
 bool ControllerEmulator::ReadExact(std::vector<std::uint8_t>& out, std::size_t n) {
@@ -263,27 +318,11 @@ void ControllerEmulator::Run() {
             }
             request.checksumOk = checksum == (sum & 0xFF);
         } else if (byte & 0x80) {
-            // 9-bit framing: address, unit, command and its arguments, checksum.
             request.nineBit = true;
             request.address = byte;
-            std::vector<std::uint8_t> head;
-            if (!ReadExact(head, 2)) {
+            if (!ReadNineBitFrame(request)) {
                 return;
             }
-            request.unit = head[0];
-            request.message.push_back(head[1]);
-            if (!ReadExact(request.message, ArgumentCount(head[1]))) {
-                return;
-            }
-            std::uint8_t checksum = 0;
-            if (!ReadByte(checksum)) {
-                return;
-            }
-            unsigned sum = request.address + request.unit;
-            for (auto b : request.message) {
-                sum += b;
-            }
-            request.checksumOk = checksum == ((sum & 0xFF) >> 1);
         } else {
             continue; // preamble bytes and strays
         }
@@ -293,6 +332,94 @@ void ControllerEmulator::Run() {
         }
         Handle(request);
     }
+}
+
+// The parity bit that marks a frame's address and checksum does not cross a pseudo-terminal, so a
+// 9-bit frame is found by its checksum: (address + unit + message) mod 256, shifted right by one.
+// A command of the controller's own ends where its arguments say, when the checksum is there.
+// Any other message (a live event: the compiled bytes of one event) ends at the first byte that
+// is the checksum of the bytes before it and is followed by a quiet line or by the next frame's
+// address byte. Bytes that no checksum ends are kept as one unframed request.
+bool ControllerEmulator::ReadNineBitFrame(EmulatedRequest& request) {
+    std::vector<std::uint8_t> body; // unit, message, checksum, and what was read beyond
+    auto checksumOf = [&](std::size_t count) {
+        unsigned sum = request.address;
+        for (std::size_t i = 0; i < count; ++i) {
+            sum += body[i];
+        }
+        return static_cast<std::uint8_t>((sum & 0xFF) >> 1);
+    };
+    // The frame is body[0, end) and its checksum body[end]; what followed belongs to the next.
+    auto take = [&](std::size_t end) {
+        request.unit = body[0];
+        request.message.assign(body.begin() + 1, body.begin() + static_cast<std::ptrdiff_t>(end));
+        request.checksumOk = true;
+        unread_.insert(unread_.end(), body.rbegin(),
+                       body.rend() - static_cast<std::ptrdiff_t>(end) - 1);
+    };
+    // One more byte; false once the line went quiet or too many came (nothing is read after
+    // that), or when stopping.
+    bool quiet = false;
+    bool stopping = false;
+    auto more = [&] {
+        if (quiet || stopping || body.size() >= kMaxNineBitFrame) {
+            return false;
+        }
+        std::uint8_t next = 0;
+        switch (ReadByteWithin(next, kFrameQuiet)) {
+        case Got::Byte:
+            body.push_back(next);
+            return true;
+        case Got::Quiet:
+            quiet = true;
+            return false;
+        case Got::End:
+            stopping = true;
+            return false;
+        }
+        return false;
+    };
+    // Unit and command (or the checksum of an empty message).
+    while (body.size() < 2 && more()) {
+    }
+    if (stopping) {
+        return false;
+    }
+    if (body.size() == 2 && IsControllerCommand(body[1])) {
+        const std::size_t end = 2 + ArgumentCount(body[1]);
+        while (body.size() <= end && more()) {
+        }
+        if (stopping) {
+            return false;
+        }
+        if (body.size() > end && body[end] == checksumOf(end)) {
+            take(end);
+            return true;
+        }
+    }
+    for (std::size_t at = 1;; ++at) {
+        // The candidate and the byte after it, unless the line went quiet first.
+        while (body.size() <= at + 1 && more()) {
+        }
+        if (stopping) {
+            return false;
+        }
+        if (at >= body.size()) {
+            break;
+        }
+        const bool last = at + 1 == body.size();
+        const bool endsHere = last ? quiet : (body[at + 1] & 0x80) != 0;
+        if (endsHere && body[at] == checksumOf(at)) {
+            take(at);
+            return true;
+        }
+    }
+    request.framed = false;
+    if (!body.empty()) {
+        request.unit = body[0];
+        request.message.assign(body.begin() + 1, body.end());
+    }
+    return true;
 }
 
 void ControllerEmulator::Handle(const EmulatedRequest& request) {
@@ -306,6 +433,10 @@ void ControllerEmulator::Handle(const EmulatedRequest& request) {
     }
     ++requestsSeen_;
     if (options_.silent || requestsSeen_ <= options_.ignoredRequests) {
+        return;
+    }
+    if (options_.nakStorm > 0) {
+        Reply(std::vector<std::uint8_t>(static_cast<std::size_t>(options_.nakStorm), kNak));
         return;
     }
     auto word = [&] { return static_cast<std::size_t>(m.size() >= 3 ? m[1] | (m[2] << 8) : 0); };

@@ -2,14 +2,15 @@
 // answers the firmware, memory and size requests, takes images and archives as acknowledged
 // bulk streams and sends them back (an archive only into the memory its image leaves free), and
 // keeps the 512 DMX channel values that channel commands set. It
-// can be made silent, noisy, refusing, short of memory, old, or to drop the line in the middle of
-// a stream, and can consume and answer at the rate of a real 9600-baud line. The program side opens
-// the slave path like any serial device.
+// can be made silent, noisy, refusing (once, or with a storm of refusals), short of memory, old, or
+// to drop the line in the middle of a stream, and can consume and answer at the rate of a real
+// 9600-baud line. The program side opens the slave path like any serial device.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,7 @@ struct EmulatorOptions {
     int ignoredRequests = 0;               // the first n requests go unanswered
     bool noisy = false;                    // stray bytes follow every reply
     bool nakRequest = false;               // refuses '@' and '>'
+    int nakStorm = 0;                      // > 0: answers every request with this many NAKs
     bool nakCompletion = false;            // refuses a completed stream
     int requestAnswer = -1;                // >= 0: this byte answers '@' and '>' instead
     int completionAnswer = -1;             // >= 0: this byte ends a stream instead
@@ -46,7 +48,14 @@ struct EmulatedRequest {
     std::uint8_t unit = 0;
     std::vector<std::uint8_t> message;
     bool checksumOk = false;
+    // False for 9-bit bytes that no checksum ended: `message` holds every byte after the unit.
+    bool framed = true;
 };
+
+// How long the line stays quiet after the last byte of a 9-bit frame whose length its command
+// does not tell (a live event): the sender pauses a millisecond or two between the bytes of a
+// frame, and sends nothing after it until it has a reply or the next command.
+inline constexpr std::chrono::milliseconds kFrameQuiet{120};
 
 class ControllerEmulator {
 public:
@@ -62,6 +71,8 @@ public:
     const std::string& SlavePath() const { return slavePath_; }
 
     std::vector<EmulatedRequest> Requests() const;
+    // Waits until at least `n` requests (framed or not) came; false when the time ran out.
+    bool WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const;
     std::vector<std::uint8_t> StoredImage() const;
     std::vector<std::uint8_t> StoredArchive() const;
     // Bytes of the last stream received so far, and when its first and last byte arrived.
@@ -76,8 +87,13 @@ public:
     std::chrono::steady_clock::time_point LastChannelCommandAt() const;
 
 private:
+    enum class Got { Byte, Quiet, End };
     void Run();
     bool ReadByte(std::uint8_t& byte); // throttled, false when stopping
+    // As ReadByte, but answers Quiet when no byte came within `quiet`.
+    Got ReadByteWithin(std::uint8_t& byte, std::optional<std::chrono::milliseconds> quiet);
+    // The rest of a 9-bit frame after its address byte; false when stopping.
+    bool ReadNineBitFrame(EmulatedRequest& request);
     bool ReadExact(std::vector<std::uint8_t>& out, std::size_t n);
     void Reply(const std::vector<std::uint8_t>& bytes);
     void Handle(const EmulatedRequest& request);
@@ -93,6 +109,7 @@ private:
     std::atomic<bool> stop_{false};
     std::chrono::steady_clock::time_point lineFreeAt_{};
     std::vector<std::uint8_t> pending_; // read from the pty, not yet "on the line"
+    std::vector<std::uint8_t> unread_; // read past the end of a frame: the next frame's, in reverse
     std::size_t pendingNext_ = 0;
     std::optional<std::chrono::steady_clock::time_point> chunkEarliest_;
 

@@ -1,6 +1,7 @@
-// Runs the controller emulator until interrupted and tells which device path to configure as
-// a COM port ("Serial Ports" section of the profile, e.g. COM1=/dev/pts/7). Prints each request it
-// receives and the DMX channel values that channel commands change, so a person can watch the
+// Runs the controller emulator until interrupted and tells which device path to choose for a COM
+// port (Options > Communications, or the profile's "Serial Ports" section, e.g.
+// COM1=/dev/pts/7). Prints each request it receives (a live event as one request, or what it could
+// not frame) and the DMX channel values that channel commands change, so a person can watch the
 // programs drive it. With --reproducer it plays the reproducer system instead (the SMPTE
 // interface unit and the reproducers) and prints each frame it receives, so Configure Now and
 // Enable Now of the SMPTE dialog can be tried by hand.
@@ -33,7 +34,8 @@ bool ParseInt(const char* text, int& value) {
 int Usage() {
     std::fprintf(stderr, "usage: controller-emulator [--firmware TEXT] [--memory KB] [--baud N]\n"
                          "                           [--image FILE] [--silent] [--noisy] [--nak]\n"
-                         "                           [--nak-completion] [--drop-after N]\n"
+                         "                           [--nak-completion] [--nak-storm N]\n"
+                         "                           [--drop-after N]\n"
                          "       controller-emulator --reproducer [--silent] [--refuse]\n");
     return 2;
 }
@@ -107,6 +109,10 @@ int main(int argc, char** argv) {
             if (!ParseInt(argv[++i], options.baud)) {
                 return Usage();
             }
+        } else if (arg == "--nak-storm" && hasValue) {
+            if (!ParseInt(argv[++i], options.nakStorm)) {
+                return Usage();
+            }
         } else if (arg == "--drop-after" && hasValue) {
             if (!ParseInt(argv[++i], options.dropAfterStreamBytes)) {
                 return Usage();
@@ -144,7 +150,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("Controller listening on %s\n"
-                "Add to the profile's [Serial Ports] section: COM1=%s\n",
+                "Choose it as the device of a COM port in Velmora's Options > Communications\n"
+                "(or add to the profile's [Serial Ports] section: COM1=%s)\n",
                 emulator.SlavePath().c_str(), emulator.SlavePath().c_str());
     std::fflush(stdout);
     auto shown = emulator.ChannelValues();
@@ -164,8 +171,16 @@ int main(int argc, char** argv) {
             }
             if (request.message.size() > 16)
                 bytes += " ...";
-            std::printf("Request: unit %u, bytes%s%s\n", unsigned(request.unit), bytes.c_str(),
-                        request.checksumOk ? "" : " (bad checksum)");
+            if (!request.framed) {
+                // The 9-bit framing's end is found by its checksum: none of these bytes is one.
+                std::printf("Could not frame %zu bytes after address %02X, unit %u: no byte is the "
+                            "checksum of those before it:%s\n",
+                            request.message.size(), unsigned(request.address),
+                            unsigned(request.unit), bytes.c_str());
+            } else {
+                std::printf("Request: unit %u, bytes%s%s\n", unsigned(request.unit), bytes.c_str(),
+                            request.checksumOk ? "" : " (bad checksum)");
+            }
             std::fflush(stdout);
         }
         const int commands = emulator.ChannelCommands();

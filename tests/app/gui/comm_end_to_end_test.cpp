@@ -192,6 +192,83 @@ TEST_F(SerialEndToEnd, CancelSendsNothingAndChangesNothing) {
     EXPECT_EQ(app.m_nSerialBitMode, 1);
 }
 
+// Options > Communications shows the device of the chosen COM port and sets it: picked from the
+// list (which offers the devices other ports name) or typed, it goes into the profile's "Serial
+// Ports" section and the next download opens it. A path that does not open says why.
+TEST_F(SerialEndToEnd, TheDeviceOfAPortIsPickedOrTypedAndTheNextDownloadOpensIt) {
+    testing_support::ControllerEmulator first, picked, typed;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(picked.Start());
+    ASSERT_TRUE(typed.Start());
+    WriteProfile({{2, first.SlavePath()}, {5, picked.SlavePath()}},
+                 "SerialPort=1\nSerialBitMode=1\nSerialTimeout=1000\nNoArchiveOffer=TRUE\n");
+    Launch();
+    auto deviceRow = [](QDialog& dialog) {
+        return dialog.findChild<QComboBox*>(QStringLiteral("serial_device"));
+    };
+    auto status = [](QDialog& dialog) {
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("serial_device_status"));
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    QString shown, statusShown;
+    QStringList choices;
+    Run(kCommunications, [&](QDialog& dialog) {
+        QComboBox* device = deviceRow(dialog);
+        ASSERT_NE(device, nullptr);
+        shown = device->currentText();
+        statusShown = status(dialog);
+        for (int i = 0; i < device->count(); ++i)
+            choices << device->itemText(i);
+        // Picked by the keyboard, as a user would.
+        const int target = device->findText(QString::fromStdString(picked.SlavePath()));
+        ASSERT_GE(target, 0);
+        device->setFocus();
+        for (int step = 0; step < 20 && device->currentIndex() != target; ++step)
+            QTest::keyClick(device, device->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(shown, QString::fromStdString(first.SlavePath())) << "COM2's device";
+    EXPECT_EQ(statusShown, QString()) << "it opens";
+    EXPECT_TRUE(choices.contains(QString::fromStdString(picked.SlavePath())));
+    EXPECT_NE(ProfileText().find("COM2=" + picked.SlavePath() + "\n"), std::string::npos)
+        << ProfileText();
+    EXPECT_EQ(app.m_nSerialPort, 1);
+
+    CVLDoc* doc = OpenScript();
+    ASSERT_NE(doc, nullptr);
+    Run(kCompileScript, [](QDialog& dialog) { Click(dialog, 1); });
+    const std::vector<std::uint8_t> image = Image(*doc);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(picked.StoredImage(), image) << "the port's new device";
+    EXPECT_TRUE(first.Requests().empty());
+
+    // Typed: first a path that is not there (the row says why, the port stays listed), then
+    // the one that is.
+    QString missingStatus, portsAfterMissing;
+    Run(kCommunications, [&](QDialog& dialog) {
+        QComboBox* device = deviceRow(dialog);
+        ASSERT_NE(device, nullptr);
+        device->setFocus();
+        device->lineEdit()->selectAll();
+        QTest::keyClicks(device->lineEdit(), QStringLiteral("/nonexistent/ttyUSB7"));
+        QTest::keyClick(device->lineEdit(), Qt::Key_Tab);
+        missingStatus = status(dialog);
+        portsAfterMissing = Control<QComboBox>(dialog, 468)->currentText();
+        device->setFocus();
+        device->lineEdit()->selectAll();
+        QTest::keyClicks(device->lineEdit(), QString::fromStdString(typed.SlavePath()));
+        QTest::keyClick(device->lineEdit(), Qt::Key_Return);
+        if (dialog.isVisible())
+            Click(dialog, 1);
+    });
+    EXPECT_EQ(missingStatus, QStringLiteral("/nonexistent/ttyUSB7: No such file or directory"));
+    EXPECT_EQ(portsAfterMissing, QStringLiteral("COM2"));
+    EXPECT_NE(ProfileText().find("COM2=" + typed.SlavePath() + "\n"), std::string::npos)
+        << ProfileText();
+    Run(kCompileScript, [](QDialog& dialog) { Click(dialog, 1); });
+    EXPECT_EQ(typed.StoredImage(), image) << "the typed device";
+}
+
 // A networked device added in the connection dialog of "Compile Script and Download" gets the
 // image as load.dat over FTP; the device outlives a restart of the program, and the profile that
 // holds its password is the user's alone.

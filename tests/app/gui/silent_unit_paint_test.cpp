@@ -71,7 +71,10 @@ TEST_F(SilentUnit, TheWindowPaintsThroughEveryTimeOut) {
     platform::SetUi(previous);
 
     const auto texts = script.Texts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Error: Timed out receiving response"), 2);
+    EXPECT_EQ(
+        std::count(texts.begin(), texts.end(),
+                   "Error: Timed out receiving response (COM1: " + port.emulator.SlavePath() + ")"),
+        2);
     ASSERT_GE(end - start, std::chrono::milliseconds(1500));
     ASSERT_FALSE(window.paints.empty());
     auto previousPaint = start;
