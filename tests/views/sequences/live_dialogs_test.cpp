@@ -314,7 +314,10 @@ TEST_F(LiveDialogs, SendFailuresShowInTheStatusLineWhileRecordingGoesOn) {
         // No longer than a send that reaches the controller (the framing's pauses).
         EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1000));
         if (i == 0) {
-            EXPECT_EQ(wizard.SendStatus()->text(), kHardwareErrorText);
+            // The line's failure names the device it went to.
+            EXPECT_EQ(wizard.SendStatus()->text().toStdString(),
+                      std::string(kHardwareErrorText) + " (" + wizard.Link().DeviceName() + ")");
+            EXPECT_EQ(wizard.Link().DeviceName().rfind("COM", 0), 0u);
         }
     }
     ASSERT_EQ(wizard.RecordedRows(), 4);
@@ -323,7 +326,9 @@ TEST_F(LiveDialogs, SendFailuresShowInTheStatusLineWhileRecordingGoesOn) {
         EXPECT_EQ(list->GetItemText(1 + i, 1), "On");
     }
     EXPECT_EQ(times.back(), "00:03.01");
-    EXPECT_EQ(wizard.SendStatus()->text(), QString(kHardwareErrorText) + " (3 events not sent)");
+    EXPECT_EQ(wizard.SendStatus()->text().toStdString(), std::string(kHardwareErrorText) + " (" +
+                                                             wizard.Link().DeviceName() +
+                                                             ") (3 events not sent)");
     EXPECT_TRUE(wizard.SendStatus()->isVisible());
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
     EXPECT_EQ(emulator.Requests().size(), 1u);
@@ -620,14 +625,16 @@ TEST_F(LiveDialogs, ClearAllAndClosingWithoutRows) {
 }
 
 TEST_F(LiveDialogs, MissingTableAndAPortThatCannotOpen) {
-    const TableFolder folder; // without a table
+    const TableFolder folder;            // without a table
     app.App().m_Download.serialPort = 2; // COM3 goes nowhere
     {
         CDRTWiz wizard(doc);
         ASSERT_EQ(ui.boxes.size(), 2u);
         EXPECT_EQ(ui.boxes[0].text, kNoKeyTable);
         EXPECT_EQ(ui.boxes[1].text.rfind("Opening serial port:", 0), 0u) << ui.boxes[1].text;
-        // Still usable: keys record empty rows, and the SMPTE messages report the line.
+        // Still usable: keys record empty rows, and the SMPTE messages report the line and
+        // name its device.
+        EXPECT_EQ(wizard.Link().DeviceName().rfind("COM3: ", 0), 0u);
         wizard.OnListKeyDown('Q', 'Q');
         EXPECT_EQ(wizard.RecordedRows(), 1);
         wizard.SendSmpteCheck()->setChecked(true);
@@ -635,12 +642,14 @@ TEST_F(LiveDialogs, MissingTableAndAPortThatCannotOpen) {
         wizard.OnStartTimer();
         EXPECT_EQ(ui.boxes.back().text,
                   "Serial Message 'Set SMPTE Time': Hardware error transmitting message.  "
-                  "Aborting...");
+                  "Aborting... (" +
+                      wizard.Link().DeviceName() + ")");
         EXPECT_EQ(wizard.Clock().GetState(), ShowClock::State::Waiting) << "the clock starts";
         wizard.OnPauseTimer();
         EXPECT_EQ(ui.boxes.back().text,
                   "Serial Message 'Disable SMPTE': Hardware error transmitting message.  "
-                  "Aborting...");
+                  "Aborting... (" +
+                      wizard.Link().DeviceName() + ")");
         ui.QueueAnswer(platform::MsgResult::Cancel);
         wizard.reject();
     }
@@ -656,7 +665,8 @@ TEST_F(LiveDialogs, EmulatorHangingUpBringsTheHardwareErrors) {
     EXPECT_NE(ui.boxes[0].text.find("Hardware error"), std::string::npos);
     EXPECT_EQ(ui.boxes[1].text,
               "Serial Message 'Set SMPTE Time': Hardware error transmitting message.  "
-              "Aborting...");
+              "Aborting... (" +
+                  wizard.Link().DeviceName() + ")");
 }
 
 TEST_F(LiveDialogs, CueListListsMovesAndOneSelection) {

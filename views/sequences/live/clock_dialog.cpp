@@ -113,11 +113,12 @@ void ClockDialog::OnStartTimer() {
             return;
         }
         if (!SendSmpte({14}))
-            Box("Serial Message 'Enable SMPTE': Hardware error transmitting message.");
+            Box(WithDevice(link_,
+                           "Serial Message 'Enable SMPTE': Hardware error transmitting message."));
         if (!SendSmpte({22, static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(m),
                         static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(f)}))
-            Box("Serial Message 'Set SMPTE Time': Hardware error transmitting message.  "
-                "Aborting...");
+            Box(WithDevice(link_, "Serial Message 'Set SMPTE Time': Hardware error "
+                                  "transmitting message.  Aborting..."));
     }
     clock_.Start(TimeTextToFrames(current, doc_.GetFrameRate()), doc_.GetFrameRate());
     FocusList();
@@ -126,7 +127,9 @@ void ClockDialog::OnStartTimer() {
 void ClockDialog::OnPauseTimer() {
     clock_.Stop();
     if (sendSmpte_->isChecked() && !SendSmpte({13}))
-        Box("Serial Message 'Disable SMPTE': Hardware error transmitting message.  Aborting...");
+        Box(WithDevice(
+            link_,
+            "Serial Message 'Disable SMPTE': Hardware error transmitting message.  Aborting..."));
     FocusList();
 }
 

@@ -326,7 +326,7 @@ void CDCueList::OnFireCue() {
         } else {
             Link().SetUnit(static_cast<std::uint8_t>(Document().m_wAddress & 0xFF));
             if (!Link().SendCommand({kStartSequence, static_cast<std::uint8_t>(index)}))
-                Box(kHardwareError);
+                Box(WithDevice(Link(), kHardwareError));
             Link().SetUnit(kSmpteUnit);
         }
     }
@@ -377,7 +377,7 @@ void CDCueList::SequenceCommand(std::uint8_t command) {
     }
     Link().SetUnit(static_cast<std::uint8_t>(Document().m_wAddress & 0xFF));
     if (!Link().SendCommand({command, static_cast<std::uint8_t>(index)}))
-        Box(kHardwareError);
+        Box(WithDevice(Link(), kHardwareError));
     Link().SetUnit(kSmpteUnit);
 }
 

@@ -378,7 +378,7 @@ void CDRTWiz::SendOneKeyEvent(int character, const rtwiz::KeyAssignment& key) {
     case showlink::LiveEventResult::LineFailed:
         ++unsent_;
         sendStatus_->setText(ToQString(
-            std::string(kHardwareErrorText) +
+            WithDevice(Link(), kHardwareErrorText) +
             (unsent_ > 1 ? " (" + std::to_string(unsent_) + " events not sent)" : std::string())));
         break;
     }
