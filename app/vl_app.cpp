@@ -28,20 +28,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ShowLoadError(const std::string& what) {
-    platform::ShowMessage("Error Loading " + what +
-                          ":  Invalid File or Settings may be Out of Range");
+// `folder` and `reason`, when there is a reason, name the folder that could not be listed.
+void ShowLoadError(const std::string& what, const fs::path& folder = {},
+                   const std::string& reason = {}) {
+    platform::ShowMessage(
+        "Error Loading " + what + ":  Invalid File or Settings may be Out of Range" +
+        (reason.empty() ? std::string() : "\n" + folder.string() + ": " + reason));
 }
 
 // Every entry of `folder` named *.cfg, sorted as the regular files are listed: a folder, a FIFO
 // or a broken link of that name is a product file gone wrong, which the reader then reports
-// with its reason instead of it vanishing from the list unremarked.
-std::vector<fs::path> ProductFilesIn(const fs::path& folder) {
+// with its reason instead of it vanishing from the list unremarked. A folder that cannot be
+// listed gives `reason` the system's word.
+std::vector<fs::path> ProductFilesIn(const fs::path& folder, std::string& reason) {
     std::vector<fs::path> files;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (platform::EqualsNoCase(it->path().extension().string(), ".cfg"))
             files.push_back(it->path());
+    if (ec)
+        reason = ec.message();
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
         return platform::LessNoCase(a.filename().string(), b.filename().string());
     });
@@ -97,11 +103,13 @@ CVLApp::~CVLApp() {
 bool CVLApp::LoadProducts() {
     const std::string pattern = m_strAppDir + "/PRODUCTS/*.cfg";
     const auto folder = platform::ResolveNoCase(m_strAppDir, "PRODUCTS");
-    const std::vector<fs::path> files = folder ? ProductFilesIn(*folder) : std::vector<fs::path>{};
-    if (files.empty()) {
-        ShowLoadError(pattern);
+    std::string reason;
+    const std::vector<fs::path> files =
+        folder ? ProductFilesIn(*folder, reason) : std::vector<fs::path>{};
+    if (files.empty() || !reason.empty())
+        ShowLoadError(pattern, folder.value_or(fs::path()), reason);
+    if (files.empty())
         return false;
-    }
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i > 0 && m_nProducts >= kMaxProducts)
             break;
@@ -146,12 +154,13 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
 bool CVLApp::LoadProtocols() {
     const std::string pattern = m_strAppDir + "/PROTOCOL/*.pcl";
     const auto folder = platform::ResolveNoCase(m_strAppDir, "PROTOCOL");
+    std::string reason;
     const std::vector<ProtocolFileEntry> files =
-        folder ? ListProtocolFiles(*folder) : std::vector<ProtocolFileEntry>{};
-    if (files.empty()) {
-        ShowLoadError(pattern);
+        folder ? ListProtocolFiles(*folder, &reason) : std::vector<ProtocolFileEntry>{};
+    if (files.empty() || !reason.empty())
+        ShowLoadError(pattern, folder.value_or(fs::path()), reason);
+    if (files.empty())
         return false;
-    }
     // The files are opened by their names in the folder, which is looked up once.
     const platform::FileHandle opened(OpenFolder(*folder));
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -189,6 +198,8 @@ void CVLApp::ChangeIntoScripts() {
 
 bool CVLApp::InitInstance(AppShell& shell) {
     m_pShell = &shell;
+    std::error_code ec;
+    m_StartDirectory = fs::current_path(ec);
     m_strAppDir = platform::InstallDirectory();
     if (m_ProfilePath.empty())
         m_ProfilePath = platform::DefaultProfilePath();
@@ -234,7 +245,11 @@ bool CVLApp::LoadDeviceDefinitions() {
     // User protocols: the first one loads whatever the count, each further one while the two
     // folders together hold fewer than the limit.
     if (const auto mine = platform::ResolveNoCase(m_strAppDir, "PROTOCOL/My Protocols")) {
-        const std::vector<ProtocolFileEntry> files = ListProtocolFiles(*mine);
+        // No file there is no word; a folder that cannot be listed is told, and start-up goes on.
+        std::string reason;
+        const std::vector<ProtocolFileEntry> files = ListProtocolFiles(*mine, &reason);
+        if (!reason.empty())
+            ShowLoadError(m_strAppDir + "/PROTOCOL/My Protocols/*.pcl", *mine, reason);
         const platform::FileHandle opened(files.empty() ? -1 : OpenFolder(*mine));
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (i > 0 && m_nProtocols >= kMaxProtocols)
@@ -256,14 +271,20 @@ int CVLApp::ProcessCommandLine(const CommandLineInfo& info) {
         }
         break;
     case CommandLineInfo::kCompile:
-        return RunBatchCompile(info.path);
+        return RunBatchCompile(CommandLinePath(info.path));
     case CommandLineInfo::kOpen:
-        OpenDocumentFile(info.path);
+        OpenDocumentFile(CommandLinePath(info.path));
         break;
     default:
         break;
     }
     return -1;
+}
+
+std::string CVLApp::CommandLinePath(const std::string& path) const {
+    if (path.empty() || m_StartDirectory.empty() || fs::path(path).is_absolute())
+        return path;
+    return (m_StartDirectory / path).lexically_normal().string();
 }
 
 int CVLApp::RunBatchCompile(const std::string& path) {

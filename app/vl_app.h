@@ -80,6 +80,9 @@ public:
     // Handles the command line after start-up: answers -1 to go on running, or the exit status
     // of a command-line compile (which ends the program).
     int ProcessCommandLine(const CommandLineInfo& info);
+    // A file named on the command line as the program opens it: a relative path is taken from
+    // the folder the program was started in, not from SCRIPTS, into which start-up may change.
+    std::string CommandLinePath(const std::string& path) const;
     // Opens, compiles and downloads a script without asking; answers a BatchStatus.
     int RunBatchCompile(const std::string& path);
     // Frees what start-up made (documents first). Settings are not written here.
@@ -208,6 +211,7 @@ private:
 
     SaveSettingsHook m_SaveSettingsHook;
     std::filesystem::path m_ProfilePath;
+    std::filesystem::path m_StartDirectory; // the current directory when start-up began
     AppShell* m_pShell = nullptr;
     std::unique_ptr<CMyMultiDocTemplate> m_pScriptTmp;
     CRecentFileList m_RecentFiles;

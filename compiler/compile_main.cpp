@@ -7,6 +7,7 @@
 #include "compiler/sequence_compile.h"
 #include "compiler/show_image.h"
 #include "platform/paths.h"
+#include "platform/replace_file.h"
 #include "platform/ui_services.h"
 #include "script/doc_list.h"
 #include "script/download_settings.h"
@@ -14,13 +15,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace compiler {
 
@@ -205,53 +200,11 @@ bool IsScriptFile(const CVLDoc& doc, const std::filesystem::path& image) {
 
 bool WriteImageFile(const std::filesystem::path& path, const unsigned char* data,
                     std::size_t length, std::string* reason) {
-    int error = 0;
-    const auto fail = [&error](int code) {
-        if (error == 0)
-            error = code != 0 ? code : EIO;
-    };
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string hidden(1, '.');
-    hidden.append(path.filename().string());
-    hidden.append(".XXXXXX");
-    std::string pattern = (folder / hidden).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        if (reason)
-            *reason = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (error == 0 && done < length) {
-        const ssize_t written = ::write(fd, data + done, length - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            fail(errno);
-        else if (written == 0)
-            fail(ENOSPC);
-        else
-            done += static_cast<std::size_t>(written);
-    }
-    // An image file is an ordinary data file: readable by others as the user's files are.
-    struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (error == 0 && ::fchmod(fd, mode) != 0)
-        fail(errno);
-    if (error == 0 && ::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0)
-        fail(errno);
-    if (error == 0 && ::rename(pattern.c_str(), path.c_str()) != 0)
-        fail(errno);
-    if (error != 0) {
-        ::unlink(pattern.c_str());
-        if (reason)
-            *reason = std::strerror(error);
-        return false;
-    }
-    return true;
+    const platform::SaveOutcome saved = platform::SaveFile(
+        path.string(), std::string_view(reinterpret_cast<const char*>(data), length));
+    if (!saved.Ok() && reason)
+        *reason = saved.reason;
+    return saved.Ok();
 }
 
 void CompileMain(CVLDoc& doc) {

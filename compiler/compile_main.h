@@ -22,8 +22,10 @@ std::filesystem::path ImageFilePath(const CVLDoc& doc);
 // that ignore case, by name without regard to case.
 bool IsScriptFile(const CVLDoc& doc, const std::filesystem::path& image);
 
-// Writes the image through a temporary file renamed over the target, so a failed write leaves
-// an existing file as it was. False on any failure, with the system's reason in `reason`.
+// Writes the image as every document is saved (platform::SaveFile): through a temporary file
+// renamed over the target, so a failed write leaves an existing file as it was; a read-only
+// file is refused, and a symbolic link is written through into the file it names. False on any
+// failure, with the system's reason in `reason`.
 bool WriteImageFile(const std::filesystem::path& path, const unsigned char* data,
                     std::size_t length, std::string* reason = nullptr);
 

@@ -185,15 +185,18 @@ void ReportEventWarning(std::string_view text) {
                  kColourOrange, kMsgEvent, state.currentEventIndex, -1);
 }
 
-void ReportParameterNotFound(std::string_view commandName, std::string_view description,
-                             int param) {
+void ReportParameterNotFound(std::string_view commandName, std::string_view description, int param,
+                             std::string_view text) {
     CompilerState& state = GetCompilerState();
     MarkCurrentSequence(state);
     const std::string command(commandName);
     const std::string what(description);
-    SequenceLine(FormatCompileText("       Event [%s] - %s was not found as parameter %d",
-                                   command.c_str(), what.c_str(), param + 1),
-                 kColourRed, kMsgParameter, state.currentEventIndex, param);
+    std::string line = FormatCompileText("       Event [%s] - %s was not found as parameter %d",
+                                         command.c_str(), what.c_str(), param + 1);
+    // What the event names (a sequence, a label, ...) is told, not only what was wanted.
+    if (!text.empty())
+        line += ": \"" + std::string(text) + "\"";
+    SequenceLine(line, kColourRed, kMsgParameter, state.currentEventIndex, param);
 }
 
 void ReportParameterBeyondCommand(std::string_view commandName, std::string_view takes, int param,

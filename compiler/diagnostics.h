@@ -103,8 +103,10 @@ void ReportEventError(std::string_view text);
 // "Warning: Sequence %s, Event %d: %s"; an empty text is posted but not counted.
 void ReportEventWarning(std::string_view text);
 // Detail lines below an event error; they count nothing but mark the sequence for compiling.
-// "       Event [command] - description was not found as parameter n" (param 0-based).
-void ReportParameterNotFound(std::string_view commandName, std::string_view description, int param);
+// "       Event [command] - description was not found as parameter n" (param 0-based),
+// followed by ": "text"" when the event gave the parameter a text.
+void ReportParameterNotFound(std::string_view commandName, std::string_view description, int param,
+                             std::string_view text = {});
 // "       Event [command] takes n parameters, but parameter k is "text"": an event parameter
 // beyond the command's count (param 0-based).
 void ReportParameterBeyondCommand(std::string_view commandName, std::string_view takes, int param,

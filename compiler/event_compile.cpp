@@ -675,12 +675,12 @@ int MatchEventParameters(CVLDoc& doc, int report) {
                 command->GetName(),
                 FormatCompileText(
                     "Parameter %d failed parameter check ( no specific error message )", p + 1),
-                p);
+                p, text);
         else if (duplicateLabel)
             ReportUnitError(
                 FormatCompileText("[%s] Duplicate Label Found", command->GetName().c_str()));
         else
-            ReportParameterNotFound(command->GetName(), param.m_strDescription, p);
+            ReportParameterNotFound(command->GetName(), param.m_strDescription, p, text);
     }
     for (int p = count; p < CCmnd::kMaxParams; ++p)
         if (!event->GetParam(p).empty())

@@ -127,9 +127,12 @@ bool CDatDoc::OnSaveDocument(const std::string& path) {
     if (!m_hpbDat) {
         return false;
     }
-    // Replaced, never truncated in place: a failed save leaves the old file whole.
+    // Replaced, never truncated in place: a failed save leaves the old file whole. A read-only
+    // file is refused, and a link is saved through into the file it names.
     const std::string_view bytes(reinterpret_cast<const char*>(m_hpbDat.get()), m_wDatLength);
-    if (platform::ReplaceFile(path, bytes) != platform::ReplaceResult::Ok) {
+    const platform::SaveOutcome saved = platform::SaveFile(path, bytes);
+    if (!saved.Ok()) {
+        m_strSaveError = path + ": " + saved.reason;
         return false;
     }
     SetPathName(path);
@@ -138,7 +141,8 @@ bool CDatDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool CDatDoc::OnFileSave() {
-    return DoSave(GetPathName(), GetPathName().empty());
+    // A retrieved image has no file, and a read-only file is not saved over: both ask.
+    return DoSave(GetPathName(), !platform::SavesInPlace(GetPathName()));
 }
 
 bool CDatDoc::OnFileSaveAs() {
@@ -158,9 +162,11 @@ bool CDatDoc::DoSave(const std::string& path, bool askForPath) {
         target = dialog.path;
     }
     const std::string before = GetTitle();
+    m_strSaveError.clear();
     if (!OnSaveDocument(target)) {
-        platform::ShowMessage("Failed to save document.", platform::MsgButtons::Ok,
-                              platform::MsgIcon::Exclamation);
+        platform::ShowMessage("Failed to save document." +
+                                  (m_strSaveError.empty() ? "" : "\n" + m_strSaveError),
+                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
         return false;
     }
     if (GetTitle() != before) {

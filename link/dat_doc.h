@@ -46,10 +46,12 @@ public:
     bool OnNewDocument() override;
     // Reads the file (at most 65535 bytes); on success the document takes its path.
     bool OnOpenDocument(const std::string& path) override;
-    // Writes exactly the image bytes held, replacing the file only once they are all written;
-    // on success the document takes the path.
+    // Writes exactly the image bytes held, replacing the file only once they are all written
+    // (through a symbolic link, into the file it names; a read-only file is refused); on
+    // success the document takes the path.
     bool OnSaveDocument(const std::string& path) override;
-    // "&Save": to the document's file; an image without one (retrieved) asks for its name.
+    // "&Save": to the document's file; an image without one (retrieved) or with a read-only
+    // one asks for its name.
     bool OnFileSave();
     // "Save &As...": asks for a name, then saves there.
     bool OnFileSaveAs();
@@ -104,4 +106,6 @@ private:
     std::int32_t m_bChecksumValid = 1;
     double m_dFirmware = 0.0;
     std::int32_t m_lMemorySize = 0;
+    // The file and the reason of the last save that failed, for its message.
+    std::string m_strSaveError;
 };

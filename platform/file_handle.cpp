@@ -44,4 +44,11 @@ std::size_t ReadFully(const FileHandle& file, char* data, std::size_t size, int*
     return got;
 }
 
+std::string TooLargeReason(std::uintmax_t size, std::uintmax_t limit, std::string_view what) {
+    if (size <= limit)
+        return {};
+    return std::string(std::strerror(EFBIG)) + " (" + std::to_string(size) + " bytes; " +
+           std::string(what) + " is read up to " + std::to_string(limit) + " bytes)";
+}
+
 } // namespace platform

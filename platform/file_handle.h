@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,5 +39,10 @@ FileHandle OpenRegularFile(const std::string& path, std::string* reason = nullpt
 // on after an interrupted read. Answers the count read; `error` gets the failed read's errno,
 // or 0.
 std::size_t ReadFully(const FileHandle& file, char* data, std::size_t size, int* error = nullptr);
+
+// Why a file of `size` bytes is not read as `what` (say "a protocol file"), which is read up to
+// `limit` bytes: "File too large (N bytes; a protocol file is read up to M bytes)". Empty when
+// it fits. A file far larger than any of its kind would stall the program and take its memory.
+std::string TooLargeReason(std::uintmax_t size, std::uintmax_t limit, std::string_view what);
 
 } // namespace platform

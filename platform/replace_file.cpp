@@ -19,6 +19,8 @@ bool WriteAll(int fd, std::string_view data) {
         ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC; // a write that takes nothing finds no room
         if (n <= 0)
             return false;
         data.remove_prefix(static_cast<std::size_t>(n));
@@ -104,9 +106,36 @@ std::string ReplaceRefusal(const std::string& path) {
         return std::strerror(EISDIR);
     if (!S_ISREG(st.st_mode))
         return "Not a regular file";
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return std::strerror(EACCES);
+    // The system's own word: a read-only mount is not a matter of permission.
+    if (::access(target.c_str(), W_OK) != 0)
+        return std::strerror(errno);
     return {};
+}
+
+bool SaveOutcome::MayBeFull() const {
+    return result == ReplaceResult::WriteFailed &&
+           (error == 0 || error == ENOSPC || error == EDQUOT);
+}
+
+bool SavesInPlace(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0 &&
+           ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+SaveOutcome SaveFile(const std::string& path, std::string_view data) {
+    SaveOutcome outcome;
+    outcome.reason = ReplaceRefusal(path);
+    if (!outcome.reason.empty()) {
+        outcome.result = ReplaceResult::Refused;
+        return outcome;
+    }
+    outcome.result = ReplaceFile(path, data, &outcome.error);
+    if (!outcome.Ok())
+        outcome.reason = std::strerror(outcome.error != 0 ? outcome.error : EIO);
+    return outcome;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/file_handle.h"
 #include "platform/ui_services.h"
+#include "script/protocol.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,6 +19,12 @@ bool IniFile::Open(const std::string& path) {
     const FileHandle file = platform::OpenRegularFile(path, &reason, &info);
     if (!file.IsOpen()) {
         platform::ShowMessage("Could not open " + path + " for reading: " + reason);
+        return false;
+    }
+    if (const std::string tooLarge = platform::TooLargeReason(
+            static_cast<std::uintmax_t>(info.st_size), CProtocol::kMaxFileSize, "a protocol file");
+        !tooLarge.empty()) {
+        platform::ShowMessage("Could not open " + path + " for reading: " + tooLarge);
         return false;
     }
     const std::size_t size = static_cast<std::size_t>(info.st_size);

@@ -16,9 +16,10 @@ public:
     IniFile& operator=(const IniFile&) = delete;
 
     // Reads the whole file into the buffer. Failures show "Could not open %s for reading"
-    // followed by the reason (a folder, a pipe, a loop of links, no permission, ...) or "Not
-    // enough memory to allocate file buffer ( m_hpbBuffer )" and answer false. Only a regular
-    // file is opened, so a pipe never blocks the read.
+    // followed by the reason (a folder, a pipe, a loop of links, no permission, a file larger
+    // than a protocol file is read, ...) or "Not enough memory to allocate file buffer (
+    // m_hpbBuffer )" and answer false. Only a regular file is opened, so a pipe never blocks
+    // the read.
     bool Open(const std::string& path);
     // As Open, for a file that a listing of its folder found to be a regular file: it is
     // opened by its `name` in the folder (`folder` an open descriptor of it) and read straight

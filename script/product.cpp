@@ -53,24 +53,28 @@ void ParseList(std::string_view value, std::string& list, std::string& defaultIt
     defaultItem = TrimRight(value.substr(0, value.find(',')));
 }
 
-// Reads the whole text of an open file, to its end as a stream reads it; false when a read
-// fails.
-bool ReadToEnd(const platform::FileHandle& file, std::size_t sizeHint, std::string& text) {
+// Reads the whole text of an open file, to its end as a stream reads it, but never more than
+// `limit` bytes; answers why it could not, or nothing. A file that grows while it is read is
+// refused as one that was too large from the start.
+std::string ReadToEnd(const platform::FileHandle& file, std::size_t sizeHint, std::size_t limit,
+                      std::string& text) {
     // One byte more than the size, so that the read that meets the end is the second, not a
     // third after a regrown buffer.
-    text.resize(sizeHint + 1);
+    text.resize(std::min(sizeHint, limit) + 1);
     std::size_t got = 0;
     for (;;) {
         int error = 0;
         got += platform::ReadFully(file, text.data() + got, text.size() - got, &error);
         if (error)
-            return false;
+            return std::strerror(EIO);
         if (got < text.size())
             break; // the end of the file
-        text.resize(text.size() * 2);
+        if (got > limit)
+            return platform::TooLargeReason(got, limit, "a product file");
+        text.resize(std::min(text.size() * 2, limit + 1));
     }
     text.resize(got);
-    return true;
+    return {};
 }
 
 // The last section or entry the counts promise, in the order product files are written, when
@@ -266,10 +270,18 @@ bool CProduct::ReadProductFile(const std::string& path) {
         platform::ShowMessage(cannotOpen + ": " + reason);
         return false;
     }
+    if (const std::string tooLarge = platform::TooLargeReason(
+            static_cast<std::uintmax_t>(info.st_size), kMaxFileSize, "a product file");
+        !tooLarge.empty()) {
+        platform::ShowMessage(cannotOpen + ": " + tooLarge);
+        return false;
+    }
     platform::WaitCursor wait;
     std::string text;
-    if (!ReadToEnd(file, static_cast<std::size_t>(info.st_size), text)) {
-        platform::ShowMessage(cannotOpen + ": " + std::strerror(EIO));
+    if (const std::string why =
+            ReadToEnd(file, static_cast<std::size_t>(info.st_size), kMaxFileSize, text);
+        !why.empty()) {
+        platform::ShowMessage(cannotOpen + ": " + why);
         return false;
     }
     // Start-up reads every product one after the other: the line table of one is kept for

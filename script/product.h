@@ -60,6 +60,9 @@ public:
     static constexpr std::uint16_t kDefaultMemory = 8;
     // Text values are read into an area of this many bytes, terminator included.
     static constexpr std::size_t kValueArea = 256;
+    // A product file is read up to this size, a thousand times the largest one shipped: a
+    // larger one is refused with its size before it is read.
+    static constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
 
     // Reads a product file. Every failure shows its message box and answers false; a failed
     // read may leave the product partly filled.

@@ -142,6 +142,10 @@ class IniFile;
 
 class CProtocol {
 public:
+    // A protocol file is read up to this size, a thousand times the largest one shipped: a
+    // larger one is refused with its size before it is read.
+    static constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
+
     CProtocol() = default;
     virtual ~CProtocol() = default;
     CProtocol(const CProtocol&) = delete;

@@ -4,6 +4,8 @@
 #include "script/text_utils.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -32,15 +34,23 @@ bool CProList::FindProtocol(std::string_view name, CProtocol*& position, bool in
     return false;
 }
 
-std::vector<ProtocolFileEntry> ListProtocolFiles(const std::filesystem::path& folder) {
+std::vector<ProtocolFileEntry> ListProtocolFiles(const std::filesystem::path& folder,
+                                                 std::string* reason) {
     // Start-up lists hundreds of protocols: the folder is read with the system's own listing,
     // each file's name is taken once, not at every comparison of the sort, and the listing's
     // word on each entry's type is kept, so that a regular file is read without asking for its
     // status once more.
     std::vector<ProtocolFileEntry> entries;
+    if (reason)
+        reason->clear();
     DIR* listing = ::opendir(folder.c_str());
-    if (!listing)
+    if (!listing) {
+        if (reason)
+            *reason = std::strerror(errno);
         return entries;
+    }
+    // A listing that fails part way is told as well: what it held so far is no whole folder.
+    errno = 0;
     std::string prefix = folder.native();
     if (!prefix.empty() && prefix.back() != '/')
         prefix += '/';
@@ -60,7 +70,10 @@ std::vector<ProtocolFileEntry> ListProtocolFiles(const std::filesystem::path& fo
                 ::fstatat(::dirfd(listing), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
         entries.push_back({prefix + entry->d_name, std::string(name), regular});
+        errno = 0;
     }
+    if (errno != 0 && reason)
+        *reason = std::strerror(errno);
     ::closedir(listing);
     std::sort(entries.begin(), entries.end(),
               [](const ProtocolFileEntry& a, const ProtocolFileEntry& b) {

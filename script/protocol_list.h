@@ -49,5 +49,8 @@ struct ProtocolFileEntry {
 
 // The entries of a protocol folder named *.pcl (no case), sorted by name without regard to case.
 // A folder, a pipe or a broken link of that name is listed as well: reading it then tells what
-// it is, where leaving it out would drop a protocol without a word.
-std::vector<ProtocolFileEntry> ListProtocolFiles(const std::filesystem::path& folder);
+// it is, where leaving it out would drop a protocol without a word. A folder that cannot be
+// listed gives no entry, and `reason` (when given) gets the system's word; it is emptied
+// otherwise.
+std::vector<ProtocolFileEntry> ListProtocolFiles(const std::filesystem::path& folder,
+                                                 std::string* reason = nullptr);

@@ -14,9 +14,7 @@
 #include "script/view_kind.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -253,27 +251,19 @@ bool CVLDoc::OnSaveDocument(const std::string& path) {
         ShowMessage("File " + path + " could not be written to memory successfully!");
         return false;
     }
-    if (const std::string refusal = platform::ReplaceRefusal(path); !refusal.empty()) {
-        FreeFileBuffer();
-        ShowMessage("File " + path + " could not be opened for writing!" +
-                    PathAndReason(path, refusal));
-        return false;
-    }
-    int error = 0;
-    const platform::ReplaceResult result = platform::ReplaceFile(path, WrittenText(), &error);
+    const platform::SaveOutcome saved = platform::SaveFile(path, WrittenText());
     FreeFileBuffer();
-    const std::string reason = error != 0 ? std::strerror(error) : std::string();
-    if (result == platform::ReplaceResult::CannotCreate) {
+    if (saved.result == platform::ReplaceResult::Refused ||
+        saved.result == platform::ReplaceResult::CannotCreate) {
         ShowMessage("File " + path + " could not be opened for writing!" +
-                    PathAndReason(path, reason));
+                    PathAndReason(path, saved.reason));
         return false;
     }
-    if (result != platform::ReplaceResult::Ok) {
+    if (!saved.Ok()) {
         // The advice fits only a full drive (or an unknown cause).
-        const bool full = error == 0 || error == ENOSPC || error == EDQUOT;
         ShowMessage("File " + path + " could not be written to successfully!" +
-                    PathAndReason(path, reason) +
-                    (full ? "\n\nThe Drive could be full.  Try another Drive!" : ""));
+                    PathAndReason(path, saved.reason) +
+                    (saved.MayBeFull() ? "\n\nThe Drive could be full.  Try another Drive!" : ""));
         return false;
     }
     SetModifiedFlag(false);
@@ -287,14 +277,9 @@ void CVLDoc::OnCloseDocument() {
 }
 
 bool CVLDoc::OnFileSave() {
-    const std::string& path = GetPathName();
-    struct stat st {};
     // A read-only file is not saved over in place: Save As offers another name. Its mode
     // counts for the super-user too, whom the system lets write anything.
-    const bool usable = !path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0 &&
-                        ::stat(path.c_str(), &st) == 0 &&
-                        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return DoSave(path, !usable);
+    return DoSave(GetPathName(), !platform::SavesInPlace(GetPathName()));
 }
 
 bool CVLDoc::OnFileSaveAs() {

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
             if (info.kind == CommandLineInfo::kOpen &&
                 platform::EqualsNoCase(std::filesystem::path(info.path).extension().string(),
                                        ".dat"))
-                window.OpenFile(info.path);
+                window.OpenFile(app.CommandLinePath(info.path));
             else
                 app.ProcessCommandLine(info);
             status = QApplication::exec();

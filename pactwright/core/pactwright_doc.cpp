@@ -22,13 +22,22 @@ namespace pactwright {
 namespace {
 
 // Reads the whole of the regular file at `path` into `bytes`; answers the message that says
-// why it cannot, or nothing. A pipe put in the file's place cannot block the read.
+// why it cannot (one box, naming the file and the system's reason; a file larger than a
+// protocol file is read is refused by its size), or nothing. A pipe put in the file's place
+// cannot block the read.
 std::string ReadFileBytes(const std::string& path, std::string& bytes) {
+    const auto cannotRead = [&path](const std::string& reason) {
+        return "Read Protocol:  Could not read file\n" + path + ": " + reason;
+    };
     std::string reason;
     struct stat info {};
     const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &info);
     if (!file.IsOpen())
-        return "Could not open " + path + " for reading: " + reason;
+        return cannotRead(reason);
+    if (std::string tooLarge = platform::TooLargeReason(static_cast<std::uintmax_t>(info.st_size),
+                                                        CProtocol::kMaxFileSize, "a protocol file");
+        !tooLarge.empty())
+        return cannotRead(tooLarge);
     try {
         bytes.resize(static_cast<std::size_t>(info.st_size));
     } catch (const std::exception&) {
@@ -38,7 +47,7 @@ std::string ReadFileBytes(const std::string& path, std::string& bytes) {
     int error = 0;
     bytes.resize(platform::ReadFully(file, bytes.data(), bytes.size(), &error));
     if (error)
-        return "Could not open " + path + " for reading: " + std::strerror(error);
+        return cannotRead(std::strerror(error));
     return {};
 }
 
@@ -168,13 +177,11 @@ bool CPactwrightDoc::OnNewDocument() {
 }
 
 bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
-    // The file is read once and the protocol is read from its bytes. A file that does not read
-    // plainly is left to the protocol reader, which says why; should the reader get through it
-    // after all (the file changed meanwhile), the read's own reason is told.
+    // The file is read once and the protocol is read from its bytes. A file that cannot be
+    // read is one box that names it and says why.
     std::string bytes;
     if (const std::string error = ReadFileBytes(path, bytes); !error.empty()) {
-        if (protocol_.ReadDevice(path))
-            platform::ShowMessage(error);
+        platform::ShowMessage(error);
         return false;
     }
     // The reader shows its own message.
@@ -244,25 +251,16 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
     const std::string_view written = unedited          ? std::string_view(fileBytes_)
                                      : !placed.Empty() ? std::string_view(commented)
                                                        : std::string_view(text);
-    // A rename would replace a file the user may not write; refuse it as opening it would.
-    if (const std::string refusal = platform::ReplaceRefusal(path); !refusal.empty()) {
+    const platform::SaveOutcome saved = platform::SaveFile(path, written);
+    if (!saved.Ok()) {
         wait.End();
-        platform::ShowMessage("File " + path + " could not be opened for writing!\n" + path + ": " +
-                              refusal);
-        return false;
-    }
-    switch (platform::ReplaceFile(path, written)) {
-    case platform::ReplaceResult::Ok:
-        break;
-    case platform::ReplaceResult::CannotCreate:
-        wait.End();
-        platform::ShowMessage("File " + path + " could not be opened for writing!");
-        return false;
-    case platform::ReplaceResult::WriteFailed:
-        wait.End();
-        platform::ShowMessage("File " + path +
-                              " could not be written to successfully!\n\nThe Drive could be full.  "
-                              "Try another Drive!");
+        const std::string reason = "\n" + path + ": " + saved.reason;
+        if (saved.result == platform::ReplaceResult::WriteFailed)
+            platform::ShowMessage(
+                "File " + path + " could not be written to successfully!" + reason +
+                (saved.MayBeFull() ? "\n\nThe Drive could be full.  Try another Drive!" : ""));
+        else
+            platform::ShowMessage("File " + path + " could not be opened for writing!" + reason);
         return false;
     }
     if (!unedited) {
@@ -356,12 +354,9 @@ bool CPactwrightDoc::DoSave(const std::string& name, bool replace) {
 }
 
 bool CPactwrightDoc::OnFileSave() {
-    const std::string& path = GetPathName();
-    struct stat st {};
     // A read-only file, also for the super-user, goes to Save As.
-    if (!path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0 &&
-        ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0)
-        return DoSave(path, true);
+    if (platform::SavesInPlace(GetPathName()))
+        return DoSave(GetPathName(), true);
     return DoSave({}, true);
 }
 

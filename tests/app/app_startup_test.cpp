@@ -5,6 +5,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/support/scripted_ui.h"
 
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -228,11 +229,91 @@ TEST_F(AppStartup, DataFoldersAreFoundWithoutRegardToCase) {
     EXPECT_EQ(app_.m_nProducts, 4);
 }
 
+// Run from the installation it starts in SCRIPTS, yet a file named on its command line is
+// found from the folder it was typed in.
 TEST_F(AppStartup, StartsInScriptsWhenRunFromTheInstallation) {
     std::ofstream(install_.Root() / "velmora") << "";
     fs::current_path(install_.Root());
     ASSERT_TRUE(Start());
     EXPECT_EQ(fs::current_path(), fs::canonical(install_.Root() / "SCRIPTS"));
+    EXPECT_EQ(app_.ProcessCommandLine(ParseCommandLine({"SCRIPTS/Fountain.ksf"})), -1);
+    EXPECT_TRUE(ui_.boxes.empty()) << ui_.Texts().front();
+    ASSERT_EQ(app_.ScriptTemplate()->Documents().size(), 1u);
+    EXPECT_EQ(app_.ScriptTemplate()->Documents()[0]->GetPathName(),
+              (install_.Root() / "SCRIPTS/Fountain.ksf").string());
+}
+
+// A product or protocol file far larger than any of its kind (here 1 GB, sparse) is refused by
+// its size at once, named with its size and the limit; start-up goes on without it. A header
+// that reads well in front of the gigabyte changes nothing.
+TEST_F(AppStartup, HugeDefinitionFilesAreRefusedByTheirSize) {
+    constexpr std::uintmax_t kGigabyte = 1u << 30;
+    const fs::path product = install_.Root() / "PRODUCTS/Huge.cfg";
+    fs::copy_file(install_.Root() / "PRODUCTS/Harnel16.cfg", product);
+    fs::resize_file(product, kGigabyte);
+    const fs::path protocol = install_.Root() / "PROTOCOL/Huge.pcl";
+    std::ofstream(protocol, std::ios::binary) << "[Device]\r\nMaker=Huge\r\nModel=One\r\n";
+    fs::resize_file(protocol, kGigabyte);
+    const fs::path mine = install_.Root() / "PROTOCOL/My Protocols/Mine.pcl";
+    std::ofstream(mine, std::ios::binary) << "";
+    fs::resize_file(mine, kGigabyte);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Start());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    const std::string tooLarge = "File too large (1073741824 bytes; ";
+    const std::string loadError = ":  Invalid File or Settings may be Out of Range";
+    const auto protocolLines = [&](const fs::path& path) {
+        return std::vector<std::string>{"Could not open " + path.string() +
+                                            " for reading: " + tooLarge +
+                                            "a protocol file is read up to 16777216 bytes)",
+                                        "Read Protocol:  Could not read file\n" + path.string(),
+                                        "Error Loading " + path.string() + loadError};
+    };
+    std::vector<std::string> expected = {"Read Product:  Could not open " + product.string() +
+                                             " for reading: " + tooLarge +
+                                             "a product file is read up to 16777216 bytes)",
+                                         "Error Loading " + product.string() + loadError};
+    for (const fs::path& path : {protocol, mine})
+        for (const std::string& line : protocolLines(path))
+            expected.push_back(line);
+    EXPECT_EQ(ui_.Texts(), expected);
+    EXPECT_EQ(app_.m_nProducts, 4);
+    EXPECT_EQ(app_.m_nProtocols, 7);
+}
+
+// A protocol or product folder that cannot be listed is named with the system's reason.
+TEST_F(AppStartup, FoldersThatCannotBeListedAreNamedWithTheReason) {
+    const std::string loadError = ":  Invalid File or Settings may be Out of Range\n";
+    {
+        // My Protocols is told and start-up goes on without it.
+        const fs::path mine = install_.Root() / "PROTOCOL/My Protocols";
+        fs::remove_all(mine);
+        std::ofstream(mine) << "not a folder";
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(ui_.Texts(),
+                  (std::vector<std::string>{"Error Loading " + mine.string() + "/*.pcl" +
+                                            loadError + mine.string() + ": Not a directory"}));
+        EXPECT_EQ(app_.m_nProtocols, 7);
+        app_.ExitInstance();
+    }
+    for (const char* name : {"PROTOCOL", "PRODUCTS"}) {
+        SCOPED_TRACE(name);
+        TempInstall install;
+        const fs::path folder = install.Root() / name;
+        fs::remove_all(folder);
+        std::ofstream(folder) << "not a folder";
+        testing_support::ScriptedUi ui;
+        CVLApp app;
+        app.SetProfilePath(install.Profile());
+        BatchShell shell(stdout);
+        EXPECT_FALSE(app.InitInstance(shell));
+        const std::string pattern =
+            folder.string() + (std::string(name) == "PROTOCOL" ? "/*.pcl" : "/*.cfg");
+        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Error Loading " + pattern + loadError +
+                                                        folder.string() + ": Not a directory"}));
+        app.ExitInstance();
+    }
 }
 
 TEST_F(AppStartup, UntitledScriptsAreNumbered) {

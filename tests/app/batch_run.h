@@ -62,16 +62,19 @@ protected:
     }
 
     // Runs velmora with the arguments; `prefix` goes before the program (another user, limits).
-    // A run that hangs is ended after 60 s and fails the test through its status and time.
-    RunResult Velmora(const std::string& arguments, const std::string& prefix = "") {
+    // It runs in the test's folder, or in `from` when given. A run that hangs is ended after
+    // 60 s and fails the test through its status and time.
+    RunResult Velmora(const std::string& arguments, const std::string& prefix = "",
+                      const fs::path& from = {}) {
         const std::string program = prefix + " '" VELMORA_PROGRAM "' " + arguments;
+        const auto kept = [this](const char* name) { return "'" + (dir_ / name).string() + "'"; };
         // The program's output goes through pipes, so a file-size limit of the run touches only
         // what the program itself writes.
-        const std::string command = "cd '" + dir_.string() + "' && export XDG_CONFIG_HOME='" +
-                                    (dir_ / "config").string() + "' && { { (trap '' XFSZ; exec " +
-                                    "timeout -s KILL 60 " + program +
-                                    "); echo $? > status.txt; } | cat > out.txt; } 2>&1 | cat > "
-                                    "err.txt";
+        const std::string command =
+            "cd '" + (from.empty() ? dir_ : from).string() + "' && export XDG_CONFIG_HOME='" +
+            (dir_ / "config").string() + "' && { { (trap '' XFSZ; exec " + "timeout -s KILL 60 " +
+            program + "); echo $? > " + kept("status.txt") + "; } | cat > " + kept("out.txt") +
+            "; } 2>&1 | cat > " + kept("err.txt");
         RunResult run;
         const auto start = std::chrono::steady_clock::now();
         const int raw = std::system(command.c_str());

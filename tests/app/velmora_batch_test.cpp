@@ -126,6 +126,37 @@ TEST_F(VelmoraBatch, FileThatIsNoScriptExits1WithItsMessageOnStandardError) {
     EXPECT_EQ(Velmora("-c notes.txt").status, 1);
 }
 
+// Started from its own folder the program changes into SCRIPTS; a file named on the command
+// line is still found from the folder it was typed in.
+TEST_F(VelmoraBatch, ARelativePathIsFoundFromTheFolderItWasTypedIn) {
+    WriteProfile("");
+    const fs::path programFolder = fs::path(VELMORA_PROGRAM).parent_path();
+    const fs::path relative = fs::relative(dir_ / "Fountain.ksf", programFolder);
+    ASSERT_TRUE(relative.is_relative());
+    const RunResult run = Velmora("-c '" + relative.string() + "'", "", programFolder);
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("Fountain.ksf compiled with 0 Error(s), 0 Warning(s)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(fs::exists(dir_ / "Fountain.DAT"));
+}
+
+// An image file that is a symbolic link stays one: the new image goes into the file it names.
+TEST_F(VelmoraBatch, AnImageThatIsALinkIsWrittenThroughIt) {
+    WriteProfile("");
+    fs::create_directory(dir_ / "images");
+    std::ofstream(dir_ / "images/fountain.bin", std::ios::binary) << "old image";
+    fs::create_symlink("images/fountain.bin", dir_ / "Fountain.DAT");
+    const RunResult run = Velmora("-c Fountain.ksf");
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "Fountain.DAT"));
+    const std::string image = Slurp(dir_ / "images/fountain.bin");
+    EXPECT_NE(image, "old image");
+    EXPECT_GT(image.size(), 100u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "images"), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
+}
+
 TEST_F(VelmoraBatch, HelpAndBadArguments) {
     const RunResult help = Velmora("--help");
     EXPECT_EQ(help.status, 0);

@@ -98,10 +98,11 @@ TEST_F(VelmoraFaults, UnreadableProfileIsNeverReplaced) {
 }
 
 // An image that cannot be stored is an error: the line names the file and the system's reason,
-// the summary counts it, the exit status is 2 and the old image stays.
+// the summary counts it, the exit status is 2 and the old image stays. A read-only image file
+// (mode 0444) stays for the super-user too: its mode says nobody is to write it.
 TEST_F(VelmoraFaults, FailedImageWriteIsAnError) {
-    enum Kind { ReadOnly, Full, Folder };
-    for (const Kind kind : {ReadOnly, Full, Folder}) {
+    enum Kind { ReadOnly, Full, Folder, ReadOnlyFile };
+    for (const Kind kind : {ReadOnly, Full, Folder, ReadOnlyFile}) {
         SCOPED_TRACE(kind);
         const fs::path folder = dir_ / ("show" + std::to_string(kind));
         fs::create_directory(folder);
@@ -119,6 +120,11 @@ TEST_F(VelmoraFaults, FailedImageWriteIsAnError) {
             reason = "Is a directory";
         } else {
             std::ofstream(folder / "Fountain.DAT", std::ios::binary) << "old image";
+        }
+        if (kind == ReadOnlyFile) {
+            fs::permissions(folder / "Fountain.DAT",
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            reason = "Permission denied";
         }
         if (kind == ReadOnly) {
             if (mounted) {

@@ -305,7 +305,7 @@ TEST_F(EventCompile, ClosedLinkedScript) {
               "resources.  May I open it now?");
     EXPECT_EQ(ui_.boxes.front().buttons, platform::MsgButtons::YesNoCancel);
     EXPECT_TRUE(sink_.Has("       Event [On:RemoteOutput] - An Output of the linked script was "
-                          "not found as parameter 2"))
+                          "not found as parameter 2: \"FarLamp\""))
         << sink_.All();
     EXPECT_EQ(main_->m_nAbortRequested, 0);
     EXPECT_FALSE(GetCompilerState().linkedResources);
@@ -418,8 +418,25 @@ TEST_F(EventCompile, Diagnostics) {
          "On",
          {"Nothing"},
          {"Error: Sequence Default, Event 1: ",
-          "       Event [On:Output] - A valid Output was not found as parameter 1", "",
-          "       Event [On:Flag] - A valid Flag was not found as parameter 1", ""}},
+          "       Event [On:Output] - A valid Output was not found as parameter 1: \"Nothing\"", "",
+          "       Event [On:Flag] - A valid Flag was not found as parameter 1: \"Nothing\"", ""}},
+        // What the event names is told: a sequence or a label that is not there.
+        {"a sequence that is not there",
+         nullptr,
+         "Start",
+         {"Nosuch"},
+         {"Error: Sequence Default, Event 1: ",
+          "       Event [Start:Sequence] - A valid Sequence was not found as parameter 1: "
+          "\"Nosuch\"",
+          ""}},
+        {"a label that is not there",
+         nullptr,
+         "IfOn",
+         {"Button", "Nowhere"},
+         {"Error: Sequence Default, Event 1: ",
+          "       Event [IfOn:Jump] - A label further on in this sequence ( at most 127 events "
+          "on ) was not found as parameter 2: \"Nowhere\"",
+          ""}},
         {"one parameter too many",
          nullptr,
          "Nop",
@@ -440,7 +457,7 @@ TEST_F(EventCompile, Diagnostics) {
          {"Link", "zz"},
          {"Error: Sequence Default, Event 1: ",
           "       Event [Mix:Short] takes 1 parameter, but parameter 2 is \"zz\"", "",
-          "       Event [Mix:Long] - A value was not found as parameter 2", ""}},
+          "       Event [Mix:Long] - A value was not found as parameter 2: \"zz\"", ""}},
         {"duplicate label",
          nullptr,
          "Goto",
@@ -473,7 +490,7 @@ TEST_F(EventCompile, Diagnostics) {
          {"Link", "zz"},
          {"Error: Sequence Default, Event 1: ",
           "       Event [Bare:Bare] - Parameter 2 failed parameter check ( no specific error "
-          "message ) was not found as parameter 2",
+          "message ) was not found as parameter 2: \"zz\"",
           ""}},
         {"device protocol too new",
          [](EventCompile& t) { t.SetLinkProtocol("Test_New"); },

@@ -224,8 +224,56 @@ TEST(DatDoc, SaveAsksForANameOnlyWhenThereIsNone) {
         return true;
     });
     EXPECT_FALSE(doc.OnFileSaveAs());
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Failed to save document."});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Failed to save document.\n" +
+                                                   (TempFile("missing") / "x.dat").string() +
+                                                   ": No such file or directory"});
     EXPECT_EQ(doc.GetPathName(), first.string());
+}
+
+// The image window's Save. A read-only image file (mode 0444, for the super-user too) is not
+// saved over: Save asks for a name, and the same file given there is refused with the reason.
+// An image file that is a symbolic link stays one: Save writes the file it names.
+TEST(DatDoc, SaveRefusesAReadOnlyImageAndWritesThroughALink) {
+    const auto folder = TempFile("protected-dat");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "store");
+    const std::vector<std::uint8_t> old = ValidImage(200);
+    const std::vector<std::uint8_t> image = ValidImage(300);
+
+    const auto locked = folder / "Locked.DAT";
+    WriteFile(locked, old);
+    testing_support::ScriptedUi ui;
+    CDatDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(locked.string()));
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    doc.LoadImage(image.data(), image.size());
+    std::string offered;
+    ui.QueueDialog([&](platform::DialogRequest& request) {
+        offered = static_cast<CSaveAsDlg&>(request).path;
+        return true; // the same file
+    });
+    EXPECT_FALSE(doc.OnFileSave());
+    EXPECT_EQ(offered, locked.string());
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Failed to save document.\n" + locked.string() +
+                                                   ": Permission denied"});
+    EXPECT_EQ(ReadFile(locked), old);
+
+    const auto real = folder / "store" / "real.dat";
+    WriteFile(real, old);
+    std::filesystem::create_symlink("store/real.dat", folder / "Linked.DAT");
+    ui.Clear();
+    CDatDoc linked;
+    ASSERT_TRUE(linked.OnOpenDocument((folder / "Linked.DAT").string()));
+    linked.LoadImage(image.data(), image.size());
+    ASSERT_TRUE(linked.OnFileSave());
+    EXPECT_TRUE(ui.Texts().empty());
+    EXPECT_TRUE(ui.dialogNames.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "Linked.DAT"));
+    EXPECT_EQ(ReadFile(real), image);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(DatDoc, NewDocumentIsEmptyAndValidAndLogsOnlyWithAView) {

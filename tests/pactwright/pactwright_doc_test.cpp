@@ -7,6 +7,7 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -127,16 +128,23 @@ TEST_F(DocTest, OpensGoodFilesAndRefusesBadOnesWithTheirMessages) {
     EXPECT_EQ(doc.Protocol().m_poCmndList[0]->m_Params[0].m_strText, "nonsense");
 }
 
-// What is no file to read is told with its path and why, and a pipe does not block the open.
+// What is no file to read is told in one box with its path and why, and a pipe does not block
+// the open. A file far larger than a protocol (1 GB, sparse, behind a good header) is refused
+// by its size at once.
 TEST_F(DocTest, RefusesWhatIsNoReadableFileWithThePathAndTheReason) {
-    for (const auto& c :
-         testing_support::MakeUnreadableFiles(dir, ".pcl", "[Device]\r\nMaker=M\r\n")) {
+    auto files = testing_support::MakeUnreadableFiles(dir, ".pcl", "[Device]\r\nMaker=M\r\n");
+    const fs::path huge = Write("Huge.pcl", "[Device]\r\nMaker=M\r\n[A:B]\r\nMessage=h01\r\n");
+    fs::resize_file(huge, std::uintmax_t{1} << 30);
+    files.push_back({huge, "File too large (1073741824 bytes; a protocol file is read up to "
+                           "16777216 bytes)"});
+    for (const auto& c : files) {
         ui.Clear();
         CPactwrightDoc doc;
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(doc.OnOpenDocument(c.path.string()));
-        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{
-                                  "Could not open " + c.path.string() + " for reading: " + c.reason,
-                                  "Read Protocol:  Could not read file\n" + c.path.string()}));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Read Protocol:  Could not read file\n" +
+                                                        c.path.string() + ": " + c.reason}));
         EXPECT_EQ(doc.GetPathName(), "");
     }
 }

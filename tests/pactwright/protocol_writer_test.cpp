@@ -6,11 +6,14 @@
 #include "tests/support/scripted_ui.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -339,7 +342,8 @@ TEST_F(WriterTest, AFailedSaveKeepsTheOldFile) {
     const std::string nowhere = (dir / "missing" / "x.pcl").string();
     EXPECT_FALSE(doc.OnSaveDocument(nowhere));
     EXPECT_EQ(ui.Texts(),
-              std::vector<std::string>{"File " + nowhere + " could not be opened for writing!"});
+              std::vector<std::string>{"File " + nowhere + " could not be opened for writing!\n" +
+                                       nowhere + ": No such file or directory"});
     EXPECT_TRUE(doc.IsModified());
     ui.Clear();
 
@@ -365,6 +369,57 @@ TEST_F(WriterTest, AFailedSaveKeepsTheOldFile) {
                                                    " could not be opened for writing!\n" +
                                                    readOnly.string() + ": Permission denied"});
     EXPECT_EQ(ReadAll(readOnly), "old");
+    ui.Clear();
+
+    // A write the disk has no room for says so and why. Without a small disk of its own (a
+    // tmpfs needs root), the file-size limit stops the write the same way.
+    const fs::path small = dir / "small";
+    fs::create_directory(small);
+    const bool mounted = ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") == 0;
+    const fs::path full = small / "full.pcl";
+    std::ofstream(full) << "old";
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto* const previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (mounted) {
+        std::ofstream filler(small / "filler", std::ios::binary);
+        const std::string block(512, 'x');
+        while (filler.write(block.data(), block.size()))
+            filler.flush();
+    } else {
+        rlimit limited = previous;
+        limited.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    const bool saved = doc.OnSaveDocument(full.string());
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadAll(full), "old");
+    EXPECT_EQ(ui.Texts(),
+              std::vector<std::string>{
+                  "File " + full.string() + " could not be written to successfully!\n" +
+                  full.string() +
+                  (mounted ? ": No space left on device\n\nThe Drive could be full.  Try "
+                             "another Drive!"
+                           : ": File too large")});
+    if (mounted)
+        ::umount2(small.c_str(), MNT_DETACH);
+}
+
+// A protocol file that is a symbolic link stays one: the save goes into the file it names.
+TEST_F(WriterTest, ASaveThroughALinkWritesTheFileItNames) {
+    CPactwrightDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    fs::create_directory(dir / "store");
+    std::ofstream(dir / "store/real.pcl") << "old";
+    fs::create_symlink("store/real.pcl", dir / "link.pcl");
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(doc.OnSaveDocument((dir / "link.pcl").string()));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.pcl"));
+    EXPECT_NE(ReadAll(dir / "store/real.pcl").find("[MessageOut]"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "store"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(ui.Texts().empty());
 }
 
 } // namespace

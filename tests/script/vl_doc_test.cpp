@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -703,6 +704,37 @@ TEST_F(VLDocTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+
+    // On a read-only mount the message says so, as the system does (a tmpfs needs root).
+    const fs::path mount = dir / "mount";
+    fs::create_directory(mount);
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") == 0) {
+        const fs::path onMount = mount / "Show.ksf";
+        WriteFile(onMount, "old text");
+        ASSERT_EQ(::mount("tmpfs", mount.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        ui.Clear();
+        EXPECT_FALSE(document->OnSaveDocument(onMount.string()));
+        EXPECT_EQ(ui.Texts(),
+                  std::vector<std::string>{"File " + onMount.string() +
+                                           " could not be opened for writing!\n" +
+                                           onMount.string() + ": Read-only file system"});
+        EXPECT_EQ(ReadFile(onMount), "old text");
+        ::umount2(mount.c_str(), MNT_DETACH);
+    }
+}
+
+// A script that is a symbolic link stays one: the save goes into the file it names.
+TEST_F(VLDocTest, SaveThroughALinkWritesTheFileItNames) {
+    TempDir dir;
+    fs::create_directory(dir / "store");
+    WriteFile(dir / "store" / "Real.ksf", "old text");
+    fs::create_symlink("store/Real.ksf", dir / "Show.ksf");
+    auto document = NewScript();
+    ASSERT_TRUE(document->OnSaveDocument((dir / "Show.ksf").string()));
+    EXPECT_TRUE(fs::is_symlink(dir / "Show.ksf"));
+    EXPECT_NE(ReadFile(dir / "store" / "Real.ksf"), "old text");
+    EXPECT_EQ(ReadFile(dir / "store" / "Real.ksf"), ReadFile(dir / "Show.ksf"));
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(VLDocTest, SaveReplacesTheFileKeepingItsMode) {
