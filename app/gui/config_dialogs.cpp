@@ -381,6 +381,20 @@ CScriptGenDialog::CScriptGenDialog(CScriptGenDlg& request, QWidget* parent)
 void CScriptGenDialog::DoDataExchange(dialogs::DataExchange& dx) {
     CScriptGenDlg values = request_;
     dx.Text(showName_, values.showName, std::size_t(CScriptGenDlg::kMaxShowName));
+    // The show name stands in double quotes in the LCD strings the wizard makes: a '"' of its
+    // own must close again, and a ';' must stay inside them.
+    if (dx.IsReading() && !dx.Failed())
+        if (const std::string refusal = UnwritableTextMessage(
+                FileText::StringData, "\"" + values.showName + "\"", "The Show Name");
+            !refusal.empty())
+            dx.Fail(showName_, ToQString(refusal));
+    // The show name stands in double quotes in the LCD strings the wizard makes: a '"' of its
+    // own must close again, and a ';' must stay inside them.
+    if (dx.IsReading() && !dx.Failed())
+        if (const std::string refusal = UnwritableTextMessage(
+                FileText::StringData, "\"" + values.showName + "\"", "The Show Name");
+            !refusal.empty())
+            dx.Fail(showName_, ToQString(refusal));
     dx.Text(author_, values.author);
     KeyValue(dx, author_, values.author, "Your Name");
     dx.Integer(players_, values.players, CScriptGenDlg::kMinPlayers, CScriptGenDlg::kMaxPlayers);

@@ -436,22 +436,50 @@ TEST_F(ConfigDialogs, KeyValueTextsTheFileCannotHoldAreRefused) {
         app.CloseDocument(doc);
     }
 
-    // The Script Wizard's name becomes the script's author.
+    // The Script Wizard's name becomes the script's author; its show name stands in double
+    // quotes in the LCD strings it makes.
     ui->boxes.clear();
-    bool stayed = false;
+    std::vector<bool> stayed;
     Run(kScriptWizard, [&](QDialog& d) {
-        Type(d, 225, ";Stage Crew");
-        Click(d, 1);
-        stayed = d.isVisible();
-        EXPECT_EQ(d.focusWidget(), Control<QWidget>(d, 225));
+        const struct {
+            int field;
+            const char* text;
+        } refused[] = {{225, ";Stage Crew"}, {224, "Lobby \"Live"}, {224, "A\";\"B"}};
+        for (const auto& r : refused) {
+            Type(d, 224, "Lobby");
+            Type(d, 225, "Crew");
+            Type(d, r.field, r.text);
+            Click(d, 1);
+            stayed.push_back(d.isVisible() && d.focusWidget() == Control<QWidget>(d, r.field));
+        }
+        Type(d, 224, "Lobby; \"Live\"");
         Type(d, 225, "Stage; Crew");
         Click(d, 1);
     });
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(ui->boxes, std::vector<std::string>{"Velmora: Your Name must not start with ';'."});
-    ASSERT_NE(app.ActiveScript(), nullptr);
-    EXPECT_EQ(app.ActiveScript()->m_strAuthor1, "Stage; Crew");
-    app.ActiveScript()->SetModifiedFlag(false);
+    EXPECT_EQ(stayed, std::vector<bool>(3, true));
+    EXPECT_EQ(ui->boxes,
+              (std::vector<std::string>{
+                  "Velmora: Your Name must not start with ';'.",
+                  "Velmora: The Show Name must not contain a '\"' without its closing '\"'.",
+                  "Velmora: The Show Name must not contain ';' outside double quotes."}));
+    CVLDoc* wizard = app.ActiveScript();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->m_strAuthor1, "Stage; Crew");
+    std::vector<std::string> lcd;
+    for (const auto& item : wizard->m_poLcdStrList)
+        lcd.push_back(item->m_strData);
+    ASSERT_FALSE(lcd.empty());
+    EXPECT_NE(lcd.front().find("Lobby; \"Live\": "), std::string::npos) << lcd.front();
+    const std::string path = (install.Root() / "SCRIPTS/Wizard.ksf").string();
+    ASSERT_TRUE(wizard->OnSaveDocument(path));
+    app.CloseDocument(wizard);
+    wizard = app.OpenDocumentFile(path);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->m_strAuthor1, "Stage; Crew");
+    std::vector<std::string> reread;
+    for (const auto& item : wizard->m_poLcdStrList)
+        reread.push_back(item->m_strData);
+    EXPECT_EQ(reread, lcd);
 }
 
 // What Configure Script takes is what the saved script gives back, to the dialog too.
