@@ -5,6 +5,7 @@
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
+#include "script/writable_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +47,41 @@ int FindPrefix(const QStringList& entries, const QString& text) {
         if (entries[i].startsWith(text, Qt::CaseInsensitive))
             return i;
     return -1;
+}
+
+// A text the script keeps as a key's value, read on OK: one the file could not hold fails the
+// reading with the message that names the character; the rest is taken in the form the file
+// holds.
+void KeyValue(dialogs::DataExchange& dx, QWidget* field, std::string& text, const char* noun) {
+    if (!dx.IsReading() || dx.Failed())
+        return;
+    if (const std::string refusal = UnwritableTextMessage(FileText::KeyValue, text, noun);
+        !refusal.empty()) {
+        dx.Fail(field, ToQString(refusal));
+        return;
+    }
+    MakeTextWritable(FileText::KeyValue, text);
+}
+
+// The same for the description, whose lines the script keeps as one, each line break a '~'.
+void Description(dialogs::DataExchange& dx, QWidget* field, std::string& lines) {
+    if (!dx.IsReading() || dx.Failed())
+        return;
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == '\r' || lines[i] == '\n') {
+            joined += '~';
+            if (lines[i] == '\r' && i + 1 < lines.size() && lines[i + 1] == '\n')
+                ++i;
+        } else {
+            joined += lines[i];
+        }
+    }
+    const std::size_t before = joined.size();
+    KeyValue(dx, field, joined, "The Description");
+    // Only what stood before the first line can have gone (its blanks).
+    if (!dx.Failed())
+        lines.erase(0, before - joined.size());
 }
 
 QStringList ComboEntries(const QComboBox& combo) {
@@ -172,6 +208,7 @@ void CCfgUnitDialog::DoDataExchange(dialogs::DataExchange& dx) {
         dx.NumberText(frequency_->lineEdit(), frequency, 0.0, kMaxExternalFrequency);
     else if (dx.IsReading())
         frequency = FromQString(frequency_->currentText());
+    KeyValue(dx, frequency_->lineEdit(), frequency, "The External Frequency");
     if (!dx.IsReading()) {
         const int entry = FindPrefix(ComboEntries(*frequency_), ToQString(frequency));
         if (entry >= 0)
@@ -264,10 +301,14 @@ void CCfgScriptDialog::DoDataExchange(dialogs::DataExchange& dx) {
     bool writeProtected = values.writeProtected != 0;
     bool writeHeaders = values.writeHeaders != 0;
     dx.Text(description_, values.description, CCfgScriptDlg::kMaxDescription);
+    Description(dx, description_, values.description);
     dx.Text(version_, values.version, CCfgScriptDlg::kMaxText);
-    dx.Text(authors_[0], values.author1, CCfgScriptDlg::kMaxText);
-    dx.Text(authors_[1], values.author2, CCfgScriptDlg::kMaxText);
-    dx.Text(authors_[2], values.author3, CCfgScriptDlg::kMaxText);
+    KeyValue(dx, version_, values.version, "The Version");
+    std::string* const authors[3] = {&values.author1, &values.author2, &values.author3};
+    for (int i = 0; i < 3; ++i) {
+        dx.Text(authors_[i], *authors[i], CCfgScriptDlg::kMaxText);
+        KeyValue(dx, authors_[i], *authors[i], "The Author");
+    }
     if (!dx.IsReading())
         writeProtected_->setChecked(writeProtected);
     dx.Check(writeHeaders_, writeHeaders);
@@ -340,7 +381,22 @@ CScriptGenDialog::CScriptGenDialog(CScriptGenDlg& request, QWidget* parent)
 void CScriptGenDialog::DoDataExchange(dialogs::DataExchange& dx) {
     CScriptGenDlg values = request_;
     dx.Text(showName_, values.showName, std::size_t(CScriptGenDlg::kMaxShowName));
+    // The show name stands in double quotes in the LCD strings the wizard makes: a '"' of its
+    // own must close again, and a ';' must stay inside them.
+    if (dx.IsReading() && !dx.Failed())
+        if (const std::string refusal = UnwritableTextMessage(
+                FileText::StringData, "\"" + values.showName + "\"", "The Show Name");
+            !refusal.empty())
+            dx.Fail(showName_, ToQString(refusal));
+    // The show name stands in double quotes in the LCD strings the wizard makes: a '"' of its
+    // own must close again, and a ';' must stay inside them.
+    if (dx.IsReading() && !dx.Failed())
+        if (const std::string refusal = UnwritableTextMessage(
+                FileText::StringData, "\"" + values.showName + "\"", "The Show Name");
+            !refusal.empty())
+            dx.Fail(showName_, ToQString(refusal));
     dx.Text(author_, values.author);
+    KeyValue(dx, author_, values.author, "Your Name");
     dx.Integer(players_, values.players, CScriptGenDlg::kMinPlayers, CScriptGenDlg::kMaxPlayers);
     dx.Radio({internal_, external_}, values.synchronisation);
     dx.Radio({harnel16_, harnel4_}, values.product);

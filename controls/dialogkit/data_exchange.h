@@ -60,12 +60,14 @@ public:
     QWidget* FailedWidget() const { return failedField_; }
     // The same when it is a one-line edit.
     QLineEdit* FailedField() const;
+    // A check of the dialog's own that failed: as any failed check, shows `text`, puts the
+    // focus on `field` with its text selected and ends the reading.
+    void Fail(QWidget* field, const QString& text);
 
 private:
     template <typename T>
     void Whole(QLineEdit* field, T& member, bool allowNegative, const char* noNumberText,
                long long min, long long max, bool ranged);
-    void Fail(QWidget* field, const QString& text);
 
     Direction direction_;
     MessageSink sink_;

@@ -8,6 +8,7 @@
 #include "script/product.h"
 #include "script/sequence.h"
 #include "script/vl_doc.h"
+#include "script/writable_text.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -27,6 +28,9 @@ using platform::qt::ToQString;
 namespace {
 
 constexpr std::size_t kMaxName = 255;
+
+// The three texts as a refusal names them.
+constexpr const char* kNouns[3] = {"The Input Name", "The Variable", "The Variable or Literal"};
 
 // Fills an editable drop-down with `entries`, sorted by their display text as the list sorts.
 void FillSorted(QComboBox* box, const std::vector<std::unique_ptr<CIOObject>>& entries) {
@@ -141,15 +145,14 @@ void CSeqTriggerDialog::ShowNames() {
     }
 }
 
-void CSeqTriggerDialog::StoreNames() {
+void CSeqTriggerDialog::StoreNames(dialogs::DataExchange& dx) {
     CSeq* seq = request_.sequence;
     if (!seq)
         return;
-    CTrigger& trigger = seq->m_aTriggers[std::size_t(std::clamp(request_.triggerIndex, 0, 3))];
-    std::string* targets[3] = {&trigger.m_strIoName, &trigger.m_strVariable, &trigger.m_strValue};
+    std::array<std::string, 3> names;
     for (int b = 0; b < 3; ++b) {
         const int chosen = chosen_[std::size_t(b)];
-        std::string name;
+        std::string& name = names[std::size_t(b)];
         if (chosen >= 0) {
             const int entry = boxes_[std::size_t(b)]->itemData(chosen).toInt();
             name = lists_[std::size_t(b)][std::size_t(entry)]->Name();
@@ -158,13 +161,25 @@ void CSeqTriggerDialog::StoreNames() {
             if (name.size() > kMaxName)
                 name.resize(kMaxName);
         }
-        *targets[b] = std::move(name);
+        // What the file could not hold is refused, the trigger left as it was; the rest is
+        // taken in the form the file holds (a name's blanks as '_').
+        if (const std::string refusal =
+                UnwritableTextMessage(FileText::TriggerWord, name, kNouns[b]);
+            !refusal.empty()) {
+            dx.Fail(boxes_[std::size_t(b)]->lineEdit(), ToQString(refusal));
+            return;
+        }
+        MakeTextWritable(FileText::TriggerWord, name);
     }
+    CTrigger& trigger = seq->m_aTriggers[std::size_t(std::clamp(request_.triggerIndex, 0, 3))];
+    trigger.m_strIoName = std::move(names[0]);
+    trigger.m_strVariable = std::move(names[1]);
+    trigger.m_strValue = std::move(names[2]);
 }
 
 void CSeqTriggerDialog::DoDataExchange(dialogs::DataExchange& dx) {
     if (dx.IsReading())
-        StoreNames();
+        StoreNames(dx);
     else {
         FillLists();
         ShowNames();
@@ -177,7 +192,7 @@ void CSeqTriggerDialog::DoDataExchange(dialogs::DataExchange& dx) {
     dx.Radio({comparison_[0], comparison_[1], comparison_[2], comparison_[3], comparison_[4],
               comparison_[5]},
              comparison);
-    if (dx.IsReading()) {
+    if (dx.IsReading() && !dx.Failed()) {
         request_.combine = std::uint16_t(combine);
         request_.comparison = std::uint16_t(comparison);
     }

@@ -28,14 +28,16 @@ public:
 
 protected:
     // Shows the trigger's names and the request's choices; on OK stores the names in the
-    // trigger and the choices in the request.
+    // trigger and the choices in the request, or refuses a name the script file could not hold
+    // and stores nothing.
     void DoDataExchange(dialogs::DataExchange& dx) override;
     void OnValuesShown() override;
 
 private:
     void FillLists();
     void ShowNames();
-    void StoreNames();
+    // A name the script file could not hold fails `dx` and stores nothing.
+    void StoreNames(dialogs::DataExchange& dx);
     void OnChosen(int box, int index);
     void ApplyEnabling();
 

@@ -117,6 +117,20 @@ void Type(QWidget& dialog, int id, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+// Types lines into the description as the keyboard does, Return between them.
+void TypeDescription(QDialog& dialog, const QString& text) {
+    auto* description = Control<QPlainTextEdit>(dialog, 111);
+    ASSERT_NE(description, nullptr);
+    description->setFocus();
+    description->selectAll();
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(description, Qt::Key_Return);
+        QTest::keyClicks(description, lines[i]);
+    }
+}
+
 void SelectUnit(QDialog& dialog, const QString& name) {
     auto* list = Control<QListWidget>(dialog, 161);
     ASSERT_NE(list, nullptr);
@@ -346,6 +360,164 @@ TEST_F(ConfigDialogs, ThreeLineDescriptionSurvivesSaveAndReopen) {
         d.reject();
     });
     EXPECT_EQ(shown, "first\nsecond\nthird");
+}
+
+// A text the script keeps as a key's value is refused on OK when the file could not hold it,
+// with the character named; the dialog stays open on the field and nothing is stored. A text
+// the file can hold is taken, and reads back from the saved script as it was taken.
+TEST_F(ConfigDialogs, KeyValueTextsTheFileCannotHoldAreRefused) {
+    Start();
+    struct Case {
+        const char* name;
+        unsigned command;
+        std::function<void(QDialog&)> type;
+        int field; // the field that keeps the focus
+        const char* refusal;
+    };
+    const auto typeLines = [](const QString& text) {
+        return [text](QDialog& d) { TypeDescription(d, text); };
+    };
+    const auto typeField = [](int id, const QString& text) {
+        return [id, text](QDialog& d) { Type(d, id, text); };
+    };
+    const Case cases[] = {
+        {"a description starting with ';'", kCfgScript, typeLines(";Lobby show"), 111,
+         "Velmora: The Description must not start with ';'."},
+        {"a description starting with ';' after blanks", kCfgScript, typeLines("  ;Lobby"), 111,
+         "Velmora: The Description must not start with ';'."},
+        {"a version starting with ';'", kCfgScript, typeField(112, ";2.0"), 112,
+         "Velmora: The Version must not start with ';'."},
+        {"the second author starting with ';'", kCfgScript, typeField(114, ";Crew"), 114,
+         "Velmora: The Author must not start with ';'."},
+        {"the third author starting with ';' after a blank", kCfgScript, typeField(115, " ;Crew"),
+         115, "Velmora: The Author must not start with ';'."},
+        {"an external frequency starting with ';' left behind the processor clock", kCfgUnit,
+         [](QDialog& d) {
+             Click(d, 126);
+             auto* frequency = Control<QComboBox>(d, 232)->lineEdit();
+             frequency->setFocus();
+             frequency->selectAll();
+             QTest::keyClicks(frequency, ";30");
+             Click(d, 125);
+         },
+         -1, "Velmora: The External Frequency must not start with ';'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVLDoc* doc = OpenScript();
+        ASSERT_NE(doc, nullptr);
+        const std::string description = doc->m_strDescription;
+        const std::string version = doc->m_strVersion;
+        const std::string frequency = doc->m_strExternalFrequency;
+        const std::string authors[3] = {doc->m_strAuthor1, doc->m_strAuthor2, doc->m_strAuthor3};
+        ui->boxes.clear();
+        bool stayed = false;
+        bool focused = false;
+        Run(c.command, [&](QDialog& d) {
+            c.type(d);
+            Click(d, 1);
+            stayed = d.isVisible();
+            QWidget* field = c.field >= 0 ? Control<QWidget>(d, c.field) : nullptr;
+            focused = !field || d.focusWidget() == field ||
+                      (field && field->isAncestorOf(d.focusWidget()));
+            if (d.isVisible())
+                Click(d, 2);
+        });
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(ui->boxes, std::vector<std::string>{c.refusal});
+        EXPECT_EQ(doc->m_strDescription, description);
+        EXPECT_EQ(doc->m_strVersion, version);
+        EXPECT_EQ(doc->m_strExternalFrequency, frequency);
+        EXPECT_EQ(doc->m_strAuthor1, authors[0]);
+        EXPECT_EQ(doc->m_strAuthor2, authors[1]);
+        EXPECT_EQ(doc->m_strAuthor3, authors[2]);
+        EXPECT_FALSE(doc->IsModified());
+        app.CloseDocument(doc);
+    }
+
+    // The Script Wizard's name becomes the script's author; its show name stands in double
+    // quotes in the LCD strings it makes.
+    ui->boxes.clear();
+    std::vector<bool> stayed;
+    Run(kScriptWizard, [&](QDialog& d) {
+        const struct {
+            int field;
+            const char* text;
+        } refused[] = {{225, ";Stage Crew"}, {224, "Lobby \"Live"}, {224, "A\";\"B"}};
+        for (const auto& r : refused) {
+            Type(d, 224, "Lobby");
+            Type(d, 225, "Crew");
+            Type(d, r.field, r.text);
+            Click(d, 1);
+            stayed.push_back(d.isVisible() && d.focusWidget() == Control<QWidget>(d, r.field));
+        }
+        Type(d, 224, "Lobby; \"Live\"");
+        Type(d, 225, "Stage; Crew");
+        Click(d, 1);
+    });
+    EXPECT_EQ(stayed, std::vector<bool>(3, true));
+    EXPECT_EQ(ui->boxes,
+              (std::vector<std::string>{
+                  "Velmora: Your Name must not start with ';'.",
+                  "Velmora: The Show Name must not contain a '\"' without its closing '\"'.",
+                  "Velmora: The Show Name must not contain ';' outside double quotes."}));
+    CVLDoc* wizard = app.ActiveScript();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->m_strAuthor1, "Stage; Crew");
+    std::vector<std::string> lcd;
+    for (const auto& item : wizard->m_poLcdStrList)
+        lcd.push_back(item->m_strData);
+    ASSERT_FALSE(lcd.empty());
+    EXPECT_NE(lcd.front().find("Lobby; \"Live\": "), std::string::npos) << lcd.front();
+    const std::string path = (install.Root() / "SCRIPTS/Wizard.ksf").string();
+    ASSERT_TRUE(wizard->OnSaveDocument(path));
+    app.CloseDocument(wizard);
+    wizard = app.OpenDocumentFile(path);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->m_strAuthor1, "Stage; Crew");
+    std::vector<std::string> reread;
+    for (const auto& item : wizard->m_poLcdStrList)
+        reread.push_back(item->m_strData);
+    EXPECT_EQ(reread, lcd);
+}
+
+// What Configure Script takes is what the saved script gives back, to the dialog too.
+TEST_F(ConfigDialogs, TakenScriptTextsReadBackFromTheSavedScript) {
+    Start();
+    CVLDoc* doc = OpenScript();
+    ASSERT_NE(doc, nullptr);
+    const QString typed = "  Lobby; fountain\n;at opening\n  [every] evening";
+    Run(kCfgScript, [&](QDialog& d) {
+        TypeDescription(d, typed);
+        Type(d, 112, "  1.0; beta");
+        Type(d, 113, "Stage;Crew ");
+        Type(d, 114, "[Lights] = \"A\"");
+        Click(d, 1);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(ui->boxes.empty());
+    // Blanks before a key's value are not kept by the file: taken without them.
+    const std::string description = "Lobby; fountain~;at opening~  [every] evening";
+    EXPECT_EQ(doc->m_strDescription, description);
+    EXPECT_EQ(doc->m_strVersion, "1.0; beta");
+    EXPECT_EQ(doc->m_strAuthor1, "Stage;Crew ");
+    EXPECT_EQ(doc->m_strAuthor2, "[Lights] = \"A\"");
+    const std::string path = (install.Root() / "SCRIPTS/Texts.ksf").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    app.CloseDocument(doc);
+    doc = app.OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_strDescription, description);
+    EXPECT_EQ(doc->m_strVersion, "1.0; beta");
+    EXPECT_EQ(doc->m_strAuthor1, "Stage;Crew ");
+    EXPECT_EQ(doc->m_strAuthor2, "[Lights] = \"A\"");
+    QString shown;
+    Run(kCfgScript, [&](QDialog& d) {
+        shown = Control<QPlainTextEdit>(d, 111)->toPlainText();
+        d.reject();
+    });
+    EXPECT_EQ(shown, "Lobby; fountain\n;at opening\n  [every] evening");
 }
 
 // File New offers the products sorted with Harnel16 chosen; Cancel makes no script. The Script

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -322,17 +323,126 @@ TEST_F(TriggerDialog, TypedNamesAreStoredAsTypedAndCancelKeepsTheTrigger) {
         Click(d, 1);
     });
     ASSERT_TRUE(seq->EditTrigger(&doc, CSeq::Start));
-    EXPECT_EQ(seq->m_aTriggers[CSeq::Start].m_strIoName, "Output 7");
+    // The blank is taken as the script file holds it in a trigger.
+    EXPECT_EQ(seq->m_aTriggers[CSeq::Start].m_strIoName, "Output_7");
     EXPECT_EQ(seq->m_aTriggers[CSeq::Start].m_nGoesOn, 1);
 
     WhenModal([](QDialog& d) {
-        EXPECT_EQ(Control<QComboBox>(d, 214)->currentText(), "Output 7");
+        EXPECT_EQ(Control<QComboBox>(d, 214)->currentText(), "Output_7");
         EXPECT_TRUE(Control<QRadioButton>(d, 212)->isChecked());
         QTest::keyClicks(Control<QComboBox>(d, 214)->lineEdit(), "x");
         Click(d, 2);
     });
     EXPECT_FALSE(seq->EditTrigger(&doc, CSeq::Start));
-    EXPECT_EQ(seq->m_aTriggers[CSeq::Start].m_strIoName, "Output 7");
+    EXPECT_EQ(seq->m_aTriggers[CSeq::Start].m_strIoName, "Output_7");
+}
+
+void TypeInto(QDialog& d, int id, const QString& text) {
+    QLineEdit* edit = Control<QComboBox>(d, id)->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// A name or value the script file could not hold in a trigger is refused on OK with the
+// character named; the dialog stays open on the field and the trigger keeps what it held.
+// Anything else is taken, and reads back from the saved script as it was taken.
+TEST_F(TriggerDialog, TextsTheFileCannotHoldAreRefusedAndTakenTextsReadBack) {
+    struct Case {
+        int field;
+        const char* text;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {214, "Door;1", "The Input Name must not contain ';'."},
+        {214, "Door,Open", "The Input Name must not contain ','."},
+        {215, "Count;", "The Variable must not contain ';'."},
+        {216, ";5", "The Variable or Literal must not contain ';'."},
+        {216, "5,6", "The Variable or Literal must not contain ','."},
+    };
+    CTrigger& trigger = seq->m_aTriggers[CSeq::Pause];
+    trigger.m_strIoName = "Before";
+    trigger.m_strVariable = "Count";
+    trigger.m_strValue = "3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui.Clear();
+        ui.QueueDialog([this](platform::DialogRequest& r) { return services.RunDialog(r); });
+        bool stayed = false;
+        bool onField = false;
+        WhenModal([&](QDialog& d) {
+            TypeInto(d, c.field, QString::fromLatin1(c.text));
+            Click(d, 208); // LT: not stored either
+            Click(d, 1);
+            stayed = d.isVisible();
+            // The drop-down's edit hands its focus to the drop-down.
+            auto* box = Control<QComboBox>(d, c.field);
+            onField = d.focusWidget() == box && box->lineEdit()->selectedText() == c.text;
+            if (stayed) {
+                // Corrected, the dialog closes on the next OK.
+                TypeInto(d, c.field, QStringLiteral("Fixed"));
+                Click(d, 1);
+                stayed = d.isVisible();
+            }
+            if (d.isVisible())
+                Click(d, 2);
+        });
+        seq->m_nNeedsCompile = 0;
+        EXPECT_TRUE(seq->EditTrigger(&doc, CSeq::Pause));
+        EXPECT_FALSE(stayed);
+        EXPECT_TRUE(onField);
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{c.refusal});
+        const std::string* const stored[] = {&trigger.m_strIoName, &trigger.m_strVariable,
+                                             &trigger.m_strValue};
+        EXPECT_EQ(*stored[c.field - 214], "Fixed");
+        EXPECT_EQ(trigger.m_wComparison, CTrigger::LT);
+        trigger.m_strIoName = "Before";
+        trigger.m_strVariable = "Count";
+        trigger.m_strValue = "3";
+        trigger.m_wComparison = CTrigger::EQ;
+    }
+
+    // Refused and cancelled: nothing stored.
+    ui.Clear();
+    ui.QueueDialog([this](platform::DialogRequest& r) { return services.RunDialog(r); });
+    WhenModal([](QDialog& d) {
+        TypeInto(d, 214, QStringLiteral("New"));
+        TypeInto(d, 216, QStringLiteral("1;2"));
+        Click(d, 1);
+        EXPECT_TRUE(d.isVisible());
+        Click(d, 2);
+    });
+    EXPECT_FALSE(seq->EditTrigger(&doc, CSeq::Pause));
+    EXPECT_EQ(ui.Texts(),
+              std::vector<std::string>{"The Variable or Literal must not contain ';'."});
+    EXPECT_EQ(trigger.m_strIoName, "Before");
+    EXPECT_EQ(trigger.m_strValue, "3");
+
+    // Taken texts read back from the saved script as the trigger holds them.
+    ui.QueueDialog([this](platform::DialogRequest& r) { return services.RunDialog(r); });
+    WhenModal([](QDialog& d) {
+        TypeInto(d, 214, QStringLiteral("Door-Open*1"));
+        TypeInto(d, 215, QStringLiteral("Level[2]"));
+        TypeInto(d, 216, QStringLiteral("\"x=1\""));
+        Click(d, 1);
+    });
+    ASSERT_TRUE(seq->EditTrigger(&doc, CSeq::Pause));
+    const CTrigger taken = trigger;
+    EXPECT_EQ(taken.m_strIoName, "Door-Open*1");
+    EXPECT_EQ(taken.m_strVariable, "Level[2]");
+    EXPECT_EQ(taken.m_strValue, "\"x=1\"");
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "trigger_dialog_texts.ksf").string();
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    CVLDoc reopened{app.App()};
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    std::filesystem::remove(path);
+    ASSERT_FALSE(reopened.m_poSeqList.empty());
+    const CTrigger& read = reopened.m_poSeqList.front()->m_aTriggers[CSeq::Pause];
+    EXPECT_EQ(read.m_strIoName, taken.m_strIoName);
+    EXPECT_EQ(read.m_strVariable, taken.m_strVariable);
+    EXPECT_EQ(read.m_strValue, taken.m_strValue);
+    EXPECT_EQ(read.m_wComparison, taken.m_wComparison);
 }
 
 } // namespace
