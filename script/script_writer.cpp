@@ -26,21 +26,11 @@ inline bool IsWhite(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string_view TrimmedSlow(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && IsWhite(text[first]))
-        ++first;
-    while (last > first && IsWhite(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 // The text without its leading and trailing white space; most texts have none.
 std::string_view TrimmedView(std::string_view text) {
     if (text.empty() || (!IsWhite(text.front()) && !IsWhite(text.back())))
         return text;
-    return TrimmedSlow(text);
+    return TrimWhiteSpace(text);
 }
 
 std::size_t TrimmedLength(std::string_view text) {

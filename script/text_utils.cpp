@@ -9,14 +9,18 @@ bool IsNameWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string NormalizeName(std::string_view text, bool convertBlanks) {
+std::string_view TrimWhiteSpace(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && IsNameWhiteSpace(text[first]))
         ++first;
     while (last > first && IsNameWhiteSpace(text[last - 1]))
         --last;
-    std::string result(text.substr(first, last - first));
+    return text.substr(first, last - first);
+}
+
+std::string NormalizeName(std::string_view text, bool convertBlanks) {
+    std::string result(TrimWhiteSpace(text));
     if (convertBlanks) {
         bool inQuotes = false;
         for (char& c : result) {

@@ -11,6 +11,9 @@
 // Blank, tab, line feed, vertical tab, form feed and carriage return.
 bool IsNameWhiteSpace(char c);
 
+// The text without its leading and trailing white space (IsNameWhiteSpace).
+std::string_view TrimWhiteSpace(std::string_view text);
+
 // Removes leading and trailing white space; with convertBlanks, every white-space character
 // outside double quotes then becomes '_' (each '"' toggles the in-quotes state and stays).
 // Names are compared after this, without regard to case. Texts of any length are accepted.

@@ -2,6 +2,7 @@
 
 #include "script/event.h"
 #include "script/sequence.h"
+#include "script/text_utils.h"
 #include "script/trigger.h"
 
 #include <array>
@@ -168,15 +169,8 @@ const char* Noun(FileText kind) {
 // The forms the file gives every text of its kind: white space trimmed, turned into '_' where
 // it would end the field, tabs and line breaks made blanks where they would not.
 void ApplyForms(std::uint16_t rules, std::string& text) {
-    if (rules & kTrim) {
-        std::size_t first = 0;
-        std::size_t last = text.size();
-        while (first < last && IsWhite(text[first]))
-            ++first;
-        while (last > first && IsWhite(text[last - 1]))
-            --last;
-        text = text.substr(first, last - first);
-    }
+    if (rules & kTrim)
+        text = std::string(TrimWhiteSpace(text));
     bool quoted = false;
     for (char& c : text) {
         if (c == '"')
