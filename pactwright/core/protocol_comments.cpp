@@ -134,6 +134,8 @@ bool ProtocolComments::Command::Empty() const {
 
 ProtocolComments ProtocolComments::Read(std::string_view text, const CProtocol& protocol) {
     ProtocolComments out;
+    if (text.find(';') == std::string_view::npos)
+        return out; // no comment line
     std::string pending; // comment lines and the blank lines after the first of them
     bool commented = false;
     // Ties the pending comments to the line `where` (a function that answers its comments)
@@ -206,6 +208,9 @@ ProtocolComments ProtocolComments::Read(std::string_view text, const CProtocol& 
             }
             continue;
         }
+        // A key line ties only the comments above it, and most lines have none.
+        if (!commented)
+            continue;
         std::size_t equals = first;
         while (equals < line.size() && line[equals] != '=' && line[equals] != ';')
             ++equals;
