@@ -253,20 +253,23 @@ constexpr std::array<bool, 256> kFirstAttention = FirstAttention(Rules(kind));
 
 // The writer looks at every text of every event on each save: most texts hold none of the
 // characters a rule looks at, and are passed in one plain scan.
-template <FileText kind> bool MakeWritable(std::string& text) {
+template <FileText kind> [[gnu::always_inline]] inline bool MakeWritable(std::string& text) {
     constexpr std::uint16_t rules = Rules(kind);
-    if (text.empty())
+    const std::size_t size = text.size();
+    if (size == 0)
         return false;
-    bool closer = kFirstAttention<kind>[static_cast<unsigned char>(text.front())];
-    if (!closer && (rules & kTrim)) {
-        std::size_t last = text.size() - 1;
+    const char* const data = text.data();
+    bool closer = kFirstAttention<kind>[static_cast<unsigned char>(data[0])];
+    if (rules & kTrim) {
+        std::size_t last = size - 1;
         if (rules & kTrailingBlanks)
-            while (last > 0 && text[last] == ' ')
+            while (last > 0 && data[last] == ' ')
                 --last;
-        closer = IsWhite(text[last]);
+        closer |= IsWhite(data[last]);
     }
-    for (std::size_t i = 0; !closer && i < text.size(); ++i)
-        closer = kAttention<kind>[static_cast<unsigned char>(text[i])];
+    // Texts are short: one pass without an early way out costs less than a test per byte.
+    for (std::size_t i = 0; i < size; ++i)
+        closer |= kAttention<kind>[static_cast<unsigned char>(data[i])];
     return closer && MakeTextWritable(kind, text);
 }
 
@@ -339,11 +342,16 @@ bool MakeTriggerWritable(CTrigger& trigger) {
     return changed;
 }
 
-bool MakeSequenceWritable(CSeq& sequence) {
+bool MakeSequenceKeysWritable(CSeq& sequence) {
     bool changed = MakeSequenceNameWritable(sequence.m_strName);
     changed |= MakeTextWritable(FileText::KeyValue, sequence.m_strDescription);
     for (CTrigger& trigger : sequence.m_aTriggers)
         changed |= MakeTriggerWritable(trigger);
+    return changed;
+}
+
+bool MakeSequenceWritable(CSeq& sequence) {
+    bool changed = MakeSequenceKeysWritable(sequence);
     for (const auto& event : sequence.m_poEventList)
         changed |= MakeEventWritable(*event);
     return changed;

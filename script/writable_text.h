@@ -53,3 +53,5 @@ bool MakeTextWritable(FileText kind, std::string& text);
 bool MakeEventWritable(CEvnt& event);
 bool MakeTriggerWritable(CTrigger& trigger);
 bool MakeSequenceWritable(CSeq& sequence);
+// A sequence's own texts only: its name, description and triggers.
+bool MakeSequenceKeysWritable(CSeq& sequence);

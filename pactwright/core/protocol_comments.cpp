@@ -135,7 +135,7 @@ bool ProtocolComments::Command::Empty() const {
 ProtocolComments ProtocolComments::Read(std::string_view text, const CProtocol& protocol) {
     ProtocolComments out;
     if (text.find(';') == std::string_view::npos)
-        return out; // no comment line
+        return out;      // no comment line
     std::string pending; // comment lines and the blank lines after the first of them
     bool commented = false;
     // Ties the pending comments to the line `where` (a function that answers its comments)
