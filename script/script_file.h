@@ -70,8 +70,14 @@ public:
     ScriptFileWriter(const ScriptFileWriter&) = delete;
     ScriptFileWriter& operator=(const ScriptFileWriter&) = delete;
 
+    // Makes every text that WriteScript(flags, first, last) writes one the file holds as it
+    // stands, in the model too (an unnamed data or LCD string takes its default name), so that
+    // what the program keeps is what a reopen reads and the writer's rows need no form of their
+    // own.
+    void MakeTextsWritable(std::uint32_t flags, int first, int last);
     // Writes the sections `flags` chooses, sequences first to last (1-based), into the write
-    // buffer; stores a NUL at the cursor; answers the write-ok flag.
+    // buffer; stores a NUL at the cursor; answers the write-ok flag. The texts must be writable
+    // (MakeTextsWritable).
     bool WriteScript(std::uint32_t flags, int first, int last);
     void WriteBanner(std::string_view text, std::uint32_t flags);
     void WriteWindowPlacement();
@@ -94,7 +100,7 @@ private:
     // [Inputs], [Outputs], [Flags] and [Vars]: an entry whose name is `defaultWord` and its
     // number (input1, ...) and that has no comment is not written.
     void WriteResourceNames(const char* sectionName, const char* keyWord, const char* defaultWord,
-                            CProductResource* entries, std::size_t count);
+                            const CProductResource* entries, std::size_t count);
 
     CVLDoc& doc_;
 };

@@ -100,7 +100,62 @@ template <typename Array> std::size_t Count(const Array& entries, std::uint16_t 
     return std::min<std::size_t>(count, entries.size());
 }
 
+// The texts as the file holds them; a string without a name takes its default one.
+template <typename List> void MakeStringsWritable(List& list, const char* defaultWord) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto& item = *list[i];
+        MakeTextWritable(FileText::StringName, item.m_strName);
+        MakeTextWritable(FileText::StringData, item.m_strData);
+        MakeTextWritable(FileText::StringComment, item.m_strComment);
+        if (item.m_strName.empty())
+            item.m_strName = defaultWord + std::to_string(i + 1);
+    }
+}
+
 } // namespace
+
+void ScriptFileWriter::MakeTextsWritable(std::uint32_t flags, int first, int last) {
+    if (flags & CVLDoc::kWriteUnit)
+        for (std::string* text :
+             {&doc_.m_strDescription, &doc_.m_strVersion, &doc_.m_strAuthor1, &doc_.m_strAuthor2,
+              &doc_.m_strAuthor3, &doc_.m_strExternalFrequency})
+            MakeTextWritable(FileText::KeyValue, *text);
+    if (CProduct* p = doc_.m_pProduct.get()) {
+        auto names = [](auto& entries, std::uint16_t count) {
+            for (std::size_t i = 0; i < Count(entries, count); ++i) {
+                MakeTextWritable(FileText::ResourceName, entries[i].m_strName);
+                MakeTextWritable(FileText::Comment, entries[i].m_strComment);
+            }
+        };
+        if (flags & CVLDoc::kWriteInputs)
+            names(p->m_Inputs, p->m_wInputs);
+        if (flags & CVLDoc::kWriteOutputs)
+            names(p->m_Outputs, p->m_wOutputs);
+        if (flags & CVLDoc::kWriteFlags)
+            names(p->m_Flags, p->m_wFlags);
+        if (flags & CVLDoc::kWriteVars)
+            names(p->m_Vars, p->m_wVars);
+        if (flags & CVLDoc::kWritePorts)
+            for (std::size_t i = 0; i < Count(p->m_Ports, p->m_wPorts); ++i) {
+                CProductPort& port = p->m_Ports[i];
+                for (std::string* field :
+                     {&port.m_strName, &port.m_strBaudRate, &port.m_strParity, &port.m_strDataBits,
+                      &port.m_strStopBits, &port.m_strScsiAddress, &port.m_strProtocol,
+                      &port.m_strErrorSequence})
+                    MakeTextWritable(FileText::PortField, *field);
+                MakeTextWritable(FileText::Comment, port.m_strComment);
+            }
+    }
+    if ((flags & CVLDoc::kWriteDataStrings) && !doc_.m_poDataStrList.empty())
+        MakeStringsWritable(doc_.m_poDataStrList, "datastring");
+    if ((flags & CVLDoc::kWriteLcdStrings) && !doc_.m_poLcdStrList.empty())
+        MakeStringsWritable(doc_.m_poLcdStrList, "lcdstring");
+    // A sequence's header must read back as its name, and each row as its texts.
+    if ((flags & CVLDoc::kWriteSequences) && first >= 1 &&
+        last <= static_cast<int>(doc_.m_poSeqList.size()))
+        for (int number = first; number <= last; ++number)
+            MakeSequenceWritable(*doc_.m_poSeqList[static_cast<std::size_t>(number - 1)]);
+}
 
 bool ScriptFileWriter::WriteScript(std::uint32_t flags, int first, int last) {
     doc_.SetWriteOk(true);
@@ -139,16 +194,12 @@ bool ScriptFileWriter::WriteScript(std::uint32_t flags, int first, int last) {
 // ---- [Inputs], [Outputs], [Flags], [Vars] ----
 
 void ScriptFileWriter::WriteResourceNames(const char* sectionName, const char* keyWord,
-                                          const char* defaultWord, CProductResource* entries,
+                                          const char* defaultWord, const CProductResource* entries,
                                           std::size_t count) {
     doc_.WriteLine(std::nullopt);
     doc_.WriteLine("[" + std::string(sectionName) + "]");
     if (count == 0)
         return;
-    for (std::size_t i = 0; i < count; ++i) {
-        MakeTextWritable(FileText::ResourceName, entries[i].m_strName);
-        MakeTextWritable(FileText::Comment, entries[i].m_strComment);
-    }
     auto isDefault = [&](std::size_t i) {
         return entries[i].m_strComment.empty() &&
                entries[i].m_strName == defaultWord + std::to_string(i + 1);
@@ -172,25 +223,25 @@ void ScriptFileWriter::WriteResourceNames(const char* sectionName, const char* k
 }
 
 void ScriptFileWriter::WriteInputs() {
-    CProduct* p = doc_.m_pProduct.get();
+    const CProduct* p = doc_.m_pProduct.get();
     WriteResourceNames("Inputs", "Input", "input", p ? p->m_Inputs.data() : nullptr,
                        p ? Count(p->m_Inputs, p->m_wInputs) : 0);
 }
 
 void ScriptFileWriter::WriteOutputs() {
-    CProduct* p = doc_.m_pProduct.get();
+    const CProduct* p = doc_.m_pProduct.get();
     WriteResourceNames("Outputs", "Output", "output", p ? p->m_Outputs.data() : nullptr,
                        p ? Count(p->m_Outputs, p->m_wOutputs) : 0);
 }
 
 void ScriptFileWriter::WriteFlags() {
-    CProduct* p = doc_.m_pProduct.get();
+    const CProduct* p = doc_.m_pProduct.get();
     WriteResourceNames("Flags", "Flag", "flag", p ? p->m_Flags.data() : nullptr,
                        p ? Count(p->m_Flags, p->m_wFlags) : 0);
 }
 
 void ScriptFileWriter::WriteVars() {
-    CProduct* p = doc_.m_pProduct.get();
+    const CProduct* p = doc_.m_pProduct.get();
     WriteResourceNames("Vars", "Var", "var", p ? p->m_Vars.data() : nullptr,
                        p ? Count(p->m_Vars, p->m_wVars) : 0);
 }
@@ -198,7 +249,7 @@ void ScriptFileWriter::WriteVars() {
 // ---- [Ports] ----
 
 void ScriptFileWriter::WritePorts() {
-    CProduct* p = doc_.m_pProduct.get();
+    const CProduct* p = doc_.m_pProduct.get();
     const std::size_t count = p ? Count(p->m_Ports, p->m_wPorts) : 0;
     if (count == 0)
         return; // not even the header
@@ -207,12 +258,7 @@ void ScriptFileWriter::WritePorts() {
 
     std::size_t wName = 0, wBaud = 0, wProtocol = 0, wError = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        CProductPort& port = p->m_Ports[i];
-        for (std::string* field : {&port.m_strName, &port.m_strBaudRate, &port.m_strParity,
-                                   &port.m_strDataBits, &port.m_strStopBits, &port.m_strScsiAddress,
-                                   &port.m_strProtocol, &port.m_strErrorSequence})
-            MakeTextWritable(FileText::PortField, *field);
-        MakeTextWritable(FileText::Comment, port.m_strComment);
+        const CProductPort& port = p->m_Ports[i];
         wName = std::max(wName, port.m_strName.size());
         wBaud = std::max(wBaud, port.m_strBaudRate.size());
         wProtocol = std::max(wProtocol, port.m_strProtocol.size());
@@ -258,18 +304,6 @@ void ScriptFileWriter::WritePorts() {
 
 namespace {
 
-// The texts as the file holds them; a string without a name takes its default one.
-template <typename List> void MakeStringsWritable(List& list, const char* defaultWord) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        auto& item = *list[i];
-        MakeTextWritable(FileText::StringName, item.m_strName);
-        MakeTextWritable(FileText::StringData, item.m_strData);
-        MakeTextWritable(FileText::StringComment, item.m_strComment);
-        if (item.m_strName.empty())
-            item.m_strName = defaultWord + std::to_string(i + 1);
-    }
-}
-
 template <typename List, typename Write> void WriteStrings(const List& list, Write&& writeLine) {
     std::size_t wName = 0, wData = 0;
     for (const auto& item : list) {
@@ -297,7 +331,6 @@ void ScriptFileWriter::WriteDataStrings() {
     doc_.WriteLine("[DataStrings]");
     if (doc_.m_poDataStrList.empty())
         return;
-    MakeStringsWritable(doc_.m_poDataStrList, "datastring");
     WriteStrings(doc_.m_poDataStrList, [this](const std::string& key, const std::string& value) {
         doc_.WriteLine(key, value);
     });
@@ -308,7 +341,6 @@ void ScriptFileWriter::WriteLcdStrings() {
     doc_.WriteLine("[LcdStrings]");
     if (doc_.m_poLcdStrList.empty())
         return;
-    MakeStringsWritable(doc_.m_poLcdStrList, "lcdstring");
     WriteStrings(doc_.m_poLcdStrList, [this](const std::string& key, const std::string& value) {
         doc_.WriteLine(key, value);
     });
@@ -347,13 +379,6 @@ void ScriptFileWriter::WriteSequences(int first, int last, std::uint32_t flags) 
 
     for (int number = first; number <= last; ++number) {
         CSeq& seq = *doc_.m_poSeqList[static_cast<std::size_t>(number - 1)];
-        // The header must read back as the sequence's name: a name the file cannot hold (one
-        // that reached the model by a way that does not already keep it writable) takes the
-        // form the reader will find, in the model too, as an unnamed string takes its name.
-        MakeSequenceNameWritable(seq.m_strName);
-        MakeTextWritable(FileText::KeyValue, seq.m_strDescription);
-        for (CTrigger& trigger : seq.m_aTriggers)
-            MakeTriggerWritable(trigger);
         if (doc_.m_nWriteHeaders)
             WriteBanner("Sequence " + std::to_string(number) + ":  " + seq.m_strName, flags);
         else
@@ -416,12 +441,6 @@ void ScriptFileWriter::WriteEventTable(CSeq& sequence, std::uint32_t flags) {
     std::size_t texts = 0;
     std::size_t lengths = 0;
     for (const auto& event : sequence.m_poEventList) {
-        // The texts as the file holds them, so that what the program keeps is what a reopen
-        // reads; the rows then need no form of their own. The counting pass leaves this to the
-        // real one: a text made writable there changes the total, and WriteScriptToBuffer
-        // then measures and writes once more.
-        if (!counting)
-            MakeEventWritable(*event);
         const CEvnt& e = *event;
         wLabel = std::max(wLabel, e.m_strLabel.size());
         wEvent = std::max(wEvent, e.m_strEvent.size());

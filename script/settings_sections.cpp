@@ -10,7 +10,6 @@
 #include "script/product.h"
 #include "script/text_utils.h"
 #include "script/time_conversions.h"
-#include "script/writable_text.h"
 
 #include <algorithm>
 #include <array>
@@ -70,10 +69,6 @@ void ScriptFileWriter::WriteUnitSection(std::uint32_t flags) {
         doc_.WriteLine("FileFormat", "1.0");
         doc_.WriteLine("FileFormatType", "Ascii");
     }
-    // The texts as the file holds them, in the model too.
-    for (std::string* text : {&doc_.m_strDescription, &doc_.m_strVersion, &doc_.m_strAuthor1,
-                              &doc_.m_strAuthor2, &doc_.m_strAuthor3, &doc_.m_strExternalFrequency})
-        MakeTextWritable(FileText::KeyValue, *text);
     if (!doc_.m_strDescription.empty())
         doc_.WriteLine("Description", doc_.m_strDescription);
     if (!doc_.m_strVersion.empty())

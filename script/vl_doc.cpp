@@ -138,7 +138,9 @@ bool CVLDoc::ReadScript(const std::string& path) {
 }
 
 bool CVLDoc::WriteScript(std::uint32_t flags, int first, int last) {
-    return ScriptFileWriter(*this).WriteScript(flags, first, last);
+    ScriptFileWriter writer(*this);
+    writer.MakeTextsWritable(flags, first, last);
+    return writer.WriteScript(flags, first, last);
 }
 
 AppServices& CVLDoc::Services() const {
@@ -667,15 +669,11 @@ std::string_view CVLDoc::WrittenText() const {
 }
 
 bool CVLDoc::WriteScriptToBuffer(std::uint32_t flags, int first, int last) {
-    // The counting pass copies nothing; its total is the text's exact length, unless the real
-    // pass made texts writable that changed it: then both passes once more, on those texts.
-    for (int pass = 0;; ++pass) {
-        BeginWriteBuffer(0);
-        WriteScript(flags, first, last);
-        const std::size_t counted = WriteTotal();
-        BeginWriteBuffer(counted + 1);
-        const bool written = WriteScript(flags, first, last);
-        if (WriteTotal() == counted || pass == 1)
-            return written && WriteTotal() == counted;
-    }
+    ScriptFileWriter writer(*this);
+    writer.MakeTextsWritable(flags, first, last);
+    // The counting pass copies nothing; its total is the text's exact length.
+    BeginWriteBuffer(0);
+    writer.WriteScript(flags, first, last);
+    BeginWriteBuffer(WriteTotal() + 1);
+    return writer.WriteScript(flags, first, last);
 }
