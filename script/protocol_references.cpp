@@ -5,6 +5,25 @@
 
 #include <algorithm>
 
+int NumberedLineName(std::string_view name, std::string_view prefix, int count) {
+    // The number as it is written for n: one or two digits, no leading zero.
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 2)
+        return 0;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if ((name[i] | 0x20) != prefix[i])
+            return 0;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.front() == '0')
+        return 0;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n <= count ? n : 0;
+}
+
 namespace {
 
 // IsNameWhiteSpace, with the call saved for the characters above the blank, which no white
@@ -23,23 +42,7 @@ int NumberedLine(std::string_view text, std::string_view prefix, int count) {
         ++first;
     while (last > first && IsBlank(text[last - 1]))
         --last;
-    const std::string_view name = text.substr(first, last - first);
-    // The number as it is written for n: one or two digits, no leading zero.
-    if (name.size() <= prefix.size() || name.size() > prefix.size() + 2)
-        return 0;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if ((name[i] | 0x20) != prefix[i])
-            return 0;
-    const std::string_view digits = name.substr(prefix.size());
-    if (digits.front() == '0')
-        return 0;
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n <= count ? n : 0;
+    return NumberedLineName(text.substr(first, last - first), prefix, count);
 }
 
 bool IsAsciiAlnum(char c) {

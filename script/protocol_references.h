@@ -54,6 +54,10 @@ struct MissingLineReference {
 // compiler reads them: "Param1".."Param10" and "Byte1".."Byte20", blanks trimmed, no case.
 std::vector<MissingLineReference> FindMissingLineReferences(const CCmnd& command);
 
+// 1-based n when `name` is exactly prefix + n for n from 1 to count, written as "Param%d" writes
+// it (no leading zero), without regard to case (`prefix` is given in small letters); else 0.
+int NumberedLineName(std::string_view name, std::string_view prefix, int count);
+
 // "Param7" or "Byte5".
 std::string MissingLineName(const MissingLineReference& reference);
 // How many lines of that kind the command has: "no parameters", "only 1 byte line",

@@ -1,6 +1,7 @@
 #include "pactwright/core/protocol_comments.h"
 
 #include "platform/paths.h"
+#include "script/protocol_references.h"
 
 #include <algorithm>
 #include <vector>
@@ -51,24 +52,6 @@ constexpr CommandKey kCommandKeys[] = {
     {"MessageAck", CommandLine::MessageAck},   {"CompletionAck", CommandLine::CompletionAck},
     {"Message", CommandLine::Message},
 };
-
-// The number n of a key "<prefix>n" as the reader forms it ("Param%d"), from 1 to `max`; 0
-// for any other key.
-int NumberedKey(std::string_view key, std::string_view prefix, int max) {
-    if (key.size() <= prefix.size() ||
-        !platform::EqualsNoCase(key.substr(0, prefix.size()), prefix))
-        return 0;
-    const std::string_view digits = key.substr(prefix.size());
-    if (digits.size() > 2 || digits[0] == '0')
-        return 0;
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n <= max ? n : 0;
-}
 
 bool IsBlankOrTab(char c) {
     return c == ' ' || c == '\t';
@@ -226,12 +209,12 @@ ProtocolComments ProtocolComments::Read(std::string_view text, const CProtocol& 
             for (const CommandKey& known : kCommandKeys)
                 if (platform::EqualsNoCase(key, known.key))
                     tie([&]() -> std::string& { return comments().before[Index(known.line)]; });
-            if (const int n = NumberedKey(key, "Param", CCmnd::kMaxParams);
+            if (const int n = NumberedLineName(key, "param", CCmnd::kMaxParams);
                 n > 0 && n <= command->m_nParamCount)
                 tie([&]() -> std::string& {
                     return comments().params.before[static_cast<std::size_t>(n - 1)];
                 });
-            if (const int n = NumberedKey(key, "Byte", CCmnd::kMaxBytes);
+            if (const int n = NumberedLineName(key, "byte", CCmnd::kMaxBytes);
                 n > 0 && n <= command->m_nByteCount)
                 tie([&]() -> std::string& {
                     return comments().bytes.before[static_cast<std::size_t>(n - 1)];
