@@ -174,6 +174,9 @@ void CLeftView::CopyCommand(bool cut) {
     if (!command || !services_.scratch)
         return;
     CopyCommandTexts(*command, *services_.scratch);
+    // The comment lines above the command and among its lines go with it.
+    if (services_.scratchComments)
+        *services_.scratchComments = doc_.CommentsOf(static_cast<std::size_t>(item - 1));
     if (cut) {
         doc_.RemoveCommand(static_cast<std::size_t>(item - 1));
         doc_.SetModifiedFlag(true);
@@ -181,9 +184,8 @@ void CLeftView::CopyCommand(bool cut) {
     }
 }
 
-void CLeftView::Append(std::unique_ptr<CCmnd> command) {
-    CCmnd* added = command.get();
-    doc_.Protocol().m_poCmndList.push_back(std::move(command));
+void CLeftView::Append(std::unique_ptr<CCmnd> command, CommandComments comments) {
+    CCmnd* added = doc_.AppendCommand(std::move(command), std::move(comments));
     doc_.SetModifiedFlag(true);
     hints::Send(doc_, hints::CommandAdded{added});
 }
@@ -193,7 +195,8 @@ void CLeftView::OnEditPaste() {
         return;
     auto command = std::make_unique<CCmnd>(services_.scratch->m_strName);
     CopyCommandTexts(*services_.scratch, *command);
-    Append(std::move(command));
+    Append(std::move(command),
+           services_.scratchComments ? *services_.scratchComments : CommandComments());
 }
 
 void CLeftView::OnNewCommand() {

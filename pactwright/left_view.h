@@ -45,7 +45,8 @@ public:
 
 private:
     void CopyCommand(bool cut);
-    void Append(std::unique_ptr<CCmnd> command);
+    // Adds the command at the end under a name of its own, with the comment lines it brings.
+    void Append(std::unique_ptr<CCmnd> command, CommandComments comments = {});
     // Shows the model; `keepExpanded` keeps the categories open that were open.
     void Render(bool keepExpanded);
     // Selects, without telling the grid, the item of what the grid shows.

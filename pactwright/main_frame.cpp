@@ -65,6 +65,7 @@ CMainFrame::CMainFrame(CPactwrightApp& app)
     DeclareCommands();
     printing_.setUpPrinter = [this](QPrinter& printer) { SetUpPrinter(printer); };
     services_.scratch = &app_.Scratch();
+    services_.scratchComments = &app_.ScratchComments();
     services_.printing = &printing_;
 
     shell::RegisterTypedView<CLeftView, CPactwrightDoc>(Views(), "CLeftView", services_);

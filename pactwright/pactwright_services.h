@@ -2,6 +2,7 @@
 // in step.
 #pragma once
 
+#include "pactwright/core/protocol_comments.h"
 #include "platform/update_hint.h"
 #include "script/protocol.h"
 #include "views/gridbase/print_services.h"
@@ -9,9 +10,10 @@
 namespace pactwright {
 
 struct PactwrightServices {
-    CCmnd* scratch = nullptr;                 // the command clipboard, shared by all documents
-    views::PrintServices* printing = nullptr; // the print dialogs
-    int nextGridId = 1000;                    // each grid window takes one
+    CCmnd* scratch = nullptr;                   // the command clipboard, shared by all documents
+    CommandComments* scratchComments = nullptr; // the comment lines that came with it
+    views::PrintServices* printing = nullptr;   // the print dialogs
+    int nextGridId = 1000;                      // each grid window takes one
 };
 
 // The hints by which the views of one document keep in step, sent and read as the platform's

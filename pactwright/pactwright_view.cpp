@@ -111,13 +111,31 @@ void CPactwrightView::FillGrid(int item) {
     shownItem_ = item;
     shownCommand_ = CommandOfItem(doc_.Protocol(), item);
     grid_->EnablePainting(true);
-    grid_->FitColumnWidths(0, 1, 0, 1);
-    for (int c = 0; c < 2; ++c) {
-        int width = 0;
-        if (grid_->ReadColumnWidth(c, width) == 0 && width < kMinimumColumnWidth)
-            grid_->ResizeColumn(c, kMinimumColumnWidth);
-    }
+    FitColumns();
     grid_->RepaintAll();
+}
+
+void CPactwrightView::FitColumns() {
+    // The fit is capped at the width of the cell area as it is laid out now, and the widths it
+    // makes may bring a scroll bar that narrows the area: it runs until they hold.
+    grid_->RelayoutChildren();
+    for (int pass = 0; pass < 3; ++pass) {
+        const std::pair<int, int> before = ColumnWidths();
+        grid_->FitColumnWidths(0, 1, 0, 1);
+        for (int c = 0; c < 2; ++c) {
+            int width = 0;
+            if (grid_->ReadColumnWidth(c, width) == 0 && width < kMinimumColumnWidth)
+                grid_->ResizeColumn(c, kMinimumColumnWidth);
+        }
+        if (ColumnWidths() == before)
+            break;
+    }
+    grid_->RelayoutChildren();
+    fitted_ = ColumnWidths();
+}
+
+std::pair<int, int> CPactwrightView::ColumnWidths() const {
+    return {grid_->GetColumnWidth(0), grid_->GetColumnWidth(1)};
 }
 
 void CPactwrightView::OnUpdate(platform::View*, long hint, void* object) {
@@ -137,6 +155,10 @@ void CPactwrightView::OnUpdate(platform::View*, long hint, void* object) {
         const CCmnd* command = changed->command;
         if ((command && command == shownCommand_) || (!command && shownItem_ == kDeviceItem))
             FillGrid(shownItem_);
+    } else if (hint == 0 && shownItem_ == kDeviceItem) {
+        // The document as a whole, after a save under a new name: the device's File Name row
+        // shows the new path.
+        FillGrid(kDeviceItem);
     }
 }
 
@@ -354,6 +376,12 @@ void CPactwrightView::PrintPreview() {
 void CPactwrightView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     grid_->setGeometry(rect());
+    // Columns as the last fit made them fit again at the new size: a window opened small and
+    // then maximised shows what the small one cut off. Widths the user set stay.
+    if (gridCreated_ && ColumnWidths() == fitted_) {
+        FitColumns();
+        grid_->RepaintAll();
+    }
 }
 
 void CPactwrightView::focusInEvent(QFocusEvent* event) {

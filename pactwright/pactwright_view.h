@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QWidget>
 #include <string>
+#include <utility>
 
 class QPainter;
 class QPrinter;
@@ -70,6 +71,9 @@ private:
     void RenderJob(QPrinter& printer, int lastPage);
     void ItemChanged();
     int RemovableNumber(const char* prefix) const;
+    // Fits both columns to what they hold, at least kMinimumColumnWidth wide.
+    void FitColumns();
+    std::pair<int, int> ColumnWidths() const;
 
     CPactwrightDoc& doc_;
     PactwrightServices& services_;
@@ -77,6 +81,7 @@ private:
     bool gridCreated_ = false;
     int shownItem_ = -1;
     const CCmnd* shownCommand_ = nullptr;
+    std::pair<int, int> fitted_{-1, -1}; // the widths the last fit made
     // A print job's listing, line height, usable page height and fonts.
     std::string listing_;
     int lineHeight_ = 0;

@@ -1,5 +1,9 @@
 #include "pactwright/core/command_edits.h"
 
+#include "platform/paths.h"
+
+#include <charconv>
+
 namespace pactwright {
 
 void CopyCommandTexts(const CCmnd& from, CCmnd& to) {
@@ -33,6 +37,36 @@ std::unique_ptr<CCmnd> MakeMessageOutCommand() {
     command->m_Params[1].m_strText = "datastring|string, \"A valid Data or local String\"";
     command->m_nParamCount = 2;
     return command;
+}
+
+std::string FreeCommandName(const CProtocol& protocol, const std::string& name) {
+    const auto taken = [&](const std::string& candidate) {
+        for (const auto& command : protocol.m_poCmndList)
+            if (platform::EqualsNoCase(command->m_strName, candidate))
+                return true;
+        return false;
+    };
+    if (!taken(name))
+        return name;
+    // "Fan:Speed 2" copied again gives "Fan:Speed 3", not "Fan:Speed 2 2".
+    std::string base = name;
+    unsigned long number = 1;
+    if (const std::size_t blank = name.rfind(' ');
+        blank != std::string::npos && blank + 1 < name.size()) {
+        const char* first = name.data() + blank + 1;
+        const char* last = name.data() + name.size();
+        unsigned long read = 0;
+        const auto [end, ec] = std::from_chars(first, last, read);
+        if (ec == std::errc() && end == last && *first != '0' && read < 1000000) {
+            base = name.substr(0, blank);
+            number = read;
+        }
+    }
+    for (;;) {
+        std::string candidate = base + " " + std::to_string(++number);
+        if (!taken(candidate))
+            return candidate;
+    }
 }
 
 } // namespace pactwright

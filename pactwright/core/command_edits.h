@@ -5,6 +5,7 @@
 #include "script/protocol.h"
 
 #include <memory>
+#include <string>
 
 namespace pactwright {
 
@@ -14,5 +15,9 @@ void CopyCommandTexts(const CCmnd& from, CCmnd& to);
 std::unique_ptr<CCmnd> MakeNewCommand();
 // The one command of a new document.
 std::unique_ptr<CCmnd> MakeMessageOutCommand();
+// `name` when no command of `protocol` has it (capitals aside), else the first free one of
+// `name` with " 2", " 3" and so on after it (a number it ends in already counts on from
+// there): Velmora would only ever use the first of two commands of one name.
+std::string FreeCommandName(const CProtocol& protocol, const std::string& name);
 
 } // namespace pactwright

@@ -3,6 +3,7 @@
 // pactwright.ini, and the command line.
 #pragma once
 
+#include "pactwright/core/protocol_comments.h"
 #include "platform/recent_file_list.h"
 #include "script/protocol.h"
 
@@ -19,6 +20,8 @@ public:
     CPactwrightApp();
 
     CCmnd& Scratch() { return *scratch_; }
+    // The comment lines of the command last copied, pasted with it.
+    CommandComments& ScratchComments() { return scratchComments_; }
 
     // The installation's protocol folder: the "Protocol" folder (any case) beside the
     // program's folder. `programDir` is the folder that holds the program.
@@ -44,6 +47,7 @@ private:
     void SaveRecentFiles();
 
     std::unique_ptr<CCmnd> scratch_;
+    CommandComments scratchComments_;
     CRecentFileList recent_;
     std::filesystem::path profilePath_;
     std::string profileProblem_; // the last settings-file failure told to the user

@@ -287,6 +287,19 @@ void CPactwrightDoc::RemoveCommand(std::size_t index) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+CommandComments CPactwrightDoc::CommentsOf(std::size_t index) const {
+    const auto& list = protocol_.m_poCmndList;
+    return index < list.size() ? comments_.Of(*list[index]) : CommandComments();
+}
+
+CCmnd* CPactwrightDoc::AppendCommand(std::unique_ptr<CCmnd> command, CommandComments comments) {
+    command->m_strName = FreeCommandName(protocol_, command->m_strName);
+    CCmnd* added = command.get();
+    protocol_.m_poCmndList.push_back(std::move(command));
+    comments_.Give(*added, std::move(comments));
+    return added;
+}
+
 bool CPactwrightDoc::ConfirmMissingLines() const {
     std::string lines;
     for (const auto& command : protocol_.m_poCmndList)
@@ -345,6 +358,8 @@ bool CPactwrightDoc::DoSave(const std::string& name, bool replace) {
     if (!OnSaveDocument(path))
         return false;
     if (replace) {
+        // The File Name row shows where the protocol now is.
+        protocol_.m_strPath = path;
         SetPathName(path);
         if (onPathChosen)
             onPathChosen(path);

@@ -8,6 +8,7 @@
 #include "script/protocol.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace pactwright {
@@ -30,6 +31,11 @@ public:
     // Takes the command at list position `index` out of the protocol, and its comment lines
     // with it.
     void RemoveCommand(std::size_t index);
+    // The comment lines of the command at list position `index`, which Copy takes with it.
+    CommandComments CommentsOf(std::size_t index) const;
+    // Appends `command` (New Command, Paste) under a name no other command has, with the
+    // comment lines it brings; answers it.
+    CCmnd* AppendCommand(std::unique_ptr<CCmnd> command, CommandComments comments = {});
 
     // Asks, before a save, about Param and Byte lines the commands' templates name but do not
     // have (Velmora refuses to compile them); false when the user cancels.

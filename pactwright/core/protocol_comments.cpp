@@ -57,6 +57,24 @@ bool IsBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
+// Blanks the reader passes over before a header or a key; a form feed or a vertical tab is
+// no such blank, but a line where only they and blanks stand before its ';' is a comment all
+// the same, for the reader takes no key from it.
+bool IsCommentBlank(char c) {
+    return IsBlankOrTab(c) || c == '\f' || c == '\v';
+}
+
+// Whether a line of `text` has a header whose ']' is followed by more than its line end: the
+// rest is kept. Headers are few; this runs over their brackets only.
+bool HasHeaderRest(std::string_view text) {
+    for (std::size_t close = text.find(']'); close != std::string_view::npos;
+         close = text.find(']', close + 1)) {
+        if (close + 1 < text.size() && text[close + 1] != '\r' && text[close + 1] != '\n')
+            return true;
+    }
+    return false;
+}
+
 // Where each of a command's numbered lines (parameters or byte lines) went: `texts` are the
 // lines now. A line's comments stay with its text where that text still stands; otherwise
 // they go with the first line that has its text and has no comments of its own; otherwise,
@@ -102,7 +120,9 @@ std::array<std::string, N> PlaceNumbered(const std::array<std::string, N>& befor
 
 } // namespace
 
-bool ProtocolComments::Command::Empty() const {
+bool CommandComments::Empty() const {
+    if (!headerRest.empty())
+        return false;
     for (const std::string& lines : before)
         if (!lines.empty())
             return false;
@@ -117,8 +137,9 @@ bool ProtocolComments::Command::Empty() const {
 
 ProtocolComments ProtocolComments::Read(std::string_view text, const CProtocol& protocol) {
     ProtocolComments out;
-    if (text.find(';') == std::string_view::npos)
-        return out;      // no comment line
+    if (text.find(';') == std::string_view::npos && text.find('\f') == std::string_view::npos &&
+        text.find('\v') == std::string_view::npos && !HasHeaderRest(text))
+        return out;      // no comment line, nothing after a header's name
     std::string pending; // comment lines and the blank lines after the first of them
     bool commented = false;
     // Ties the pending comments to the line `where` (a function that answers its comments)
@@ -156,7 +177,11 @@ ProtocolComments ProtocolComments::Read(std::string_view text, const CProtocol& 
         std::size_t first = 0;
         while (first < line.size() && IsBlankOrTab(line[first]))
             ++first;
-        if (first == line.size() || line[first] == ';') {
+        std::size_t mark = first;
+        while (mark < line.size() && IsCommentBlank(line[mark]))
+            ++mark;
+        if (mark == line.size() || line[mark] == ';') {
+            // A form feed or a vertical tab is kept as a comment's would be.
             if (first < line.size())
                 commented = true;
             if (commented)
@@ -188,6 +213,10 @@ ProtocolComments ProtocolComments::Read(std::string_view text, const CProtocol& 
                 tie([&]() -> std::string& {
                     return comments().before[Index(CommandLine::Header)];
                 });
+                if (close + 1 < line.size()) {
+                    comments().headerRest = line.substr(close + 1);
+                    comments().nameRead = command->m_strName;
+                }
             }
             continue;
         }
@@ -250,6 +279,11 @@ ProtocolComments ProtocolComments::PlacedIn(const CProtocol& protocol) const {
         const Command& old = found->second;
         Command placed;
         placed.before = old.before;
+        // A renamed command's header is its new name alone.
+        if (c.m_strName == old.nameRead) {
+            placed.headerRest = old.headerRest;
+            placed.nameRead = old.nameRead;
+        }
         // Written only with a value.
         const std::pair<CommandLine, const std::string*> optional[] = {
             {CommandLine::Supported, &c.m_strSupported},
@@ -288,6 +322,18 @@ void ProtocolComments::Forget(const CCmnd* command) {
     commands_.erase(command);
 }
 
+CommandComments ProtocolComments::Of(const CCmnd& command) const {
+    const auto found = commands_.find(&command);
+    return found == commands_.end() ? CommandComments() : found->second;
+}
+
+void ProtocolComments::Give(const CCmnd& command, CommandComments comments) {
+    if (comments.Empty())
+        commands_.erase(&command);
+    else
+        commands_[&command] = std::move(comments);
+}
+
 void ProtocolComments::Clear() {
     *this = ProtocolComments();
 }
@@ -315,6 +361,11 @@ std::string_view ProtocolComments::BeforeParam(const CCmnd& command, int index) 
     if (found == commands_.end() || index < 0 || index >= CCmnd::kMaxParams)
         return {};
     return found->second.params.before[static_cast<std::size_t>(index)];
+}
+
+std::string_view ProtocolComments::HeaderRest(const CCmnd& command) const {
+    const auto found = commands_.find(&command);
+    return found == commands_.end() ? std::string_view() : found->second.headerRest;
 }
 
 std::string_view ProtocolComments::BeforeByte(const CCmnd& command, int index) const {

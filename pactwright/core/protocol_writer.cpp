@@ -34,8 +34,8 @@ constexpr std::array<std::string_view, CCmnd::kMaxBytes> kByteKeys = {
     "byte8",  "byte9",  "byte10", "byte11", "byte12", "byte13", "byte14",
     "byte15", "byte16", "byte17", "byte18", "byte19", "byte20"};
 
-// The file's lines, given to `out` as Line(key, value), Line(key), Section(name, before) and
-// Raw(lines), with the comment lines of `comments` (when given) before the lines they belong
+// The file's lines, given to `out` as Line(key, value), Line(key), Section(name, before, rest)
+// and Raw(lines), with the comment lines of `comments` (when given) before the lines they belong
 // to. The text is some thirty short lines per command: it is measured first, then copied into
 // a text of its exact size, which costs less than appending each piece.
 template <typename Out>
@@ -81,7 +81,8 @@ void PutProtocol(const CProtocol& p, const ProtocolComments* comments, Out& out)
                 commandLine(at, key, value);
         };
         out.Section(c->m_strName,
-                    comments ? comments->Before(*c, CommandLine::Header) : std::string_view());
+                    comments ? comments->Before(*c, CommandLine::Header) : std::string_view(),
+                    comments ? comments->HeaderRest(*c) : std::string_view());
         commandLine(CommandLine::Description, "description", c->m_strDescription);
         putIfSet(CommandLine::Supported, "supported", c->m_strSupported);
         putIfSet(CommandLine::Retries, "retries", c->m_strRetries);
@@ -112,9 +113,9 @@ public:
         size_ += key.size() + value.size() + 3;
     }
     void Line(std::string_view key) { size_ += key.size() + 2; }
-    // "\r\n", the lines before it, "[name]\r\n"
-    void Section(std::string_view name, std::string_view before) {
-        size_ += name.size() + 6 + before.size();
+    // "\r\n", the lines before it, "[name]", the rest of the header line, "\r\n"
+    void Section(std::string_view name, std::string_view before, std::string_view rest) {
+        size_ += name.size() + 6 + before.size() + rest.size();
     }
     void Raw(std::string_view lines) { size_ += lines.size(); }
     std::size_t Size() const { return size_; }
@@ -137,12 +138,13 @@ public:
         Put(key);
         End();
     }
-    void Section(std::string_view name, std::string_view before) {
+    void Section(std::string_view name, std::string_view before, std::string_view rest) {
         End();
         Put(before);
         *at_++ = '[';
         Put(name);
         *at_++ = ']';
+        Put(rest);
         End();
     }
     void Raw(std::string_view lines) { Put(lines); }

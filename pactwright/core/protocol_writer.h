@@ -15,7 +15,8 @@ namespace pactwright {
 void WriteLine(std::string& out, std::string_view key, std::string_view value);
 void WriteLine(std::string& out, std::string_view key);
 // The whole text of the protocol, with `comments` (placed in it) before the lines they belong
-// to. Throws std::bad_alloc only when memory runs out.
+// to and the rest of each header line they hold. Throws std::bad_alloc only when memory runs
+// out.
 std::string WriteProtocolText(const CProtocol& protocol,
                               const ProtocolComments* comments = nullptr);
 

@@ -563,6 +563,125 @@ TEST_F(PactwrightWindow, TreeCommandsCopyCutPasteNewAndRemove) {
     EXPECT_EQ(TreeShape(Tree()), "Name of Protocol as it will appear in Velmora(MessageOut)");
 }
 
+// Paste and New Command in the tree give the command a name no other command has (Velmora uses
+// only the first of two of one name); a command goes with the comment lines above and among its
+// lines, also when it is cut and pasted.
+TEST_F(PactwrightWindow, PastedCommandsTakeNamesOfTheirOwnAndKeepTheirComments) {
+    const std::string path =
+        WriteProtocol("Fans.pcl", "[Device]\r\nMaker=M\r\n\r\n; the fan's speed\r\n[Fan:Speed]\r\n"
+                                  "; its level\r\nParam1=byte\r\nMessage=@byte(param1)\r\n\r\n"
+                                  "; the lamp\r\n[Lamp:On]\r\nMessage=h01\r\n");
+    CPactwrightDoc* doc = frame->OpenFile(path);
+    ASSERT_NE(doc, nullptr);
+    Focus(&Tree());
+    const auto names = [&] {
+        std::string out;
+        for (const auto& command : doc->Protocol().m_poCmndList)
+            out += (out.empty() ? "" : ", ") + command->m_strName;
+        return out;
+    };
+    struct Step {
+        int select; // the tree item the command acts on
+        unsigned command;
+        const char* names;
+    } steps[] = {
+        {1, kEditCopy, "Fan:Speed, Lamp:On"},
+        {1, kEditPaste, "Fan:Speed, Lamp:On, Fan:Speed 2"},
+        {1, kEditPaste, "Fan:Speed, Lamp:On, Fan:Speed 2, Fan:Speed 3"},
+        {3, kEditCopy, "Fan:Speed, Lamp:On, Fan:Speed 2, Fan:Speed 3"},
+        {3, kEditPaste, "Fan:Speed, Lamp:On, Fan:Speed 2, Fan:Speed 3, Fan:Speed 4"},
+        {2, kEditCut, "Fan:Speed, Fan:Speed 2, Fan:Speed 3, Fan:Speed 4"},
+        {1, kEditPaste, "Fan:Speed, Fan:Speed 2, Fan:Speed 3, Fan:Speed 4, Lamp:On"},
+        {1, kNewCommand, "Fan:Speed, Fan:Speed 2, Fan:Speed 3, Fan:Speed 4, Lamp:On, New Command"},
+        {1, kNewCommand,
+         "Fan:Speed, Fan:Speed 2, Fan:Speed 3, Fan:Speed 4, Lamp:On, New Command, New Command 2"},
+    };
+    for (const auto& step : steps) {
+        Tree().SelectItem(step.select);
+        frame->RouteCommand(step.command);
+        EXPECT_EQ(names(), step.names) << "command " << step.command;
+    }
+    KeyToFocus(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(doc->IsModified());
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved(std::istreambuf_iterator<char>(in), {});
+    for (const char* command : {"Fan:Speed", "Fan:Speed 2", "Fan:Speed 3", "Fan:Speed 4"})
+        EXPECT_NE(saved.find("; the fan's speed\r\n[" + std::string(command) +
+                             "]\r\ndescription=\r\n; its level\r\nparam1=byte\r\n"),
+                  std::string::npos)
+            << command << " in\n"
+            << saved;
+    EXPECT_NE(saved.find("; the lamp\r\n[Lamp:On]\r\ndescription=\r\nmessage=h01\r\n"),
+              std::string::npos)
+        << saved;
+    // Velmora reads every command under its own name.
+    CProtocol read;
+    ASSERT_TRUE(read.ReadDevice(path) && read.LoadCommands());
+    ASSERT_EQ(read.m_poCmndList.size(), 7u);
+    EXPECT_EQ(read.m_poCmndList[3]->m_strName, "Fan:Speed 4");
+    EXPECT_EQ(read.m_poCmndList[6]->m_strName, "New Command 2");
+}
+
+// After Save As, also to another folder, the device's File Name row shows where the protocol
+// now is: for a file that was opened and for a new protocol.
+TEST_F(PactwrightWindow, SaveAsShowsTheNewPathInTheFileNameRow) {
+    fs::create_directory(dir.filePath("elsewhere").toStdString());
+    const std::string opened = WriteProtocol("Old.pcl");
+    for (const bool fresh : {false, true}) {
+        CPactwrightDoc* doc = fresh ? NewDocument() : frame->OpenFile(opened);
+        ASSERT_NE(doc, nullptr);
+        Tree().SelectItem(0);
+        EXPECT_EQ(Column(Grid(), 1)[1], fresh ? "MyProtocol.pcl" : opened);
+        const std::string moved =
+            dir.filePath(fresh ? "elsewhere/Fresh.pcl" : "elsewhere/Moved.pcl").toStdString();
+        ui.QueueDialog([&](platform::DialogRequest& r) {
+            dynamic_cast<CSaveAsDlg&>(r).path = moved;
+            return true;
+        });
+        frame->RouteCommand(kFileSaveAs);
+        EXPECT_EQ(doc->GetPathName(), moved);
+        EXPECT_EQ(Column(Grid(), 1)[1], moved) << (fresh ? "new" : "opened");
+        EXPECT_EQ(doc->Protocol().m_strPath, moved);
+    }
+}
+
+// The command grid's columns are as a fit to what they hold makes them at the window's size,
+// also after the window opened small was maximised; a width the user set stays.
+TEST_F(PactwrightWindow, TheGridsColumnsAreSizedToWhatTheyHold) {
+    const std::string path = WriteProtocol(
+        "Described.pcl",
+        "[Device]\r\nMaker=M\r\nDescription=A description of the device long enough to be cut "
+        "by a window of the size a document window opens at\r\n\r\n"
+        "[Lamp:On]\r\nDescription=Switches the lamp on at its full level\r\nMessage=h01\r\n");
+    ASSERT_NE(frame->OpenFile(path), nullptr);
+    QMdiSubWindow* window = frame->MdiClient()->activeSubWindow();
+    pactwright::ProtocolCel& cel = Grid().Grid();
+    const auto widths = [&] { return std::pair(cel.GetColumnWidth(0), cel.GetColumnWidth(1)); };
+    const auto fitted = [&] {
+        const std::pair shown = widths();
+        cel.FitColumnWidths(0, 1, 0, 1); // what a fit at this size makes them
+        return widths() == shown;
+    };
+    for (const int item : {0, 1}) {
+        Tree().SelectItem(item);
+        window->showNormal();
+        QApplication::processEvents();
+        const std::pair small = widths();
+        EXPECT_TRUE(fitted()) << item;
+        window->showMaximized();
+        QApplication::processEvents();
+        EXPECT_TRUE(fitted()) << item;
+        EXPECT_GT(widths().second, 100) << item;
+        if (item == 0) {
+            EXPECT_GT(widths().second, small.second) << "the description was cut";
+        }
+    }
+    cel.ResizeColumn(1, 90);
+    window->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(cel.GetColumnWidth(1), 90);
+}
+
 TEST_F(PactwrightWindow, TwoWindowsKeepTheirGridsRightAfterCutRemoveAndRename) {
     CPactwrightDoc* doc = NewDocument();
     for (const char* name : {"A:1", "B:2"}) {

@@ -283,6 +283,60 @@ TEST_F(WriterTest, ARemovedCommandOrLineTakesItsOwnCommentsAndTheOthersStay) {
     EXPECT_TRUE(ui.Texts().empty());
 }
 
+// An edited save keeps the lines the reader passes over as it read them: comment lines that
+// begin with a form feed or a vertical tab, and what follows the ']' that ends a command's name
+// (while the command keeps that name). Velmora reads the saved file as it read the original.
+TEST_F(WriterTest, AnEditedSaveKeepsPageBreakCommentsAndWholeHeaderLines) {
+    struct Case {
+        const char* name;
+        std::string read;    // the file's lines between [Device] and the last command
+        std::string written; // how they are saved
+    } cases[] = {
+        {"form feed", "\f; page two\r\n[A:Two]\r\nMessage=h02\r\n",
+         "\f; page two\r\n[A:Two]\r\ndescription=\r\nmessage=h02\r\n"},
+        {"vertical tab", "[A:Two]\r\n\v; the code\r\nMessage=h02\r\n",
+         "[A:Two]\r\ndescription=\r\n\v; the code\r\nmessage=h02\r\n"},
+        {"form feed alone", "\f\r\n; page two\r\n[A:Two]\r\nMessage=h02\r\n",
+         "\f\r\n; page two\r\n[A:Two]\r\ndescription=\r\nmessage=h02\r\n"},
+        {"header rest", "[Zoom]In:Out]\r\nMessage=h02\r\n",
+         "[Zoom]In:Out]\r\ndescription=\r\nmessage=h02\r\n"},
+        {"header comment", "[A:Two] ; spare\r\nMessage=h02\r\n",
+         "[A:Two] ; spare\r\ndescription=\r\nmessage=h02\r\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir / "peculiar.pcl";
+        const std::string original = "[Device]\r\nMaker=M\r\n\r\n[A:One]\r\nMessage=h01\r\n\r\n" +
+                                     c.read + "\r\n[B:Three]\r\nMessage=h03\r\n";
+        std::ofstream(path, std::ios::binary) << original;
+        // Velmora's reading of the original, with the edit made to it.
+        CProtocol velmora;
+        ASSERT_TRUE(velmora.ReadDevice(path.string()) && velmora.LoadCommands()) << c.name;
+        ASSERT_TRUE(pactwright::StoreItemText(velmora, 1, 1, "Description", "Edited").stored);
+        CPactwrightDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path.string())) << c.name;
+        ASSERT_TRUE(
+            pactwright::StoreItemText(doc.Protocol(), 1, 1, "Description", "Edited").stored);
+        ASSERT_TRUE(doc.OnSaveDocument(path.string())) << c.name;
+        const std::string saved = ReadAll(path);
+        EXPECT_NE(saved.find("[A:One]\r\ndescription=Edited\r\nmessage=h01\r\n\r\n" + c.written +
+                             "\r\n[B:Three]\r\n"),
+                  std::string::npos)
+            << c.name << ":\n"
+            << saved;
+        EXPECT_EQ(StrictSnapshot(path), Snapshot(velmora)) << c.name;
+    }
+    // Renamed, a command's header is its new name.
+    const fs::path path = dir / "renamed.pcl";
+    std::ofstream(path, std::ios::binary) << "[Device]\r\nMaker=M\r\n\r\n[Zoom]In:Out]\r\n"
+                                             "Message=h02\r\n";
+    CPactwrightDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.string()));
+    ASSERT_TRUE(pactwright::StoreItemText(doc.Protocol(), 1, 0, "Name", "Zoom:In").stored);
+    ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+    EXPECT_NE(ReadAll(path).find("\r\n[Zoom:In]\r\n"), std::string::npos) << ReadAll(path);
+    EXPECT_TRUE(ui.Texts().empty());
+}
+
 TEST_F(WriterTest, FindsParameterAndByteLinesTheReaderWouldDrop) {
     struct Case {
         std::vector<std::string> params, bytes;
