@@ -4,6 +4,8 @@
 #include "script/dialog_requests.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 
 namespace pactwright {
 
@@ -29,6 +31,12 @@ void RegisterFileDialogs(platform::qt::ViewRegistry& views, QWidget* parent) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setNameFilter(ToQString(request.filter));
         dialog.setDefaultSuffix(ToQString(request.defaultExtension).remove(0, 1));
+        // Said where a protocol is saved into Velmora's folders: Velmora does not see it yet.
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* note = new QLabel(QString::fromLatin1(kProtocolsReadAtStart), &dialog);
+            note->setWordWrap(true);
+            grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         request.path = dialog.selectedFiles().front().toStdString();

@@ -17,7 +17,7 @@ std::unique_ptr<CCmnd> MakeNewCommand();
 std::unique_ptr<CCmnd> MakeMessageOutCommand();
 // `name` when no command of `protocol` has it (capitals aside), else the first free one of
 // `name` with " 2", " 3" and so on after it (a number it ends in already counts on from
-// there): Velmora would only ever use the first of two commands of one name.
+// there): of two commands of one name, Velmora's event help shows only the first.
 std::string FreeCommandName(const CProtocol& protocol, const std::string& name);
 
 } // namespace pactwright

@@ -1,3 +1,4 @@
+#include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_app.h"
 #include "platform/profile.h"
 #include "script/protocol.h"
@@ -194,6 +195,28 @@ TEST(PactwrightHelp, TheSyntaxPageIsLinkedAndItsExamplesComeFromTheShippedProtoc
         const std::string id = page.substr(at + 7, page.find('"', at + 7) - at - 7);
         EXPECT_NE(page.find("id=\"" + id + "\""), std::string::npos) << id;
     }
+}
+
+// The syntax page explains every row of the device, with the name Velmora lists a protocol by
+// as Velmora makes it, and says when Velmora reads protocols.
+TEST(PactwrightHelp, TheSyntaxPageExplainsTheDeviceRows) {
+    const std::string page =
+        ReadText(fs::path(VELMORA_SOURCE_DIR) / "data" / "Help" / "pactwright-syntax.html");
+    const std::size_t begin = page.find("<h2 id=\"device\">");
+    ASSERT_NE(begin, std::string::npos);
+    const std::string section = page.substr(begin, page.find("<h2", begin + 1) - begin);
+    testing_support::ScriptedUi ui;
+    CProtocol lumen;
+    ASSERT_TRUE(lumen.ReadDevice(
+        (fs::path(VELMORA_SOURCE_DIR) / "data" / "PROTOCOL" / "LUMEN24.PCL").string()));
+    std::string named; // the first cells of the table's rows
+    for (std::size_t at = section.find("<tr><td>"); at != std::string::npos;
+         at = section.find("<tr><td>", at + 1))
+        named += section.substr(at + 8, section.find("</td>", at) - at - 8) + "\n";
+    for (const pactwright::GridRow& row : pactwright::RowsOfItem(lumen, 0))
+        EXPECT_NE(named.find(row.heading), std::string::npos) << row.heading;
+    EXPECT_NE(section.find("<code>" + lumen.GetDisplayName() + "</code>"), std::string::npos);
+    EXPECT_NE(section.find("Velmora reads protocols only when it starts"), std::string::npos);
 }
 
 } // namespace

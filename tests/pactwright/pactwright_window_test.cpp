@@ -30,6 +30,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMdiArea>
@@ -229,6 +230,24 @@ TEST_F(PactwrightWindow, OpenDialogFindsProtocolFilesInAnyCase) {
     EXPECT_EQ(listed, (QStringList{"B.PCL", "a.pcl", "c.Pcl"}));
     ASSERT_NE(frame->ActiveDocument(), nullptr);
     EXPECT_EQ(frame->ActiveDocument()->GetPathName(), dir.filePath("B.PCL").toStdString());
+}
+
+// The Save As dialog, which a new protocol's save opens in My Protocols, says that Velmora
+// reads protocols only when it starts.
+TEST_F(PactwrightWindow, SaveAsSaysWhenVelmoraReadsProtocols) {
+    NewDocument()->SetModifiedFlag(true);
+    platform::SetUi(&frame->UiServices()); // the Qt file dialog, not the script
+    QStringList notes;
+    guitest::WhenModal([&](QDialog& dialog) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible() &&
+                label->text().startsWith("Velmora reads protocols only when it starts:"))
+                notes << label->text();
+        dialog.reject();
+    });
+    frame->RouteCommand(kFileSaveAs);
+    platform::SetUi(&ui);
+    EXPECT_EQ(notes.size(), 1) << notes.join('|').toStdString();
 }
 
 // The main window and every document window show the program's own drawn icon, not the one
@@ -563,9 +582,8 @@ TEST_F(PactwrightWindow, TreeCommandsCopyCutPasteNewAndRemove) {
     EXPECT_EQ(TreeShape(Tree()), "Name of Protocol as it will appear in Velmora(MessageOut)");
 }
 
-// Paste and New Command in the tree give the command a name no other command has (Velmora uses
-// only the first of two of one name); a command goes with the comment lines above and among its
-// lines, also when it is cut and pasted.
+// Paste and New Command in the tree give the command a name no other command has; a command
+// goes with the comment lines above and among its lines, also when it is cut and pasted.
 TEST_F(PactwrightWindow, PastedCommandsTakeNamesOfTheirOwnAndKeepTheirComments) {
     const std::string path =
         WriteProtocol("Fans.pcl", "[Device]\r\nMaker=M\r\n\r\n; the fan's speed\r\n[Fan:Speed]\r\n"

@@ -65,6 +65,14 @@ CProductPort& PortOf(CVLDoc& doc, int port) {
     return doc.m_pProduct->m_Ports[std::size_t(port)];
 }
 
+// The protocols offered are those Velmora read when it started: one saved since is not among
+// them, which the dialog says under the lists.
+QLabel* ProtocolsReadAtStartNote(QWidget* parent) {
+    auto* note = new QLabel(QString::fromLatin1(kProtocolsReadAtStart), parent);
+    note->setWordWrap(true);
+    return note;
+}
+
 QComboBox* MakeList(int id, QWidget* parent) {
     auto* box = dialogs::Named(new QComboBox(parent), id);
     box->setMinimumWidth(200);
@@ -170,7 +178,8 @@ CEditSerialConfigDlg::CEditSerialConfigDlg(CVLDoc& doc, int port, QWidget* paren
         grid->addWidget(labels_.back(), i + 1, 0);
         grid->addWidget(settings_.back(), i + 1, 1);
     }
-    grid->addWidget(dialogs::OkCancel(*this), 5, 0, 1, 2);
+    grid->addWidget(ProtocolsReadAtStartNote(this), 5, 0, 1, 2);
+    grid->addWidget(dialogs::OkCancel(*this), 6, 0, 1, 2);
 
     const CProductPort& current = PortOf(doc_, port_);
     const CProductPort* allowed = ProductPortDefinition(doc_, port_);
@@ -303,7 +312,8 @@ CEditScsiConfigDlg::CEditScsiConfigDlg(CVLDoc& doc, int port, QWidget* parent)
     grid->addWidget(dialogs::Named(new QLabel(QStringLiteral("SCSI Address"), this), 244), 1, 0);
     addressList_ = MakeList(253, this);
     grid->addWidget(addressList_, 1, 1);
-    grid->addWidget(dialogs::OkCancel(*this), 2, 0, 1, 2);
+    grid->addWidget(ProtocolsReadAtStartNote(this), 2, 0, 1, 2);
+    grid->addWidget(dialogs::OkCancel(*this), 3, 0, 1, 2);
 
     const CProductPort& current = PortOf(doc_, port_);
     filling_ = true;

@@ -20,6 +20,11 @@ namespace platform {
 class View;
 }
 
+// Said under the protocol lists of the serial and SCSI dialogs.
+inline constexpr const char* kProtocolsReadAtStart =
+    "Velmora reads protocols only when it starts: a protocol saved in Pactwright since then is "
+    "listed once Velmora is started again.";
+
 // The requests the port table runs them through.
 struct EditSerialConfigRequest : platform::DialogRequest {
     static constexpr const char* kDialogName = "CEditSerialConfigDlg";

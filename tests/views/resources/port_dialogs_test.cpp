@@ -73,6 +73,19 @@ TEST_F(PortDialogTest, SingleValuesAreTakenAndMissingFieldsRefused) {
     EXPECT_EQ(Port(1).m_strProtocol, "None");
 }
 
+// Both dialogs of the Protocol Wizard say that the protocols they offer are those Velmora read
+// at its start.
+TEST_F(PortDialogTest, TheProtocolListsSayVelmoraReadsProtocolsAtStart) {
+    CEditSerialConfigDlg serial(doc, PortFixture::kPartialPort);
+    CEditScsiConfigDlg scsi(doc, PortFixture::kScsiPort);
+    for (QDialog* dialog : {static_cast<QDialog*>(&serial), static_cast<QDialog*>(&scsi)}) {
+        int notes = 0;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            notes += label->text().startsWith("Velmora reads protocols only when it starts:");
+        EXPECT_EQ(notes, 1) << dialog->windowTitle().toStdString();
+    }
+}
+
 TEST_F(PortDialogTest, NoneDisablesTheSettingsAndKeepsThem) {
     Port(1).m_strProtocol = "Orvane_Lumen_24";
     Port(1).m_strBaudRate = "19200";
