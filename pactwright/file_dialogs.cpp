@@ -31,7 +31,7 @@ void RegisterFileDialogs(platform::qt::ViewRegistry& views, QWidget* parent) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setNameFilter(ToQString(request.filter));
         dialog.setDefaultSuffix(ToQString(request.defaultExtension).remove(0, 1));
-        // Said where a protocol is saved into Velmora's folders: Velmora does not see it yet.
+        // A Velmora already running does not see a protocol saved now: the dialog says so.
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
             auto* note = new QLabel(QString::fromLatin1(kProtocolsReadAtStart), &dialog);
             note->setWordWrap(true);
