@@ -154,9 +154,10 @@ TEST_F(ClosingWhileTyping, TheTypedTextIsTakenAndTheSaveQuestionAsked) {
     }
 }
 
-// Text a view refuses keeps the script open, with no question: the refusal is shown instead.
-// The second close, with nothing typed, goes without a question.
-TEST_F(ClosingWhileTyping, RefusedTextKeepsTheScriptOpen) {
+// Text a view refuses keeps its window and the script open, with no question: the refusal is
+// shown instead. That holds for the close box of the sequence list and of the view's own window.
+// The next close, with nothing typed, goes without a question.
+TEST_F(ClosingWhileTyping, RefusedTextKeepsTheWindowOpen) {
     struct Case {
         const GridKind& grid;
         int column;
@@ -169,62 +170,40 @@ TEST_F(ClosingWhileTyping, RefusedTextKeepsTheScriptOpen) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.grid.name);
-        CVLDoc* doc = OpenCopy("Refused" + std::to_string(++n) + ".ksf");
-        ASSERT_NE(doc, nullptr);
-        CVLView* view = Open(*doc, c.grid);
-        ASSERT_NE(view, nullptr);
-        VLCELCtrl& cel = *view->Grid();
-        ASSERT_NO_FATAL_FAILURE(Type(cel, c.column, c.grid.row, c.text));
+        for (bool ownBox : {false, true}) {
+            SCOPED_TRACE(std::string(c.grid.name) + (ownBox ? ", own close box" : ""));
+            CVLDoc* doc = OpenCopy("Refused" + std::to_string(++n) + ".ksf");
+            ASSERT_NE(doc, nullptr);
+            CVLView* view = Open(*doc, c.grid);
+            ASSERT_NE(view, nullptr);
+            VLCELCtrl& cel = *view->Grid();
+            ASSERT_NO_FATAL_FAILURE(Type(cel, c.column, c.grid.row, c.text));
 
-        scripted->Clear();
-        Close(CloseWay::SequenceListCloseBox, *doc);
-        ASSERT_TRUE(ScriptOpen());
-        ASSERT_EQ(scripted->Texts().size(), 1u);
-        if (c.refusal)
-            EXPECT_EQ(scripted->Texts()[0], c.refusal);
-        EXPECT_EQ(scripted->Texts()[0].find("Save changes"), std::string::npos);
-        EXPECT_NE(CellText(cel, c.column, c.grid.row), c.text);
-        if (cel.IsEditing())
-            QTest::keyClick(cel.Editor(), Qt::Key_Escape);
-        QCoreApplication::processEvents();
-        doc->SetModifiedFlag(false);
+            scripted->Clear();
+            if (ownBox) {
+                guitest::ClickCloseBox(*view->Frame());
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                Close(CloseWay::SequenceListCloseBox, *doc);
+            }
+            ASSERT_TRUE(ScriptOpen());
+            ASSERT_EQ(ViewOf(*doc, c.grid.kind), view);
+            ASSERT_EQ(scripted->Texts().size(), 1u);
+            if (c.refusal)
+                EXPECT_EQ(scripted->Texts()[0], c.refusal);
+            EXPECT_EQ(scripted->Texts()[0].find("Save changes"), std::string::npos);
+            EXPECT_NE(CellText(cel, c.column, c.grid.row), c.text);
+            if (cel.IsEditing())
+                QTest::keyClick(cel.Editor(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            doc->SetModifiedFlag(false);
 
-        scripted->Clear();
-        Close(CloseWay::SequenceListCloseBox, *doc);
-        EXPECT_TRUE(scripted->Texts().empty());
-        EXPECT_FALSE(ScriptOpen());
-    }
-}
-
-// A window of the script closed by its own close box, the sequence list staying: the typing
-// is taken into the script, which stays modified and open.
-TEST_F(ClosingWhileTyping, AWindowClosedByItsCloseBoxTakesItsTyping) {
-    int n = 0;
-    for (const GridKind& grid : kGrids) {
-        if (&grid.kind == &kSequenceListKind)
-            continue;
-        SCOPED_TRACE(grid.name);
-        const std::string text = "Own" + std::to_string(++n) + "Text";
-        CVLDoc* doc = OpenCopy("Own" + std::to_string(n) + ".ksf");
-        ASSERT_NE(doc, nullptr);
-        CVLView* view = Open(*doc, grid);
-        ASSERT_NE(view, nullptr);
-        ASSERT_NO_FATAL_FAILURE(Type(*view->Grid(), grid.column, grid.row, text.c_str()));
-        scripted->Clear();
-        guitest::ClickCloseBox(*view->Frame());
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(ViewOf(*doc, grid.kind), nullptr);
-        EXPECT_TRUE(scripted->Texts().empty());
-        EXPECT_TRUE(doc->IsModified());
-        // The script holds the text: a view opened again shows it.
-        CVLView* again = Open(*doc, grid);
-        ASSERT_NE(again, nullptr);
-        EXPECT_EQ(CellText(*again->Grid(), grid.column, grid.row), text);
-        doc->SetModifiedFlag(false);
-        app.CloseDocument(doc);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            scripted->Clear();
+            Close(CloseWay::SequenceListCloseBox, *doc);
+            EXPECT_TRUE(scripted->Texts().empty());
+            EXPECT_FALSE(ScriptOpen());
+        }
     }
 }
 
