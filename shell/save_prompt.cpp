@@ -1,12 +1,16 @@
 #include "shell/save_prompt.h"
 
 #include "platform/document.h"
+#include "platform/qt/mdi_view.h"
 #include "platform/ui_services.h"
 
 namespace shell {
 
 bool AskToSaveChanges(const platform::Document& document, const std::string& name,
                       const std::function<bool()>& save) {
+    // Typing still open in one of the document's windows is a change like any other.
+    if (!platform::qt::FinishPendingEdits(document))
+        return false;
     if (!document.IsModified())
         return true;
     switch (platform::ShowMessage("Save changes to " + name + "?",

@@ -11,8 +11,9 @@ class Document;
 namespace shell {
 
 // "Save changes to <name>?" with Yes, No and Cancel, asked only while `document` is modified.
-// Yes saves it by `save`. Answers whether the close may go on: nothing to ask, saved, or No;
-// Cancel and a failed save keep the document open.
+// Typing still open in the document's windows ends first, as Enter ends it; a refusal of it
+// keeps the document open without a question. Yes saves it by `save`. Answers whether the close
+// may go on: nothing to ask, saved, or No; Cancel and a failed save keep the document open.
 bool AskToSaveChanges(const platform::Document& document, const std::string& name,
                       const std::function<bool()>& save);
 

@@ -263,7 +263,9 @@ void ScriptFrameFactory::DestroyFrames(CVLDoc& doc) {
         if (!framed || !framed->Frame())
             continue;
         pq::MdiChildFrame* frame = framed->Frame();
-        // Gone for good: no question, no close rule, no callback into the document.
+        // Gone for good: no question, no close rule, no callback into the document, and no
+        // typing left open to finish once the document is gone.
+        pq::DropPendingEdits(*frame);
         frame->canClose = nullptr;
         frame->closed = nullptr;
         doc.RemoveView(view);

@@ -1691,6 +1691,7 @@ int CELCtrl::FinishEdit(std::string text, bool cancelled, bool continueEdit, int
         SourceFor(column)->AllowEditFinish(column, row, editor_, text, cancelled) == 1 &&
         AllowEditFinish(column, row, editor_, text, cancelled);
     finishing_ = false;
+    finishRefused_ = !allowed;
     // A refusal keeps the editor open, unless the owner abandoned the edit while refusing it.
     if (!allowed)
         return wasEditing && editing_ ? 0 : 1;
@@ -1738,6 +1739,12 @@ int CELCtrl::FinishEdit(std::string text, bool cancelled, bool continueEdit, int
                       QApplication::focusWidget() == editor_))
         cellArea_->setFocus();
     return 1;
+}
+
+bool CELCtrl::FinishPendingEdit() {
+    if (!editing_ || !editor_)
+        return true;
+    return editor_->FinishNow();
 }
 
 int CELCtrl::AbandonEdit() {

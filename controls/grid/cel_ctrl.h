@@ -9,6 +9,7 @@
 #include "controls/grid/cel_cell.h"
 #include "controls/grid/cel_cell_type.h"
 #include "controls/grid/cel_grid_info.h"
+#include "platform/qt/pending_edit.h"
 
 #include <QWidget>
 #include <functional>
@@ -39,7 +40,7 @@ struct CELPageGeometry {
 };
 CELPageGeometry PageGeometryOf(const QPaintDevice& device);
 
-class CELCtrl : public QWidget {
+class CELCtrl : public QWidget, public platform::qt::PendingEdit {
     Q_OBJECT
 public:
     explicit CELCtrl(QWidget* parent = nullptr);
@@ -157,6 +158,12 @@ public:
     int FinishEdit(std::string text, bool cancelled, bool continueEdit, int nextColumn,
                    int nextRow);
     int AbandonEdit();
+    // A closing window's open edit: ended as Enter ends it, staying in its cell; false when
+    // the owner refused the text. Dropped when the window goes without asking.
+    bool FinishPendingEdit() override;
+    void DropPendingEdit() override { AbandonEdit(); }
+    // Whether the owner refused the text of the last finish (the edit may have been abandoned).
+    bool LastFinishRefused() const { return finishRefused_; }
     bool IsEditing() const { return editing_; }
     int GetEditColumn() const { return editColumn_; }
     int GetEditRow() const { return editRow_; }
@@ -333,6 +340,7 @@ private:
     CELEdit* defaultEditor_ = nullptr;
     bool layoutLimited_ = false;
     bool editing_ = false;
+    bool finishRefused_ = false;
     int editColumn_ = -1;
     int editRow_ = -1;
     CELEdit* editor_ = nullptr;

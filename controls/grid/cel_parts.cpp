@@ -1443,6 +1443,21 @@ void CELEdit::RunFinish() {
     }
 }
 
+bool CELEdit::FinishNow() {
+    finishQueued_ = false;
+    if (!grid_->IsEditing() || grid_->Editor() != this)
+        return true;
+    const int column = grid_->GetEditColumn(), row = grid_->GetEditRow();
+    grid_->SetFinishingKey(VK_RETURN);
+    const int answer = grid_->FinishEdit(Text(), cancelled, false, column, row);
+    grid_->SetFinishingKey(0);
+    if (answer == 0) {
+        show();
+        setFocus(Qt::OtherFocusReason);
+    }
+    return !grid_->LastFinishRefused();
+}
+
 void CELEdit::keyPressEvent(QKeyEvent* event) {
     const int column = grid_->GetEditColumn(), row = grid_->GetEditRow();
     switch (event->key()) {

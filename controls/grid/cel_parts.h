@@ -188,6 +188,9 @@ public:
     std::string Text() const;
     void SetText(const std::string& text);
     void Begin(const QRect& rect, QWidget* parent, const QFont* font);
+    // Ends the edit now as Enter does, without moving on (a finish already queued is this
+    // one); false when the owner refused the text.
+    bool FinishNow();
     bool cancelled = false;
     bool continueEdit = false;
     int nextColumn = 0;

@@ -5,8 +5,26 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
 
 namespace platform::qt {
+
+bool FinishPendingEdits(const Document& document) {
+    std::vector<QPointer<QWidget>> windows;
+    for (View* view : document.Views()) {
+        auto* framed = dynamic_cast<FramedView*>(view);
+        QWidget* window =
+            framed && framed->Frame() ? framed->Frame() : dynamic_cast<QWidget*>(view);
+        if (window && std::find(windows.begin(), windows.end(), window) == windows.end())
+            windows.emplace_back(window);
+    }
+    for (const QPointer<QWidget>& window : windows)
+        if (window && !FinishPendingEdits(*window))
+            return false;
+    return true;
+}
 
 MdiChildFrame::MdiChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -66,12 +84,23 @@ void MdiChildFrame::resizeEvent(QResizeEvent* event) {
         normalSize_ = size();
 }
 
+bool MdiChildFrame::event(QEvent* event) {
+    // Ahead of every frame's own close rules: what they ask about includes the typing.
+    if (event->type() == QEvent::Close && !FinishPendingEdits(*this)) {
+        event->ignore();
+        return true;
+    }
+    return QMdiSubWindow::event(event);
+}
+
 void MdiChildFrame::closeEvent(QCloseEvent* event) {
     if (canClose && !canClose()) {
         event->ignore();
         return;
     }
     event->accept();
+    // Whatever is still open goes with the window: nothing of it may reach the document later.
+    DropPendingEdits(*this);
     if (closed) {
         auto tell = std::move(closed);
         closed = nullptr;
@@ -87,7 +116,9 @@ void SetFrameTitleOf(MdiChildFrame* frame, const std::string& title) {
 
 void CloseFrameOf(MdiChildFrame* frame) {
     if (frame) {
-        // Closing on the document's behalf: nothing left to ask.
+        // Closing on the document's behalf: nothing left to ask, and typing still open in the
+        // frame is not the document's any more.
+        DropPendingEdits(*frame);
         frame->canClose = nullptr;
         frame->close();
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/document.h"
+#include "platform/qt/pending_edit.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -19,6 +20,10 @@ namespace platform::qt {
 
 class MdiDocTemplate;
 class FramedView;
+
+// Ends the open edits in every frame that shows `document` (see pending_edit.h); false at the
+// first one refused.
+bool FinishPendingEdits(const Document& document);
 
 // A child window that asks before it closes and reports when it has closed.
 class MdiChildFrame : public QMdiSubWindow {
@@ -48,6 +53,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // A close first ends the typing left open in the frame's views; a refusal keeps it open.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

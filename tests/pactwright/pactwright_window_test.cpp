@@ -943,4 +943,72 @@ TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
     EXPECT_TRUE(frame->Template().Documents().empty());
 }
 
+// A protocol's window closed while a cell's text is still being typed: the close box of its
+// only window, File > Close and Exit take the typing as Enter would, then ask about saving; a
+// name the grid refuses keeps the window open. Nothing of the edit runs once the protocol is
+// gone (the sanitizer build reports a use after free).
+TEST_F(PactwrightWindow, ClosingWhileTypingTakesTheTextFirst) {
+    enum Way { CloseBox, FileClose, Exit };
+    const auto close = [&](Way way) {
+        if (way == CloseBox)
+            guitest::ClickCloseBox(*frame->MdiClient()->subWindowList().front());
+        else
+            frame->RouteCommand(way == FileClose ? kFileClose : kAppExit);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+    const auto type = [&](int row, const char* text) {
+        pactwright::ProtocolCel& cel = Grid().Grid();
+        QRect rect;
+        int column = 1;
+        cel.GetCellRect(column, row, rect);
+        QTest::mouseClick(cel.CellArea(), Qt::LeftButton, {}, rect.center());
+        QTest::keyClicks(cel.CellArea(), QString(QChar(text[0])));
+        ASSERT_TRUE(cel.IsEditing());
+        QTest::keyClicks(cel.Editor(), text + 1);
+    };
+    for (Way way : {CloseBox, FileClose, Exit}) {
+        SCOPED_TRACE(way);
+        frame->show();
+        const std::string path =
+            WriteProtocol(QStringLiteral("Typed%1.pcl").arg(int(way)),
+                          "[Device]\r\nMaker=M\r\n\r\n[A:B]\r\nMessage=h01\r\n");
+        CPactwrightDoc* doc = frame->OpenFile(path);
+        ASSERT_NE(doc, nullptr);
+        Tree().SelectItem(1);
+        ASSERT_NO_FATAL_FAILURE(type(1, "Typed description"));
+        const std::vector<std::string> question = {"Save changes to " + path + "?"};
+
+        ui.Clear();
+        ui.QueueAnswer(platform::MsgResult::Cancel);
+        close(way);
+        EXPECT_EQ(ui.Texts(), question);
+        ASSERT_EQ(frame->Template().Documents().size(), 1u);
+        EXPECT_FALSE(Grid().Grid().IsEditing());
+        EXPECT_EQ(doc->Protocol().m_poCmndList[0]->m_strDescription, "Typed description");
+        EXPECT_TRUE(doc->IsModified());
+
+        // A name the grid refuses: the refusal, no question, the window stays with its editor.
+        ASSERT_NO_FATAL_FAILURE(type(0, "Bad]Name"));
+        ui.Clear();
+        close(way);
+        EXPECT_EQ(ui.Texts(),
+                  std::vector<std::string>{"A command name must not be empty or contain ']'."});
+        ASSERT_EQ(frame->Template().Documents().size(), 1u);
+        EXPECT_TRUE(Grid().Grid().IsEditing());
+        QTest::keyClick(Grid().Grid().Editor(), Qt::Key_Escape);
+        QApplication::processEvents();
+
+        ui.Clear();
+        ui.QueueAnswer(platform::MsgResult::Yes);
+        close(way);
+        EXPECT_EQ(ui.Texts(), question);
+        EXPECT_TRUE(frame->Template().Documents().empty());
+        std::ifstream saved(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(saved)), {});
+        EXPECT_NE(text.find("Typed description"), std::string::npos) << text;
+    }
+}
+
 } // namespace

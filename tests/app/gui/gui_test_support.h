@@ -7,6 +7,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -19,6 +23,23 @@
 namespace guitest {
 
 // A profile's eight COM ports: those `ports` names go to their devices, the others nowhere.
+// Clicks the close box in the title bar of a document window, as a user does.
+inline void ClickCloseBox(QMdiSubWindow& frame) {
+    QStyleOptionTitleBar option;
+    option.initFrom(&frame);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = frame.windowFlags();
+    option.titleBarState = int(frame.windowState());
+    option.rect = QRect(0, 0, frame.width(),
+                        frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &frame));
+    const QRect box = frame.style()->subControlRect(QStyle::CC_TitleBar, &option,
+                                                    QStyle::SC_TitleBarCloseButton, &frame);
+    // The window presses the box the pointer is over; the pointer may be there already.
+    QTest::mouseMove(&frame, frame.rect().center());
+    QTest::mouseMove(&frame, box.center());
+    QTest::mouseClick(&frame, Qt::LeftButton, {}, box.center());
+}
+
 inline void WriteSerialPorts(std::ostream& out, const std::map<int, std::string>& ports = {}) {
     out << "[Serial Ports]\n";
     for (int n = 1; n <= 8; ++n)
