@@ -447,8 +447,7 @@ bool ProfileFile::Save(const std::filesystem::path& path) const {
     // Private however it was found, and still the same file to its owner and its other names.
     const SaveOutcome saved = ReplaceFile(path.string(), Text(), S_IRUSR | S_IWUSR);
     if (!saved.Ok()) {
-        // Through a link, the reason names the file or folder behind it that refused.
-        saveError_ = (saved.where == path.string() ? "" : saved.where + ": ") + saved.reason;
+        saveError_ = saved.reason;
         return false;
     }
     return true;
