@@ -14,8 +14,9 @@ namespace platform {
 enum class ReplaceResult {
     Ok,
     Refused,      // the target may not be replaced (ReplaceRefusal); nothing was written
-    CannotCreate, // no temporary file could be made beside the target
-    WriteFailed,  // writing, flushing or renaming failed; the target is untouched
+    CannotCreate, // no temporary file (or copy) could be made beside the target, or a target
+                  // kept in its place could not be opened; nothing was written
+    WriteFailed,  // writing, flushing or renaming failed; the target holds its old bytes
 };
 
 // How a save went. `reason` is the system's word for a failure ("Permission denied", "No space
