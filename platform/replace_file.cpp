@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,7 +132,13 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
     if (fd < 0)
         return Failed(ReplaceResult::CannotCreate, errno);
     std::string old;
-    if (!ReadAll(fd, old)) {
+    bool read = false;
+    try {
+        read = ReadAll(fd, old);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // the old bytes must be held before the file is touched
+    }
+    if (!read) {
         const int error = errno;
         ::close(fd);
         return Failed(ReplaceResult::CannotCreate, error);
