@@ -202,8 +202,9 @@ bool WriteImageFile(const std::filesystem::path& path, const unsigned char* data
                     std::size_t length, std::string* reason) {
     const platform::SaveOutcome saved = platform::SaveFile(
         path.string(), std::string_view(reinterpret_cast<const char*>(data), length));
+    // Through a link, the reason names the file or folder behind it that refused.
     if (!saved.Ok() && reason)
-        *reason = saved.reason;
+        *reason = (saved.where == path.string() ? "" : saved.where + ": ") + saved.reason;
     return saved.Ok();
 }
 

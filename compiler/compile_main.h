@@ -24,8 +24,9 @@ bool IsScriptFile(const CVLDoc& doc, const std::filesystem::path& image);
 
 // Writes the image as every document is saved (platform::SaveFile): through a temporary file
 // renamed over the target, so a failed write leaves an existing file as it was; a read-only
-// file is refused, and a symbolic link is written through into the file it names. False on any
-// failure, with the system's reason in `reason`.
+// file is refused, a symbolic link is written through into the file it names, and the file
+// keeps its owner, group, mode and hard links. False on any failure, with the system's reason
+// in `reason` (through a link, after the file or folder behind it that refused).
 bool WriteImageFile(const std::filesystem::path& path, const unsigned char* data,
                     std::size_t length, std::string* reason = nullptr);
 

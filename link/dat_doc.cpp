@@ -132,7 +132,7 @@ bool CDatDoc::OnSaveDocument(const std::string& path) {
     const std::string_view bytes(reinterpret_cast<const char*>(m_hpbDat.get()), m_wDatLength);
     const platform::SaveOutcome saved = platform::SaveFile(path, bytes);
     if (!saved.Ok()) {
-        m_strSaveError = path + ": " + saved.reason;
+        m_strSaveError = saved.where + ": " + saved.reason;
         return false;
     }
     SetPathName(path);

@@ -444,41 +444,11 @@ bool ProfileFile::Save(const std::filesystem::path& path) const {
         std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
     }
 
-    std::string tmpl = (dir / Concat(".", target.filename().string(), ".XXXXXX")).string();
-    // mkstemp creates the file with mode 0600.
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return fail(errno);
-    const std::string text = Text();
-    int error = 0;
-    if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-        error = errno;
-    size_t done = 0;
-    while (error == 0 && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (error == 0 && fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename(tmpl.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(tmpl.c_str());
-        return fail(error);
-    }
-    // Make the rename itself durable.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        fsync(dfd);
-        ::close(dfd);
+    // Private however it was found, and still the same file to its owner and its other names.
+    const SaveOutcome saved = ReplaceFile(path.string(), Text(), S_IRUSR | S_IWUSR);
+    if (!saved.Ok()) {
+        saveError_ = saved.reason;
+        return false;
     }
     return true;
 }

@@ -63,9 +63,9 @@ public:
 
     // The profile as file text.
     std::string Text() const;
-    // Writes the text to `path` through a temporary file in the same folder, renamed over it;
-    // creates the folder when it is missing. The file has mode 0600. On failure the file is
-    // as it was.
+    // Writes the text to `path` as ReplaceFile does (a temporary file in the same folder renamed
+    // over it; the owner, group and hard links kept); creates the folder when it is missing. The
+    // file has mode 0600. On failure the file is as it was.
     bool Save(const std::filesystem::path& path) const;
     // Why the last Save answered false (the system's reason), else empty.
     const std::string& SaveError() const { return saveError_; }
@@ -123,7 +123,7 @@ private:
     };
     struct SectionIndex {
         size_t header = 0;
-        size_t end = 0; // the first line after the section: the next header, or the end
+        size_t end = 0;            // the first line after the section: the next header, or the end
         std::vector<KeyLine> keys; // sorted by hash, then line
     };
     // The first line of `key` in a section, or nullopt.

@@ -4,22 +4,45 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
 enum class ReplaceResult {
     Ok,
     Refused,      // the target may not be replaced (ReplaceRefusal); nothing was written
-    CannotCreate, // no temporary file could be made beside the target
-    WriteFailed,  // writing, flushing or renaming failed; the target is untouched
+    CannotCreate, // no temporary file (or copy) could be made beside the target, or a target
+                  // kept in its place could not be opened; nothing was written
+    WriteFailed,  // writing, flushing or renaming failed; the target holds its old bytes
 };
 
-// A link is followed: what it points to is replaced. The file keeps its mode (a new one gets
-// the umask's). On a failure `error`, when given, gets the failing call's errno (ELOOP for a
-// loop of links).
-ReplaceResult ReplaceFile(const std::string& path, std::string_view data, int* error = nullptr);
+// How a save went. `reason` is the system's word for a failure ("Permission denied", "No space
+// left on device", ...), empty on success; `error` the failing call's errno, 0 when the target
+// was refused before anything was written. `where` is what the reason is about: the path saved,
+// or, when that path is a symbolic link, the file it leads to or that file's folder (whichever
+// refused), since the link itself is seldom the cause.
+struct SaveOutcome {
+    ReplaceResult result = ReplaceResult::Ok;
+    std::string reason;
+    int error = 0;
+    std::string where;
+    bool Ok() const { return result == ReplaceResult::Ok; }
+    // A failure whose cause may be a full drive (or is unknown).
+    bool MayBeFull() const;
+};
+
+// Replaces the contents of the file `path` names; a link is followed: what it points to is
+// replaced. The file stays the same file to its users: a new file takes the replaced one's
+// owner, group and mode (`mode`, when given, is the mode instead; a file made new gets the
+// umask's). Where a new file cannot be that (other names are hard links to the file, or this
+// user may not give a file its owner or group), the file is written where it is, after a copy
+// of its old bytes beside it: a failure puts those back, and should even that fail the copy
+// stays and the reason names it.
+SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
+                        std::optional<mode_t> mode = std::nullopt);
 
 // The file a path names once its symbolic links are followed, also when the last link points
 // to nothing yet (a dangling link): a write there keeps the links. Empty for a loop of links.
@@ -32,18 +55,6 @@ std::filesystem::path FileBehindLinks(const std::filesystem::path& path);
 // it so) or when the system refuses this user the write ("Permission denied", "Read-only file
 // system", ...).
 std::string ReplaceRefusal(const std::string& path);
-
-// How a save went. `reason` is the system's word for a failure ("Permission denied", "No space
-// left on device", ...), empty on success; `error` the failing call's errno, 0 when the target
-// was refused before anything was written.
-struct SaveOutcome {
-    ReplaceResult result = ReplaceResult::Ok;
-    std::string reason;
-    int error = 0;
-    bool Ok() const { return result == ReplaceResult::Ok; }
-    // A failure whose cause may be a full drive (or is unknown).
-    bool MayBeFull() const;
-};
 
 // Whether Save writes `path` where it is: something is there (through its links) that this user
 // may read and write and whose mode lets somebody write it (the super-user included). Otherwise

@@ -258,13 +258,13 @@ bool CVLDoc::OnSaveDocument(const std::string& path) {
     if (saved.result == platform::ReplaceResult::Refused ||
         saved.result == platform::ReplaceResult::CannotCreate) {
         ShowMessage("File " + path + " could not be opened for writing!" +
-                    PathAndReason(path, saved.reason));
+                    PathAndReason(saved.where, saved.reason));
         return false;
     }
     if (!saved.Ok()) {
         // The advice fits only a full drive (or an unknown cause).
         ShowMessage("File " + path + " could not be written to successfully!" +
-                    PathAndReason(path, saved.reason) +
+                    PathAndReason(saved.where, saved.reason) +
                     (saved.MayBeFull() ? "\n\nThe Drive could be full.  Try another Drive!" : ""));
         return false;
     }

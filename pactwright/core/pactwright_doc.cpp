@@ -254,7 +254,7 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
     const platform::SaveOutcome saved = platform::SaveFile(path, written);
     if (!saved.Ok()) {
         wait.End();
-        const std::string reason = "\n" + path + ": " + saved.reason;
+        const std::string reason = "\n" + saved.where + ": " + saved.reason;
         if (saved.result == platform::ReplaceResult::WriteFailed)
             platform::ShowMessage(
                 "File " + path + " could not be written to successfully!" + reason +

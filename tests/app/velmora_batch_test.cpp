@@ -2,6 +2,7 @@
 #include "app/vl_app.h"
 #include "link/script_transfer.h"
 #include "tests/app/batch_run.h"
+#include "tests/support/as_user.h"
 #include "tests/support/controller_emulator.h"
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +157,65 @@ TEST_F(VelmoraBatch, AnImageThatIsALinkIsWrittenThroughIt) {
     EXPECT_GT(image.size(), 100u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "images"), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
+}
+
+// Everything in the folder made the user's, as a user's own show folder is.
+void GiveToUser(const fs::path& folder) {
+    const uid_t user = testing_support::kOrdinaryUser;
+    ASSERT_EQ(::lchown(folder.c_str(), user, user), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0) << entry.path();
+}
+
+const std::string kAsUser = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+
+// The super-user's compile of a user's script leaves the user's image the user's, with its mode
+// and its other name: the user's next compile writes it again, and both names hold it.
+TEST_F(VelmoraBatch, AUsersImageStaysTheUsersAndOneFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the super-user to act as another user";
+    WriteProfile("");
+    const fs::path image = dir_ / "Fountain.DAT";
+    std::ofstream(image, std::ios::binary) << "old image";
+    fs::create_directory(dir_ / "shows");
+    fs::create_hard_link(image, dir_ / "shows/Current.DAT");
+    ::chmod(image.c_str(), 0664);
+    GiveToUser(dir_);
+    const std::string script = "-c '" + (dir_ / "Fountain.ksf").string() + "'";
+    for (const std::string& who : {std::string(), kAsUser}) {
+        SCOPED_TRACE(who.empty() ? "super-user" : "user");
+        const RunResult run = Velmora(script, who);
+        EXPECT_EQ(run.status, 3) << run.out << run.err;
+        EXPECT_EQ(run.out.find("Unable to write"), std::string::npos) << run.out;
+        struct stat st {};
+        ASSERT_EQ(::stat(image.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, testing_support::kOrdinaryUser);
+        EXPECT_EQ(st.st_gid, testing_support::kOrdinaryUser);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(st.st_nlink, 2u);
+        EXPECT_GT(st.st_size, 100);
+        EXPECT_EQ(Slurp(dir_ / "shows/Current.DAT"), Slurp(image));
+    }
+}
+
+// An image that is a link into a folder the user may not write in: the line names that folder
+// and the system's reason, not the link.
+TEST_F(VelmoraBatch, AnImageLinkThatCannotBeWrittenNamesTheFolderBehindIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the super-user to act as another user";
+    WriteProfile("");
+    fs::create_symlink("theirs/Fountain.DAT", dir_ / "Fountain.DAT");
+    GiveToUser(dir_);
+    fs::create_directory(dir_ / "theirs");
+    std::ofstream(dir_ / "theirs/Fountain.DAT", std::ios::binary) << "old image";
+    ::chmod((dir_ / "theirs/Fountain.DAT").c_str(), 0666);
+    const RunResult run = Velmora("-c '" + (dir_ / "Fountain.ksf").string() + "'", kAsUser);
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_NE(run.out.find("Unable to write " + (dir_ / "Fountain.DAT").string() + ": " +
+                           (dir_ / "theirs").string() + ": Permission denied\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(Slurp(dir_ / "theirs/Fountain.DAT"), "old image");
 }
 
 TEST_F(VelmoraBatch, HelpAndBadArguments) {

@@ -5,6 +5,7 @@
 #include "link/script_transfer.h"
 #include "script/dialog_requests.h"
 #include "tests/link/link_fixtures.h"
+#include "tests/support/as_user.h"
 #include "tests/support/fast_waits.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,55 @@ TEST(DatDoc, SaveRefusesAReadOnlyImageAndWritesThroughALink) {
     EXPECT_EQ(ReadFile(real), image);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
     std::filesystem::remove_all(folder);
+}
+
+// An image saved by the super-user stays its owner's with its mode, and an image with another
+// name linked to it stays one file: both names hold the new image. A save through a link that
+// the folder behind it refuses names that folder.
+TEST(DatDoc, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
+    namespace fs = std::filesystem;
+    const auto folder = TempFile("owned-dat");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "theirs");
+    fs::permissions(folder, fs::perms::all);
+    const std::vector<std::uint8_t> old = ValidImage(200);
+    const std::vector<std::uint8_t> image = ValidImage(300);
+    const auto file = folder / "Show.DAT";
+    WriteFile(file, old);
+    fs::create_hard_link(file, folder / "Current.DAT");
+    ::chmod(file.c_str(), 0664);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(file.c_str(), testing_support::kOrdinaryUser, 0), 0);
+    testing_support::ScriptedUi ui;
+    CDatDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(file.string()));
+    doc.LoadImage(image.data(), image.size());
+    ASSERT_TRUE(doc.OnFileSave());
+    EXPECT_EQ(ReadFile(folder / "Current.DAT"), image);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    if (root)
+        EXPECT_EQ(st.st_uid, testing_support::kOrdinaryUser);
+
+    WriteFile(folder / "theirs" / "real.dat", old);
+    ::chmod((folder / "theirs" / "real.dat").c_str(), 0666);
+    fs::create_symlink("theirs/real.dat", folder / "Linked.DAT");
+    ASSERT_TRUE(doc.OnOpenDocument((folder / "Linked.DAT").string()));
+    doc.LoadImage(image.data(), image.size());
+    ui.Clear();
+    const auto said = testing_support::RunAsUser(testing_support::kOrdinaryUser, [&] {
+        doc.OnFileSave();
+        return ui.Texts().empty() ? std::string() : ui.Texts().back();
+    });
+    if (said) {
+        EXPECT_EQ(*said, "Failed to save document.\n" + (folder / "theirs").string() +
+                             ": Permission denied");
+        EXPECT_EQ(ReadFile(folder / "theirs" / "real.dat"), old);
+    }
+    fs::remove_all(folder);
 }
 
 TEST(DatDoc, NewDocumentIsEmptyAndValidAndLogsOnlyWithAView) {

@@ -3,6 +3,7 @@
 #include "pactwright/core/pactwright_doc.h"
 #include "pactwright/core/protocol_writer.h"
 #include "tests/pactwright/protocol_snapshot.h"
+#include "tests/support/as_user.h"
 #include "tests/support/scripted_ui.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -474,6 +476,47 @@ TEST_F(WriterTest, ASaveThroughALinkWritesTheFileItNames) {
     EXPECT_NE(ReadAll(dir / "store/real.pcl").find("[MessageOut]"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "store"), fs::directory_iterator()), 1);
     EXPECT_TRUE(ui.Texts().empty());
+}
+
+// A protocol saved by the super-user stays its owner's with its mode, and a protocol with
+// another name linked to it stays one file. A save through a link that the folder behind it
+// refuses names that folder.
+TEST_F(WriterTest, ASaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
+    CPactwrightDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    fs::permissions(dir, fs::perms::all);
+    const fs::path file = dir / "mine.pcl";
+    std::ofstream(file) << "old";
+    fs::create_hard_link(file, dir / "shared.pcl");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(file.c_str(), testing_support::kOrdinaryUser, 0), 0);
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(doc.OnSaveDocument(file.string()));
+    EXPECT_NE(ReadAll(dir / "shared.pcl").find("[MessageOut]"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    if (root)
+        EXPECT_EQ(st.st_uid, testing_support::kOrdinaryUser);
+
+    fs::create_directory(dir / "theirs");
+    std::ofstream(dir / "theirs/real.pcl") << "old";
+    fs::permissions(dir / "theirs/real.pcl", static_cast<fs::perms>(0666));
+    fs::create_symlink("theirs/real.pcl", dir / "link.pcl");
+    ui.Clear();
+    const auto said = testing_support::RunAsUser(testing_support::kOrdinaryUser, [&] {
+        doc.OnSaveDocument((dir / "link.pcl").string());
+        return ui.Texts().empty() ? std::string() : ui.Texts().back();
+    });
+    if (!said)
+        GTEST_SKIP() << "needs the super-user to act as another user";
+    EXPECT_EQ(*said, "File " + (dir / "link.pcl").string() + " could not be opened for writing!\n" +
+                         (dir / "theirs").string() + ": Permission denied");
+    EXPECT_EQ(ReadAll(dir / "theirs/real.pcl"), "old");
 }
 
 } // namespace

@@ -267,6 +267,30 @@ TEST(ProfileFiles, RewriteKeepsTheRestAndMakesTheFilePrivate) {
     EXPECT_EQ(Mode(path), 0600u);
 }
 
+// A user's profile written by the super-user (a program started with sudo) stays the user's,
+// and a profile with another name linked to it stays one file.
+TEST(ProfileFiles, RewriteKeepsTheOwnerAndOtherNames) {
+    TempDir t;
+    const fs::path path = t.path / "velmora.ini";
+    const fs::path other = t.path / "shared.ini";
+    WriteFile(path, "[A]\nx=1\n");
+    fs::create_hard_link(path, other);
+    const bool root = geteuid() == 0;
+    if (root)
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(platform::WriteProfileString(path, "A", "x", "2"));
+    EXPECT_EQ(ReadFile(other), "[A]\nx=2\n");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.path), fs::directory_iterator()), 2);
+}
+
 TEST(ProfileFiles, AProfileThatCannotBeReadIsNotReplaced) {
     TempDir t;
     fs::path path = t.path / "velmora.ini";

@@ -4,6 +4,7 @@
 #include "script/dialog_requests.h"
 #include "script/view_kind.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/as_user.h"
 #include "tests/support/scripted_ui.h"
 
 #include <gtest/gtest.h>
@@ -748,6 +749,46 @@ TEST_F(VLDocTest, SaveReplacesTheFileKeepingItsMode) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A script saved by the super-user stays its owner's with its mode, and a script with another
+// name linked to it stays one file. A save through a link that the folder behind it refuses
+// names that folder.
+TEST_F(VLDocTest, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0777);
+    const fs::path file = dir / "Show.ksf";
+    WriteFile(file, "old text");
+    fs::create_hard_link(file, dir / "Copy.ksf");
+    ::chmod(file.c_str(), 0640);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(file.c_str(), testing_support::kOrdinaryUser, 0), 0);
+    auto document = NewScript();
+    ASSERT_TRUE(document->OnSaveDocument(file.string()));
+    EXPECT_NE(ReadFile(file), "old text");
+    EXPECT_EQ(ReadFile(dir / "Copy.ksf"), ReadFile(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_nlink, 2u);
+    if (root)
+        EXPECT_EQ(st.st_uid, testing_support::kOrdinaryUser);
+
+    fs::create_directory(dir / "theirs");
+    WriteFile(dir / "theirs" / "Real.ksf", "old text");
+    ::chmod((dir / "theirs" / "Real.ksf").c_str(), 0666);
+    fs::create_symlink("theirs/Real.ksf", dir / "Linked.ksf");
+    const auto said = testing_support::RunAsUser(testing_support::kOrdinaryUser, [&] {
+        document->OnSaveDocument((dir / "Linked.ksf").string());
+        return ui.Texts().empty() ? std::string() : ui.Texts().back();
+    });
+    if (!said)
+        GTEST_SKIP() << "needs the super-user to act as another user";
+    EXPECT_EQ(*said, "File " + (dir / "Linked.ksf").string() +
+                         " could not be opened for writing!\n" + (dir / "theirs").string() +
+                         ": Permission denied");
+    EXPECT_EQ(ReadFile(dir / "theirs" / "Real.ksf"), "old text");
 }
 
 TEST_F(VLDocTest, SaveGoesThroughSaveAsWhenThereIsNoPath) {

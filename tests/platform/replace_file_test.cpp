@@ -1,0 +1,201 @@
+#include "platform/replace_file.h"
+
+#include "tests/support/as_user.h"
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testing_support::kOrdinaryUser;
+using testing_support::RunAsUser;
+
+namespace {
+
+// A folder anybody may write in, so that a user's save can make its files there.
+class OpenFolder {
+public:
+    OpenFolder() {
+        char tmpl[] = "/tmp/replace-file-XXXXXX";
+        path = ::mkdtemp(tmpl);
+        ::chmod(path.c_str(), 0777);
+    }
+    ~OpenFolder() { fs::remove_all(path); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path path;
+};
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct stat Stat(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st;
+}
+
+struct FileOwner {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+};
+
+// A file made as `owner` says, holding "old".
+void MakeFile(const fs::path& p, const FileOwner& owner) {
+    Write(p, "old");
+    ASSERT_EQ(::chown(p.c_str(), owner.uid, owner.gid), 0);
+    ASSERT_EQ(::chmod(p.c_str(), owner.mode), 0);
+}
+
+void ExpectOwner(const fs::path& p, const FileOwner& owner) {
+    const struct stat st = Stat(p);
+    EXPECT_EQ(st.st_uid, owner.uid);
+    EXPECT_EQ(st.st_gid, owner.gid);
+    EXPECT_EQ(st.st_mode & 07777, owner.mode);
+}
+
+std::string SaveAsUser(const fs::path& p, const std::string& text) {
+    const auto out = RunAsUser(kOrdinaryUser, [&] {
+        const platform::SaveOutcome saved = platform::SaveFile(p.string(), text);
+        return saved.Ok() ? std::string("saved") : saved.where + ": " + saved.reason;
+    });
+    return out.value_or("no super-user");
+}
+
+// The super-user's save of a user's file leaves it the user's: the user can save it again.
+TEST(ReplaceFile, TheSuperUsersSaveKeepsOwnerGroupAndMode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the super-user may give a file to another user";
+    const uid_t user = kOrdinaryUser;
+    const FileOwner cases[] = {
+        {user, user, 0640}, {0, user, 0660}, {user, 0, 02755}, {user, user, 0604}};
+    OpenFolder folder;
+    const fs::path file = folder.path / "Show.ksf";
+    for (const FileOwner& owner : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << owner.uid << ":" << owner.gid << " " << std::oct << owner.mode);
+        MakeFile(file, owner);
+        ASSERT_TRUE(platform::SaveFile(file.string(), "new").Ok());
+        EXPECT_EQ(Read(file), "new");
+        ExpectOwner(file, owner);
+    }
+    // The owner's own next save goes through.
+    MakeFile(file, {user, user, 0644});
+    ASSERT_TRUE(platform::SaveFile(file.string(), "by root").Ok());
+    EXPECT_EQ(SaveAsUser(file, "by the user"), "saved");
+    EXPECT_EQ(Read(file), "by the user");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Show.ksf"});
+}
+
+// A user may write a file of another owner (through its group) but not give a new file that
+// owner: the file is written where it is and stays the other's.
+TEST(ReplaceFile, AUsersSaveOfAnotherOwnersFileKeepsItsOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the super-user to set up another owner";
+    const uid_t user = kOrdinaryUser;
+    const FileOwner cases[] = {{0, user, 0664}, {user, 0, 0646}};
+    OpenFolder folder;
+    const fs::path file = folder.path / "Show.ksf";
+    for (const FileOwner& owner : cases) {
+        SCOPED_TRACE(testing::Message() << owner.uid << ":" << owner.gid);
+        MakeFile(file, owner);
+        EXPECT_EQ(SaveAsUser(file, "new"), "saved");
+        EXPECT_EQ(Read(file), "new");
+        ExpectOwner(file, owner);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"Show.ksf"});
+    }
+}
+
+// A file with several names stays one file: every name sees the new bytes, also when they are
+// fewer. A failed write leaves the old bytes under every name, and no copy behind.
+TEST(ReplaceFile, AFileWithOtherNamesStaysOneFile) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "Show.DAT";
+    const fs::path other = folder.path / "Other.DAT";
+    Write(file, "old image");
+    fs::create_hard_link(file, other);
+    const ino_t inode = Stat(file).st_ino;
+    for (const std::string& image : {std::string(3000, 'n'), std::string("short")}) {
+        ASSERT_TRUE(platform::SaveFile(file.string(), image).Ok());
+        EXPECT_EQ(Read(other), image);
+        EXPECT_EQ(Stat(file).st_ino, inode);
+        EXPECT_EQ(Stat(other).st_nlink, 2u);
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Other.DAT", "Show.DAT"}));
+
+    // The file-size limit stops the write part way, for the super-user too.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto* const previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const platform::SaveOutcome saved = platform::SaveFile(other.string(), std::string(3000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(saved.result, platform::ReplaceResult::WriteFailed);
+    EXPECT_EQ(saved.reason, "File too large");
+    EXPECT_EQ(Read(file), "short");
+    EXPECT_EQ(Stat(file).st_ino, inode);
+    EXPECT_EQ(Stat(file).st_size, 5);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Other.DAT", "Show.DAT"}));
+}
+
+// A save through a symbolic link that fails names what failed behind it, the file or its
+// folder, with the system's reason; a path without a link keeps its own name.
+TEST(ReplaceFile, AFailureThroughALinkNamesWhatRefused) {
+    OpenFolder folder;
+    const fs::path& dir = folder.path;
+    fs::create_directory(dir / "store");
+    Write(dir / "store/locked.ksf", "old");
+    ::chmod((dir / "store/locked.ksf").c_str(), 0444);
+    fs::create_symlink("store/locked.ksf", dir / "locked.ksf");
+    fs::create_symlink("missing/real.ksf", dir / "dangling.ksf");
+    struct Case {
+        fs::path path;
+        std::string said;
+    };
+    const Case cases[] = {
+        {dir / "locked.ksf", (dir / "store/locked.ksf").string() + ": Permission denied"},
+        {dir / "dangling.ksf", (dir / "missing").string() + ": No such file or directory"},
+        {dir / "missing/plain.ksf",
+         (dir / "missing/plain.ksf").string() + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const platform::SaveOutcome saved = platform::SaveFile(c.path.string(), "new");
+        EXPECT_EQ(saved.where + ": " + saved.reason, c.said) << c.path;
+    }
+    EXPECT_EQ(Read(dir / "store/locked.ksf"), "old");
+
+    // The file behind the link may be written, its folder not: the folder is what refused.
+    fs::create_directory(dir / "theirs");
+    ::chmod((dir / "theirs").c_str(), 0755);
+    Write(dir / "theirs/real.ksf", "old");
+    ::chmod((dir / "theirs/real.ksf").c_str(), 0666);
+    fs::create_symlink("theirs/real.ksf", dir / "mine.ksf");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the super-user to act as another user";
+    EXPECT_EQ(SaveAsUser(dir / "mine.ksf", "new"),
+              (dir / "theirs").string() + ": Permission denied");
+    EXPECT_EQ(Read(dir / "theirs/real.ksf"), "old");
+}
+
+} // namespace
