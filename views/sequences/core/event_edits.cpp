@@ -158,9 +158,14 @@ Refusal CheckText(const CEvnt& event, int column, std::string& text, const TimeE
         return {};
     }
     if (column == kTimeColumn) {
+        // A time is digits, ':' and '.' (blanks around them aside); the reading below would
+        // take letters as nothing.
+        const std::size_t first = text.find_first_not_of(' ');
+        text = first == std::string::npos
+                   ? std::string()
+                   : text.substr(first, text.find_last_not_of(' ') - first + 1);
         if (text.empty())
             text = event.m_strTime;
-        // A time is digits, ':' and '.'; the reading below would take letters as nothing.
         if (text.find_first_not_of("0123456789:.") != std::string::npos)
             return TimeRefusal(time);
         const std::string normal = NormalizeTimeEntry(

@@ -686,10 +686,10 @@ void CEvntView::OnInitialUpdate() {
 void CEvntView::OnUpdate(platform::View* sender, long hint, void* object) {
     if (!HintConcernsView(hint, object))
         return;
-    cel_->update();
     const auto* changed = hints::As<hints::EventsChanged>(hint, object);
     using What = hints::EventsChanged::What;
-    if (hint == hints::kTimeDisplay || (changed && changed->what & (What::kTimes | What::kList))) {
+    if (hint == hints::kTimeDisplay ||
+        (changed && changed->what & (What::kTimes | What::kList))) {
         // Rows move under an editor another view left open: its text would land on whichever
         // event comes to its row, so the edit goes.
         if (changed && changed->origin != this && cel_->IsEditing())
@@ -697,8 +697,11 @@ void CEvntView::OnUpdate(platform::View* sender, long hint, void* object) {
         FillGrid();
         update();
     } else if (changed && changed->what & What::kTexts) {
+        // Texts changed in place: their cells alone are written and drawn again.
         ShowChangedTexts(*changed);
+        return;
     }
+    cel_->update();
     CVLView::OnUpdate(sender, hint, object);
 }
 
