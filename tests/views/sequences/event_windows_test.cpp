@@ -163,6 +163,34 @@ TEST_F(EventWindowsTest, EachEditInEachWindowShowsInEveryOther) {
              v.Cel().RunPopupCommand(500);
          },
          [&] { return Event(1).m_strSkip; }},
+        {"time wizard",
+         [&](CEvntView& v) {
+             ui.QueueDialog([](platform::DialogRequest& request) {
+                 auto& wizard = dynamic_cast<TimeWizardRequest&>(request);
+                 wizard.choice = 0; // add
+                 wizard.firstText = "00:00.05";
+                 return true;
+             });
+             v.Cel().MoveActiveCell(2, 1);
+             v.Cel().SelectOneCell(2, 1);
+             v.Cel().BuildPopupMenu(2, 1, 1);
+             v.Cel().RunPopupCommand(520);
+         },
+         [&] { return Event(1).m_strTime; }},
+        {"event inserted",
+         [&](CEvntView& v) {
+             v.Cel().MoveActiveCell(1, 1);
+             v.OnInsertEvent();
+         },
+         [&] { return std::to_string(Intro().m_poEventList.size()); }},
+        {"event deleted",
+         [&](CEvntView& v) {
+             v.Cel().MoveActiveCell(1, 2);
+             v.Cel().SelectOneCell(1, 2);
+             ui.QueueAnswer(platform::MsgResult::Ok);
+             v.OnDeleteEvents();
+         },
+         [&] { return std::to_string(Intro().m_poEventList.size()); }},
         {"comment deleted",
          [&](CEvntView& v) {
              v.Cel().MoveActiveCell(8, 1);
@@ -186,6 +214,7 @@ TEST_F(EventWindowsTest, EachEditInEachWindowShowsInEveryOther) {
             doc->SetModifiedFlag(false);
             c.edit(*window);
             EXPECT_NE(c.changed(), before) << what;
+            std::erase_if(ui.boxes, [](const auto& box) { return box.caption == "Delete Events"; });
             EXPECT_TRUE(ui.boxes.empty()) << what << ": " << ui.boxes.front().text;
             EXPECT_TRUE(doc->IsModified()) << what;
             ExpectEveryGridShowsTheModel(what);
