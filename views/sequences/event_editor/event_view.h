@@ -28,7 +28,8 @@ class ViewRegistry;
 }
 
 // The grid of an event view: validation of labels and times, appending past the end, the skip
-// mark, the column popups with their wizards, and the copy back after find and replace.
+// mark, the column popups with their wizards, and the replacements of find and replace; every
+// change goes through the edit model (views/sequences/core/event_edits.h).
 class EventCel : public VLCELCtrl {
 public:
     static constexpr int kColumns = 9;
