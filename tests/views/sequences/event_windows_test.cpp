@@ -232,6 +232,24 @@ TEST_F(EventWindowsTest, AStaleWindowNeverGivesAnOldValueBack) {
     Type(*first, 4, 2, "Ready_Msg");
     ReEnter(*second, 4, 2);
     EXPECT_EQ(Event(2).m_strData1, "Ready_Msg");
+    // An editor left open with nothing typed follows a change made elsewhere; typed into, it
+    // keeps what the user typed.
+    second->Cel().MoveActiveCell(8, 1);
+    ASSERT_EQ(second->Cel().EditActiveCell(), 0);
+    // (A change that leaves the editor its focus, as a nudge on the timeline does.)
+    const auto elsewhere = [&](const char* comment) {
+        std::string text = comment;
+        eventedits::SetText(*doc, Intro(), 1, eventedits::kCommentColumn, text, {}, line);
+    };
+    elsewhere("meanwhile");
+    EXPECT_EQ(second->Cel().Editor()->Text(), "meanwhile");
+    Key(*second, Qt::Key_Return);
+    EXPECT_EQ(Event(1).m_strComment, "meanwhile");
+    second->Cel().MoveActiveCell(8, 1);
+    ASSERT_EQ(second->Cel().EditActiveCellWithKey('x'), 0);
+    elsewhere("other");
+    EXPECT_EQ(second->Cel().Editor()->Text(), "x");
+    second->Cel().AbandonEdit();
     // An editor opens on what the model holds, even on a cell its grid has not shown anew.
     Event(0).m_strComment = "from the model";
     ASSERT_EQ(second->Cel().StartEdit(8, 0, 0), 0);

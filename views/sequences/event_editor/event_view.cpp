@@ -688,8 +688,7 @@ void CEvntView::OnUpdate(platform::View* sender, long hint, void* object) {
         return;
     const auto* changed = hints::As<hints::EventsChanged>(hint, object);
     using What = hints::EventsChanged::What;
-    if (hint == hints::kTimeDisplay ||
-        (changed && changed->what & (What::kTimes | What::kList))) {
+    if (hint == hints::kTimeDisplay || (changed && changed->what & (What::kTimes | What::kList))) {
         // Rows move under an editor another view left open: its text would land on whichever
         // event comes to its row, so the edit goes.
         if (changed && changed->origin != this && cel_->IsEditing())
@@ -721,6 +720,15 @@ void CEvntView::ShowChangedTexts(const hints::EventsChanged& changed) {
             if (changed.fields & eventedits::FieldBit(c))
                 cel_->RedrawCell(c, row);
     }
+    // An editor open here on a changed cell, with nothing typed yet, shows the new text: an
+    // Enter would otherwise give the old one back.
+    const int column = cel_->GetEditColumn(), row = cel_->GetEditRow();
+    CELEdit* editor = cel_->Editor();
+    if (cel_->IsEditing() && !cel_->InFinish() && editor && !editor->document()->isModified() &&
+        changed.fields & eventedits::FieldBit(column) &&
+        std::find(changed.events.begin(), changed.events.end(), row) != changed.events.end())
+        if (const CEvnt* event = cel_->EventAt(row))
+            editor->SetText(CellText(*event, column));
 }
 
 std::string CEvntView::CellText(const CEvnt& event, int column) const {
