@@ -1,17 +1,24 @@
-// Fuzzes the script writer's value rules: one text field of a read script (a setting of the
-// script, a resource, a port, a string, a sequence's name, description or trigger, an event's
-// field) is given arbitrary bytes, as a paste or an import may bring them; the script is saved
-// and read again. What the save left in the program must be what the reopen reads: every
-// field of every row, resource, port, string and sequence, and the reopened script saves to
-// the same text. Only what the file's layout cannot hold at all is let through: an empty field
-// followed by a filled one in a row (the fields after it move), an event without time or
-// event name, a row without label whose time does not start with a digit, the blanks after
-// Data4 (the file fills its column with them), an input without name or comment (an empty
-// value keeps the product's name), a string without data (no line).
+// Fuzzes the script writer's value rules and the edit model of events: one text field of a
+// shipped script (a setting of the script, a resource, a port, a string, a sequence's name,
+// description or trigger, an event's field) is given arbitrary bytes, as a paste or an import
+// may bring them. An event's field goes through the edit model as the event grids send it (a
+// typed text, the Delete key when empty, the skip mark); any other text is made writable as its
+// editor makes it. The script is compiled, saved and read again: the reopened script must hold
+// every field of every row, resource, port, string and sequence as the model held it before the
+// save, compile to the same image with the same number of errors, and save to the same text.
+// Only what the file's layout cannot hold outside the events is let through: an input without
+// name or comment (an empty value keeps the product's name), a string without data (no line),
+// a trigger's value without its variable (the trigger dialog refuses it).
 #include "app/vl_app.h"
+#include "compiler/compile_main.h"
+#include "compiler/compiler_state.h"
 #include "platform/ui_services.h"
 #include "script/text_utils.h"
 #include "script/vl_doc.h"
+#include "script/writable_text.h"
+#include "views/sequences/core/event_edits.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdio>
@@ -36,19 +43,36 @@ CVLApp& FuzzApp() {
     static const bool loaded = [] {
         app.m_strAppDir = std::filesystem::path(VELMORA_DATA_DIR).string();
         app.LoadDeviceDefinitions();
+        app.entries.countComPorts = [] { return 0; }; // the compile ends offline
         return true;
     }();
     (void)loaded;
     return app;
 }
 
-const std::string& ShippedScript() {
-    static const std::string text = [] {
-        std::ifstream in(std::filesystem::path(VELMORA_DATA_DIR) / "SCRIPTS" / "Fountain.ksf",
-                         std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+// Every script the installation ships, in name order.
+const std::vector<std::string>& ShippedScripts() {
+    static const std::vector<std::string> texts = [] {
+        namespace fs = std::filesystem;
+        std::vector<fs::path> paths;
+        for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_DATA_DIR) / "SCRIPTS")) {
+            std::string extension = entry.path().extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (entry.is_regular_file() && extension == ".ksf")
+                paths.push_back(entry.path());
+        }
+        std::sort(paths.begin(), paths.end());
+        std::vector<std::string> read;
+        for (const auto& path : paths) {
+            std::ifstream in(path, std::ios::binary);
+            read.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (read.empty())
+            Fail("no shipped script");
+        return read;
     }();
-    return text;
+    return texts;
 }
 
 std::unique_ptr<CVLDoc> Read(std::string_view text) {
@@ -71,18 +95,20 @@ std::string Saved(CVLDoc& doc) {
     return text;
 }
 
-// The text field that `kind` and `index` pick, and the sequence it belongs to (or -1).
-std::string* Field(CVLDoc& doc, unsigned kind, unsigned index, int& sequence) {
-    sequence = -1;
+// The text field outside the events that `kind` and `index` pick (kinds 0 to 5), with the
+// form its editor takes it in; null when the script has none.
+std::string* Field(CVLDoc& doc, unsigned kind, unsigned index, FileText& form) {
     CProduct& product = *doc.m_pProduct;
     switch (kind % 8) {
     case 0: {
+        form = FileText::KeyValue;
         std::string* const texts[] = {&doc.m_strDescription, &doc.m_strVersion, &doc.m_strAuthor1};
         return texts[index % std::size(texts)];
     }
     case 1:
         if (product.m_wInputs == 0)
             return nullptr;
+        form = index & 1 ? FileText::Comment : FileText::ResourceName;
         return index & 1 ? &product.m_Inputs[index % product.m_wInputs].m_strComment
                          : &product.m_Inputs[index % product.m_wInputs].m_strName;
     case 2: {
@@ -92,13 +118,18 @@ std::string* Field(CVLDoc& doc, unsigned kind, unsigned index, int& sequence) {
         std::string* const texts[] = {&port.m_strComment,  &port.m_strBaudRate,
                                       &port.m_strName,     &port.m_strParity,
                                       &port.m_strDataBits, &port.m_strErrorSequence};
-        return texts[(index >> 2) % std::size(texts)];
+        const std::size_t pick = (index >> 2) % std::size(texts);
+        form = pick == 0 ? FileText::Comment : FileText::PortField;
+        return texts[pick];
     }
     case 3: {
         if (doc.m_poDataStrList.empty())
             return nullptr;
         CDataStr& string = *doc.m_poDataStrList[index % doc.m_poDataStrList.size()];
         std::string* const texts[] = {&string.m_strComment, &string.m_strName, &string.m_strData};
+        const FileText forms[] = {FileText::StringComment, FileText::StringName,
+                                  FileText::StringData};
+        form = forms[(index >> 2) % std::size(texts)];
         return texts[(index >> 2) % std::size(texts)];
     }
     default:
@@ -106,52 +137,39 @@ std::string* Field(CVLDoc& doc, unsigned kind, unsigned index, int& sequence) {
     }
     if (doc.m_poSeqList.empty())
         return nullptr;
-    sequence = static_cast<int>(index % doc.m_poSeqList.size());
-    CSeq& seq = *doc.m_poSeqList[static_cast<std::size_t>(sequence)];
-    switch (kind % 8) {
-    case 4:
+    CSeq& seq = *doc.m_poSeqList[index % doc.m_poSeqList.size()];
+    if (kind % 8 == 4) {
+        form = FileText::KeyValue; // the sequence's own rule follows (MakeSequenceKeysWritable)
         return &seq.m_strName;
-    case 5: {
-        if (index & 1)
-            return &seq.m_strDescription;
-        CTrigger& trigger = seq.m_aTriggers[(index >> 1) % 4];
-        std::string* const texts[] = {&trigger.m_strValue, &trigger.m_strIoName,
-                                      &trigger.m_strVariable};
-        return texts[(index >> 3) % std::size(texts)];
     }
-    default:
-        break;
+    if (index & 1) {
+        form = FileText::KeyValue;
+        return &seq.m_strDescription;
     }
+    CTrigger& trigger = seq.m_aTriggers[(index >> 1) % 4];
+    std::string* const texts[] = {&trigger.m_strValue, &trigger.m_strIoName,
+                                  &trigger.m_strVariable};
+    form = FileText::TriggerWord;
+    return texts[(index >> 3) % std::size(texts)];
+}
+
+// An event field edited through the edit model (kinds 6 and 7): the text typed into the column
+// `kind` and `index` pick, the Delete key when it is empty; with the high bit of `kind` the
+// skip mark is clicked too.
+void EditEvent(CVLDoc& doc, unsigned kind, unsigned index, std::string text) {
+    if (doc.m_poSeqList.empty())
+        return;
+    CSeq& seq = *doc.m_poSeqList[index % doc.m_poSeqList.size()];
     if (seq.m_poEventList.empty())
-        return nullptr;
-    CEvnt& e = *seq.m_poEventList[(index >> 2) % seq.m_poEventList.size()];
-    // Only an event with a time and an event name: any one field then still leaves a row.
-    if (e.m_strTime.empty() || e.m_strEvent.empty())
-        return nullptr;
-    std::string* const texts[] = {&e.m_strLabel, &e.m_strTime,  &e.m_strEvent, &e.m_strData1,
-                                  &e.m_strData2, &e.m_strData3, &e.m_strData4, &e.m_strComment};
-    return texts[(index + kind / 8) % std::size(texts)];
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Whether the file can hold the row at all: each field up to the last one that is not empty
-// must be there (the reader takes the fields in order), and a row without a label starts with
-// its time, which starts with a digit.
-bool RowHoldable(const CEvnt& e) {
-    const std::string* const fields[] = {&e.m_strTime,  &e.m_strEvent, &e.m_strData1,
-                                         &e.m_strData2, &e.m_strData3, &e.m_strData4};
-    bool later = false;
-    for (std::size_t i = std::size(fields); i-- > 0;) {
-        if (fields[i]->empty() && later)
-            return false;
-        later = later || !fields[i]->empty();
-    }
-    if (e.m_strTime.empty() || e.m_strEvent.empty())
-        return false;
-    return !e.m_strLabel.empty() || IsDigit(e.m_strTime[0]);
+        return;
+    const int event = static_cast<int>((index >> 2) % seq.m_poEventList.size());
+    const int column = 1 + static_cast<int>((index + kind / 8) % 8); // Label to Comment
+    if (kind & 0x80)
+        eventedits::ToggleSkip(doc, seq, event);
+    if (text.empty())
+        eventedits::ClearText(doc, seq, event, column);
+    else
+        eventedits::SetText(doc, seq, event, column, text, {doc.GetFrameRate()});
 }
 
 std::string WithoutTrailingBlanks(std::string text) {
@@ -160,108 +178,123 @@ std::string WithoutTrailingBlanks(std::string text) {
     return text;
 }
 
-void Same(const std::string& before, const std::string& after, const char* what) {
-    if (before != after) {
-        std::fprintf(stderr, "script_field_edit: %s: saved \"%s\", read \"%s\"\n", what,
-                     before.c_str(), after.c_str());
-        Fail("a text read back as another");
+// Every text the file holds of a script, named: what a reopen must give back.
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+void AddTrigger(Texts& texts, const CTrigger& t) {
+    texts.emplace_back("trigger io name", t.m_strIoName);
+    texts.emplace_back("trigger variable", t.m_strVariable);
+    if (!t.m_strIoName.empty())
+        texts.emplace_back("trigger ON/OFF", std::to_string(t.m_nGoesOn));
+    if (!t.m_strVariable.empty()) {
+        texts.emplace_back("trigger value", t.m_strValue);
+        texts.emplace_back("trigger comparison", std::to_string(t.m_wComparison));
+        if (!t.m_strIoName.empty())
+            texts.emplace_back("trigger AND/OR", std::to_string(t.m_wCombine));
     }
 }
 
-void SameTrigger(const CTrigger& before, const CTrigger& after) {
-    Same(before.m_strIoName, after.m_strIoName, "trigger io name");
-    Same(before.m_strVariable, after.m_strVariable, "trigger variable");
-    if (!before.m_strIoName.empty() && before.m_nGoesOn != after.m_nGoesOn)
-        Fail("a trigger's ON/OFF changed");
-    if (!before.m_strVariable.empty()) {
-        Same(before.m_strValue, after.m_strValue, "trigger value");
-        if (before.m_wComparison != after.m_wComparison)
-            Fail("a trigger's comparison changed");
-        if (!before.m_strIoName.empty() && before.m_wCombine != after.m_wCombine)
-            Fail("a trigger's AND/OR changed");
-    }
-}
-
-void SameEvent(const CEvnt& before, const CEvnt& after) {
-    if (before.m_strSkip.empty() != after.m_strSkip.empty())
-        Fail("an event's skip mark changed");
-    Same(before.m_strLabel, after.m_strLabel, "label");
-    Same(before.m_strTime, after.m_strTime, "time");
-    Same(before.m_strEvent, after.m_strEvent, "event");
-    Same(before.m_strData1, after.m_strData1, "Data1");
-    Same(before.m_strData2, after.m_strData2, "Data2");
-    Same(before.m_strData3, after.m_strData3, "Data3");
+void AddEvent(Texts& texts, const CEvnt& e) {
+    texts.emplace_back("skip mark", e.m_strSkip.empty() ? "" : "*");
+    texts.emplace_back("label", e.m_strLabel);
+    texts.emplace_back("time", e.m_strTime);
+    texts.emplace_back("event", e.m_strEvent);
+    texts.emplace_back("Data1", e.m_strData1);
+    texts.emplace_back("Data2", e.m_strData2);
+    texts.emplace_back("Data3", e.m_strData3);
     // The file fills Data4's column with blanks, which the reader keeps.
-    Same(WithoutTrailingBlanks(before.m_strData4), WithoutTrailingBlanks(after.m_strData4),
-         "Data4");
-    Same(before.m_strComment, after.m_strComment, "comment");
+    texts.emplace_back("Data4", WithoutTrailingBlanks(e.m_strData4));
+    texts.emplace_back("comment", e.m_strComment);
 }
 
-template <typename List> void SameStrings(const List& before, const List& after) {
-    if (before.size() != after.size())
-        Fail("the number of strings changed");
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        Same(before[i]->m_strName, after[i]->m_strName, "string name");
-        Same(before[i]->m_strData, after[i]->m_strData, "string data");
-        Same(before[i]->m_strComment, after[i]->m_strComment, "string comment");
+template <typename List> void AddStrings(Texts& texts, const List& list) {
+    texts.emplace_back("strings", std::to_string(list.size()));
+    for (const auto& string : list) {
+        texts.emplace_back("string name", string->m_strName);
+        texts.emplace_back("string data", string->m_strData);
+        texts.emplace_back("string comment", string->m_strComment);
     }
 }
 
-void SameResources(const CProductResource* before, const CProductResource* after,
-                   std::size_t count) {
+void AddResources(Texts& texts, const CProductResource* list, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        Same(before[i].m_strName, after[i].m_strName, "resource name");
-        Same(before[i].m_strComment, after[i].m_strComment, "resource comment");
+        texts.emplace_back("resource name", list[i].m_strName);
+        texts.emplace_back("resource comment", list[i].m_strComment);
     }
 }
 
-void SameScript(const CVLDoc& before, const CVLDoc& after) {
-    Same(before.m_strDescription, after.m_strDescription, "script description");
-    Same(before.m_strVersion, after.m_strVersion, "version");
-    Same(before.m_strAuthor1, after.m_strAuthor1, "author");
-    const CProduct& p = *before.m_pProduct;
-    const CProduct& q = *after.m_pProduct;
-    SameResources(p.m_Inputs.data(), q.m_Inputs.data(), p.m_wInputs);
-    SameResources(p.m_Outputs.data(), q.m_Outputs.data(), p.m_wOutputs);
-    SameResources(p.m_Flags.data(), q.m_Flags.data(), p.m_wFlags);
-    SameResources(p.m_Vars.data(), q.m_Vars.data(), p.m_wVars);
+Texts TextsOf(const CVLDoc& doc) {
+    Texts texts;
+    texts.emplace_back("script description", doc.m_strDescription);
+    texts.emplace_back("version", doc.m_strVersion);
+    texts.emplace_back("author", doc.m_strAuthor1);
+    const CProduct& p = *doc.m_pProduct;
+    AddResources(texts, p.m_Inputs.data(), p.m_wInputs);
+    AddResources(texts, p.m_Outputs.data(), p.m_wOutputs);
+    AddResources(texts, p.m_Flags.data(), p.m_wFlags);
+    AddResources(texts, p.m_Vars.data(), p.m_wVars);
     for (std::size_t i = 0; i < p.m_wPorts; ++i) {
         const CProductPort& a = p.m_Ports[i];
-        const CProductPort& b = q.m_Ports[i];
-        Same(a.m_strName, b.m_strName, "port name");
-        Same(a.m_strBaudRate, b.m_strBaudRate, "baud rate");
-        Same(a.m_strParity, b.m_strParity, "parity");
-        Same(a.m_strDataBits, b.m_strDataBits, "data bits");
-        Same(a.m_strStopBits, b.m_strStopBits, "stop bits");
-        Same(a.m_strScsiAddress, b.m_strScsiAddress, "SCSI address");
-        Same(a.m_strProtocol, b.m_strProtocol, "protocol");
-        Same(a.m_strErrorSequence, b.m_strErrorSequence, "error sequence");
-        Same(a.m_strComment, b.m_strComment, "port comment");
+        texts.emplace_back("port name", a.m_strName);
+        texts.emplace_back("baud rate", a.m_strBaudRate);
+        texts.emplace_back("parity", a.m_strParity);
+        texts.emplace_back("data bits", a.m_strDataBits);
+        texts.emplace_back("stop bits", a.m_strStopBits);
+        texts.emplace_back("SCSI address", a.m_strScsiAddress);
+        texts.emplace_back("protocol", a.m_strProtocol);
+        texts.emplace_back("error sequence", a.m_strErrorSequence);
+        texts.emplace_back("port comment", a.m_strComment);
     }
-    SameStrings(before.m_poDataStrList, after.m_poDataStrList);
-    SameStrings(before.m_poLcdStrList, after.m_poLcdStrList);
-    if (after.m_poSeqList.size() != before.m_poSeqList.size())
-        Fail("the number of sequences changed");
-    for (std::size_t i = 0; i < before.m_poSeqList.size(); ++i) {
-        const CSeq& a = *before.m_poSeqList[i];
-        const CSeq& b = *after.m_poSeqList[i];
-        Same(a.m_strName, b.m_strName, "sequence name");
-        Same(a.m_strDescription, b.m_strDescription, "sequence description");
-        for (std::size_t t = 0; t < a.m_aTriggers.size(); ++t)
-            SameTrigger(a.m_aTriggers[t], b.m_aTriggers[t]);
-        if (b.m_poEventList.size() != a.m_poEventList.size())
-            Fail("a sequence's number of events changed");
-        for (std::size_t e = 0; e < a.m_poEventList.size(); ++e)
-            SameEvent(*a.m_poEventList[e], *b.m_poEventList[e]);
+    AddStrings(texts, doc.m_poDataStrList);
+    AddStrings(texts, doc.m_poLcdStrList);
+    texts.emplace_back("sequences", std::to_string(doc.m_poSeqList.size()));
+    for (const auto& seq : doc.m_poSeqList) {
+        texts.emplace_back("sequence name", seq->m_strName);
+        texts.emplace_back("sequence description", seq->m_strDescription);
+        for (const CTrigger& trigger : seq->m_aTriggers)
+            AddTrigger(texts, trigger);
+        texts.emplace_back("events", std::to_string(seq->m_poEventList.size()));
+        for (const auto& event : seq->m_poEventList)
+            AddEvent(texts, *event);
     }
+    return texts;
 }
 
-// Whether the file's layout can hold the edited field at all (see the top of the file).
+void Same(const Texts& before, const Texts& after) {
+    if (before.size() != after.size())
+        Fail("the script read back with another number of texts");
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i]) {
+            std::fprintf(stderr, "script_field_edit: %s: held \"%s\", read \"%s\" (%s)\n",
+                         before[i].first.c_str(), before[i].second.c_str(), after[i].second.c_str(),
+                         after[i].first.c_str());
+            Fail("a text read back as another");
+        }
+}
+
+// The compile's outcome: the image and the number of errors.
+struct Compiled {
+    std::vector<std::uint8_t> image;
+    int errors = 0;
+    bool operator==(const Compiled&) const = default;
+};
+
+Compiled Compile(CVLDoc& doc) {
+    // A folder that does not exist: the image file is refused without touching disk.
+    doc.SetPathName("/nonexistent-velmora-fuzz-folder/fuzz.ksf");
+    doc.m_nErrorDetection = 1;
+    doc.m_nMessages = 1;
+    compiler::CompileMain(doc);
+    const CompilerState& state = GetCompilerState();
+    Compiled compiled;
+    compiled.errors = state.errorCount;
+    compiled.image.assign(doc.m_hpbShow.begin(), doc.m_hpbShow.begin() + doc.m_wImageLength);
+    return compiled;
+}
+
+// Whether the file's layout can hold the edited text outside the events at all (see the top
+// of the file).
 bool Holdable(const CVLDoc& doc) {
-    for (const auto& seq : doc.m_poSeqList)
-        for (const auto& event : seq->m_poEventList)
-            if (!RowHoldable(*event))
-                return false;
     const CProduct& p = *doc.m_pProduct;
     for (std::size_t i = 0; i < p.m_wInputs; ++i)
         if (p.m_Inputs[i].m_strName.empty() && p.m_Inputs[i].m_strComment.empty())
@@ -269,6 +302,10 @@ bool Holdable(const CVLDoc& doc) {
     for (const auto& string : doc.m_poDataStrList)
         if (string->m_strData.empty())
             return false; // a string line without data is no string
+    for (const auto& seq : doc.m_poSeqList)
+        for (const CTrigger& trigger : seq->m_aTriggers)
+            if (trigger.m_strVariable.empty() && !NormalizeName(trigger.m_strValue, true).empty())
+                return false; // a value with no variable to compare to: the dialog refuses it
     return true;
 }
 
@@ -280,19 +317,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static platform::SilentUi ui;
     platform::SetUi(&ui);
     {
-        auto doc = Read(ShippedScript());
-        int sequence = -1;
-        std::string* field = Field(*doc, data[0], data[1], sequence);
-        if (field) {
-            field->assign(reinterpret_cast<const char*>(data + 2), size - 2);
-            // The save leaves in the model the texts as the file holds them.
-            const std::string first = Saved(*doc);
-            if (Holdable(*doc)) {
-                auto again = Read(first);
-                SameScript(*doc, *again);
-                if (Saved(*again) != first)
-                    Fail("the reopened script saved to another text");
+        const std::vector<std::string>& scripts = ShippedScripts();
+        auto doc = Read(scripts[(data[0] / 8u + data[1]) % scripts.size()]);
+        const unsigned kind = data[0], index = data[1];
+        std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+        if (kind % 8 >= 6) {
+            EditEvent(*doc, kind, index, std::move(text));
+        } else {
+            FileText form = FileText::KeyValue;
+            if (std::string* field = Field(*doc, kind, index, form)) {
+                *field = std::move(text);
+                MakeTextWritable(form, *field);
+                for (auto& seq : doc->m_poSeqList)
+                    MakeSequenceKeysWritable(*seq);
             }
+        }
+        if (Holdable(*doc)) {
+            const Texts held = TextsOf(*doc);
+            const Compiled compiled = Compile(*doc);
+            const std::string first = Saved(*doc);
+            auto again = Read(first);
+            Same(held, TextsOf(*again));
+            if (const Compiled reopened = Compile(*again); !(reopened == compiled)) {
+                std::fprintf(stderr,
+                             "script_field_edit: %d errors and %zu bytes before, %d and %zu "
+                             "after\n",
+                             compiled.errors, compiled.image.size(), reopened.errors,
+                             reopened.image.size());
+                Fail("the reopened script compiled to another image or error count");
+            }
+            if (Saved(*again) != first)
+                Fail("the reopened script saved to another text");
         }
     }
     platform::SetUi(nullptr);

@@ -1839,12 +1839,22 @@ void CELCtrl::HandleFind(const std::string& findText, const std::string& replace
     if (findAllColumns_)
         flags |= 8;
     findInProgress_ = false;
+    // The owner hears once that a Replace is done, however it ends.
+    struct ReplaceDone {
+        CELCtrl& grid;
+        bool replacing;
+        ~ReplaceDone() {
+            if (replacing)
+                grid.NotifyReplaceDone();
+        }
+    } done{*this, action != FindAction::FindNext};
     if (action == FindAction::ReplaceCurrent && s.currentColumn >= 0 && s.currentRow >= 0) {
         CELCell cell;
         FetchStoredCell(s.currentColumn, s.currentRow, cell);
         if (const char* t = cell.GetValueText()) {
             std::string text(t);
-            if (ReplaceInText(text, findText, replaceText, matchCase)) {
+            if (ReplaceInText(text, findText, replaceText, matchCase) &&
+                AllowCellReplace(s.currentColumn, s.currentRow, text)) {
                 WriteCellText(s.currentColumn, s.currentRow, text);
                 RedrawCell(s.currentColumn, s.currentRow);
             }
@@ -1885,10 +1895,12 @@ void CELCtrl::HandleFind(const std::string& findText, const std::string& replace
         FetchStoredCell(gc, row, cell);
         if (const char* t = cell.GetValueText()) {
             std::string text(t);
-            ReplaceInText(text, findText, replaceText, matchCase);
-            cell.SetText(text);
-            StoreCell(gc, row, cell);
-            RedrawCell(gc, row);
+            if (ReplaceInText(text, findText, replaceText, matchCase) &&
+                AllowCellReplace(gc, row, text)) {
+                cell.SetText(text);
+                StoreCell(gc, row, cell);
+                RedrawCell(gc, row);
+            }
         }
         if (s.dataSource->FindNext(findText, column, row, flags) != 0)
             break;
@@ -2139,6 +2151,12 @@ bool CELCtrl::AllowColumnMove(int, int) {
     return true;
 }
 void CELCtrl::NotifyTrackingWindowMoved(const QRect&, const QRect&) {}
+bool CELCtrl::AllowCellReplace(int, int, std::string&) {
+    return true;
+}
+
+void CELCtrl::NotifyReplaceDone() {}
+
 bool CELCtrl::NotifyFindDialogClosed() {
     return true;
 }

@@ -287,6 +287,11 @@ public:
     virtual bool AllowColumnMove(int from, int to);
     virtual void NotifyTrackingWindowMoved(const QRect& oldRect, const QRect& newRect);
     virtual bool NotifyFindDialogClosed();
+    // A replacement the find dialog is about to write into a cell: false leaves the cell as it
+    // is; `text` may become what the cell is to show.
+    virtual bool AllowCellReplace(int column, int row, std::string& text);
+    // After each Replace or Replace All of the find dialog.
+    virtual void NotifyReplaceDone();
     // The framework's command routing; ids below 1000 reach only this.
     virtual void OnCommand(int id);
 

@@ -171,6 +171,11 @@ void CSeqTriggerDialog::StoreNames(dialogs::DataExchange& dx) {
         }
         MakeTextWritable(FileText::TriggerWord, name);
     }
+    // The file holds a value only after its variable: a value alone would go with the save.
+    if (names[1].empty() && !names[2].empty()) {
+        dx.Fail(boxes_[1]->lineEdit(), ToQString("There is no variable to compare to " + names[2]));
+        return;
+    }
     CTrigger& trigger = seq->m_aTriggers[std::size_t(std::clamp(request_.triggerIndex, 0, 3))];
     trigger.m_strIoName = std::move(names[0]);
     trigger.m_strVariable = std::move(names[1]);

@@ -17,8 +17,8 @@ void SendSkipToggled(platform::Document& document, const CSeq& sequence, int eve
 }
 
 void SendEventsChanged(platform::Document& document, const CSeq& sequence, unsigned what,
-                       std::span<const int> events, const platform::View* origin) {
-    Send(document, EventsChanged{&sequence, what, events, origin});
+                       std::span<const int> events, const platform::View* origin, unsigned fields) {
+    Send(document, EventsChanged{&sequence, what, events, origin, fields});
 }
 
 void SendSequenceChanged(platform::Document& document, const CSeq& sequence) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/update_hint.h"
+#include "views/sequences/core/events_changed.h"
 
 #include <span>
 
@@ -22,9 +23,8 @@ inline constexpr long kRepaint = 0;
 inline constexpr long kSkipToggled = 2;
 // The way event times are shown changed (frames, timecode start, a sequence's timecode).
 inline constexpr long kTimeDisplay = 4;
-// The events of one sequence changed, or which of them are selected: every event editor,
-// timeline grid and timeline of that sequence refreshes once from it.
-inline constexpr long kEventsChanged = 8;
+// kEventsChanged (8) and its EventsChanged: views/sequences/core/events_changed.h, sent by the
+// edit model (views/sequences/core/event_edits.h).
 // The properties of one sequence changed (AutoStart, Looping, Restart, a trigger, its level):
 // the sequence list shows its row again.
 inline constexpr long kSequenceChanged = 9;
@@ -35,21 +35,6 @@ struct SkipToggled {
     const CSeq* sequence;
     int event; // its index in the sequence
 };
-struct EventsChanged {
-    static constexpr long kHint = kEventsChanged;
-    // What changed; any combination.
-    enum What : unsigned {
-        kTimes = 1,     // times were written and the events sorted by them (a drag or a nudge)
-        kList = 2,      // events added, removed, moved or replaced
-        kTexts = 4,     // texts of events changed in place
-        kSelection = 8, // `events` are the selected ones now
-    };
-    const CSeq* sequence;
-    unsigned what;
-    std::span<const int> events;  // indexes in the sequence: selected, inserted or first pasted
-    const platform::View* origin; // the view that made the change and shows it already
-};
-
 struct SequenceChanged {
     static constexpr long kHint = kSequenceChanged;
     const CSeq* sequence;
@@ -60,7 +45,8 @@ void SendRepaint(platform::Document& document);
 void SendTimeDisplay(platform::Document& document);
 void SendSkipToggled(platform::Document& document, const CSeq& sequence, int event);
 void SendEventsChanged(platform::Document& document, const CSeq& sequence, unsigned what,
-                       std::span<const int> events = {}, const platform::View* origin = nullptr);
+                       std::span<const int> events = {}, const platform::View* origin = nullptr,
+                       unsigned fields = EventsChanged::kAllFields);
 void SendSequenceChanged(platform::Document& document, const CSeq& sequence);
 
 // Receiving: As<SkipToggled>(hint, object) and so on.

@@ -155,6 +155,15 @@ TEST_F(EnteredLineBreaks, PastedIntoEveryTableKindsCellEditor) {
                 QTest::keyClick(editor, Qt::Key_Escape);
                 QCoreApplication::processEvents();
             }
+            if (std::string_view(cell.table) == "CEvntView" && cell.column == 1 &&
+                std::string_view(text.entered).find('[') != std::string_view::npos) {
+                // A label the file would cut at its '[' is refused the same way.
+                EXPECT_TRUE(grid.IsEditing());
+                ASSERT_FALSE(scripted->boxes.empty());
+                EXPECT_EQ(scripted->boxes.back().text, "A label must not contain '['.");
+                QTest::keyClick(editor, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+            }
             EXPECT_FALSE(grid.IsEditing());
             const std::string& stored = cell.field(*doc_);
             EXPECT_FALSE(HasLineBreak(stored)) << stored;

@@ -12,6 +12,7 @@
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
+#include "views/common/update_hints.h"
 #include "views/common/vl_view.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 #include "views/sequences/event_editor/event_view.h"
@@ -203,9 +204,22 @@ TEST_F(EventFrames, SwitchAsksAboutOrderAndSharesThePlacement) {
     EXPECT_EQ(Bars<CEvntMDIChildWnd>(), bars) << "No leaves the event window open";
 
     doc->SetModifiedFlag(false);
+    // Every window of the sequence hears of the raised times.
+    struct Listener : platform::View {
+        void OnUpdate(platform::View*, long hint, void* object) override {
+            if (const auto* changed = platform::hints::As<hints::EventsChanged>(hint, object))
+                if (changed->what & hints::EventsChanged::kTexts &&
+                    changed->fields & hints::EventsChanged::kTime)
+                    ++times;
+        }
+        int times = 0;
+    } listener;
+    doc->AddView(&listener);
     ui.QueueAnswer(platform::MsgResult::Yes);
     bars->RouteCommand(kTimeline);
     QTest::qWait(10);
+    doc->RemoveView(&listener);
+    EXPECT_EQ(listener.times, 1);
     EXPECT_EQ(seq->m_poEventList[1]->m_strTime, "00:05.00");
     EXPECT_TRUE(doc->IsModified()) << "the corrected time is saved and compiled";
     EXPECT_EQ(doc->m_nViewTimeLine, 1);

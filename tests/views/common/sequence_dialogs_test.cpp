@@ -39,6 +39,8 @@ void Type(QDialog& d, int id, const QString& text) {
     QLineEdit* edit = Control<QLineEdit>(d, id);
     edit->setFocus();
     edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
 }
 
@@ -341,12 +343,15 @@ void TypeInto(QDialog& d, int id, const QString& text) {
     QLineEdit* edit = Control<QComboBox>(d, id)->lineEdit();
     edit->setFocus();
     edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
 }
 
-// A name or value the script file could not hold in a trigger is refused on OK with the
-// character named; the dialog stays open on the field and the trigger keeps what it held.
-// Anything else is taken, and reads back from the saved script as it was taken.
+// A name or value the script file could not hold in a trigger is refused on OK, with the
+// character named (or the variable a value needs before it); the dialog stays open on the field and
+// the trigger keeps what it held. Anything else is taken, and reads back from the saved script as
+// it was taken.
 TEST_F(TriggerDialog, TextsTheFileCannotHoldAreRefusedAndTakenTextsReadBack) {
     struct Case {
         int field;
@@ -359,6 +364,7 @@ TEST_F(TriggerDialog, TextsTheFileCannotHoldAreRefusedAndTakenTextsReadBack) {
         {215, "Count;", "The Variable must not contain ';'."},
         {216, ";5", "The Variable or Literal must not contain ';'."},
         {216, "5,6", "The Variable or Literal must not contain ','."},
+        {215, "", "There is no variable to compare to 3"},
     };
     CTrigger& trigger = seq->m_aTriggers[CSeq::Pause];
     trigger.m_strIoName = "Before";

@@ -1,8 +1,10 @@
-// The paste both event editors make, without a window: where the events go, the replace question,
-// and the blocks refused before anything changes.
+// The edit model without a window: the paste (where the events go, the replace question, the
+// blocks refused before anything changes) and the one hint each change sends.
+#include "platform/update_hint.h"
 #include "script/event.h"
 #include "script/event_clipboard.h"
 #include "script/sequence.h"
+#include "tests/views/sequences/event_fixtures.h"
 #include "views/sequences/core/event_edits.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,89 @@ TEST(EventEdits, APasteBeyondTheGridsRowsIsRefusedWhole) {
     EXPECT_EQ(outcome.message, "Pasting 1 events would exceed 32767 events");
     EXPECT_FALSE(outcome.changed);
     EXPECT_EQ(seq.m_poEventList.size(), clipboard::kMaxPasteRows - 1);
+}
+
+} // namespace
+
+namespace {
+
+// The hints a document's views hear.
+struct Listener : platform::View {
+    struct Heard {
+        unsigned what, fields;
+        std::vector<int> events;
+    };
+    void OnUpdate(platform::View*, long hint, void* object) override {
+        if (const auto* changed = platform::hints::As<hints::EventsChanged>(hint, object))
+            heard.push_back({changed->what, changed->fields,
+                             std::vector<int>(changed->events.begin(), changed->events.end())});
+    }
+    std::vector<Heard> heard;
+};
+
+struct EditModelTest : ::testing::Test {
+    EditModelTest() {
+        auto& events = seq().m_poEventList;
+        for (const char* label : {"Top", "", ""}) {
+            events.push_back(std::make_unique<CEvnt>());
+            events.back()->m_strLabel = label;
+        }
+        events[1]->m_strEvent = "Goto";
+        events[1]->m_strData1 = "top";
+        events[2]->m_strEvent = "On";
+        events[2]->m_strData1 = "Lamp"; // an output named like no label
+        doc->AddView(&listener);
+        doc->SetModifiedFlag(false);
+    }
+    ~EditModelTest() override { doc->RemoveView(&listener); }
+    CSeq& seq() { return *doc->m_poSeqList[0]; }
+
+    eventtest::FixtureServices app;
+    std::unique_ptr<CVLDoc> doc = eventtest::MakeScript(app);
+    Listener listener;
+};
+
+// One hint a change, naming its events and fields; nothing for a text the event holds already,
+// nothing stored for a refused one.
+TEST_F(EditModelTest, EachChangeSendsOneHintNamingWhatChanged) {
+    using Hint = hints::EventsChanged;
+    std::string text = "0:02.00";
+    EXPECT_FALSE(eventedits::SetText(*doc, seq(), 2, eventedits::kTimeColumn, text, {}));
+    EXPECT_EQ(seq().m_poEventList[2]->m_strTime, "00:02.00");
+    ASSERT_EQ(listener.heard.size(), 1u);
+    EXPECT_EQ(listener.heard[0].what, Hint::kTexts);
+    EXPECT_EQ(listener.heard[0].fields, Hint::kTime);
+    EXPECT_EQ(listener.heard[0].events, std::vector<int>{2});
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(seq().m_nNeedsCompile, 1);
+
+    text = "00:02.00";
+    eventedits::SetText(*doc, seq(), 2, eventedits::kTimeColumn, text, {});
+    text = "Lamp;";
+    EXPECT_EQ(eventedits::SetText(*doc, seq(), 2, eventedits::kData1Column, text, {}).message,
+              "A data field must not contain ';' outside double quotes.");
+    text = "x";
+    EXPECT_EQ(eventedits::SetText(*doc, seq(), 2, eventedits::kData3Column, text, {}).message,
+              "Data2 cannot be empty while Data3 holds a value");
+    EXPECT_EQ(listener.heard.size(), 1u);
+
+    // A label renamed by Replace takes the Goto that names it along, not the output.
+    text = "Finale";
+    EXPECT_FALSE(
+        eventedits::SetText(*doc, seq(), 0, eventedits::kLabelColumn, text, {}, nullptr, true));
+    EXPECT_EQ(seq().m_poEventList[1]->m_strData1, "Finale");
+    EXPECT_EQ(seq().m_poEventList[2]->m_strData1, "Lamp");
+    ASSERT_EQ(listener.heard.size(), 2u);
+    EXPECT_EQ(listener.heard[1].events, (std::vector<int>{0, 1}));
+    EXPECT_EQ(listener.heard[1].fields & (Hint::kLabel | Hint::kData1),
+              Hint::kLabel | Hint::kData1);
+
+    // The skip mark from what the model holds.
+    eventedits::ToggleSkip(*doc, seq(), 1);
+    eventedits::ToggleSkip(*doc, seq(), 1);
+    EXPECT_EQ(seq().m_poEventList[1]->m_strSkip, "");
+    ASSERT_EQ(listener.heard.size(), 4u);
+    EXPECT_EQ(listener.heard[3].fields, Hint::kSkip);
 }
 
 } // namespace

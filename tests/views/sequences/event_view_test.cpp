@@ -10,6 +10,7 @@
 #include "tests/views/sequences/event_fixtures.h"
 #include "views/common/seq_trigger_dialog.h"
 #include "views/common/update_hints.h"
+#include "views/sequences/core/event_edits.h"
 #include "views/sequences/event_editor/event_dialog_requests.h"
 #include "views/sequences/event_editor/event_view.h"
 #include "views/sequences/seq_list/seq_list_view.h"
@@ -159,7 +160,8 @@ TEST_F(EventViewTest, TypingThroughTheKeyboard) {
     EXPECT_EQ(Intro().m_poEventList[0]->m_strTime, "00:12.10");
     EXPECT_EQ(cel.GetActiveColumn(), 3) << "Enter moves one column right";
 
-    // A refused label: the box, and the event keeps its label.
+    // A refused label: the box, the event keeps its label, and the editor stays open with
+    // what was typed selected; Escape then leaves it.
     cel.CellArea()->setFocus();
     cel.MoveActiveCell(1, 1);
     type("9x");
@@ -167,8 +169,13 @@ TEST_F(EventViewTest, TypingThroughTheKeyboard) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, "Labels cannot start with digits ( 0 - 9 )");
     EXPECT_EQ(Intro().m_poEventList[1]->m_strLabel, "");
+    ASSERT_TRUE(cel.IsEditing());
+    EXPECT_EQ(cel.Editor()->Text(), "9x");
+    EXPECT_EQ(cel.Editor()->textCursor().selectedText(), "9x");
+    QTest::keyClick(target(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(cel.IsEditing());
-    EXPECT_EQ(target(), cel.CellArea()) << "no editor is left showing";
+    EXPECT_EQ(Intro().m_poEventList[1]->m_strLabel, "");
 
     // A label the script file would cut at its ';': the box names the character.
     cel.CellArea()->setFocus();
@@ -178,6 +185,9 @@ TEST_F(EventViewTest, TypingThroughTheKeyboard) {
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[1].text, "A label must not contain ';'.");
     EXPECT_EQ(Intro().m_poEventList[1]->m_strLabel, "");
+    ASSERT_TRUE(cel.IsEditing());
+    QTest::keyClick(target(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
 
     // Enter through the last Comment goes on to a new event's Label.
     cel.CellArea()->setFocus();
@@ -331,16 +341,48 @@ TEST_F(EventViewTest, AnEditOnTheEmptyRowCreatesItsEventFirst) {
     EXPECT_TRUE(doc->IsModified());
 }
 
+void ExpectSameAfterReopen(CVLDoc& doc, eventtest::FixtureServices& app, const char* what);
+
+// The Delete key stores only a row the file gives back: a cleared time is the start, as the
+// compile takes an empty time; an event name, or a data field before a filled one, stays.
 TEST_F(EventViewTest, DeleteKeyEmptiesTheCellButNotTheLabel) {
     CEvntView& view = Open(Intro());
-    view.Cel().MoveActiveCell(2, 1);
-    Key(view, kVkDelete);
-    EXPECT_EQ(Intro().m_poEventList[1]->m_strTime, "");
-    EXPECT_TRUE(doc->IsModified());
-    Intro().m_poEventList[1]->m_strLabel = "L";
-    view.Cel().MoveActiveCell(1, 1);
-    Key(view, kVkDelete);
-    EXPECT_EQ(Intro().m_poEventList[1]->m_strLabel, "L");
+    struct Case {
+        int column;
+        const char* kept;    // the field after Delete
+        const char* message; // the box, or none
+    } cases[] = {
+        {2, "00:00.00", nullptr},
+        {3, "Play", "An event must have an event name"},
+        {4, "a", "Data1 cannot be empty while Data2 holds a value"},
+        {5, "b", "Data2 cannot be empty while Data3 holds a value"},
+        {7, "", nullptr},
+        {8, "", nullptr},
+        {1, "L", nullptr}, // the label is not the Delete key's
+    };
+    for (const Case& c : cases) {
+        CEvnt& event = *Intro().m_poEventList[1];
+        event.m_strLabel = "L";
+        event.m_strEvent = "Play";
+        event.m_strData1 = "a";
+        event.m_strData2 = "b";
+        event.m_strData3 = "c";
+        event.m_strData4 = "d";
+        event.m_strComment = "note";
+        view.FillGrid();
+        ui.Clear();
+        view.Cel().MoveActiveCell(c.column, 1);
+        Key(view, kVkDelete);
+        EXPECT_EQ(*eventedits::FieldText(event, c.column), c.kept) << c.column;
+        EXPECT_EQ(Cell(view, c.column, 1), c.kept) << c.column;
+        if (c.message) {
+            ASSERT_EQ(ui.boxes.size(), 1u) << c.column;
+            EXPECT_EQ(ui.boxes[0].text, c.message);
+        } else {
+            EXPECT_TRUE(ui.boxes.empty()) << c.column;
+        }
+        ExpectSameAfterReopen(*doc, app, "Delete");
+    }
 }
 
 TEST_F(EventViewTest, SkipMarkToggles) {
@@ -474,7 +516,7 @@ TEST_F(EventViewTest, TwoViewsOfOneSequenceNeverEditTheWrongEvent) {
     EXPECT_EQ(Intro().m_poEventList[0]->m_strLabel, "shown");
     first.Cel().MoveActiveCell(2, 0);
     Key(first, kVkDelete);
-    EXPECT_EQ(Intro().m_poEventList[0]->m_strTime, "");
+    EXPECT_EQ(Intro().m_poEventList[0]->m_strTime, "00:00.00");
     EXPECT_EQ(Intro().m_poEventList[1]->m_strTime, "00:02.00");
     // A view of another sequence is not rebuilt by these.
     CSeq& show = *doc->m_poSeqList[1];
@@ -495,7 +537,7 @@ TEST_F(EventViewTest, AnEditorLeftOpenInTheOtherViewGoesWhenRowsMove) {
     // A view's own change of the event list leaves its own editor open.
     ASSERT_EQ(first.Cel().StartEdit(8, 0, 0), 0);
     ASSERT_TRUE(first.Cel().IsEditing());
-    first.EventsChanged(0);
+    eventedits::Changed(*doc, Intro(), hints::EventsChanged::kList, {}, &first);
     EXPECT_TRUE(first.Cel().IsEditing());
     EXPECT_FALSE(second.Cel().IsEditing());
     first.Cel().AbandonEdit();
@@ -679,15 +721,69 @@ TEST_F(EventViewTest, TimeWizardRunsOnTheSelectedTimes) {
     EXPECT_EQ(Intro().m_poEventList[0]->m_strTime, "00:02.00");
 }
 
-TEST_F(EventViewTest, FindAndReplaceCopiesTheGridBack) {
+// Each replacement goes into the model at once, by the rules of typing, said once; a label
+// replaced takes the events that jump to it along; Replace opened and left changes nothing.
+TEST_F(EventViewTest, ReplaceGoesIntoTheModelAtOnce) {
     CEvntView& view = Open(Intro());
-    view.Cel().WriteCellText(8, 1, "replaced");
-    view.Cel().WriteCellText(2, 1, "garbage:99:99:99");
-    view.Cel().NotifyFindDialogClosed();
-    EXPECT_EQ(Intro().m_poEventList[1]->m_strComment, "replaced");
-    EXPECT_EQ(Intro().m_poEventList[1]->m_strTime, "00:02.00");
+    CEvntView& other = Open(Intro());
+    auto& events = Intro().m_poEventList;
+    events[0]->m_strLabel = "Done";
+    events[1]->m_strEvent = "Goto";
+    events[1]->m_strData1 = "Done";
+    events[2]->m_strEvent = "On";
+    events[2]->m_strData1 = "Lamp"; // an output
+    view.FillGrid();
+    other.FillGrid();
+    CELCtrl& cel = view.Cel();
+    doc->SetModifiedFlag(false);
+    Intro().m_nNeedsCompile = 0;
+
+    // Opened and closed with Escape: nothing marked.
+    cel.OpenFindReplaceDialog();
+    ASSERT_NE(cel.FindDialog(), nullptr);
+    QTest::keyClick(cel.FindDialog(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cel.IsFindDialogOpen());
+    EXPECT_FALSE(doc->IsModified());
+
+    using Find = CELCtrl::FindAction;
+    // A label replaced: the Goto follows it, the output of the same name does not.
+    events[2]->m_strData2 = "Done";
+    events[0]->m_strComment = "Lamp";
+    cel.MoveActiveCell(1, 0);
+    cel.HandleFind("Done", "Finale", true, true, true, Find::ReplaceCurrent);
+    EXPECT_EQ(events[0]->m_strLabel, "Finale");
+    EXPECT_EQ(events[1]->m_strData1, "Finale");
+    EXPECT_EQ(Cell(other, 1, 0), "Finale") << "every window shows it at once";
+    EXPECT_EQ(Cell(other, 4, 1), "Finale");
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(doc->m_poSeqList[1]->m_nNeedsCompile, 1);
+    EXPECT_EQ(Intro().m_nNeedsCompile, 1);
+
+    // What typing refuses is refused, said once for a whole Replace All.
+    ui.Clear();
+    cel.MoveActiveCell(1, 0);
+    cel.HandleFind("Finale", "1Fin", true, false, true, Find::ReplaceAll);
+    EXPECT_EQ(events[0]->m_strLabel, "Finale");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Labels cannot start with digits ( 0 - 9 )");
+    EXPECT_EQ(Cell(view, 1, 0), "Finale");
+
+    // A time replaced is read as a typed one; a time the editor refuses stays.
+    ui.Clear();
+    cel.MoveActiveCell(2, 1);
+    cel.HandleFind("02", "03", true, false, true, Find::ReplaceCurrent);
+    EXPECT_EQ(events[1]->m_strTime, "00:03.00");
+    EXPECT_EQ(Cell(other, 2, 1), "00:03.00");
+    ui.Clear();
+    cel.MoveActiveCell(2, 1);
+    cel.HandleFind("00:03.00", "garbage", true, true, true, Find::ReplaceCurrent);
+    EXPECT_EQ(events[1]->m_strTime, "00:03.00");
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes[0].text.rfind("Time is invalid.", 0), 0u);
+    cel.OpenFindReplaceDialog();
+    cel.FindDialog()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events[1]->m_strTime, "00:03.00") << "closing copies no cell back";
 }
 
 // Every field of every event of the sequence read back from the saved script.
@@ -721,9 +817,9 @@ void ExpectSameAfterReopen(CVLDoc& doc, eventtest::FixtureServices& app, const c
     }
 }
 
-// A text the script file cannot hold is refused as typed, with the character named; brought in
-// by a replacement it takes the form the file holds. Either way the saved script reopens with
-// every field as the grid kept it.
+// A text the script file cannot hold is refused, typed or replaced, with the character named;
+// the rest is taken in the form the file holds. Either way the saved script reopens with every
+// field as the grid kept it.
 TEST_F(EventViewTest, TextsTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherwise) {
     CEvntView& view = Open(Intro());
     struct Case {
@@ -746,14 +842,13 @@ TEST_F(EventViewTest, TextsTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherw
         {4, " Big Top ", false, nullptr, "Big_Top"},
         {7, " a  b ", false, nullptr, "a  b"},
         {8, "c;d", false, nullptr, "c;d"},
-        {1, "*Done", true, nullptr, "_*Done"},
-        {1, "1Done", true, nullptr, "_1Done"},
-        {1, "Done;1", true, nullptr, "Done_1"},
+        {1, "*Done", true, "Labels cannot start with an asterisk", nullptr},
+        {1, "1Done", true, "Labels cannot start with digits ( 0 - 9 )", nullptr},
+        {1, "Done;1", true, "A label must not contain ';'.", nullptr},
         {3, "Play x", true, nullptr, "Play_x"},
-        {4, "01:00:00;05", true, nullptr, "01:00:00_05"},
-        {5, "\"open", true, nullptr, "_open"},
-        {6, "[x", true, nullptr, "_x"},
-        {7, "a b;c", true, nullptr, "a b_c"},
+        {4, "01:00:00;05", true, "A data field must not contain ';' outside double quotes.",
+         nullptr},
+        {6, "[x", true, "A data field must not start with '['.", nullptr},
         {8, "two\nlines", true, nullptr, "two lines"},
     };
     for (const Case& c : cases) {
@@ -768,8 +863,13 @@ TEST_F(EventViewTest, TextsTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherw
         view.FillGrid();
         ui.Clear();
         if (c.replaced) {
-            view.Cel().WriteCellText(c.column, 0, c.text);
-            view.Cel().NotifyFindDialogClosed();
+            // The whole cell replaced through the find dialog's Replace.
+            *eventedits::FieldText(event, c.column) = "Qq";
+            view.FillGrid();
+            view.Cel().MoveActiveCell(c.column, 0);
+            view.Cel().HandleFind("Qq", c.text, true, true, true,
+                                  CELCtrl::FindAction::ReplaceCurrent);
+            std::erase_if(ui.boxes, [](const auto& box) { return box.text == "Item not found"; });
         } else {
             EXPECT_EQ(Edit(view, c.column, 0, c.text), c.message == nullptr) << what;
         }
@@ -831,16 +931,21 @@ struct EventClipboard : EventViewTest {
     }
 };
 
-// The timeline's grid is the same view with other answers to the hooks: a twin of that shape.
+// The timeline's grid is the same view with other answers to the hooks: a twin of that shape,
+// which records the events the timeline is told to select.
 class TwinView : public CEvntView {
 public:
     using CEvntView::CEvntView;
     const char* ViewClassName() const override { return "CVwTimeGrid"; }
-    void EventsChanged(int event) override {
-        CEvntView::EventsChanged(event);
-        changes.push_back(event);
+    void OnUpdate(platform::View* sender, long hint, void* object) override {
+        const auto* changed = hints::As<hints::EventsChanged>(hint, object);
+        if (changed && changed->what & hints::EventsChanged::kSelection)
+            changes.insert(changes.end(), changed->events.begin(), changed->events.end());
+        if (const auto* skip = hints::As<hints::SkipToggled>(hint, object))
+            toggled.push_back(skip->event);
+        CEvntView::OnUpdate(sender, hint, object);
     }
-    void SkipMarkToggled(int row) override { toggled.push_back(row); }
+    bool SelectsOnTimeline() const override { return true; }
     bool RaisesOrderOnInsert() const override { return true; }
     timewizard::FrameConversion WizardConversion() const override {
         return timewizard::FrameConversion::Truncate;

@@ -510,7 +510,8 @@ TEST_F(TimelineTest, EachEditRefreshesEveryPaneOnce) {
     struct Case {
         const char* name;
         std::function<void()> edit;
-        int gridFills; // the grid's own edit is in place
+        int gridFills;       // the grid's own edit is in place
+        int editorFills = 1; // a text typed is shown in its cell alone
     } cases[] = {
         {"nudge",
          [&] {
@@ -536,7 +537,7 @@ TEST_F(TimelineTest, EachEditRefreshesEveryPaneOnce) {
              std::string text = "Go";
              grid.Cel().AllowEditFinish(1, 0, nullptr, text, false);
          },
-         0},
+         0, 0},
         {"delete",
          [&] {
              select(1);
@@ -555,7 +556,7 @@ TEST_F(TimelineTest, EachEditRefreshesEveryPaneOnce) {
         EXPECT_NE(inSequence(), before) << c.name;
         EXPECT_EQ(view.Rebuilds() - rebuilds, 1) << c.name;
         EXPECT_EQ(grid.Fills() - gridFills, c.gridFills) << c.name;
-        EXPECT_EQ(editor.Fills() - fills, 1) << c.name;
+        EXPECT_EQ(editor.Fills() - fills, c.editorFills) << c.name;
         EXPECT_EQ(shown(), inSequence()) << c.name;
         EXPECT_EQ(view.Boxes().size(), Intro().m_poEventList.size()) << c.name;
         EXPECT_TRUE(doc->IsModified()) << c.name;

@@ -1,22 +1,354 @@
 #include "views/sequences/core/event_edits.h"
 
+#include "compiler/name_lookups.h"
 #include "platform/document.h"
+#include "platform/update_hint.h"
 #include "script/event.h"
 #include "script/event_clipboard.h"
 #include "script/sequence.h"
+#include "script/text_utils.h"
+#include "script/time_conversions.h"
+#include "script/time_wizard.h"
+#include "script/vl_doc.h"
+#include "script/writable_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace eventedits {
+
+namespace {
+
+using Hint = hints::EventsChanged;
+
+// The kind of text each typed column holds in the file; none for the skip mark and the time
+// (a time is taken in its own normal form).
+std::optional<FileText> KindOf(int column) {
+    switch (column) {
+    case kLabelColumn:
+        return FileText::Label;
+    case kEventColumn:
+        return FileText::EventName;
+    case kData1Column:
+    case kData2Column:
+    case kData3Column:
+        return FileText::Data;
+    case kData4Column:
+        return FileText::LastData;
+    case kCommentColumn:
+        return FileText::Comment;
+    default:
+        return std::nullopt;
+    }
+}
+
+constexpr const char* kEditCaptions[kColumns] = {
+    "Edit Event",      "Edit Event Label", "Edit Event Time",
+    "Edit Event",      "Edit Event Data",  "Edit Event Data",
+    "Edit Event Data", "Edit Event Data",  "Edit Event Comment"};
+
+Refusal Refused(int column, std::string message) {
+    return {std::move(message), kEditCaptions[column]};
+}
+
+// The file reads a row's data fields in order: an empty one before a filled one would read
+// back with the later texts moved up.
+Refusal CheckDataOrder(const CEvnt& event, int column, const std::string& text) {
+    if (column < kData1Column || column > kData4Column)
+        return {};
+    const auto data = [&](int c) -> const std::string& {
+        return c == column ? text : *FieldText(event, c);
+    };
+    for (int empty = kData1Column; empty < kData4Column; ++empty) {
+        if (!data(empty).empty())
+            continue;
+        for (int later = empty + 1; later <= kData4Column; ++later)
+            if (!data(later).empty()) {
+                char message[96];
+                std::snprintf(message, sizeof message,
+                              "Data%d cannot be empty while Data%d holds a value",
+                              empty - kData1Column + 1, later - kData1Column + 1);
+                return Refused(column, message);
+            }
+    }
+    return {};
+}
+
+Refusal TimeRefusal(const TimeEntry& time) {
+    char message[200];
+    if (time.startAdded)
+        std::snprintf(message, sizeof message,
+                      "Time is invalid.  Range is ( %i - %i ) or ( %s - %s )", time.startOffset,
+                      time.startOffset + 65535,
+                      FramesToTimecodeText(time.startOffset, time.rate).c_str(),
+                      FramesToTimecodeText(time.startOffset + 65535.0, time.rate).c_str());
+    else
+        std::snprintf(message, sizeof message,
+                      "Time is invalid.  Range is ( %i - %i ) or ( %s - %s )", 0, 65535, "00:00.00",
+                      timewizard::MaxEventTimeText(time.rate).c_str());
+    return Refused(kTimeColumn, message);
+}
+
+bool IsSkipped(const CEvnt& event) {
+    return !event.m_strSkip.empty();
+}
+
+CEvnt* EventAt(CSeq& seq, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= seq.m_poEventList.size())
+        return nullptr;
+    return seq.m_poEventList[static_cast<std::size_t>(index)].get();
+}
+
+} // namespace
+
+std::string* FieldText(CEvnt& event, int column) {
+    switch (column) {
+    case kSkipColumn:
+        return &event.m_strSkip;
+    case kLabelColumn:
+        return &event.m_strLabel;
+    case kTimeColumn:
+        return &event.m_strTime;
+    case kEventColumn:
+        return &event.m_strEvent;
+    case kData1Column:
+        return &event.m_strData1;
+    case kData2Column:
+        return &event.m_strData2;
+    case kData3Column:
+        return &event.m_strData3;
+    case kData4Column:
+        return &event.m_strData4;
+    case kCommentColumn:
+        return &event.m_strComment;
+    default:
+        return nullptr;
+    }
+}
+
+const std::string* FieldText(const CEvnt& event, int column) {
+    return FieldText(const_cast<CEvnt&>(event), column);
+}
+
+unsigned FieldBit(int column) {
+    return column >= 0 && column < kColumns ? 1u << column : 0u;
+}
 
 void MarkModified(platform::Document& doc, CSeq* seq) {
     doc.SetModifiedFlag();
     if (seq)
         seq->m_nNeedsCompile = 1;
+}
+
+void Changed(platform::Document& doc, CSeq& seq, unsigned what, std::span<const int> events,
+             const platform::View* origin, unsigned fields) {
+    MarkModified(doc, &seq);
+    platform::hints::Send(doc, Hint{&seq, what, events, origin, fields});
+}
+
+Refusal CheckText(const CEvnt& event, int column, std::string& text, const TimeEntry& time) {
+    if (column == kSkipColumn) {
+        text = event.m_strSkip; // the skip mark changes only by its click and its dialog
+        return {};
+    }
+    if (column == kTimeColumn) {
+        // A time is digits, ':' and '.' (blanks around them aside); the reading below would
+        // take letters as nothing.
+        const std::size_t first = text.find_first_not_of(' ');
+        text = first == std::string::npos
+                   ? std::string()
+                   : text.substr(first, text.find_last_not_of(' ') - first + 1);
+        if (text.empty())
+            text = event.m_strTime;
+        if (text.find_first_not_of("0123456789:.") != std::string::npos)
+            return TimeRefusal(time);
+        const std::string normal = NormalizeTimeEntry(
+            text, time.rate, time.startOffset, TimeEntrySettings{time.inFrames, time.startAdded});
+        if (normal.empty())
+            return TimeRefusal(time);
+        text = normal;
+        return {};
+    }
+    if (column == kLabelColumn) {
+        const std::string checked = NormalizeName(text, true);
+        if (!checked.empty() && checked[0] >= '0' && checked[0] <= '9')
+            return Refused(column, "Labels cannot start with digits ( 0 - 9 )");
+        if (!checked.empty() && checked[0] == '*')
+            return Refused(column, "Labels cannot start with an asterisk");
+    }
+    const std::optional<FileText> kind = KindOf(column);
+    if (!kind)
+        return Refused(kSkipColumn, "Unknown column");
+    // What the file could not hold is refused as typed; the rest is taken in the form the
+    // file holds (a name's blanks as '_').
+    if (std::string refusal = UnwritableTextMessage(*kind, text); !refusal.empty())
+        return Refused(column, std::move(refusal));
+    MakeTextWritable(*kind, text);
+    if (column == kEventColumn && text.empty())
+        return Refused(column, "An event must have an event name");
+    return CheckDataOrder(event, column, text);
+}
+
+Refusal SetText(CVLDoc& doc, CSeq& seq, int index, int column, std::string& text,
+                const TimeEntry& time, const platform::View* origin, bool renameReferences) {
+    CEvnt* event = EventAt(seq, index);
+    if (!event || column < 0 || column >= kColumns)
+        return {};
+    if (Refusal refusal = CheckText(*event, column, text, time))
+        return refusal;
+    std::string& field = *FieldText(*event, column);
+    if (field == text)
+        return {};
+    std::vector<int> changed{index};
+    unsigned fields = FieldBit(column);
+    if (renameReferences && column == kLabelColumn && !field.empty()) {
+        // The events that jump to the label follow it; a data field that names a resource of
+        // the script is left alone.
+        std::vector<std::pair<int, int>> references;
+        for (std::size_t e = 0; e < seq.m_poEventList.size(); ++e)
+            for (int c = kData1Column; c <= kData4Column; ++c) {
+                const std::string& data = *FieldText(*seq.m_poEventList[e], c);
+                int resource = -1;
+                if (!data.empty() && EqualsNoCase(NormalizeName(data, true), field) &&
+                    GetOperandKind(doc, data, resource) == kOperandNone)
+                    references.emplace_back(static_cast<int>(e), c);
+            }
+        if (!references.empty() && text.empty())
+            return Refused(column, "The label " + field + " is named by other events");
+        for (const auto& [e, c] : references) {
+            CEvnt& named = *seq.m_poEventList[static_cast<std::size_t>(e)];
+            std::string renamed = text;
+            if (c != kData4Column)
+                MakeTextWritable(FileText::Data, renamed);
+            *FieldText(named, c) = renamed;
+            if (changed.back() != e &&
+                std::find(changed.begin(), changed.end(), e) == changed.end())
+                changed.push_back(e);
+            fields |= FieldBit(c);
+        }
+        std::sort(changed.begin(), changed.end());
+    }
+    field = text;
+    Changed(doc, seq, Hint::kTexts, changed, origin, fields);
+    return {};
+}
+
+Refusal ClearText(CVLDoc& doc, CSeq& seq, int index, int column, const platform::View* origin) {
+    CEvnt* event = EventAt(seq, index);
+    if (!event || column < kLabelColumn || column >= kColumns)
+        return {};
+    if (column == kEventColumn)
+        return Refused(column, "An event must have an event name");
+    std::string text = column == kTimeColumn ? std::string("00:00.00") : std::string();
+    if (column == kTimeColumn) {
+        // Stored as it stands: the start is always a valid time.
+        if (event->m_strTime == text)
+            return {};
+        event->m_strTime = text;
+        const int events[] = {index};
+        Changed(doc, seq, Hint::kTexts, events, origin, Hint::kTime);
+        return {};
+    }
+    return SetText(doc, seq, index, column, text, TimeEntry{}, origin);
+}
+
+void ToggleSkip(CVLDoc& doc, CSeq& seq, int index, const platform::View* origin) {
+    if (const CEvnt* event = EventAt(seq, index))
+        SetSkip(doc, seq, index, !IsSkipped(*event), origin);
+}
+
+void SetSkip(CVLDoc& doc, CSeq& seq, int index, bool skipped, const platform::View* origin) {
+    CEvnt* event = EventAt(seq, index);
+    if (!event || IsSkipped(*event) == skipped)
+        return;
+    event->m_strSkip = skipped ? "*" : "";
+    const int events[] = {index};
+    Changed(doc, seq, Hint::kTexts, events, origin, Hint::kSkip);
+}
+
+bool SetEvent(CVLDoc& doc, CSeq& seq, int index, CEvnt edited, const platform::View* origin) {
+    CEvnt* event = EventAt(seq, index);
+    if (!event)
+        return false;
+    MakeEventWritable(edited);
+    unsigned fields = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        std::string& now = *FieldText(*event, c);
+        std::string& then = *FieldText(edited, c);
+        if (now != then) {
+            now = std::move(then);
+            fields |= FieldBit(c);
+        }
+    }
+    if (fields == 0)
+        return false;
+    const int events[] = {index};
+    Changed(doc, seq, Hint::kTexts, events, origin, fields);
+    return true;
+}
+
+void SetTimes(CVLDoc& doc, CSeq& seq, std::span<const int> events,
+              std::span<const std::string> times, const platform::View* origin) {
+    std::vector<int> changed;
+    for (std::size_t k = 0; k < events.size() && k < times.size(); ++k)
+        if (CEvnt* event = EventAt(seq, events[k]); event && event->m_strTime != times[k]) {
+            event->m_strTime = times[k];
+            changed.push_back(events[k]);
+        }
+    if (changed.empty())
+        return;
+    std::sort(changed.begin(), changed.end());
+    Changed(doc, seq, Hint::kTexts, changed, origin, Hint::kTime);
+}
+
+bool InsertEvent(CVLDoc& doc, CSeq& seq, std::size_t index, bool raiseOrder, bool select,
+                 const platform::View* origin) {
+    auto& list = seq.m_poEventList;
+    try {
+        auto event = std::make_unique<CEvnt>();
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())),
+                    std::move(event));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (raiseOrder)
+        seq.CheckEventOrder(doc.GetFrameRate(), true);
+    const int events[] = {static_cast<int>(index)};
+    if (select)
+        Changed(doc, seq, Hint::kList | Hint::kSelection, events, origin);
+    else
+        Changed(doc, seq, Hint::kList, {}, origin);
+    return true;
+}
+
+void DeleteEvents(CVLDoc& doc, CSeq& seq, std::span<const int> rows, const platform::View* origin) {
+    auto& list = seq.m_poEventList;
+    std::size_t removed = 0;
+    for (int row : rows) {
+        const auto at = static_cast<std::size_t>(row) - removed;
+        if (row < 0 || at >= list.size())
+            continue;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        ++removed;
+    }
+    if (list.empty()) {
+        try {
+            list.push_back(std::make_unique<CEvnt>());
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (removed > 0)
+        Changed(doc, seq, Hint::kList, {}, origin);
+}
+
+void EventsCopied(CVLDoc& doc, CSeq& seq, const platform::View* origin) {
+    Changed(doc, seq, Hint::kTexts, {}, origin, 0);
 }
 
 PasteOutcome PasteEvents(CSeq& seq, std::span<const std::uint8_t> bytes, const PastePlace& place) {
@@ -76,6 +408,23 @@ PasteOutcome PasteEvents(CSeq& seq, std::span<const std::uint8_t> bytes, const P
     } catch (const std::bad_alloc&) {
         outcome.message = place.noMemory;
     }
+    return outcome;
+}
+
+} // namespace eventedits
+
+namespace eventedits {
+
+PasteOutcome PasteEvents(CVLDoc& doc, CSeq& seq, std::span<const std::uint8_t> bytes,
+                         const PastePlace& place, bool select, const platform::View* origin) {
+    PasteOutcome outcome = PasteEvents(seq, bytes, place);
+    if (!outcome.changed)
+        return outcome;
+    const int events[] = {static_cast<int>(outcome.first)};
+    if (select && outcome.first != 0)
+        Changed(doc, seq, Hint::kList | Hint::kSelection, events, origin);
+    else
+        Changed(doc, seq, Hint::kList, {}, origin);
     return outcome;
 }
 

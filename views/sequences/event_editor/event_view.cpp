@@ -2,6 +2,7 @@
 
 #include "compiler/popup_request.h"
 #include "controls/grid/cel_mem.h"
+#include "controls/grid/cel_parts.h"
 #include "link/live_commands.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
@@ -52,56 +53,7 @@ std::string RowHeading(int row) {
     return text;
 }
 
-// An event's texts in grid order.
-std::string* Field(CEvnt& event, int column) {
-    switch (column) {
-    case 0:
-        return &event.m_strSkip;
-    case 1:
-        return &event.m_strLabel;
-    case 2:
-        return &event.m_strTime;
-    case 3:
-        return &event.m_strEvent;
-    case 4:
-        return &event.m_strData1;
-    case 5:
-        return &event.m_strData2;
-    case 6:
-        return &event.m_strData3;
-    case 7:
-        return &event.m_strData4;
-    case 8:
-        return &event.m_strComment;
-    default:
-        return nullptr;
-    }
-}
-
-// The kind of text each typed column holds in the file; none for the skip mark and the time
-// (a time is taken in its own normal form).
-std::optional<FileText> CellText(int column) {
-    switch (column) {
-    case 1:
-        return FileText::Label;
-    case 3:
-        return FileText::EventName;
-    case 4:
-    case 5:
-    case 6:
-        return FileText::Data;
-    case 7:
-        return FileText::LastData;
-    case 8:
-        return FileText::Comment;
-    default:
-        return std::nullopt;
-    }
-}
-constexpr const char* kEditCaptions[EventCel::kColumns] = {
-    "Edit Event",      "Edit Event Label", "Edit Event Time",
-    "Edit Event",      "Edit Event Data",  "Edit Event Data",
-    "Edit Event Data", "Edit Event Data",  "Edit Event Comment"};
+using eventedits::FieldText;
 
 void Box(const std::string& text, const std::string& caption) {
     platform::Ui().MessageBox({text, caption, platform::MsgButtons::Ok});
@@ -126,13 +78,13 @@ void EventCel::NotifyColumnSized(int, int&) {
 
 void EventCel::NotifyCellLeftClick(int column, int row, int down, const QRect&, const QPoint&,
                                    int) {
-    CEvnt* event = EventAt(row);
-    if (!down || column != 0 || !event)
+    CSeq* seq = view_.Sequence();
+    if (!down || column != 0 || !EventAt(row))
         return;
-    event->m_strSkip = event->m_strSkip.empty() ? "*" : "";
-    view_.FillRow(row);
-    view_.MarkChanged();
-    view_.SkipMarkToggled(row);
+    // Toggled from what the model holds, whatever this grid last showed.
+    eventedits::ToggleSkip(view_.Doc(), *seq, row, &view_);
+    if (view_.SelectsOnTimeline())
+        hints::SendSkipToggled(view_.Doc(), *seq, row);
 }
 
 void EventCel::NotifyCellDoubleClick(int, int, const QRect&, const QPoint&, int) {
@@ -153,12 +105,10 @@ void EventCel::NotifyKeyPressed(int& key, int processed) {
         view_.OnInsertEvent();
         break;
     case kVkDelete:
-        if (CEvnt* event = EventAt(row); event && column >= 2 && column <= 8) {
-            if (EraseCell(column, row) == 0)
-                RepaintAll();
-            Field(*event, column)->clear();
-            view_.MarkChanged();
-        }
+        if (EventAt(row) && column >= 2 && column <= 8)
+            if (const eventedits::Refusal refusal =
+                    eventedits::ClearText(view_.Doc(), *view_.Sequence(), row, column, &view_))
+                Box(refusal.message, refusal.caption);
         break;
     case kVkF2:
         EditActiveCell();
@@ -176,9 +126,8 @@ void EventCel::NotifyKeyPressed(int& key, int processed) {
 
 bool EventCel::AppendEvent() {
     CSeq* seq = view_.Sequence();
-    try {
-        seq->m_poEventList.push_back(std::make_unique<CEvnt>());
-    } catch (const std::bad_alloc&) {
+    if (!eventedits::InsertEvent(view_.Doc(), *seq, seq->m_poEventList.size(), false, false,
+                                 &view_)) {
         Box(kNoMemory, platform::DefaultCaption());
         return false;
     }
@@ -189,19 +138,17 @@ void EventCel::OpenEventsList(int row, int initialChar) {
     CEvnt* event = EventAt(row);
     if (!event)
         return;
+    // The list picks into a copy: the pick goes into the model through the edit model.
+    CEvnt edited = *event;
     EventsListRequest request;
     request.document = &view_.Doc();
-    request.event = event;
+    request.event = &edited;
     request.initialChar = initialChar;
     if (!platform::Ui().RunDialog(request))
         return;
-    MakeEventWritable(*event);
-    view_.FillRow(row);
-    view_.update();
-    view_.MarkChanged();
+    eventedits::SetEvent(view_.Doc(), *view_.Sequence(), row, std::move(edited), &view_);
     // The pick leaves the Event cell current, so the next Right goes on to the event's Data1.
     MoveActiveCell(3, row);
-    view_.EventPicked();
 }
 
 void EventCel::NotifyCharTyped(int& ch, int processed) {
@@ -216,14 +163,8 @@ void EventCel::NotifyCharTyped(int& ch, int processed) {
     }
     const bool printable = ch > 0x20 && ch != 0x7F;
     if (column == 3 && view_.Settings().alwaysPopupEventList && (ch == '\r' || printable)) {
-        if (row == lastRow) {
-            if (!AppendEvent())
-                return;
-            view_.EventsChanged(0);
-            view_.FillGrid();
-            view_.repaint();
-            view_.MarkChanged();
-        }
+        if (row == lastRow && !AppendEvent())
+            return;
         OpenEventsList(row, ch == '\r' ? -1 : ch);
         return;
     }
@@ -232,13 +173,8 @@ void EventCel::NotifyCharTyped(int& ch, int processed) {
         if (column < 8) {
             MoveActiveCell(column + 1, row);
         } else if (row != lastRow) {
-            if (row + 1 == lastRow) {
-                if (!AppendEvent())
-                    return;
-                view_.EventsChanged(0);
-                view_.FillGrid();
-                view_.MarkChanged();
-            }
+            if (row + 1 == lastRow && !AppendEvent())
+                return;
             MoveActiveCell(1, row + 1);
         }
         RepaintAll();
@@ -249,94 +185,43 @@ void EventCel::NotifyCharTyped(int& ch, int processed) {
 }
 
 bool EventCel::AllowEditStart(int column, int row, CELEdit*&) {
-    if (row == GetRowCount() - 1) {
-        if (!AppendEvent())
-            return false;
-        CEvnt& event = *view_.Sequence()->m_poEventList.back();
-        WriteCellText(-1, row, RowHeading(row));
-        WriteCellText(2, row, view_.TimeCellText(event));
-        WriteCellText(3, row, event.m_strEvent);
-        // No relayout now: it would abandon the editor that is opening.
-        SetRowCount(row + 2, false);
-        for (int c = -1; c < kColumns; ++c)
-            WriteCellText(c, row + 1, "");
-        RepaintAll();
-        view_.MarkChanged();
-        view_.EventsChanged(0);
-    }
+    // The new event's row shows it from the hint; the grid keeps its layout while an editor
+    // opens (a relayout would abandon it).
+    if (row == GetRowCount() - 1 && !AppendEvent())
+        return false;
     if (column == 3 && view_.Settings().alwaysPopupEventList)
         return false;
     return true;
 }
 
-bool EventCel::StoreTime(CEvnt& event, std::string& text) {
-    if (text.empty())
-        text = event.m_strTime;
-    const CVLDoc& doc = view_.Doc();
-    const double rate = doc.GetFrameRate();
-    const ViewSettings settings = view_.Settings();
-    const int offset = view_.ShownStartOffset();
-    const std::string normal =
-        NormalizeTimeEntry(text, rate, offset,
-                           TimeEntrySettings{settings.eventsInFrames, settings.timecodeStartAdded});
-    if (normal.empty()) {
-        char message[200];
-        if (settings.timecodeStartAdded)
-            std::snprintf(message, sizeof message,
-                          "Time is invalid.  Range is ( %i - %i ) or ( %s - %s )", offset,
-                          offset + 65535, FramesToTimecodeText(offset, rate).c_str(),
-                          FramesToTimecodeText(offset + 65535.0, rate).c_str());
-        else
-            std::snprintf(message, sizeof message,
-                          "Time is invalid.  Range is ( %i - %i ) or ( %s - %s )", 0, 65535,
-                          "00:00.00", timewizard::MaxEventTimeText(rate).c_str());
-        Box(message, "Edit Event Time");
-        return false;
-    }
-    event.m_strTime = normal;
-    text = view_.TimeCellText(event);
-    return true;
+void EventCel::NotifyCellFetched(int column, int row, CELCell& cell) {
+    VLCELCtrl::NotifyCellFetched(column, row, cell);
+    // An editor opens on what the model holds, whatever the cell showed before.
+    if (IsEditing() && !InFinish() && column == GetEditColumn() && row == GetEditRow())
+        if (const CEvnt* event = EventAt(row))
+            cell.SetText(view_.CellText(*event, column));
 }
 
-bool EventCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text, bool cancelled) {
+bool EventCel::AllowEditFinish(int column, int row, CELEdit* editor, std::string& text,
+                               bool cancelled) {
     if (cancelled)
         return true;
-    CEvnt* event = EventAt(row);
+    const CEvnt* event = EventAt(row);
     if (!event)
         return true;
-    if (column == 1) {
-        const std::string checked = NormalizeName(text, true);
-        const char* refusal = nullptr;
-        if (!checked.empty() && checked[0] >= '0' && checked[0] <= '9')
-            refusal = "Labels cannot start with digits ( 0 - 9 )";
-        else if (!checked.empty() && checked[0] == '*')
-            refusal = "Labels cannot start with an asterisk";
-        if (refusal) {
-            Box(refusal, "Edit Event Label");
-            AbandonEdit();
-            return false;
+    if (const eventedits::Refusal refusal = eventedits::SetText(
+            view_.Doc(), *view_.Sequence(), row, column, text, view_.TimeEntryNow(), &view_)) {
+        Box(refusal.message, refusal.caption);
+        // The editor stays open with what was typed, selected to be typed over or mended.
+        if (editor) {
+            editor->selectAll();
+            editor->setFocus();
         }
-    }
-    if (const std::optional<FileText> kind = CellText(column)) {
-        // What the file could not hold is refused as typed; the rest is taken in the form the
-        // file holds (a name's blanks as '_'), which the cell then shows.
-        if (const std::string refusal = UnwritableTextMessage(*kind, text); !refusal.empty()) {
-            Box(refusal, kEditCaptions[column]);
-            AbandonEdit();
-            return false;
-        }
-        MakeTextWritable(*kind, text);
-    }
-    if (column == 2 && !StoreTime(*event, text)) {
-        AbandonEdit();
         return false;
     }
-    if (column == 0)
-        text = event->m_strSkip; // the skip mark changes only by its click and its dialog
-    else if (column != 2)
-        *Field(*event, column) = text;
+    // A finished edit marks the script even when the event kept its texts.
     view_.MarkChanged();
-    view_.CellEdited();
+    text = view_.CellText(*event, column);
     return true;
 }
 
@@ -353,12 +238,7 @@ bool EventCel::AllowEditContinue(int column, int row, int& nextColumn, int& next
     } else {
         nextColumn = column;
         nextRow = row;
-        if (AppendEvent()) {
-            view_.MarkChanged();
-            view_.EventsChanged(0);
-            view_.EventTextChanged();
-            view_.FillGrid();
-        }
+        AppendEvent();
     }
     return false;
 }
@@ -379,37 +259,30 @@ int EventCel::GetCellTipText(int column, int, int section, std::string& text) {
     return 1;
 }
 
-bool EventCel::NotifyFindDialogClosed() {
-    CSeq* seq = view_.Sequence();
-    CVLDoc& doc = view_.Doc();
-    if (!seq)
-        return true;
-    const ViewSettings settings = view_.Settings();
-    const double rate = doc.GetFrameRate();
-    for (int row = 0; row < static_cast<int>(seq->m_poEventList.size()); ++row) {
-        CEvnt& event = *seq->m_poEventList[static_cast<std::size_t>(row)];
-        for (int column = 0; column < kColumns; ++column) {
-            std::string text;
-            CopyCellText(column, row, text);
-            if (column == 2) {
-                const std::string normal =
-                    NormalizeTimeEntry(text, rate, view_.ShownStartOffset(),
-                                       {settings.eventsInFrames, settings.timecodeStartAdded});
-                if (!normal.empty())
-                    event.m_strTime = normal;
-            } else {
-                *Field(event, column) = text;
-            }
-        }
-        // A replacement may have brought in what the file cannot hold; the row shows the
-        // texts as they are kept.
-        if (MakeEventWritable(event))
-            view_.FillRow(row);
+bool EventCel::AllowCellReplace(int column, int row, std::string& text) {
+    const CEvnt* event = EventAt(row);
+    if (!event)
+        return false; // the empty row holds no event to replace in
+    // Each replacement goes into the model at once, by the rules of a typed text; a label
+    // takes the events that name it along.
+    if (const eventedits::Refusal refusal =
+            eventedits::SetText(view_.Doc(), *view_.Sequence(), row, column, text,
+                                view_.TimeEntryNow(), &view_, true)) {
+        if (!replaceRefusal_)
+            replaceRefusal_ = refusal;
+        return false;
     }
-    doc.SetModifiedFlag();
-    doc.MarkForCompile();
-    view_.EventsChanged(0);
+    text = view_.CellText(*event, column);
     return true;
+}
+
+void EventCel::NotifyReplaceDone() {
+    if (!replaceRefusal_)
+        return;
+    const eventedits::Refusal refusal = std::exchange(replaceRefusal_, {});
+    Box(refusal.message, refusal.caption);
+    if (FindDialog())
+        FindDialog()->activateWindow();
 }
 
 GVPMenuPtr EventCel::BuildPopupMenu(int column, int row, int section) {
@@ -475,10 +348,7 @@ void EventCel::RunPopupCommand(int id) {
         request.choice = event->m_strSkip.empty() ? 1 : 0;
         if (!platform::Ui().RunDialog(request))
             return;
-        event->m_strSkip = request.choice == 0 ? "*" : "";
-        view_.FillRow(row);
-        view_.MarkChanged();
-        view_.EventTextChanged();
+        eventedits::SetSkip(doc, *view_.Sequence(), row, request.choice == 0, &view_);
         return;
     }
     case 510:
@@ -492,14 +362,13 @@ void EventCel::RunPopupCommand(int id) {
         RunTimeWizard();
         return;
     case 530: {
+        CEvnt edited = *event;
         EventsListRequest request;
         request.document = &doc;
-        request.event = event;
+        request.event = &edited;
         if (!platform::Ui().RunDialog(request))
             return;
-        view_.FillRow(row);
-        view_.MarkChanged();
-        view_.EventTextChanged();
+        eventedits::SetEvent(doc, *view_.Sequence(), row, std::move(edited), &view_);
         MoveActiveCell(3, row + 1);
         return;
     }
@@ -513,17 +382,18 @@ void EventCel::RunPopupCommand(int id) {
     }
     const int data = column - 3; // 1 to 4
     if (item == 0) {
+        CEvnt edited = *event;
         DataFieldRequest request;
         request.document = &doc;
-        request.event = event;
+        request.event = &edited;
         request.parameter = data;
         platform::Ui().RunDialog(request);
         // The wizard's texts as the file holds them.
-        if (MakeEventWritable(*event))
-            view_.FillRow(row);
+        eventedits::SetEvent(doc, *view_.Sequence(), row, std::move(edited), &view_);
         return;
     }
-    std::string& field = *Field(*event, column);
+    CEvnt edited = *event;
+    std::string& field = *FieldText(edited, column);
     ResourceListRequest request;
     request.document = &doc;
     request.name = field;
@@ -531,10 +401,7 @@ void EventCel::RunPopupCommand(int id) {
     if (!platform::Ui().RunDialog(request))
         return;
     field = request.name;
-    MakeEventWritable(*event);
-    view_.FillRow(row);
-    view_.MarkChanged();
-    view_.EventTextChanged();
+    eventedits::SetEvent(doc, *view_.Sequence(), row, std::move(edited), &view_);
 }
 
 void EventCel::RunTimeWizard() {
@@ -566,12 +433,13 @@ void EventCel::RunTimeWizard() {
         Box(outcome.stopMessage, "Time Wizard");
         return;
     }
-    for (const timewizard::NewTime& time : outcome.times)
-        seq->m_poEventList[static_cast<std::size_t>(time.event)]->m_strTime = time.time;
-    view_.MarkChanged();
-    view_.EventsChanged(0);
-    view_.FillGrid();
-    view_.update();
+    std::vector<int> changed;
+    std::vector<std::string> newTimes;
+    for (const timewizard::NewTime& time : outcome.times) {
+        changed.push_back(time.event);
+        newTimes.push_back(time.time);
+    }
+    eventedits::SetTimes(doc, *seq, changed, newTimes, &view_);
 }
 
 // ---- CEvntView ----
@@ -700,8 +568,8 @@ void CEvntView::DeclareCommands() {
             kEditCopy,
             [this] {
                 CopyEvents(false);
-                MarkChanged();
-                EventsCopied();
+                if (seq_)
+                    eventedits::EventsCopied(Doc(), *seq_, this);
             },
             [](platform::qt::CommandUi& ui) { ui.SetText("&Copy Events\tCtrl+C"); })
         .On(
@@ -818,21 +686,61 @@ void CEvntView::OnInitialUpdate() {
 void CEvntView::OnUpdate(platform::View* sender, long hint, void* object) {
     if (!HintConcernsView(hint, object))
         return;
-    cel_->update();
     const auto* changed = hints::As<hints::EventsChanged>(hint, object);
-    const bool own = changed && changed->origin == this;
     using What = hints::EventsChanged::What;
-    const unsigned moved = What::kTimes | What::kList;
-    if (hint == hints::kTimeDisplay ||
-        (changed && (changed->what & moved || (!own && changed->what & What::kTexts)))) {
+    if (hint == hints::kTimeDisplay || (changed && changed->what & (What::kTimes | What::kList))) {
         // Rows move under an editor another view left open: its text would land on whichever
         // event comes to its row, so the edit goes.
-        if (changed && changed->what & moved && !own && cel_->IsEditing())
+        if (changed && changed->origin != this && cel_->IsEditing())
             cel_->AbandonEdit();
         FillGrid();
         update();
+    } else if (changed && changed->what & What::kTexts) {
+        // Texts changed in place: their cells alone are written and drawn again.
+        ShowChangedTexts(*changed);
+        return;
     }
+    cel_->update();
     CVLView::OnUpdate(sender, hint, object);
+}
+
+void CEvntView::ShowChangedTexts(const hints::EventsChanged& changed) {
+    if (!seq_ || changed.fields == 0)
+        return;
+    if (changed.events.empty()) {
+        // Every event: rows are filled again when next shown.
+        rows_->Owe(static_cast<int>(seq_->m_poEventList.size()));
+        cel_->RepaintAll();
+        return;
+    }
+    // Only the changed cells are written and drawn again.
+    for (int row : changed.events) {
+        FillRow(row);
+        for (int c = 0; c < EventCel::kColumns; ++c)
+            if (changed.fields & eventedits::FieldBit(c))
+                cel_->RedrawCell(c, row);
+    }
+    // An editor open here on a changed cell, with nothing typed yet, shows the new text: an
+    // Enter would otherwise give the old one back.
+    const int column = cel_->GetEditColumn(), row = cel_->GetEditRow();
+    CELEdit* editor = cel_->Editor();
+    if (cel_->IsEditing() && !cel_->InFinish() && editor && !editor->document()->isModified() &&
+        changed.fields & eventedits::FieldBit(column) &&
+        std::find(changed.events.begin(), changed.events.end(), row) != changed.events.end())
+        if (const CEvnt* event = cel_->EventAt(row))
+            editor->SetText(CellText(*event, column));
+}
+
+std::string CEvntView::CellText(const CEvnt& event, int column) const {
+    return column == eventedits::kTimeColumn ? TimeCellText(event)
+                                             : *eventedits::FieldText(event, column);
+}
+
+eventedits::TimeEntry CEvntView::TimeEntryNow() const {
+    const CVLDoc& doc = Doc();
+    const ViewSettings settings = Settings();
+    return {doc.GetFrameRate(), ShownStartOffset(), settings.eventsInFrames,
+            settings.timecodeStartAdded};
 }
 
 std::string CEvntView::TimeCellText(const CEvnt& event) const {
@@ -867,7 +775,7 @@ void CEvntView::FillRow(int row) {
     };
     put(-1, RowHeading(row));
     for (int c = 0; c < EventCel::kColumns; ++c)
-        put(c, c == 2 ? TimeCellText(event) : *Field(event, c));
+        put(c, CellText(event, c));
 }
 
 void CEvntView::FillGrid() {
@@ -915,44 +823,20 @@ void CEvntView::MarkChanged() {
     eventedits::MarkModified(Doc(), seq_);
 }
 
-void CEvntView::SendEventsChanged(unsigned what, std::span<const int> events) {
-    CVLDoc& doc = Doc();
-    if (seq_)
-        hints::SendEventsChanged(doc, *seq_, what, events, this);
-}
-
-void CEvntView::EventsChanged(int) {
-    SendEventsChanged(hints::EventsChanged::kList);
-}
-
-void CEvntView::EventTextChanged() {
-    hints::SendRepaint(Doc());
-}
-
 void CEvntView::OnInsertEvent() {
     if (!seq_)
         return;
     const int column = cel_->GetActiveColumn(), row = cel_->GetActiveRow();
     if (row < 0 || row >= cel_->GetRowCount())
         return;
-    try {
-        auto event = std::make_unique<CEvnt>();
-        auto& list = seq_->m_poEventList;
-        list.insert(list.begin() + std::min<std::ptrdiff_t>(row, std::ssize(list)),
-                    std::move(event));
-    } catch (const std::bad_alloc&) {
+    if (!eventedits::InsertEvent(Doc(), *seq_, static_cast<std::size_t>(row), RaisesOrderOnInsert(),
+                                 SelectsOnTimeline() && row != 0, this)) {
         Box(kNoMemory, platform::DefaultCaption());
         return;
     }
-    if (RaisesOrderOnInsert())
-        seq_->CheckEventOrder(Doc().GetFrameRate(), true);
-    FillGrid();
-    update();
     cel_->ClearBlockSelection();
     cel_->RepaintAll();
     cel_->MoveActiveCell(column, row);
-    MarkChanged();
-    EventsChanged(row);
 }
 
 void CEvntView::OnDeleteEvents() {
@@ -977,21 +861,7 @@ bool CEvntView::DeleteEvents(bool ask) {
             platform::MsgResult::Ok)
             return false;
     }
-    auto& list = seq_->m_poEventList;
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        list.erase(list.begin() + (rows[k] - static_cast<int>(k)));
-    if (list.empty()) {
-        try {
-            list.push_back(std::make_unique<CEvnt>());
-        } catch (const std::bad_alloc&) {
-            Box(kNoMemory, platform::DefaultCaption());
-            return true;
-        }
-    }
-    if (!rows.empty())
-        EventsChanged(0);
-    FillGrid();
-    update();
+    eventedits::DeleteEvents(Doc(), *seq_, rows, this);
     cel_->ClearBlockSelection();
     cel_->RepaintAll();
     if (!rows.empty())
@@ -1170,16 +1040,12 @@ void CEvntView::PasteEvents() {
                                           platform::MsgButtons::YesNo}) == platform::MsgResult::Yes;
     };
     place.noMemory = kNoMemory;
-    const eventedits::PasteOutcome outcome =
-        eventedits::PasteEvents(*seq_, BytesOf(ClipboardEventBytes()), place);
+    const eventedits::PasteOutcome outcome = eventedits::PasteEvents(
+        Doc(), *seq_, BytesOf(ClipboardEventBytes()), place, SelectsOnTimeline(), this);
     if (!outcome.message.empty())
         Box(outcome.message, eventedits::kPasteCaption);
     if (!outcome.changed)
         return;
-    MarkChanged();
-    EventsChanged(first);
-    FillGrid();
-    update();
     cel_->MoveActiveCell(1, first);
     cel_->ClearBlockSelection();
     cel_->SelectOneCell(1, first);

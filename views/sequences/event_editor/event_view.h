@@ -8,6 +8,7 @@
 #include "views/common/column_fit_view.h"
 #include "views/common/vl_view.h"
 #include "views/gridbase/vl_cel_ctrl.h"
+#include "views/sequences/core/event_edits.h"
 
 #include <QByteArray>
 
@@ -27,7 +28,8 @@ class ViewRegistry;
 }
 
 // The grid of an event view: validation of labels and times, appending past the end, the skip
-// mark, the column popups with their wizards, and the copy back after find and replace.
+// mark, the column popups with their wizards, and the replacements of find and replace; every
+// change goes through the edit model (views/sequences/core/event_edits.h).
 class EventCel : public VLCELCtrl {
 public:
     static constexpr int kColumns = 9;
@@ -44,9 +46,11 @@ public:
     bool AllowEditStart(int column, int row, CELEdit*& editor) override;
     bool AllowEditFinish(int column, int row, CELEdit* editor, std::string& text,
                          bool cancelled) override;
+    void NotifyCellFetched(int column, int row, CELCell& cell) override;
     bool AllowEditContinue(int column, int row, int& nextColumn, int& nextRow) override;
     int GetCellTipText(int column, int row, int section, std::string& text) override;
-    bool NotifyFindDialogClosed() override;
+    bool AllowCellReplace(int column, int row, std::string& text) override;
+    void NotifyReplaceDone() override;
     GVPMenuPtr BuildPopupMenu(int column, int row, int section) override;
     void OnCommand(int id) override;
 
@@ -63,10 +67,11 @@ private:
     bool AppendEvent();
     void OpenEventsList(int row, int initialChar);
     void RunTimeWizard();
-    bool StoreTime(CEvnt& event, std::string& text);
 
     CEvntView& view_;
     std::array<int, kColumns> itemCounts_{};
+    // The first refusal of the Replace under way, said once when it is done.
+    eventedits::Refusal replaceRefusal_;
 };
 
 class CEvntView : public CVLView, public ColumnFitView, public CellTipsView {
@@ -90,6 +95,10 @@ public:
     void FillRow(int row);
     // The Time cell's text of an event by the display settings.
     std::string TimeCellText(const CEvnt& event) const;
+    // The text of an event's cell in `column` (its time by the display settings).
+    std::string CellText(const CEvnt& event, int column) const;
+    // How a time typed in this view is read.
+    eventedits::TimeEntry TimeEntryNow() const;
     // The start offset added to shown times, in whole frames (0 while times are shown plain).
     int ShownStartOffset() const;
 
@@ -130,25 +139,13 @@ public:
     void ShowStatus(const std::string& state);
 
     // ---- What the timeline grid does differently ----
-    // After every change of the sequence's events: every event grid of the sequence rebuilds.
-    // `event` is the inserted or first pasted event, else 0.
-    virtual void EventsChanged(int event);
-    // After a change of one event's texts made in a popup or the skip mark.
-    virtual void EventTextChanged();
-    // After an in-place edit was stored (the event editor says nothing).
-    virtual void CellEdited() {}
-    // After Copy put the selected events on the clipboard and marked the script (nothing more
-    // in the event editor).
-    virtual void EventsCopied() {}
-    // After an event was picked in the Event column's list and its row shown again (nothing
-    // more in the event editor).
-    virtual void EventPicked() {}
+    // Whether the timeline beside the grid selects the events this grid inserts, pastes or
+    // toggles the skip mark of.
+    virtual bool SelectsOnTimeline() const { return false; }
     virtual bool RaisesOrderOnInsert() const { return false; }
     virtual timewizard::FrameConversion WizardConversion() const {
         return timewizard::FrameConversion::RoundHalfUp;
     }
-    // After the skip mark of event row `row` was toggled by a click.
-    virtual void SkipMarkToggled(int /*row*/) { EventTextChanged(); }
     // Whether "AutoSize Columns" fits this grid's columns.
     virtual bool FitsColumns() const { return true; }
     // After the timecode start dialog was accepted: the shown times follow the new start.
@@ -156,8 +153,8 @@ public:
 
 protected:
     void OnDraw() override;
-    // The one hint of a change this view made to its sequence's events.
-    void SendEventsChanged(unsigned what, std::span<const int> events = {});
+    // Shows the texts a hint says changed: the changed cells only.
+    void ShowChangedTexts(const hints::EventsChanged& changed);
     ViewSettings Settings() const { return Services().Settings(); }
 
 private:

@@ -279,8 +279,10 @@ bool CEvntMDIChildWnd::MaySwitch() {
     bool changed = false;
     for (std::size_t i = 0; i < times.size(); ++i)
         changed = changed || seq_.m_poEventList[i]->m_strTime != times[i];
+    // Every window of the sequence shows the raised times.
     if (changed)
-        eventedits::MarkModified(doc_, &seq_);
+        eventedits::Changed(doc_, seq_, hints::EventsChanged::kTexts, {}, nullptr,
+                            hints::EventsChanged::kTime);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "views/sequences/timeline/time_grid_view.h"
 
-#include "script/vl_doc.h"
 #include "views/common/update_hints.h"
 #include "views/common/view_services.h"
 
@@ -11,14 +10,10 @@ void CVwTimeGrid::OnUpdate(platform::View* sender, long hint, void* object) {
     if (!HintConcernsView(hint, object))
         return;
     const auto* changed = hints::As<hints::EventsChanged>(hint, object);
-    if (!changed || changed->origin == this) {
-        CEvntView::OnUpdate(sender, hint, object);
-        return;
-    }
     using What = hints::EventsChanged::What;
-    EventCel& cel = Cel();
-    if (changed->what & What::kTimes) {
+    if (changed && changed->what & What::kTimes) {
         // Dragged or nudged on the timeline: the rows start again from the top.
+        EventCel& cel = Cel();
         cel.update();
         if (cel.IsEditing())
             cel.AbandonEdit(); // its row may hold another event now
@@ -26,10 +21,10 @@ void CVwTimeGrid::OnUpdate(platform::View* sender, long hint, void* object) {
         cel.ClearBlockSelection();
         cel.MoveActiveCell(0, 0);
         cel.RepaintAll();
-    } else if (changed->what & (What::kList | What::kTexts)) {
+    } else {
         CEvntView::OnUpdate(sender, hint, object);
     }
-    if (changed->what & What::kSelection)
+    if (changed && changed->what & What::kSelection && changed->origin != this)
         FollowSelection(changed->events);
 }
 
@@ -53,37 +48,4 @@ void CVwTimeGrid::FollowSelection(std::span<const int> events) {
     for (int row : rows)
         cel.SelectBlock(0, row, lastColumn, row);
     cel.RepaintAll();
-}
-
-void CVwTimeGrid::EventsChanged(int event) {
-    // An inserted or pasted event's box is selected on the timeline.
-    const int events[] = {event};
-    if (event != 0)
-        SendEventsChanged(hints::EventsChanged::kList | hints::EventsChanged::kSelection, events);
-    else
-        SendEventsChanged(hints::EventsChanged::kList);
-}
-
-void CVwTimeGrid::EventTextChanged() {
-    SendEventsChanged(hints::EventsChanged::kTexts);
-}
-
-void CVwTimeGrid::CellEdited() {
-    SendEventsChanged(hints::EventsChanged::kTexts);
-}
-
-void CVwTimeGrid::EventsCopied() {
-    // The timeline's boxes are drawn afresh, without the selection the copy was made of.
-    SendEventsChanged(hints::EventsChanged::kTexts);
-}
-
-void CVwTimeGrid::EventPicked() {
-    SendEventsChanged(hints::EventsChanged::kTexts);
-}
-
-void CVwTimeGrid::SkipMarkToggled(int row) {
-    SendEventsChanged(hints::EventsChanged::kTexts);
-    CVLDoc& doc = Doc();
-    if (Sequence())
-        hints::SendSkipToggled(doc, *Sequence(), row);
 }

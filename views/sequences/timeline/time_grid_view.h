@@ -1,8 +1,8 @@
 // The timeline frame's event grid: the event editor with the differences that keep the
-// graphical timeline beside it in step. Every change it makes to the events is one hint that
-// the timeline rebuilds from (an inserted or pasted event selected); it follows the timeline's
-// selection, drags and pastes; Insert raises out-of-order times; the Time Wizard truncates frame
-// counts; its columns are not fitted; it leaves the frame's title to the frame.
+// graphical timeline beside it in step. Its changes go through the edit model as the event
+// editor's do, the timeline selecting an event it inserts, pastes or marks skipped; it follows
+// the timeline's selection, drags and pastes; Insert raises out-of-order times; the Time Wizard
+// truncates frame counts; its columns are not fitted; it leaves the frame's title to the frame.
 #pragma once
 
 #include "views/sequences/event_editor/event_view.h"
@@ -17,16 +17,11 @@ public:
     const char* ViewClassName() const override { return kTimeGridClass; }
     void OnUpdate(platform::View* sender, long hint, void* object) override;
 
-    void EventsChanged(int event) override;
-    void EventTextChanged() override;
-    void CellEdited() override;
-    void EventsCopied() override;
-    void EventPicked() override;
+    bool SelectsOnTimeline() const override { return true; }
     bool RaisesOrderOnInsert() const override { return true; }
     timewizard::FrameConversion WizardConversion() const override {
         return timewizard::FrameConversion::Truncate;
     }
-    void SkipMarkToggled(int row) override;
     bool FitsColumns() const override { return false; }
 
 protected:
