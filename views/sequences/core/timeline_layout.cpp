@@ -149,6 +149,25 @@ std::string BoxLabel(const CEvnt& event) {
     return label;
 }
 
+bool IsBoxLabelOf(std::string_view label, const CEvnt& event) {
+    if (!label.starts_with(event.m_strEvent))
+        return false;
+    label.remove_prefix(event.m_strEvent.size());
+    for (const std::string* data :
+         {&event.m_strData1, &event.m_strData2, &event.m_strData3, &event.m_strData4}) {
+        if (data->empty())
+            continue;
+        if (!label.starts_with(": ") || label.substr(2, data->size()) != *data)
+            return false;
+        label.remove_prefix(2 + data->size());
+    }
+    return label.empty();
+}
+
+int EventFrames(const CEvnt& event, double frameRate) {
+    return TruncToInt(EventTimeToFrames(event.m_strTime, frameRate));
+}
+
 } // namespace timeline
 
 using namespace timeline;

@@ -101,6 +101,11 @@ Colour GetBoxColor(const CVLDoc& doc, const CEvnt& event);
 std::function<Colour(const CEvnt&)> OperandColours(const CVLDoc& doc);
 // The box text: the event name, then ": " and each non-empty Data1 to Data4.
 std::string BoxLabel(const CEvnt& event);
+// Whether `label` is the event's box text, without building that text.
+bool IsBoxLabelOf(std::string_view label, const CEvnt& event);
+// The event's time in frames as its box holds it (m_nFrames): truncated, without the start
+// offset.
+int EventFrames(const CEvnt& event, double frameRate);
 
 } // namespace timeline
 

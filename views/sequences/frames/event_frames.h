@@ -72,6 +72,8 @@ public:
     SequenceFrameBars(CVLDoc& doc, CSeq& seq, platform::qt::CommandTarget& mainFrame, Hooks hooks);
 
     bool OnCreateControl(GVP_CREATE_CONTROL_INFO& info) override;
+    // The mode and start of its own sequence, whichever frame is active.
+    void OnIdleUpdate() override;
 
     // The combo's choice: 0 internal, 1 jam sync, 2 reset mode.
     void ChooseMode(int index);
@@ -99,6 +101,9 @@ protected:
 private:
     // The mode, the start and the switch to the other kind.
     void DeclareCommands();
+    // The combo and the start field as the sequence has them.
+    void ShowMode();
+    void ShowStart();
 };
 
 class CEvntMDIChildWnd : public SequenceFrameBars {

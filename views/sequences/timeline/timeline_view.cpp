@@ -208,6 +208,10 @@ std::string CVwTimeline::ViewSubject() const {
     return seq_ ? seq_->m_strName : std::string();
 }
 
+std::string CVwTimeline::FrameCaption() const {
+    return seq_ ? "[" + seq_->m_strName + "] of " + Doc().GetScriptName() : std::string();
+}
+
 void CVwTimeline::DeclareCommands() {
     using namespace vl_ids;
     Commands()
@@ -240,14 +244,19 @@ void CVwTimeline::OnInitialUpdate() {
     if (seq_)
         timecodeStart_ = FramesToTimecodeText(seq_->m_dChaseStart, doc.GetFrameRate());
     RebuildBoxes();
-    if (Frame() && seq_)
-        SetFrameTitle("[" + seq_->m_strName + "] of " + doc.GetScriptName());
+    RetitleFrame();
 }
 
 void CVwTimeline::OnUpdate(platform::View*, long hint, void* object) {
     if (!HintConcernsView(hint, object) || !seq_)
         return;
-    if (const auto* toggled = hints::As<hints::SkipToggled>(hint, object)) {
+    if (hint == hints::kRepaint) {
+        // Some edits tell the views only to draw again: the boxes are checked against the
+        // events, so that none is left showing, or nudged from, an old time.
+        FollowEventTexts({});
+    } else if (hint == hints::kSequenceChanged) {
+        RetitleFrame();
+    } else if (const auto* toggled = hints::As<hints::SkipToggled>(hint, object)) {
         SelectBox({}, toggled->event);
     } else if (hint == hints::kTimeDisplay) {
         // The frame's start field and the toggles change what the sequence says: read it again.
@@ -257,7 +266,10 @@ void CVwTimeline::OnUpdate(platform::View*, long hint, void* object) {
         using What = hints::EventsChanged::What;
         if (!(changed->what & (What::kTimes | What::kList | What::kTexts)))
             return; // a selection only: the grid follows the timeline, not the other way
-        RebuildBoxes();
+        if (changed->what & (What::kTimes | What::kList))
+            RebuildBoxes();
+        else
+            FollowEventTexts(changed->events);
         if (changed->origin != this && changed->what & What::kSelection) {
             Qt::KeyboardModifiers modifiers;
             for (int event : changed->events) {
@@ -296,6 +308,60 @@ void CVwTimeline::RebuildBoxes() {
     busy_ = false;
     canvas_->setUpdatesEnabled(true);
     canvas_->update();
+}
+
+void CVwTimeline::FollowEventTexts(std::span<const int> events) {
+    if (busy_ || !seq_)
+        return;
+    const auto& list = seq_->m_poEventList;
+    if (list.size() != boxes_.size()) {
+        RebuildBoxes(); // not an edit in place after all
+        return;
+    }
+    const double rate = Doc().GetFrameRate();
+    bool moved = false;
+    std::vector<std::size_t> relabelled;
+    const auto check = [&](std::size_t i) {
+        const CEvnt& event = *list[i];
+        CEventBoxOb& box = boxes_[i];
+        if (box.m_strTime != event.m_strTime) {
+            // Another text of the same frame (a time typed in another form) moves nothing.
+            if (timeline::EventFrames(event, rate) != box.m_nFrames)
+                moved = true;
+            else
+                box.m_strTime = event.m_strTime;
+        }
+        if (!timeline::IsBoxLabelOf(box.m_strLabel, event))
+            relabelled.push_back(i);
+    };
+    if (events.empty()) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            check(i);
+    } else {
+        for (int event : events)
+            if (event >= 0 && static_cast<std::size_t>(event) < list.size())
+                check(static_cast<std::size_t>(event));
+    }
+    if (moved) {
+        // A box's time decides its group and every placement after it: laid out again.
+        const std::vector<int> kept = selection_;
+        RebuildBoxes();
+        for (int box : kept)
+            if (box < static_cast<int>(boxes_.size()))
+                AddToSelection(box);
+        return;
+    }
+    if (relabelled.empty())
+        return;
+    const auto colourOf = timeline::OperandColours(Doc());
+    for (std::size_t i : relabelled) {
+        CEventBoxOb& box = boxes_[i];
+        box.m_strLabel = timeline::BoxLabel(*list[i]);
+        box.m_crNormal = colourOf(*list[i]);
+        if (!box.m_bSelected)
+            box.m_crFill = box.m_crNormal;
+        InvalidateBox(static_cast<int>(i));
+    }
 }
 
 void CVwTimeline::UpdateExtent() {
@@ -443,7 +509,13 @@ void CVwTimeline::OnMouseMove(QPoint point) {
 void CVwTimeline::DragSelectedBoxes(QPoint snapped) {
     dragging_ = true;
     if (!dragStarted_) {
-        // The grabbed box takes the time of its centre row; the others keep their distance.
+        // The grabbed box takes the time of its centre row; the others keep their distance,
+        // counted from the events' own times.
+        const double rate = Doc().GetFrameRate();
+        for (int box : selection_)
+            if (const CEvnt* event = EventOfBox(box))
+                boxes_[static_cast<std::size_t>(box)].m_nFrames =
+                    timeline::EventFrames(*event, rate);
         const auto it = std::find(selection_.begin(), selection_.end(), grabbed_);
         if (it != selection_.end()) {
             CEventBoxOb& grabbed = boxes_[static_cast<std::size_t>(grabbed_)];
@@ -538,7 +610,9 @@ void CVwTimeline::NudgeSelectedEvents(bool earlier) {
         if (!event)
             continue;
         CEventBoxOb& b = boxes_[static_cast<std::size_t>(box)];
-        b.m_nFrames = std::clamp(b.m_nFrames + (earlier ? -1 : 1), 0, timeline::kMaxEventFrames);
+        // From the event's own time: the box is only its picture.
+        const int frames = timeline::EventFrames(*event, doc.GetFrameRate());
+        b.m_nFrames = std::clamp(frames + (earlier ? -1 : 1), 0, timeline::kMaxEventFrames);
         event->m_strTime = FramesToMinSecText(b.m_nFrames, doc.GetFrameRate());
         moved.push_back(event);
     }
@@ -610,8 +684,9 @@ platform::qt::CommandTarget* CVwTimeline::GridPane() const {
 }
 
 void CVwTimeline::ForwardToGrid(unsigned id) {
-    // Without repainting: the boxes are rebuilt from the grid's change, which may select one.
-    selection_.clear();
+    // The grid's change may select a box of its own; a copy changes no box, so the boxes are
+    // deselected here rather than left to a rebuild.
+    ClearSelection();
     if (frame_)
         frame_->ForwardToGrid(id);
 }
