@@ -318,20 +318,14 @@ void CVwTimeline::FollowEventTexts(std::span<const int> events) {
         RebuildBoxes(); // not an edit in place after all
         return;
     }
-    const double rate = Doc().GetFrameRate();
     bool moved = false;
     std::vector<std::size_t> relabelled;
     const auto check = [&](std::size_t i) {
         const CEvnt& event = *list[i];
-        CEventBoxOb& box = boxes_[i];
-        if (box.m_strTime != event.m_strTime) {
-            // Another text of the same frame (a time typed in another form) moves nothing.
-            if (timeline::EventFrames(event, rate) != box.m_nFrames)
-                moved = true;
-            else
-                box.m_strTime = event.m_strTime;
-        }
-        if (!timeline::IsBoxLabelOf(box.m_strLabel, event))
+        // Another text of the same frame (a time typed in another form) moves nothing.
+        if (boxes_[i].m_strTime != event.m_strTime && boxes_.TakeTime(i, event, settings_))
+            moved = true;
+        if (!timeline::IsBoxLabelOf(boxes_[i].m_strLabel, event))
             relabelled.push_back(i);
     };
     if (events.empty()) {
@@ -342,26 +336,46 @@ void CVwTimeline::FollowEventTexts(std::span<const int> events) {
             if (event >= 0 && static_cast<std::size_t>(event) < list.size())
                 check(static_cast<std::size_t>(event));
     }
-    if (moved) {
-        // A box's time decides its group and every placement after it: laid out again.
-        const std::vector<int> kept = selection_;
-        RebuildBoxes();
-        for (int box : kept)
-            if (box < static_cast<int>(boxes_.size()))
-                AddToSelection(box);
-        return;
+    if (!relabelled.empty()) {
+        const auto colourOf = timeline::OperandColours(Doc());
+        for (std::size_t i : relabelled) {
+            CEventBoxOb& box = boxes_[i];
+            box.m_strLabel = timeline::BoxLabel(*list[i]);
+            box.m_crNormal = colourOf(*list[i]);
+            if (!box.m_bSelected)
+                box.m_crFill = box.m_crNormal;
+            InvalidateBox(static_cast<int>(i));
+        }
     }
-    if (relabelled.empty())
+    if (!moved)
         return;
-    const auto colourOf = timeline::OperandColours(Doc());
-    for (std::size_t i : relabelled) {
-        CEventBoxOb& box = boxes_[i];
-        box.m_strLabel = timeline::BoxLabel(*list[i]);
-        box.m_crNormal = colourOf(*list[i]);
-        if (!box.m_bSelected)
-            box.m_crFill = box.m_crNormal;
-        InvalidateBox(static_cast<int>(i));
+    // A box's time decides its group and every placement after it: the boxes are placed
+    // again, and only those that came out elsewhere are drawn again, where they were and
+    // where they are.
+    ++rebuilds_;
+    std::vector<TimelineRect> before(boxes_.size());
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        before[i] = boxes_[i].m_rcBox;
+    std::vector<bool> heads(boxes_.size());
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        heads[i] = boxes_[i].m_bGroupHead;
+    boxes_.LayOut(settings_);
+    // One rectangle around them: a region of a few thousand boxes (a stack that moved up a
+    // row) costs far more to build than to paint.
+    QRect dirty;
+    const auto add = [&dirty](const TimelineRect& r) {
+        dirty |= ToQRect(r);
+        dirty |= QRect(5, r.top + 7, std::max(0, r.left - 5), 1); // the connector strip
+    };
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const CEventBoxOb& box = boxes_[i];
+        if (box.m_rcBox == before[i] && box.m_bGroupHead == heads[i])
+            continue;
+        add(before[i]);
+        add(box.m_rcBox);
     }
+    canvas_->update(dirty);
+    UpdateExtent();
 }
 
 void CVwTimeline::UpdateExtent() {
@@ -397,7 +411,10 @@ CEvnt* CVwTimeline::EventOfBox(int box) const {
 }
 
 void CVwTimeline::InvalidateBox(int box) {
-    const TimelineRect& r = boxes_[static_cast<std::size_t>(box)].m_rcBox;
+    InvalidateArea(boxes_[static_cast<std::size_t>(box)].m_rcBox);
+}
+
+void CVwTimeline::InvalidateArea(const TimelineRect& r) {
     canvas_->update(ToQRect(r));
     // Its connector strip from the axis.
     canvas_->update(QRect(5, r.top + 7, std::max(0, r.left - 5), 1));

@@ -92,7 +92,7 @@ public:
     // their texts changed in place: a new label or colour redraws the box alone, a new time lays
     // the boxes out again. The selection stays, since no event moved in the list.
     void FollowEventTexts(std::span<const int> events);
-    // How many times the boxes were built.
+    // How many times the boxes were laid out (built, or placed again after a time changed).
     int Rebuilds() const { return rebuilds_; }
     void NudgeSelectedEvents(bool earlier);
 
@@ -140,6 +140,8 @@ private:
     void AddToSelection(int box);
     void SendSelection();
     void InvalidateBox(int box);
+    // A box's rectangle and its connector strip from the axis.
+    void InvalidateArea(const timeline::TimelineRect& r);
     void DragSelectedBoxes(QPoint snapped);
     void ShowDragTime(QPoint snapped);
     void AutoScroll(QPoint snapped);
