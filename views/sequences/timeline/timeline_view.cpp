@@ -252,8 +252,10 @@ void CVwTimeline::OnUpdate(platform::View*, long hint, void* object) {
         return;
     if (hint == hints::kRepaint) {
         // Some edits tell the views only to draw again: the boxes are checked against the
-        // events, so that none is left showing, or nudged from, an old time.
+        // events, so that none is left showing, or nudged from, an old time. Save As sends it
+        // once the script has its new name, which the title shows.
         FollowEventTexts({});
+        RetitleFrame();
     } else if (hint == hints::kSequenceChanged) {
         RetitleFrame();
     } else if (const auto* toggled = hints::As<hints::SkipToggled>(hint, object)) {
