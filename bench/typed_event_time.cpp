@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,22 +75,30 @@ std::unique_ptr<CVLDoc> Show(int count) {
     return doc;
 }
 
+// The event editor and the timeline frame's two panes, shown; or the timeline pane alone.
 struct Windows {
-    explicit Windows(CVLDoc& doc)
-        : editor(doc, services), timeline(doc, services), grid(doc, services) {
+    explicit Windows(CVLDoc& doc, bool timelineOnly = false)
+        : doc(doc), editor(doc, services), timeline(doc, services), grid(doc, services) {
         services.settings.timecodeStartAdded = false;
-        for (CVLView* view : {static_cast<CVLView*>(&editor), static_cast<CVLView*>(&timeline),
-                              static_cast<CVLView*>(&grid)}) {
+        if (timelineOnly)
+            shown = {&timeline};
+        for (CVLView* view : shown) {
             doc.AddView(view);
             view->OnInitialUpdate();
             view->resize(view == &editor ? 780 : 500, 500);
             view->show();
         }
     }
+    ~Windows() {
+        for (CVLView* view : shown)
+            doc.RemoveView(view);
+    }
+    CVLDoc& doc;
     testing_support::TestViewServices services;
     CEvntView editor;
     CVwTimeline timeline;
     CVwTimeGrid grid;
+    std::vector<CVLView*> shown{&editor, &timeline, &grid};
 };
 
 void BM_TimeTypedInTheEventEditor(benchmark::State& state) {
@@ -127,10 +136,6 @@ void BM_TimeTypedInTheEventEditor(benchmark::State& state) {
         }
         // 1 when every window showed every typed time.
         state.counters["shown"] = shown ? 1 : 0;
-        for (CVLView* view :
-             {static_cast<CVLView*>(&windows.editor), static_cast<CVLView*>(&windows.timeline),
-              static_cast<CVLView*>(&windows.grid)})
-            doc->RemoveView(view);
     }
     app.removeEventFilter(&events);
 }
@@ -143,14 +148,15 @@ BENCHMARK(BM_TimeTypedInTheEventEditor)
 
 // The receivers' share of the same edit: the time written to the event and the hint of the
 // edit sent as the event editor sends it (texts changed in place, naming the event), until
-// every window shows it and the event loop has nothing left to do.
-void BM_EditedTimeReachesEveryWindow(benchmark::State& state) {
+// every window shows it and the event loop has nothing left to do; with every window open, and
+// with the timeline pane alone.
+void MeasureEditedTime(benchmark::State& state, bool timelineOnly) {
     QApplication& app = App();
     EventCounter events;
     app.installEventFilter(&events);
     auto doc = Show(static_cast<int>(state.range(0)));
     {
-        Windows windows(*doc);
+        Windows windows(*doc, timelineOnly);
         ProcessUntilIdle(events);
         CSeq& seq = *doc->m_poSeqList[0];
         CEvnt& event = *seq.m_poEventList[9];
@@ -166,17 +172,28 @@ void BM_EditedTimeReachesEveryWindow(benchmark::State& state) {
             ProcessUntilIdle(events);
             const char* inGrid = windows.grid.Cel().ReadCellText(2, 9);
             shown = shown && windows.timeline.Boxes().size() > 9 &&
-                    windows.timeline.Boxes()[9].m_strTime == time && inGrid && inGrid == time;
+                    windows.timeline.Boxes()[9].m_strTime == time &&
+                    (timelineOnly || (inGrid && inGrid == time));
         }
         state.counters["shown"] = shown ? 1 : 0;
-        for (CVLView* view :
-             {static_cast<CVLView*>(&windows.editor), static_cast<CVLView*>(&windows.timeline),
-              static_cast<CVLView*>(&windows.grid)})
-            doc->RemoveView(view);
     }
     app.removeEventFilter(&events);
 }
+
+void BM_EditedTimeReachesEveryWindow(benchmark::State& state) {
+    MeasureEditedTime(state, false);
+}
 BENCHMARK(BM_EditedTimeReachesEveryWindow)
+    ->Arg(5000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_EditedTimeReachesTheTimelinePane(benchmark::State& state) {
+    MeasureEditedTime(state, true);
+}
+BENCHMARK(BM_EditedTimeReachesTheTimelinePane)
     ->Arg(5000)
     ->Arg(32767)
     ->Unit(benchmark::kMillisecond)
