@@ -163,7 +163,7 @@ void SequenceFrameBars::DeclareCommands() {
             EnterStart(pq::FromQString(edit_->GetEditText()));
     });
     Commands().OnUpdate(kTimecodeStartEdit, [this](pq::CommandUi& ui) {
-        ShowStart();
+        ShowStart(true);
         ui.Enable(true);
         return true;
     });
@@ -184,7 +184,7 @@ void SequenceFrameBars::ShowMode() {
     }
 }
 
-void SequenceFrameBars::ShowStart() {
+void SequenceFrameBars::ShowStart(bool settle) {
     if (!edit_)
         return;
     // Only the field's own hide flag is ours: the bar's layout sets the others (a wrapped or
@@ -196,12 +196,21 @@ void SequenceFrameBars::ShowStart() {
             edit_->SetEditText(pq::ToQString(seq_.m_strChaseStart));
         if (mask & kHideGeneric)
             edit_->SetHiddenMask(mask & ~kHideGeneric);
-    } else if (!(mask & kHideGeneric)) {
-        seq_.m_nChaseMode = 0;
-        SetStart("00:00:00.00");
-        if (hooks_.clearStartAdded)
-            hooks_.clearStartAdded();
-        edit_->SetHiddenMask(mask | kHideGeneric);
+        internalOwed_ = false;
+    } else if (!(mask & kHideGeneric) || internalOwed_) {
+        // A sequence without a chase starts at zero, and times are shown without a start; that
+        // is settled by the active frame's update, as before, whichever frame hid the field.
+        if (settle) {
+            seq_.m_nChaseMode = 0;
+            SetStart("00:00:00.00");
+            if (hooks_.clearStartAdded)
+                hooks_.clearStartAdded();
+            internalOwed_ = false;
+        } else {
+            internalOwed_ = true;
+        }
+        if (!(edit_->GetHiddenMask() & kHideGeneric))
+            edit_->SetHiddenMask(edit_->GetHiddenMask() | kHideGeneric);
     }
 }
 
@@ -210,7 +219,7 @@ void SequenceFrameBars::OnIdleUpdate() {
     // show its sequence's mode and start only once activated, after a change made elsewhere.
     if (isVisible()) {
         ShowMode();
-        ShowStart();
+        ShowStart(false);
     }
     CGVPMDIChildWnd::OnIdleUpdate();
 }

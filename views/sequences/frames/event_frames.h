@@ -101,9 +101,11 @@ protected:
 private:
     // The mode, the start and the switch to the other kind.
     void DeclareCommands();
-    // The combo and the start field as the sequence has them.
+    // The combo and the start field as the sequence has them; `settle` also clears the start
+    // of a sequence that no longer chases (the active frame's update).
     void ShowMode();
-    void ShowStart();
+    void ShowStart(bool settle);
+    bool internalOwed_ = false; // the field was hidden, the start not yet cleared
 };
 
 class CEvntMDIChildWnd : public SequenceFrameBars {
