@@ -7,6 +7,7 @@
 #include "script/vl_doc.h"
 #include "views/common/restart_dlg.h"
 #include "views/common/smpte_start_dlg.h"
+#include "views/common/update_hints.h"
 
 #include <cstring>
 #include <vector>
@@ -72,5 +73,7 @@ bool EditSequenceTimecodeStart(CVLDoc& doc, CSeq& seq, QWidget* parent) {
     RefreshSequenceViews(doc);
     seq.m_nNeedsCompile = 1;
     doc.SetModifiedFlag(true);
+    // The sequence's own windows show its times with the start, and its mode on their bars.
+    hints::SendTimeDisplay(doc);
     return true;
 }

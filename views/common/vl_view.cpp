@@ -60,8 +60,20 @@ void CVLView::OnAttached() {
 }
 
 void CVLView::OnUpdate(platform::View*, long hint, void* object) {
-    if (HintConcernsView(hint, object))
-        update();
+    if (!HintConcernsView(hint, object))
+        return;
+    // A renamed sequence retitles every window that shows it at once, not when each is next
+    // activated: the Window menu lists the titles as they stand.
+    if (hint == hints::kSequenceChanged && ShownSequence())
+        RetitleFrame();
+    update();
+}
+
+void CVLView::RetitleFrame() {
+    if (!Frame())
+        return;
+    if (const std::string title = FrameCaption(); !title.empty())
+        SetFrameTitle(title);
 }
 
 bool CVLView::HintConcernsView(long hint, const void* object) const {

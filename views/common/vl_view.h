@@ -60,6 +60,8 @@ public:
     virtual const CSeq* ShownSequence() const { return nullptr; }
     // False for a hint of another sequence than the shown one: every receiver starts with it.
     bool HintConcernsView(long hint, const void* object) const;
+    // Gives the frame the view's caption (FrameCaption) when it has one.
+    void RetitleFrame();
 
     // The view's commands, from its command map (print, print without dialog, preview);
     // a view class adds its own to the map or overrides these.

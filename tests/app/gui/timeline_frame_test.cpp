@@ -4,6 +4,7 @@
 // its sequence.
 #include "controls/commandbars/command_bar.h"
 #include "controls/commandbars/command_bars.h"
+#include "controls/commandbars/control_combo_edit.h"
 #include "controls/commandbars/controls.h"
 #include "platform/qt/command_target.h"
 #include "script/view_kind.h"
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -128,6 +130,50 @@ TEST_F(TimelineFrame, RouteBOpensTheTimelineAndCutClosesIt) {
     list->OnCut();
     QTest::qWait(20);
     EXPECT_EQ(TimelineFrames(), 0);
+}
+
+// A rename typed in the sequence list and a mode chosen on one frame's bar show at once in every
+// window of the sequence, active or not: the titles (which the Window menu lists) and the
+// timecode boxes.
+TEST_F(TimelineFrame, EveryWindowOfTheSequenceFollowsItsNameAndMode) {
+    testing_support::ScriptedUi ui;
+    doc->m_posCurrentSeq = seq;
+    for (const ViewKind* kind : {&kEventEditorKind, &kTimelineKind, &kEventEditorKind})
+        ASSERT_NE(window->Services().OpenNewView(*doc, *kind), nullptr);
+    QTest::qWait(10);
+    // The frames' content has no meta-object of its own: found by its C++ type.
+    std::vector<QMdiSubWindow*> frames;
+    std::vector<SequenceFrameBars*> bars;
+    for (QMdiSubWindow* child : window->MdiArea()->subWindowList())
+        for (QWidget* w : child->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<SequenceFrameBars*>(w)) {
+                frames.push_back(child);
+                bars.push_back(found);
+                break;
+            }
+    ASSERT_EQ(bars.size(), 3u);
+
+    CSeqListView* list = SeqList();
+    ASSERT_NE(list, nullptr);
+    const int row = int(doc->m_poSeqList.size()) - 1;
+    ASSERT_EQ(list->Cel()->StartEdit(2, row, 0), 0);
+    auto* editor = list->Cel()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText(QStringLiteral("Water_Show"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(seq->m_strName, "Water_Show");
+    for (QMdiSubWindow* frame : frames)
+        EXPECT_EQ(frame->windowTitle().toStdString(), "[Water_Show] of " + doc->GetScriptName());
+
+    seq->m_nChaseOn = 0;
+    bars.front()->ChooseMode(1); // jam sync, on a frame that is not the active one
+    platform::qt::IdleUpdater::Instance().RunNow();
+    for (SequenceFrameBars* frame : bars) {
+        ASSERT_NE(frame->ModeCombo(), nullptr);
+        EXPECT_EQ(frame->ModeCombo()->GetCurSel(), 1);
+        EXPECT_TRUE(frame->StartEdit()->IsVisible());
+    }
 }
 
 TEST_F(TimelineFrame, EventsInFramesOnTheBarsWhicheverPaneHasTheFocus) {

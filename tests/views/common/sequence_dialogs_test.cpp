@@ -12,6 +12,7 @@
 #include "views/common/seq_trigger_dialog.h"
 #include "views/common/sequence_dialogs.h"
 #include "views/common/smpte_start_dlg.h"
+#include "views/common/update_hints.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,10 +21,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -189,6 +192,19 @@ TEST_F(SequenceDialogs, TimecodeFramesClampAtTheRatesLastFrame) {
     }
 }
 
+// A stand-in view that counts its initial updates and keeps the hints it hears.
+struct CountingView : platform::qt::MdiView {
+    explicit CountingView(const char* name) : name_(name) {}
+    const char* ViewClassName() const override { return name_; }
+    void OnInitialUpdate() override { ++updates; }
+    void ActivateFrame() override { ++activations; }
+    void OnUpdate(platform::View*, long hint, void*) override { heard.push_back(hint); }
+    const char* name_;
+    int updates = 0;
+    int activations = 0;
+    std::vector<long> heard;
+};
+
 TEST_F(SequenceDialogs, SpinnersCarryAndOkStoresEvenDisabledChaseTimes) {
     doc.m_wFrameRate = 1; // 25 fps
     seq->m_strName = "Show";
@@ -218,7 +234,13 @@ TEST_F(SequenceDialogs, SpinnersCarryAndOkStoresEvenDisabledChaseTimes) {
         EXPECT_TRUE(Control<QLineEdit>(d, 184)->isEnabled());
         Click(d, 1);
     });
+    // The sequence's windows show its times with the new start and its mode at once.
+    CountingView events("CEvntView");
+    doc.AddView(&events);
     EXPECT_TRUE(EditSequenceTimecodeStart(doc, *seq, nullptr));
+    doc.RemoveView(&events);
+    EXPECT_NE(std::find(events.heard.begin(), events.heard.end(), hints::kTimeDisplay),
+              events.heard.end());
     EXPECT_EQ(seq->m_anSmpteStart, (std::array<std::int32_t, 4>{1, 0, 0, 0}));
     EXPECT_EQ(seq->m_nChaseOn, 0);
     EXPECT_EQ(seq->m_nChaseMode, 1);
@@ -228,17 +250,6 @@ TEST_F(SequenceDialogs, SpinnersCarryAndOkStoresEvenDisabledChaseTimes) {
     EXPECT_EQ(seq->m_nNeedsCompile, 1);
     EXPECT_TRUE(doc.IsModified());
 }
-
-// A stand-in view that counts its initial updates.
-struct CountingView : platform::qt::MdiView {
-    explicit CountingView(const char* name) : name_(name) {}
-    const char* ViewClassName() const override { return name_; }
-    void OnInitialUpdate() override { ++updates; }
-    void ActivateFrame() override { ++activations; }
-    const char* name_;
-    int updates = 0;
-    int activations = 0;
-};
 
 TEST_F(SequenceDialogs, CloseBoxCancelsAndRefreshesTheSequenceViews) {
     CountingView list("CSeqListView"), smpte("CsmpteView"), events("CEvntView");

@@ -88,13 +88,15 @@ TEST_F(TimeGridTest, EveryChangeShowsOnTheTimelineAndTheEventEditor) {
     CVwTimeline& line = OpenTimeline(Intro());
     EXPECT_STREQ(grid.ViewClassName(), "CVwTimeGrid");
     EXPECT_EQ(grid.ShownSequence(), &Intro());
-    // Each change rebuilds the timeline once.
+    // Each change of the list rebuilds the timeline once; a text changed in place redraws its
+    // box alone.
     int rebuilds = line.Rebuilds();
     const auto rebuiltOnce = [&] {
         const bool once = line.Rebuilds() == rebuilds + 1;
         rebuilds = line.Rebuilds();
         return once;
     };
+    const auto notRebuilt = [&] { return line.Rebuilds() == rebuilds; };
 
     // Insert below 00:02.00: the order check raises the new event; its box is selected.
     grid.Cel().MoveActiveCell(2, 2);
@@ -108,13 +110,13 @@ TEST_F(TimeGridTest, EveryChangeShowsOnTheTimelineAndTheEventEditor) {
     // An accepted in-place edit: the event editor shows it too.
     std::string text = "Go";
     EXPECT_TRUE(grid.Cel().AllowEditFinish(1, 0, nullptr, text, false));
-    EXPECT_TRUE(rebuiltOnce());
-    EXPECT_TRUE(line.Selection().empty());
+    EXPECT_TRUE(notRebuilt());
+    EXPECT_EQ(line.Selection(), std::vector<int>{2});
     EXPECT_EQ(Cell(editor, 1, 0), "Go");
 
     // The skip mark: the timeline selects the event's box.
     grid.Cel().NotifyCellLeftClick(0, 1, 1, {}, {}, 0);
-    EXPECT_TRUE(rebuiltOnce());
+    EXPECT_TRUE(notRebuilt());
     EXPECT_EQ(line.Selection(), std::vector<int>{1});
     EXPECT_EQ(Cell(editor, 0, 1), "*");
 
@@ -130,10 +132,10 @@ TEST_F(TimeGridTest, EveryChangeShowsOnTheTimelineAndTheEventEditor) {
     grid.Cel().NotifyCharTyped(enter, 0);
     services.settings.alwaysPopupEventList = false;
     EXPECT_EQ(Intro().m_poEventList[0]->m_strEvent, "On");
-    EXPECT_TRUE(rebuiltOnce());
+    EXPECT_TRUE(notRebuilt());
     EXPECT_EQ(line.Boxes()[0].m_strLabel.substr(0, 2), "On");
 
-    // Copy marks the script and rebuilds the timeline.
+    // Copy marks the script; it changes no box.
     Click(line, 3);
     rebuilds = line.Rebuilds();
     doc->SetModifiedFlag(false);
@@ -141,8 +143,7 @@ TEST_F(TimeGridTest, EveryChangeShowsOnTheTimelineAndTheEventEditor) {
     grid.Cel().SelectOneCell(1, 0);
     grid.OnCommand(vl_ids::kEditCopy);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_TRUE(rebuiltOnce());
-    EXPECT_TRUE(line.Selection().empty());
+    EXPECT_TRUE(notRebuilt());
 
     // Paste: the first pasted event's box is selected.
     grid.Cel().MoveActiveCell(1, 4);

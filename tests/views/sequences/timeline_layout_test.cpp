@@ -422,6 +422,46 @@ TEST(TimelineLayout, IndexedPlacementMatchesTheStepwisePlacement) {
     }
 }
 
+// A time changed in place: the box takes it and the boxes placed again come out as a build
+// from the changed events does, the selection and colours kept.
+TEST(TimelineLayout, PlacedAgainAfterATimeChangedInPlaceAsIfBuilt) {
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 12; ++round) {
+        const int level = 1 + round % 9;
+        const TimelineSettings settings = Settings(level);
+        const int framesPerStep = settings.framesPerStep;
+        CEvntList events;
+        int frames = 0;
+        for (int i = 0; i < 120; ++i) {
+            frames = std::min(65535, frames + int(random() % (framesPerStep / 3 + 1)));
+            auto event = std::make_unique<CEvnt>();
+            event->m_strTime = FramesToMinSecText(frames, 30.0);
+            events.push_back(std::move(event));
+        }
+        CEventBoxList list = Build(events, settings);
+        list[3].Select(0x123456, 0xFFFFFF);
+        for (int edit = 0; edit < 4; ++edit) {
+            const std::size_t k = random() % events.size();
+            const std::string before = events[k]->m_strTime;
+            events[k]->m_strTime = FramesToMinSecText(int(random() % 65536), 30.0);
+            const bool moved = list.TakeTime(k, *events[k], settings);
+            EXPECT_EQ(moved, events[k]->m_strTime != before) << round;
+            list.LayOut(settings);
+            const CEventBoxList fresh = Build(events, settings);
+            for (std::size_t i = 0; i < fresh.size(); ++i) {
+                SCOPED_TRACE("round " + std::to_string(round) + " box " + std::to_string(i));
+                ASSERT_EQ(list[i].m_rcBox, fresh[i].m_rcBox);
+                ASSERT_EQ(list[i].m_bGroupHead, fresh[i].m_bGroupHead);
+                ASSERT_EQ(list[i].m_nGroup, fresh[i].m_nGroup);
+                ASSERT_EQ(list[i].m_nFrames, fresh[i].m_nFrames);
+                ASSERT_EQ(list[i].m_strTime, fresh[i].m_strTime);
+            }
+        }
+        EXPECT_TRUE(list[3].m_bSelected);
+        EXPECT_EQ(list[3].m_crFill, 0x123456u);
+    }
+}
+
 TEST(TimelineLayout, GroupsThatEachOverlapTheOneBeforeFormAStaircase) {
     // Three events every 39 frames: at level 4 (13 pixels apart, groups 42 pixels tall) every
     // head pushes all earlier groups one column, so group g of n ends in column n - 1 - g.

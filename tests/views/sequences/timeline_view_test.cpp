@@ -511,6 +511,7 @@ TEST_F(TimelineTest, EachEditRefreshesEveryPaneOnce) {
         const char* name;
         std::function<void()> edit;
         int gridFills;       // the grid's own edit is in place
+        int layouts = 1;     // a label typed changes no box: none laid out
         int editorFills = 1; // a text typed is shown in its cell alone
     } cases[] = {
         {"nudge",
@@ -537,7 +538,7 @@ TEST_F(TimelineTest, EachEditRefreshesEveryPaneOnce) {
              std::string text = "Go";
              grid.Cel().AllowEditFinish(1, 0, nullptr, text, false);
          },
-         0, 0},
+         0, 0, 0},
         {"delete",
          [&] {
              select(1);
@@ -554,7 +555,7 @@ TEST_F(TimelineTest, EachEditRefreshesEveryPaneOnce) {
         Intro().m_nNeedsCompile = 0;
         c.edit();
         EXPECT_NE(inSequence(), before) << c.name;
-        EXPECT_EQ(view.Rebuilds() - rebuilds, 1) << c.name;
+        EXPECT_EQ(view.Rebuilds() - rebuilds, c.layouts) << c.name;
         EXPECT_EQ(grid.Fills() - gridFills, c.gridFills) << c.name;
         EXPECT_EQ(editor.Fills() - fills, c.editorFills) << c.name;
         EXPECT_EQ(shown(), inSequence()) << c.name;
@@ -571,8 +572,9 @@ TEST_F(TimelineTest, HintsFromTheGrid) {
     const int events[] = {2};
     hints::SendEventsChanged(*doc, Intro(), What::kList | What::kSelection, events);
     EXPECT_EQ(view.Selection(), std::vector<int>{2});
+    // Texts changed in place move no event: the selection stays.
     hints::SendEventsChanged(*doc, Intro(), What::kTexts);
-    EXPECT_TRUE(view.Selection().empty());
+    EXPECT_EQ(view.Selection(), std::vector<int>{2});
     // The skip mark toggled in the grid selects the box.
     grid.Cel().NotifyCellLeftClick(0, 1, 1, {}, {}, 0);
     EXPECT_EQ(view.Selection(), std::vector<int>{1});
@@ -588,6 +590,60 @@ TEST_F(TimelineTest, HintsFromTheGrid) {
     Intro().m_dChaseStart = 1800;
     hints::SendTimeDisplay(*doc);
     EXPECT_EQ(view.TimecodeStart(), "00:01:00.00");
+}
+
+// An event changed in place in another window: the boxes show the sequence again from the hint
+// it sends (a changed time lays them out again, a changed text redraws its box alone), the
+// selection stays, and Add a frame starts from the event's own time.
+TEST_F(TimelineTest, BoxesFollowEditsInPlaceAndANudgeStartsFromTheEvent) {
+    CVwTimeline& view = OpenTimeline();
+    using What = hints::EventsChanged::What;
+    const int second[] = {1};
+    struct Case {
+        const char* name;
+        std::function<void(CEvnt&)> edit;
+        std::function<void()> tell;
+        int layouts;
+    } cases[] = {
+        {"data typed, its event named", [](CEvnt& e) { e.m_strData1 = "Count"; },
+         [&] { hints::SendEventsChanged(*doc, Intro(), What::kTexts, second); }, 0},
+        {"time typed, every event", [](CEvnt& e) { e.m_strTime = "00:00.10"; },
+         [&] { hints::SendEventsChanged(*doc, Intro(), What::kTexts); }, 1},
+        {"skip mark clicked", [](CEvnt& e) { e.m_strSkip = "*"; },
+         [&] {
+             hints::SendEventsChanged(*doc, Intro(), What::kTexts);
+             hints::SendSkipToggled(*doc, Intro(), 1);
+         },
+         0},
+        {"time and event set, a repaint asked",
+         [](CEvnt& e) {
+             e.m_strTime = "00:04.00";
+             e.m_strEvent = "On";
+         },
+         [&] { hints::SendRepaint(*doc); }, 1},
+    };
+    for (const Case& c : cases) {
+        view.OnLButtonDown(Centre(view, 1), {});
+        view.OnLButtonUp({});
+        ASSERT_EQ(view.Selection(), std::vector<int>{1}) << c.name;
+        CEvnt& event = *Intro().m_poEventList[1];
+        c.edit(event);
+        const int rebuilds = view.Rebuilds();
+        c.tell();
+        EXPECT_EQ(view.Rebuilds() - rebuilds, c.layouts) << c.name;
+        CEventBoxList fresh;
+        fresh.Build(Intro().m_poEventList, view.Settings(), timeline::OperandColours(*doc));
+        ASSERT_EQ(view.Boxes().size(), fresh.size()) << c.name;
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_EQ(view.Boxes()[i].m_rcBox, fresh[i].m_rcBox) << c.name << " box " << i;
+            EXPECT_EQ(view.Boxes()[i].m_strLabel, fresh[i].m_strLabel) << c.name << " box " << i;
+            EXPECT_EQ(view.Boxes()[i].m_crNormal, fresh[i].m_crNormal) << c.name << " box " << i;
+        }
+        EXPECT_EQ(view.Selection(), std::vector<int>{1}) << c.name;
+        const int frames = static_cast<int>(EventTimeToFrames(event.m_strTime, 30.0));
+        view.NudgeSelection(1);
+        EXPECT_EQ(event.m_strTime, FramesToMinSecText(frames + 1, 30.0)) << c.name;
+    }
 }
 
 TEST_F(TimelineTest, MenuAndPrintout) {

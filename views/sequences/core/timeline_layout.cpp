@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -147,6 +148,25 @@ std::string BoxLabel(const CEvnt& event) {
             label += ": " + *data;
     }
     return label;
+}
+
+bool IsBoxLabelOf(std::string_view label, const CEvnt& event) {
+    if (!label.starts_with(event.m_strEvent))
+        return false;
+    label.remove_prefix(event.m_strEvent.size());
+    for (const std::string* data :
+         {&event.m_strData1, &event.m_strData2, &event.m_strData3, &event.m_strData4}) {
+        if (data->empty())
+            continue;
+        if (!label.starts_with(": ") || label.substr(2, data->size()) != *data)
+            return false;
+        label.remove_prefix(2 + data->size());
+    }
+    return label.empty();
+}
+
+int EventFrames(const CEvnt& event, double frameRate) {
+    return TruncToInt(EventTimeToFrames(event.m_strTime, frameRate));
 }
 
 } // namespace timeline
@@ -500,10 +520,44 @@ private:
 
 } // namespace
 
+namespace {
+
+// The time of an event on the axis, start offset included, and its frame count without it.
+std::pair<long long, int> AxisTime(const CEvnt& event, const TimelineSettings& settings) {
+    const double frames = EventTimeToFrames(event.m_strTime, settings.frameRate);
+    return {TruncToInt(frames + settings.startOffset), TruncToInt(frames)};
+}
+
+} // namespace
+
 void CEventBoxList::Build(const CEvntList& events, const TimelineSettings& settings,
                           const ColourOf& colourOf) {
     m_boxes.clear();
     m_boxes.resize(events.size());
+    m_axisFrames.resize(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const CEvnt& event = *events[i];
+        CEventBoxOb& box = m_boxes[i];
+        std::tie(m_axisFrames[i], box.m_nFrames) = AxisTime(event, settings);
+        box.m_strTime = event.m_strTime;
+        box.m_nEvent = static_cast<int>(i);
+        box.m_strLabel = BoxLabel(event);
+        box.m_crNormal = box.m_crFill = colourOf ? colourOf(event) : BoxColourForKind(0);
+    }
+    LayOut(settings);
+}
+
+bool CEventBoxList::TakeTime(std::size_t i, const CEvnt& event, const TimelineSettings& settings) {
+    CEventBoxOb& box = m_boxes[i];
+    box.m_strTime = event.m_strTime;
+    const auto [axis, frames] = AxisTime(event, settings);
+    const bool moved = axis != m_axisFrames[i] || frames != box.m_nFrames;
+    m_axisFrames[i] = axis;
+    box.m_nFrames = frames;
+    return moved;
+}
+
+void CEventBoxList::LayOut(const TimelineSettings& settings) {
     BoxPlacer placer(m_boxes);
     // Bands of a fifth of a step from the start offset; an event below the band being scanned
     // (out of order) joins it.
@@ -511,10 +565,8 @@ void CEventBoxList::Build(const CEvntList& events, const TimelineSettings& setti
     long long bandStart = settings.startOffset;
     int group = 0;
     bool open = false;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const CEvnt& event = *events[i];
-        const double frames = EventTimeToFrames(event.m_strTime, settings.frameRate);
-        const long long t = TruncToInt(frames + settings.startOffset);
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        const long long t = m_axisFrames[i];
         if (t >= bandStart + band) {
             if (open) {
                 ++group;
@@ -527,13 +579,8 @@ void CEventBoxList::Build(const CEvntList& events, const TimelineSettings& setti
         CEventBoxOb& box = m_boxes[i];
         box.m_bGroupHead = !open;
         open = true;
-        box.m_strTime = event.m_strTime;
-        box.m_nFrames = TruncToInt(frames);
-        box.m_nEvent = static_cast<int>(i);
         box.m_nGroup = group;
-        box.m_strLabel = BoxLabel(event);
         placer.Place(static_cast<int>(i), FramesToPixel(box.m_nFrames, settings.framesPerStep));
-        box.m_crNormal = box.m_crFill = colourOf ? colourOf(event) : BoxColourForKind(0);
     }
     placer.Finish();
 }

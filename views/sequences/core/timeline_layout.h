@@ -101,6 +101,11 @@ Colour GetBoxColor(const CVLDoc& doc, const CEvnt& event);
 std::function<Colour(const CEvnt&)> OperandColours(const CVLDoc& doc);
 // The box text: the event name, then ": " and each non-empty Data1 to Data4.
 std::string BoxLabel(const CEvnt& event);
+// Whether `label` is the event's box text, without building that text.
+bool IsBoxLabelOf(std::string_view label, const CEvnt& event);
+// The event's time in frames as its box holds it (m_nFrames): truncated, without the start
+// offset.
+int EventFrames(const CEvnt& event, double frameRate);
 
 } // namespace timeline
 
@@ -135,6 +140,12 @@ public:
     // cascade the groups it then hits) 140 pixels right.
     void Build(const CEvntList& events, const timeline::TimelineSettings& settings,
                const ColourOf& colourOf);
+    // Box i takes the time of its event, changed in place; answers whether the box must be
+    // placed again (its frame count changed). LayOut then places every box again.
+    bool TakeTime(std::size_t i, const CEvnt& event, const timeline::TimelineSettings& settings);
+    // Groups and places every box again from the times the boxes hold, as Build does, keeping
+    // their labels, colours and selection.
+    void LayOut(const timeline::TimelineSettings& settings);
 
     // The first box whose rectangle holds the point (edges included), or -1.
     int HitTest(int x, int y) const;
@@ -147,11 +158,19 @@ public:
     CEventBoxOb& operator[](std::size_t i) { return m_boxes[i]; }
     const CEventBoxOb& operator[](std::size_t i) const { return m_boxes[i]; }
     bool empty() const { return m_boxes.empty(); }
-    void push_back(CEventBoxOb box) { m_boxes.push_back(std::move(box)); }
-    void clear() { m_boxes.clear(); }
+    // A box at its frame count, on an axis without start offset.
+    void push_back(CEventBoxOb box) {
+        m_axisFrames.push_back(box.m_nFrames);
+        m_boxes.push_back(std::move(box));
+    }
+    void clear() {
+        m_boxes.clear();
+        m_axisFrames.clear();
+    }
 
 private:
     std::vector<CEventBoxOb> m_boxes;
+    std::vector<long long> m_axisFrames; // each box's time on the axis, start offset included
 };
 
 namespace timeline {

@@ -154,11 +154,7 @@ void SequenceFrameBars::DeclareCommands() {
             ChooseMode(combo_->GetCurSel());
     });
     Commands().OnUpdate(kTimecodeModeCombo, [this](pq::CommandUi& ui) {
-        if (combo_ && !combo_->IsDroppedDown()) {
-            const int index = !seq_.m_nChaseOn ? 0 : seq_.m_nChaseMode ? 1 : 2;
-            if (combo_->GetCurSel() != index)
-                combo_->SelectListItem(index);
-        }
+        ShowMode();
         ui.Enable(true);
         return true;
     });
@@ -167,24 +163,7 @@ void SequenceFrameBars::DeclareCommands() {
             EnterStart(pq::FromQString(edit_->GetEditText()));
     });
     Commands().OnUpdate(kTimecodeStartEdit, [this](pq::CommandUi& ui) {
-        if (edit_) {
-            // Only the field's own hide flag is ours: the bar's layout sets the others (a
-            // wrapped or docked-away field), and clearing them would ask for a new layout,
-            // which asks for the next update, on every update.
-            const int mask = edit_->GetHiddenMask();
-            if (seq_.m_nChaseOn) {
-                if (!edit_->GetEditWindow() || !edit_->GetEditWindow()->hasFocus())
-                    edit_->SetEditText(pq::ToQString(seq_.m_strChaseStart));
-                if (mask & kHideGeneric)
-                    edit_->SetHiddenMask(mask & ~kHideGeneric);
-            } else if (!(mask & kHideGeneric)) {
-                seq_.m_nChaseMode = 0;
-                SetStart("00:00:00.00");
-                if (hooks_.clearStartAdded)
-                    hooks_.clearStartAdded();
-                edit_->SetHiddenMask(mask | kHideGeneric);
-            }
-        }
+        ShowStart(true);
         ui.Enable(true);
         return true;
     });
@@ -195,6 +174,54 @@ void SequenceFrameBars::DeclareCommands() {
                 ui.SetCheck(doc_.m_nViewTimeLine != 0);
             ui.Enable(!hooks_.otherAvailable || hooks_.otherAvailable());
         });
+}
+
+void SequenceFrameBars::ShowMode() {
+    if (combo_ && !combo_->IsDroppedDown()) {
+        const int index = !seq_.m_nChaseOn ? 0 : seq_.m_nChaseMode ? 1 : 2;
+        if (combo_->GetCurSel() != index)
+            combo_->SelectListItem(index);
+    }
+}
+
+void SequenceFrameBars::ShowStart(bool settle) {
+    if (!edit_)
+        return;
+    // Only the field's own hide flag is ours: the bar's layout sets the others (a wrapped or
+    // docked-away field), and clearing them would ask for a new layout, which asks for the next
+    // update, on every update.
+    const int mask = edit_->GetHiddenMask();
+    if (seq_.m_nChaseOn) {
+        if (!edit_->GetEditWindow() || !edit_->GetEditWindow()->hasFocus())
+            edit_->SetEditText(pq::ToQString(seq_.m_strChaseStart));
+        if (mask & kHideGeneric)
+            edit_->SetHiddenMask(mask & ~kHideGeneric);
+        internalOwed_ = false;
+    } else if (!(mask & kHideGeneric) || internalOwed_) {
+        // A sequence without a chase starts at zero, and times are shown without a start; that
+        // is settled by the active frame's update, as before, whichever frame hid the field.
+        if (settle) {
+            seq_.m_nChaseMode = 0;
+            SetStart("00:00:00.00");
+            if (hooks_.clearStartAdded)
+                hooks_.clearStartAdded();
+            internalOwed_ = false;
+        } else {
+            internalOwed_ = true;
+        }
+        if (!(edit_->GetHiddenMask() & kHideGeneric))
+            edit_->SetHiddenMask(edit_->GetHiddenMask() | kHideGeneric);
+    }
+}
+
+void SequenceFrameBars::OnIdleUpdate() {
+    // The bars' updates are routed through the active frame: a frame that is not active would
+    // show its sequence's mode and start only once activated, after a change made elsewhere.
+    if (isVisible()) {
+        ShowMode();
+        ShowStart(false);
+    }
+    CGVPMDIChildWnd::OnIdleUpdate();
 }
 
 void SequenceFrameBars::ChooseMode(int index) {

@@ -72,6 +72,8 @@ public:
     SequenceFrameBars(CVLDoc& doc, CSeq& seq, platform::qt::CommandTarget& mainFrame, Hooks hooks);
 
     bool OnCreateControl(GVP_CREATE_CONTROL_INFO& info) override;
+    // The mode and start of its own sequence, whichever frame is active.
+    void OnIdleUpdate() override;
 
     // The combo's choice: 0 internal, 1 jam sync, 2 reset mode.
     void ChooseMode(int index);
@@ -99,6 +101,11 @@ protected:
 private:
     // The mode, the start and the switch to the other kind.
     void DeclareCommands();
+    // The combo and the start field as the sequence has them; `settle` also clears the start
+    // of a sequence that no longer chases (the active frame's update).
+    void ShowMode();
+    void ShowStart(bool settle);
+    bool internalOwed_ = false; // the field was hidden, the start not yet cleared
 };
 
 class CEvntMDIChildWnd : public SequenceFrameBars {

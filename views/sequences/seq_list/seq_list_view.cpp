@@ -355,10 +355,13 @@ bool SeqCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text, b
                                   platform::MsgIcon::Exclamation);
             return false;
         }
+        const bool renamed = seq->m_strName != text;
         seq->m_strName = text;
         MakeSequenceNameWritable(seq->m_strName); // taken in the form the file holds
         text = IndentedName(*seq);
         doc.MarkForCompile();
+        if (renamed)
+            hints::SendSequenceChanged(doc, *seq); // its windows' titles
     } else if (column == 4) {
         if (const std::string refusal = UnwritableTextMessage(FileText::KeyValue, text);
             !refusal.empty()) {
@@ -415,6 +418,7 @@ bool SeqCel::NotifyFindDialogClosed() {
             break;
         std::string name = ReadCellText(2, row) ? ReadCellText(2, row) : "";
         const std::size_t start = name.find_first_not_of(' ');
+        const std::string before = seq->m_strName;
         seq->m_strName = start == std::string::npos ? std::string() : name.substr(start);
         // A replacement may have brought in what the file cannot hold; the cells show the
         // texts as they are kept.
@@ -423,6 +427,8 @@ bool SeqCel::NotifyFindDialogClosed() {
         const bool nameChanged = MakeSequenceNameWritable(seq->m_strName);
         if (MakeTextWritable(FileText::KeyValue, seq->m_strDescription) || nameChanged)
             view_.FillRow(row + 1);
+        if (seq->m_strName != before)
+            hints::SendSequenceChanged(doc, *seq);
     }
     doc.SetModifiedFlag(true);
     doc.MarkForCompile();

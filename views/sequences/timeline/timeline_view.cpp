@@ -208,6 +208,10 @@ std::string CVwTimeline::ViewSubject() const {
     return seq_ ? seq_->m_strName : std::string();
 }
 
+std::string CVwTimeline::FrameCaption() const {
+    return seq_ ? "[" + seq_->m_strName + "] of " + Doc().GetScriptName() : std::string();
+}
+
 void CVwTimeline::DeclareCommands() {
     using namespace vl_ids;
     Commands()
@@ -240,14 +244,21 @@ void CVwTimeline::OnInitialUpdate() {
     if (seq_)
         timecodeStart_ = FramesToTimecodeText(seq_->m_dChaseStart, doc.GetFrameRate());
     RebuildBoxes();
-    if (Frame() && seq_)
-        SetFrameTitle("[" + seq_->m_strName + "] of " + doc.GetScriptName());
+    RetitleFrame();
 }
 
 void CVwTimeline::OnUpdate(platform::View*, long hint, void* object) {
     if (!HintConcernsView(hint, object) || !seq_)
         return;
-    if (const auto* toggled = hints::As<hints::SkipToggled>(hint, object)) {
+    if (hint == hints::kRepaint) {
+        // Some edits tell the views only to draw again: the boxes are checked against the
+        // events, so that none is left showing, or nudged from, an old time. Save As sends it
+        // once the script has its new name, which the title shows.
+        FollowEventTexts({});
+        RetitleFrame();
+    } else if (hint == hints::kSequenceChanged) {
+        RetitleFrame();
+    } else if (const auto* toggled = hints::As<hints::SkipToggled>(hint, object)) {
         SelectBox({}, toggled->event);
     } else if (hint == hints::kTimeDisplay) {
         // The frame's start field and the toggles change what the sequence says: read it again.
@@ -257,7 +268,10 @@ void CVwTimeline::OnUpdate(platform::View*, long hint, void* object) {
         using What = hints::EventsChanged::What;
         if (!(changed->what & (What::kTimes | What::kList | What::kTexts)))
             return; // a selection only: the grid follows the timeline, not the other way
-        RebuildBoxes();
+        if (changed->what & (What::kTimes | What::kList))
+            RebuildBoxes();
+        else
+            FollowEventTexts(changed->events);
         if (changed->origin != this && changed->what & What::kSelection) {
             Qt::KeyboardModifiers modifiers;
             for (int event : changed->events) {
@@ -298,6 +312,74 @@ void CVwTimeline::RebuildBoxes() {
     canvas_->update();
 }
 
+void CVwTimeline::FollowEventTexts(std::span<const int> events) {
+    if (busy_ || !seq_)
+        return;
+    const auto& list = seq_->m_poEventList;
+    if (list.size() != boxes_.size()) {
+        RebuildBoxes(); // not an edit in place after all
+        return;
+    }
+    bool moved = false;
+    std::vector<std::size_t> relabelled;
+    const auto check = [&](std::size_t i) {
+        const CEvnt& event = *list[i];
+        // Another text of the same frame (a time typed in another form) moves nothing.
+        if (boxes_[i].m_strTime != event.m_strTime && boxes_.TakeTime(i, event, settings_))
+            moved = true;
+        if (!timeline::IsBoxLabelOf(boxes_[i].m_strLabel, event))
+            relabelled.push_back(i);
+    };
+    if (events.empty()) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            check(i);
+    } else {
+        for (int event : events)
+            if (event >= 0 && static_cast<std::size_t>(event) < list.size())
+                check(static_cast<std::size_t>(event));
+    }
+    if (!relabelled.empty()) {
+        const auto colourOf = timeline::OperandColours(Doc());
+        for (std::size_t i : relabelled) {
+            CEventBoxOb& box = boxes_[i];
+            box.m_strLabel = timeline::BoxLabel(*list[i]);
+            box.m_crNormal = colourOf(*list[i]);
+            if (!box.m_bSelected)
+                box.m_crFill = box.m_crNormal;
+            InvalidateBox(static_cast<int>(i));
+        }
+    }
+    if (!moved)
+        return;
+    // A box's time decides its group and every placement after it: the boxes are placed
+    // again, and only those that came out elsewhere are drawn again, where they were and
+    // where they are.
+    ++rebuilds_;
+    std::vector<TimelineRect> before(boxes_.size());
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        before[i] = boxes_[i].m_rcBox;
+    std::vector<bool> heads(boxes_.size());
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        heads[i] = boxes_[i].m_bGroupHead;
+    boxes_.LayOut(settings_);
+    // One rectangle around them: a region of a few thousand boxes (a stack that moved up a
+    // row) costs far more to build than to paint.
+    QRect dirty;
+    const auto add = [&dirty](const TimelineRect& r) {
+        dirty |= ToQRect(r);
+        dirty |= QRect(5, r.top + 7, std::max(0, r.left - 5), 1); // the connector strip
+    };
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const CEventBoxOb& box = boxes_[i];
+        if (box.m_rcBox == before[i] && box.m_bGroupHead == heads[i])
+            continue;
+        add(before[i]);
+        add(box.m_rcBox);
+    }
+    canvas_->update(dirty);
+    UpdateExtent();
+}
+
 void CVwTimeline::UpdateExtent() {
     int lowest = 0;
     for (const CEventBoxOb& box : boxes_.Boxes())
@@ -331,7 +413,10 @@ CEvnt* CVwTimeline::EventOfBox(int box) const {
 }
 
 void CVwTimeline::InvalidateBox(int box) {
-    const TimelineRect& r = boxes_[static_cast<std::size_t>(box)].m_rcBox;
+    InvalidateArea(boxes_[static_cast<std::size_t>(box)].m_rcBox);
+}
+
+void CVwTimeline::InvalidateArea(const TimelineRect& r) {
     canvas_->update(ToQRect(r));
     // Its connector strip from the axis.
     canvas_->update(QRect(5, r.top + 7, std::max(0, r.left - 5), 1));
@@ -443,7 +528,13 @@ void CVwTimeline::OnMouseMove(QPoint point) {
 void CVwTimeline::DragSelectedBoxes(QPoint snapped) {
     dragging_ = true;
     if (!dragStarted_) {
-        // The grabbed box takes the time of its centre row; the others keep their distance.
+        // The grabbed box takes the time of its centre row; the others keep their distance,
+        // counted from the events' own times.
+        const double rate = Doc().GetFrameRate();
+        for (int box : selection_)
+            if (const CEvnt* event = EventOfBox(box))
+                boxes_[static_cast<std::size_t>(box)].m_nFrames =
+                    timeline::EventFrames(*event, rate);
         const auto it = std::find(selection_.begin(), selection_.end(), grabbed_);
         if (it != selection_.end()) {
             CEventBoxOb& grabbed = boxes_[static_cast<std::size_t>(grabbed_)];
@@ -538,7 +629,9 @@ void CVwTimeline::NudgeSelectedEvents(bool earlier) {
         if (!event)
             continue;
         CEventBoxOb& b = boxes_[static_cast<std::size_t>(box)];
-        b.m_nFrames = std::clamp(b.m_nFrames + (earlier ? -1 : 1), 0, timeline::kMaxEventFrames);
+        // From the event's own time: the box is only its picture.
+        const int frames = timeline::EventFrames(*event, doc.GetFrameRate());
+        b.m_nFrames = std::clamp(frames + (earlier ? -1 : 1), 0, timeline::kMaxEventFrames);
         event->m_strTime = FramesToMinSecText(b.m_nFrames, doc.GetFrameRate());
         moved.push_back(event);
     }
@@ -610,8 +703,9 @@ platform::qt::CommandTarget* CVwTimeline::GridPane() const {
 }
 
 void CVwTimeline::ForwardToGrid(unsigned id) {
-    // Without repainting: the boxes are rebuilt from the grid's change, which may select one.
-    selection_.clear();
+    // The grid's change may select a box of its own; a copy changes no box, so the boxes are
+    // deselected here rather than left to a rebuild.
+    ClearSelection();
     if (frame_)
         frame_->ForwardToGrid(id);
 }

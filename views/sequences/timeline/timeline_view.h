@@ -3,7 +3,9 @@
 // time. Boxes are selected (plain, Shift and Ctrl clicks), dragged to a new time on a snapping
 // grid, nudged frame by frame, deleted, pasted and run; cut, copy and insert go through the
 // frame to its event grid. The pane owns no model data: every change is one hint, from which it
-// rebuilds its boxes from the sequence (timeline_layout.h).
+// shows the sequence again (timeline_layout.h): texts changed in place redraw only their boxes, a
+// changed time lays the boxes out again, and every command on a box starts from the event's own
+// time.
 #pragma once
 
 #include "controls/commandbars/resources.h"
@@ -13,6 +15,7 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,7 @@ public:
 
     const char* ViewClassName() const override { return "CVwTimeline"; }
     std::string ViewSubject() const override;
+    std::string FrameCaption() const override;
     const CSeq* ShownSequence() const override { return seq_; }
     void OnInitialUpdate() override;
     void OnUpdate(platform::View* sender, long hint, void* object) override;
@@ -84,7 +88,11 @@ public:
 
     // Throws every box away and builds them again from the sequence; the selection goes.
     void RebuildBoxes();
-    // How many times the boxes were built.
+    // Brings the boxes of `events` (every event when empty) to what the sequence holds after
+    // their texts changed in place: a new label or colour redraws the box alone, a new time lays
+    // the boxes out again. The selection stays, since no event moved in the list.
+    void FollowEventTexts(std::span<const int> events);
+    // How many times the boxes were laid out (built, or placed again after a time changed).
     int Rebuilds() const { return rebuilds_; }
     void NudgeSelectedEvents(bool earlier);
 
@@ -132,6 +140,8 @@ private:
     void AddToSelection(int box);
     void SendSelection();
     void InvalidateBox(int box);
+    // A box's rectangle and its connector strip from the axis.
+    void InvalidateArea(const timeline::TimelineRect& r);
     void DragSelectedBoxes(QPoint snapped);
     void ShowDragTime(QPoint snapped);
     void AutoScroll(QPoint snapped);

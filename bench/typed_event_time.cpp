@@ -1,0 +1,203 @@
+// A time typed in the event editor while the sequence's timeline is open beside it (the timeline
+// pane and its event grid, as the timeline frame holds them): the cell edited as a user types it
+// (editor opened on the Time cell, the text, Enter), until every window shows the new time and
+// the event loop has nothing left to do. On 5,000 events and at the 32,767-event limit; the
+// time moves its box to another band, so the boxes are laid out again.
+#include "controls/grid/cel_parts.h"
+#include "platform/ui_services.h"
+#include "script/time_conversions.h"
+#include "script/vl_doc.h"
+#include "tests/support/view_services_fixture.h"
+#include "views/common/update_hints.h"
+#include "views/sequences/event_editor/event_view.h"
+#include "views/sequences/timeline/time_grid_view.h"
+#include "views/sequences/timeline/timeline_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "bench_typed_event_time";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: its clean-up at exit would reach into statics already gone.
+    static QApplication* const app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    static platform::SilentUi ui;
+    platform::SetUi(&ui);
+    return *app;
+}
+
+// Counts the events Qt delivers, to tell when the windows have nothing left to do.
+class EventCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent*) override {
+        ++count;
+        return false;
+    }
+    long count = 0;
+};
+
+// Processes events until a pass delivers none.
+void ProcessUntilIdle(EventCounter& events) {
+    for (int pass = 0; pass < 1000; ++pass) {
+        const long before = events.count;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (events.count == before)
+            return;
+    }
+}
+
+// `count` events spread over the whole axis, three to a time, on sixteen outputs.
+std::unique_ptr<CVLDoc> Show(int count) {
+    auto doc = std::make_unique<CVLDoc>();
+    doc->SetTitle("Bench.ksf");
+    auto seq = std::make_unique<CSeq>("Long", 1);
+    const int step = 65000 / (count / 3 + 1);
+    for (int i = 0; i < count; ++i) {
+        auto event = std::make_unique<CEvnt>();
+        event->m_strTime = FramesToMinSecText((i / 3) * step, 30.0);
+        event->m_strEvent = i % 2 ? "On" : "Off";
+        event->m_strData1 = "Output" + std::to_string(i % 16);
+        seq->m_poEventList.push_back(std::move(event));
+    }
+    doc->m_posCurrentSeq = seq.get();
+    doc->m_poSeqList.push_back(std::move(seq));
+    return doc;
+}
+
+// The event editor and the timeline frame's two panes, shown; or the timeline pane alone.
+struct Windows {
+    explicit Windows(CVLDoc& doc, bool timelineOnly = false)
+        : doc(doc), editor(doc, services), timeline(doc, services), grid(doc, services) {
+        services.settings.timecodeStartAdded = false;
+        if (timelineOnly)
+            shown = {&timeline};
+        for (CVLView* view : shown) {
+            doc.AddView(view);
+            view->OnInitialUpdate();
+            view->resize(view == &editor ? 780 : 500, 500);
+            view->show();
+        }
+    }
+    ~Windows() {
+        for (CVLView* view : shown)
+            doc.RemoveView(view);
+    }
+    CVLDoc& doc;
+    testing_support::TestViewServices services;
+    CEvntView editor;
+    CVwTimeline timeline;
+    CVwTimeGrid grid;
+    std::vector<CVLView*> shown{&editor, &timeline, &grid};
+};
+
+void BM_TimeTypedInTheEventEditor(benchmark::State& state) {
+    QApplication& app = App();
+    EventCounter events;
+    app.installEventFilter(&events);
+    auto doc = Show(static_cast<int>(state.range(0)));
+    {
+        Windows windows(*doc);
+        ProcessUntilIdle(events);
+        EventCel& cel = windows.editor.Cel();
+        const CEvnt& event = *doc->m_poSeqList[0]->m_poEventList[9];
+        const std::string times[] = {"00:30.00", "01:20.00"};
+        int typed = 0;
+        bool shown = true;
+        for (auto _ : state) {
+            const std::string& time = times[typed++ % 2];
+            // The Time cell of row 10, as a double click opens it; the text; Enter.
+            cel.StartEdit(2, 9, 0);
+            CELEdit* edit = cel.findChild<CELEdit*>();
+            if (!edit || !cel.IsEditing()) {
+                state.SkipWithError("the Time cell does not open an editor");
+                break;
+            }
+            edit->setPlainText(QString::fromLatin1(time.c_str()));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier,
+                              QStringLiteral("\r"));
+            QCoreApplication::sendEvent(edit, &press);
+            QCoreApplication::sendEvent(edit, &release);
+            ProcessUntilIdle(events);
+            const char* inGrid = windows.grid.Cel().ReadCellText(2, 9);
+            shown = shown && event.m_strTime == time && windows.timeline.Boxes().size() > 9 &&
+                    windows.timeline.Boxes()[9].m_strTime == time && inGrid && inGrid == time;
+        }
+        // 1 when every window showed every typed time.
+        state.counters["shown"] = shown ? 1 : 0;
+    }
+    app.removeEventFilter(&events);
+}
+BENCHMARK(BM_TimeTypedInTheEventEditor)
+    ->Arg(5000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The receivers' share of the same edit: the time written to the event and the hint of the
+// edit sent as the event editor sends it (texts changed in place, naming the event), until
+// every window shows it and the event loop has nothing left to do; with every window open, and
+// with the timeline pane alone.
+void MeasureEditedTime(benchmark::State& state, bool timelineOnly) {
+    QApplication& app = App();
+    EventCounter events;
+    app.installEventFilter(&events);
+    auto doc = Show(static_cast<int>(state.range(0)));
+    {
+        Windows windows(*doc, timelineOnly);
+        ProcessUntilIdle(events);
+        CSeq& seq = *doc->m_poSeqList[0];
+        CEvnt& event = *seq.m_poEventList[9];
+        const std::string times[] = {"00:30.00", "01:20.00"};
+        const int changed[] = {9};
+        int typed = 0;
+        bool shown = true;
+        for (auto _ : state) {
+            const std::string& time = times[typed++ % 2];
+            event.m_strTime = time;
+            hints::SendEventsChanged(*doc, seq, hints::EventsChanged::kTexts, changed,
+                                     &windows.editor);
+            ProcessUntilIdle(events);
+            const char* inGrid = windows.grid.Cel().ReadCellText(2, 9);
+            shown = shown && windows.timeline.Boxes().size() > 9 &&
+                    windows.timeline.Boxes()[9].m_strTime == time &&
+                    (timelineOnly || (inGrid && inGrid == time));
+        }
+        state.counters["shown"] = shown ? 1 : 0;
+    }
+    app.removeEventFilter(&events);
+}
+
+void BM_EditedTimeReachesEveryWindow(benchmark::State& state) {
+    MeasureEditedTime(state, false);
+}
+BENCHMARK(BM_EditedTimeReachesEveryWindow)
+    ->Arg(5000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_EditedTimeReachesTheTimelinePane(benchmark::State& state) {
+    MeasureEditedTime(state, true);
+}
+BENCHMARK(BM_EditedTimeReachesTheTimelinePane)
+    ->Arg(5000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
