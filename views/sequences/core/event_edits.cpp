@@ -307,6 +307,28 @@ void SetTimes(CVLDoc& doc, CSeq& seq, std::span<const int> events,
     Changed(doc, seq, Hint::kTexts, changed, origin, Hint::kTime);
 }
 
+std::vector<int> MoveEvents(CVLDoc& doc, CSeq& seq, std::span<const int> events,
+                            std::span<const std::string> times, const platform::View* origin) {
+    std::vector<const CEvnt*> moved;
+    for (std::size_t k = 0; k < events.size() && k < times.size(); ++k)
+        if (CEvnt* event = EventAt(seq, events[k])) {
+            event->m_strTime = times[k];
+            moved.push_back(event);
+        }
+    seq.SortEventsByTime(doc.GetFrameRate());
+    // The sort moved the events: find each again.
+    std::vector<int> now;
+    const auto& list = seq.m_poEventList;
+    for (const CEvnt* event : moved)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == event) {
+                now.push_back(static_cast<int>(i));
+                break;
+            }
+    Changed(doc, seq, Hint::kTimes, {}, origin);
+    return now;
+}
+
 bool InsertEvent(CVLDoc& doc, CSeq& seq, std::size_t index, bool raiseOrder, bool select,
                  const platform::View* origin) {
     auto& list = seq.m_poEventList;

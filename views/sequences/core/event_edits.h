@@ -106,6 +106,12 @@ bool SetEvent(CVLDoc& doc, CSeq& seq, int index, CEvnt edited,
 void SetTimes(CVLDoc& doc, CSeq& seq, std::span<const int> events,
               std::span<const std::string> times, const platform::View* origin = nullptr);
 
+// Events moved in time (a drag or a nudge on the timeline): each `events[k]` takes `times[k]`,
+// then the events are put in order of their times. Answers where each moved event is now.
+std::vector<int> MoveEvents(CVLDoc& doc, CSeq& seq, std::span<const int> events,
+                            std::span<const std::string> times,
+                            const platform::View* origin = nullptr);
+
 // A new event before `index` (at the end when past it); with `raiseOrder` the times are put in
 // order after (the frame rate `rate`). `select` names the new event as selected in the hint.
 // Answers false when memory ran out (nothing changed).

@@ -597,55 +597,42 @@ void CVwTimeline::OnLButtonUp(QPoint) {
     CVLDoc& doc = Doc();
     if (!seq_)
         return;
+    std::vector<int> events;
+    std::vector<std::string> times;
     for (int box : selection_) {
         CEventBoxOb& b = boxes_[static_cast<std::size_t>(box)];
-        if (CEvnt* event = EventOfBox(box)) {
+        if (EventOfBox(box)) {
             const int frames = std::clamp(b.m_nFrames, 0, timeline::kMaxEventFrames);
-            event->m_strTime = FramesToMinSecText(frames, doc.GetFrameRate());
+            events.push_back(b.m_nEvent);
+            times.push_back(FramesToMinSecText(frames, doc.GetFrameRate()));
         }
         b.Deselect();
         InvalidateBox(box);
     }
     selection_.clear();
-    TimesWritten();
-}
-
-void CVwTimeline::TimesWritten() {
-    CVLDoc& doc = Doc();
-    if (!seq_)
-        return;
-    seq_->SortEventsByTime(doc.GetFrameRate());
-    Mark();
-    hints::SendEventsChanged(doc, *seq_, hints::EventsChanged::kTimes, {}, this);
+    eventedits::MoveEvents(doc, *seq_, events, times, this);
 }
 
 void CVwTimeline::NudgeSelectedEvents(bool earlier) {
     CVLDoc& doc = Doc();
     if (busy_ || !seq_ || selection_.empty())
         return;
-    std::vector<const CEvnt*> moved;
+    std::vector<int> events;
+    std::vector<std::string> times;
     for (int box : selection_) {
-        CEvnt* event = EventOfBox(box);
+        const CEvnt* event = EventOfBox(box);
         if (!event)
             continue;
-        CEventBoxOb& b = boxes_[static_cast<std::size_t>(box)];
         // From the event's own time: the box is only its picture.
         const int frames = timeline::EventFrames(*event, doc.GetFrameRate());
-        b.m_nFrames = std::clamp(frames + (earlier ? -1 : 1), 0, timeline::kMaxEventFrames);
-        event->m_strTime = FramesToMinSecText(b.m_nFrames, doc.GetFrameRate());
-        moved.push_back(event);
+        events.push_back(boxes_[static_cast<std::size_t>(box)].m_nEvent);
+        times.push_back(FramesToMinSecText(
+            std::clamp(frames + (earlier ? -1 : 1), 0, timeline::kMaxEventFrames),
+            doc.GetFrameRate()));
     }
     selection_.clear();
-    TimesWritten();
-    // The sort moved the events: find each again.
-    for (const CEvnt* event : moved) {
-        const auto& list = seq_->m_poEventList;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].get() == event) {
-                AddToSelection(static_cast<int>(i));
-                break;
-            }
-    }
+    for (int event : eventedits::MoveEvents(doc, *seq_, events, times, this))
+        AddToSelection(event);
     KeepSelectionInView();
 }
 
@@ -724,27 +711,18 @@ void CVwTimeline::OnDeleteEvents() {
     const bool confirmed =
         platform::Ui().MessageBox({text, "Delete Events", platform::MsgButtons::OkCancel}) ==
         platform::MsgResult::Ok;
-    if (confirmed) {
-        std::vector<const CEvnt*> doomed;
-        for (int box : selection_)
-            if (const CEvnt* event = EventOfBox(box))
-                doomed.push_back(event);
-        selection_.clear();
-        auto& list = seq_->m_poEventList;
-        std::erase_if(list, [&](const std::unique_ptr<CEvnt>& event) {
-            return std::find(doomed.begin(), doomed.end(), event.get()) != doomed.end();
-        });
-        if (list.empty()) {
-            try {
-                list.push_back(std::make_unique<CEvnt>());
-            } catch (const std::bad_alloc&) {
-                Box("Not enough mem to create event", platform::DefaultCaption());
-            }
-        }
+    if (!confirmed) {
+        Mark();
+        return;
     }
-    Mark();
-    if (confirmed)
-        hints::SendEventsChanged(doc, *seq_, hints::EventsChanged::kList, {}, this);
+    std::vector<int> rows;
+    for (int box : selection_)
+        if (EventOfBox(box))
+            rows.push_back(boxes_[static_cast<std::size_t>(box)].m_nEvent);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    selection_.clear();
+    eventedits::DeleteEvents(doc, *seq_, rows, this);
 }
 
 void CVwTimeline::PasteEvents() {
@@ -763,15 +741,10 @@ void CVwTimeline::PasteEvents() {
     place.position = static_cast<std::size_t>(std::max(0, j + 1));
     place.time = &time;
     place.noMemory = "Error: not enough mem";
-    const eventedits::PasteOutcome outcome =
-        eventedits::PasteEvents(*seq_, CEvntView::BytesOf(CEvntView::ClipboardEventBytes()), place);
+    const eventedits::PasteOutcome outcome = eventedits::PasteEvents(
+        doc, *seq_, CEvntView::BytesOf(CEvntView::ClipboardEventBytes()), place, false, this);
     if (!outcome.message.empty())
         Box(outcome.message, eventedits::kPasteCaption);
-    if (!outcome.changed)
-        return;
-    selection_.clear();
-    Mark();
-    hints::SendEventsChanged(doc, *seq_, hints::EventsChanged::kList, {}, this);
 }
 
 // ---- Printing ----

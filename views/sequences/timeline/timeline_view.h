@@ -150,7 +150,6 @@ private:
     // Scrolls only as far as the last selected box needs to be seen whole.
     void KeepSelectionInView();
     // After times were written: sorted, marked, every view told once.
-    void TimesWritten();
     void Mark();
     // The canvas as large as the axis and the boxes, and never smaller than the pane; while
     // boxes are dragged it only grows, so the picture does not move under the mouse.
