@@ -37,6 +37,22 @@ void CResourceView::AutoSizeColumns() {
     grid->RepaintAll();
 }
 
+void CResourceView::FitUnsizedColumns() {
+    VLCELCtrl* grid = Grid();
+    if (!grid)
+        return;
+    const CVLDoc::ColGroup group = WidthGroup();
+    std::vector<int> sized;
+    for (std::size_t i = 0; i < group.count && int(i) < grid->GetColumnCount(); ++i)
+        sized.push_back(IsDefaultWidth(group.first + i) ? -1 : grid->GetColumnWidth(int(i)));
+    AutoSizeColumns();
+    for (std::size_t i = 0; i < sized.size(); ++i)
+        if (sized[i] >= 0)
+            grid->ResizeColumn(int(i), sized[i]);
+    StoreColumnWidths(group);
+    grid->RepaintAll();
+}
+
 void CResourceView::MarkChanged() {
     Doc().SetModifiedFlag(true);
     Doc().MarkForCompile();

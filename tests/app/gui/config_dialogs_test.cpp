@@ -19,6 +19,8 @@
 #include "tests/support/qt_test_app.h"
 #include "tests/support/reproducer_emulator.h"
 #include "tests/support/scripted_ui.h"
+#include "views/common/vl_view.h"
+#include "views/gridbase/vl_cel_ctrl.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -575,6 +577,19 @@ TEST_F(ConfigDialogs, FileNewAndScriptWizard) {
     EXPECT_EQ(wizard->m_strDescription,
               "\"" + std::string(25, 'S') + "\", created by Script Wizard");
     EXPECT_EQ(app.NewDocumentMode(), AppServices::kNewAskProduct) << "the mode goes back";
+
+    // Its sequence list shows every name, trigger and description whole.
+    QCoreApplication::processEvents();
+    VLCELCtrl* grid = nullptr;
+    for (platform::View* view : wizard->Views())
+        if (std::string_view(view->ViewClassName()) == "CSeqListView")
+            grid = dynamic_cast<CVLView&>(*view).Grid();
+    ASSERT_NE(grid, nullptr);
+    for (int c = 2; c < 5; ++c) {
+        const int opened = grid->GetColumnWidth(c);
+        grid->FitColumnWidths(c, c, 0, 0);
+        EXPECT_GE(opened, grid->GetColumnWidth(c)) << "column " << c;
+    }
 }
 
 // Without a Harnel16 the first product is chosen; with no product OK is Cancel.
