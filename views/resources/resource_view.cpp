@@ -42,13 +42,16 @@ void CResourceView::FitUnsizedColumns() {
     if (!grid)
         return;
     const CVLDoc::ColGroup group = WidthGroup();
-    std::vector<int> sized;
-    for (std::size_t i = 0; i < group.count && int(i) < grid->GetColumnCount(); ++i)
-        sized.push_back(IsDefaultWidth(group.first + i) ? -1 : grid->GetColumnWidth(int(i)));
-    AutoSizeColumns();
-    for (std::size_t i = 0; i < sized.size(); ++i)
-        if (sized[i] >= 0)
-            grid->ResizeColumn(int(i), sized[i]);
+    const std::vector<int> minimum = MinimumWidths();
+    for (std::size_t i = 0; i < group.count && int(i) < grid->GetColumnCount(); ++i) {
+        if (!IsDefaultWidth(group.first + i))
+            continue;
+        // As AutoSize Columns, with the heading measured too: it stays whole.
+        const int c = int(i);
+        grid->FitColumnWidths(c, c, 0, 1);
+        if (i < minimum.size() && grid->GetColumnWidth(c) < minimum[i])
+            grid->ResizeColumn(c, minimum[i]);
+    }
     StoreColumnWidths(group);
     grid->RepaintAll();
 }

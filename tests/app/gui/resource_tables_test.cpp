@@ -108,8 +108,8 @@ TEST_F(ResourceTables, TheViewMenuOpensEveryTable) {
     EXPECT_EQ(window->MdiArea()->activeSubWindow(), ViewOf<pq::FramedView>("CInputView")->Frame());
 }
 
-// The cross reference and the string tables open with their columns as AutoSize Columns makes
-// them: their names and texts whole, in a window as large as the user's.
+// The cross reference and the string tables open with their columns at least as wide as AutoSize
+// Columns makes them: their names and texts whole, in a window as large as the user's.
 TEST_F(ResourceTables, TablesOpenSizedToWhatTheyHold) {
     ASSERT_NE(doc_, nullptr);
     window->showMaximized();
@@ -133,7 +133,7 @@ TEST_F(ResourceTables, TablesOpenSizedToWhatTheyHold) {
             opened.push_back(grid.GetColumnWidth(c));
         ASSERT_TRUE(window->RouteCommand(vl_ids::kAutoSizeColumns));
         for (int c = 0; c < grid.GetColumnCount(); ++c)
-            EXPECT_EQ(opened[std::size_t(c)], grid.GetColumnWidth(c))
+            EXPECT_GE(opened[std::size_t(c)], grid.GetColumnWidth(c))
                 << table.viewClass << " column " << c;
     }
 }
