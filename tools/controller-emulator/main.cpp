@@ -1,11 +1,11 @@
 // Runs the controller emulator until interrupted and tells which device path to type for a COM
 // port (Options > Communications, or the profile's "Serial Ports" section, e.g.
 // COM1=/dev/pts/7). Velmora's device list offers serial devices only, not pseudo-terminals: those
-// of the user's shells are there too, and probing one would disturb it. Prints each request it receives (a live event as one request, or what it could
-// not frame) and the DMX channel values that channel commands change, so a person can watch the
-// programs drive it. With --reproducer it plays the reproducer system instead (the SMPTE
-// interface unit and the reproducers) and prints each frame it receives, so Configure Now and
-// Enable Now of the SMPTE dialog can be tried by hand.
+// of the user's shells are there too, and probing one would disturb it. Prints each request it
+// receives (a live event as one request, or what it could not frame) and the DMX channel values
+// that channel commands change, so a person can watch the programs drive it. With --reproducer it
+// plays the reproducer system instead (the SMPTE interface unit and the reproducers) and prints
+// each frame it receives, so Configure Now and Enable Now of the SMPTE dialog can be tried by hand.
 #include "tests/support/controller_emulator.h"
 #include "tests/support/reproducer_emulator.h"
 
