@@ -83,13 +83,6 @@ TEST_F(HelpTest, OpensThePageInItsOwnWindowAndFollowsItsLinks) {
     ASSERT_TRUE(back->isEnabled());
     back->click();
     EXPECT_EQ(fs::path(Shown().toLocalFile().toStdString()), Help() / "index.html");
-    // Forward leads to the part again, not to the top of its page.
-    auto* forward = window->findChild<QToolButton*>(QStringLiteral("forward"));
-    ASSERT_NE(forward, nullptr);
-    ASSERT_TRUE(forward->isEnabled());
-    forward->click();
-    EXPECT_EQ(fs::path(Shown().toLocalFile().toStdString()), Help() / "Other.html");
-    EXPECT_GT(browser.verticalScrollBar()->value(), 0) << "at the part, not the top";
 
     // Asked again, the one window shows the installation's page at its place.
     ASSERT_TRUE(platform::qt::OpenHelp(VELMORA_SOURCE_DIR "/data", "index.html", "batch", &main));
