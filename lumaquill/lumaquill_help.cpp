@@ -34,8 +34,8 @@ constexpr std::array<HelpTopicText, kHelpTopicCount> kTopics = {{
     {"percent", "Percent", "Shows the values as percentages, from 0 to 100."},
     {"value", "Value", "Shows the values as numbers from 0 to 255."},
     {"port", "Port",
-     "The serial port of the show controller, COM1 to COM4, mapped to a device in the "
-     "Serial Ports section of the Velmora profile. Used with the next change of a value."},
+     "The serial port of the show controller, COM1 to COM4, mapped to a device in the COMn "
+     "Device row of Velmora's Communications options. Used with the next change of a value."},
     {"ena-all", "Ena All", "Checks or clears all eight Ena boxes."},
     {"blackout", "Blackout",
      "Moves every slider to the bottom (value 0). The enabled channels are sent."},

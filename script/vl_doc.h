@@ -83,6 +83,18 @@ public:
     static constexpr ColGroup kColXRef{23, 8};
     static constexpr ColGroup kColSmpte{31, 3};
     static constexpr std::size_t kColWidthCount = 34;
+    // The stored widths (pixels times 35) a script has until the user sizes its columns.
+    static constexpr std::array<std::uint16_t, kColWidthCount> kDefaultColWidths{
+        5155, 8500, 0,    5165, 0,          // sequence list
+        3875, 8500,                         // inputs
+        3875, 8500,                         // outputs
+        3875, 8500,                         // flags
+        3875, 8500,                         // variables
+        3875, 5960, 3765, 8500,             // ports
+        3875, 8500, 8500,                   // data strings
+        3875, 8500, 8500,                   // LCD strings
+        3875, 8500, 0,    0,    0, 0, 0, 0, // cross reference
+        3875, 8500, 0};                     // SMPTE triggers
 
     using SeqList = std::vector<std::unique_ptr<CSeq>>;
     using DataStrList = std::vector<std::unique_ptr<CDataStr>>;
@@ -233,17 +245,7 @@ public:
     double m_dUnitVersion = 0.0;      // firmware of the controller last talked to
     std::int32_t m_nUnitEepromSize = 0;
 
-    std::array<std::uint16_t, kColWidthCount> m_awColWidths{
-        5155, 8500, 0,    5165, 0,          // sequence list
-        3875, 8500,                         // inputs
-        3875, 8500,                         // outputs
-        3875, 8500,                         // flags
-        3875, 8500,                         // variables
-        3875, 5960, 3765, 8500,             // ports
-        3875, 8500, 8500,                   // data strings
-        3875, 8500, 8500,                   // LCD strings
-        3875, 8500, 0,    0,    0, 0, 0, 0, // cross reference
-        3875, 8500, 0};                     // SMPTE triggers
+    std::array<std::uint16_t, kColWidthCount> m_awColWidths = kDefaultColWidths;
 
     std::unique_ptr<platform::ModelessWindow> m_pCompileErrorDlg;
     CSeq* m_posCurrentSeq = nullptr; // sequence being opened or compiled; not owned

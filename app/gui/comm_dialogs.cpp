@@ -20,7 +20,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 
 using platform::qt::FromQString;
@@ -59,6 +61,79 @@ std::string AsParagraphs(std::string text) {
     }
     return text;
 }
+
+// A device path is one line of the profile: a text pasted with a line break inside is no path.
+bool HasLineBreak(const QString& text) {
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// The path of the COM port's device row as typed, without the blanks and line ends around it.
+QString TypedDevice(const QComboBox& row) {
+    return row.currentText().trimmed();
+}
+
+QString LineBreakRefusal(int port) {
+    return QStringLiteral("The path in COM%1 Device holds a line break: a device path is one "
+                          "line. Type or paste a single path.")
+        .arg(port + 1);
+}
+
+} // namespace
+
+// Why the device row's path cannot be opened, in two lines of the row's width whatever the
+// path: a path too long for them is shortened in its middle, and the whole text is the tip.
+// Its height stays two lines and its width is the row's, so the dialog keeps its size.
+class DeviceStatusLine : public QLabel {
+public:
+    explicit DeviceStatusLine(QWidget* parent) : QLabel(parent) {
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        const QMargins margins = contentsMargins();
+        setFixedHeight(2 * fontMetrics().lineSpacing() + margins.top() + margins.bottom());
+    }
+    // `path` and the reason it cannot be opened; an empty reason clears the line.
+    void SetStatus(const QString& path, const QString& reason) {
+        path_ = path;
+        reason_ = reason;
+        setToolTip(reason.isEmpty() || path.isEmpty() ? reason
+                                                      : path + QStringLiteral(": ") + reason);
+        Fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+
+private:
+    void Fit() {
+        if (reason_.isEmpty()) {
+            setText(QString());
+            return;
+        }
+        const QRect room = contentsRect();
+        const QFontMetrics metrics = fontMetrics();
+        const QString whole = path_.isEmpty() ? reason_ : path_ + QStringLiteral(": ") + reason_;
+        const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, whole);
+        if (room.width() <= 0 || path_.isEmpty() ||
+            (needed.width() <= room.width() && needed.height() <= room.height())) {
+            setText(whole);
+            return;
+        }
+        // The path on the first line, the reason on the second.
+        const QString path = metrics.elidedText(path_, Qt::ElideMiddle,
+                                                room.width() - metrics.horizontalAdvance(u':') - 1);
+        setText(path + QStringLiteral(":\n") +
+                metrics.elidedText(reason_, Qt::ElideRight, room.width()));
+    }
+
+    QString path_;
+    QString reason_;
+};
+
+namespace {
 
 // The list index of the device shown as `name`: the last one of that name, -1 for none.
 int DeviceIndexByName(const CQuenlowList& devices, const std::string& name) {
@@ -317,11 +392,9 @@ CCfgCommDlg::CCfgCommDlg(CommDialogRequest& request, std::function<void()> saveS
     portDevice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     portDevice_->setToolTip(QStringLiteral("The device of this COM port: choose one of the serial "
                                            "devices present or type its path"));
-    deviceStatus_ = new QLabel(serialBox);
+    // Kept while empty, so that the dialog does not jump as the device changes.
+    deviceStatus_ = new DeviceStatusLine(serialBox);
     deviceStatus_->setObjectName(QStringLiteral("serial_device_status"));
-    deviceStatus_->setWordWrap(true);
-    // The line is kept while empty, so that the dialog does not jump as the device changes.
-    deviceStatus_->setMinimumHeight(deviceStatus_->fontMetrics().lineSpacing());
     serialGrid->addWidget(deviceLabel_, 1, 0);
     serialGrid->addWidget(portDevice_, 1, 1, 1, 2);
     serialGrid->addWidget(deviceStatus_, 2, 1, 1, 2);
@@ -370,6 +443,11 @@ void CCfgCommDlg::DoDataExchange(dialogs::DataExchange& dx) {
         return;
     }
     dx.Check(verbose_, data_.m_bVerbose);
+    // The profile holds a path on one line: a pasted text of several lines would be lost there.
+    if (HasLineBreak(TypedDevice(*portDevice_))) {
+        dx.Fail(portDevice_->lineEdit(), LineBreakRefusal(DevicePort()));
+        return;
+    }
     // A path typed and not yet taken (OK pressed by Enter in the field).
     OnPortDeviceChosen();
     request_.m_nPort = data_.m_nPort;
@@ -502,18 +580,33 @@ void CCfgCommDlg::ShowPortDevice() {
     portDevice_->addItems(deviceChoices_);
     portDevice_->setCurrentIndex(portDevice_->findText(ToQString(path)));
     portDevice_->setEditText(ToQString(path));
-    // The list shows whole names, however long the stable ones are.
-    portDevice_->view()->setMinimumWidth(portDevice_->view()->sizeHintForColumn(0) + 24);
+    // The list shows whole names, however long the stable ones are, within the screen.
+    int listWidth = portDevice_->view()->sizeHintForColumn(0) + 24;
+    if (const QScreen* shown = screen())
+        listWidth = std::min(listWidth, shown->availableGeometry().width());
+    portDevice_->view()->setMinimumWidth(listWidth);
     filling_ = false;
     const std::string failure = SerialDeviceFailure(path);
-    deviceStatus_->setText(ToQString(failure));
+    // The failure is the path and the system's reason.
+    const std::string prefix = path + ": ";
+    if (failure.compare(0, prefix.size(), prefix) == 0)
+        deviceStatus_->SetStatus(ToQString(path), ToQString(failure.substr(prefix.size())));
+    else
+        deviceStatus_->SetStatus(QString(), ToQString(failure));
 }
 
 void CCfgCommDlg::OnPortDeviceChosen() {
     if (filling_)
         return;
     const int port = DevicePort();
-    std::string path = FromQString(portDevice_->currentText().trimmed());
+    const QString typed = TypedDevice(*portDevice_);
+    // Not taken: the row keeps the text to be mended and says what is wrong; Set refuses it.
+    if (HasLineBreak(typed)) {
+        deviceStatus_->SetStatus(QString(), QStringLiteral("The path holds a line break: a device "
+                                                           "path is one line."));
+        return;
+    }
+    std::string path = FromQString(typed);
     // A bare name is taken from /dev, as the system names its devices.
     if (!path.empty() && path.front() != '/')
         path = "/dev/" + path;

@@ -25,6 +25,8 @@ class QRadioButton;
 
 namespace comm {
 
+class DeviceStatusLine;
+
 // The dotted text's address, none when the text is not four numbers 0-255 joined by points.
 std::optional<std::uint32_t> ParseDottedAddress(const std::string& text);
 std::string DottedAddress(std::uint32_t address);
@@ -141,7 +143,7 @@ private:
     QPushButton* advanced_;
     QLabel* deviceLabel_;
     QComboBox* portDevice_;
-    QLabel* deviceStatus_;
+    DeviceStatusLine* deviceStatus_;
     QStringList deviceChoices_;
     QComboBox* devices_;
     QPushButton* add_;

@@ -12,10 +12,14 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace platform::qt {
@@ -27,11 +31,29 @@ QPointer<HelpWindow>& CurrentWindow() {
     return window;
 }
 
-// Why a help page cannot be read, or empty when it can.
+// A help page is a few pages of text: one far larger would hold the window for seconds while it
+// is laid out, and take hundreds of megabytes.
+constexpr std::uintmax_t kMaxPageSize = 2 * 1024 * 1024;
+
+// Why a help page cannot be shown, or empty when it can: it cannot be read, it is too large, or
+// it is no text (a NUL byte, which no page of text holds, would show as garbage).
 std::string UnreadableReason(const std::string& path) {
     std::string reason;
-    if (!OpenRegularFile(path, &reason).IsOpen())
+    struct stat info {};
+    const FileHandle file = OpenRegularFile(path, &reason, &info);
+    if (!file.IsOpen())
         return reason.empty() ? std::string("It cannot be read") : reason;
+    if (std::string tooLarge =
+            TooLargeReason(static_cast<std::uintmax_t>(info.st_size), kMaxPageSize, "a help page");
+        !tooLarge.empty())
+        return tooLarge;
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    int error = 0;
+    bytes.resize(ReadFully(file, bytes.data(), bytes.size(), &error));
+    if (error)
+        return std::strerror(error);
+    if (bytes.find('\0') != std::string::npos)
+        return "It holds binary data, not the text of a page";
     return {};
 }
 
@@ -51,7 +73,9 @@ std::optional<std::filesystem::path> HelpFile(const std::string& appDir, std::st
     return std::nullopt;
 }
 
-HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+// A utility window of its owner: window managers keep it above that window, also when the owner
+// is maximised and clicked, as a help window beside the program's work should be.
+HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("HelpWindow"));
     auto* layout = new QVBoxLayout(this);
@@ -114,7 +138,24 @@ bool HelpWindow::ShowPage(const QUrl& url) {
     browser_->setSource(url, QTextDocument::HtmlResource);
     if (url.hasFragment())
         browser_->scrollToAnchor(url.fragment());
+    DropLinkMark();
     return true;
+}
+
+void HelpWindow::DropLinkMark() {
+    // A clicked link keeps the keyboard's mark, and the history keeps the mark with the place
+    // left: Forward would show the link (in a page's contents list) instead of the part it led to.
+    QTextCursor cursor = browser_->textCursor();
+    if (!cursor.hasSelection())
+        return;
+    QScrollBar* across = browser_->horizontalScrollBar();
+    QScrollBar* down = browser_->verticalScrollBar();
+    const int x = across->value();
+    const int y = down->value();
+    cursor.clearSelection();
+    browser_->setTextCursor(cursor);
+    across->setValue(x);
+    down->setValue(y);
 }
 
 void HelpWindow::FollowLink(const QUrl& link) {

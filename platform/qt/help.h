@@ -19,8 +19,9 @@ std::optional<std::filesystem::path> HelpFile(const std::string& appDir,
                                               std::string_view page = "index.html");
 
 // Shows `file` at `anchor` (none: its top) in the program's help window, made on first use as a
-// window of `owner`'s main window (none: of the active window). A page that cannot be read is
-// reported with its path and the system's reason, and the window is left as it was.
+// window of `owner`'s main window (none: of the active window). A page that cannot be read, is
+// too large or is no text is reported with its path and the reason, and the window is left as it
+// was.
 bool ShowHelpFile(const std::filesystem::path& file, std::string_view anchor = {},
                   QWidget* owner = nullptr);
 // The installation's help page `page` in the help window, as ShowHelpFile.
@@ -43,6 +44,8 @@ private:
     // A link of the page: another page or place of the help, or what the desktop opens.
     void FollowLink(const QUrl& link);
     void UpdateTitle();
+    // Clears the mark a followed link leaves on itself, keeping the place shown.
+    void DropLinkMark();
 
     QTextBrowser* browser_;
     QToolButton* back_;

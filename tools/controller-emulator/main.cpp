@@ -1,10 +1,11 @@
-// Runs the controller emulator until interrupted and tells which device path to choose for a COM
+// Runs the controller emulator until interrupted and tells which device path to type for a COM
 // port (Options > Communications, or the profile's "Serial Ports" section, e.g.
-// COM1=/dev/pts/7). Prints each request it receives (a live event as one request, or what it could
-// not frame) and the DMX channel values that channel commands change, so a person can watch the
-// programs drive it. With --reproducer it plays the reproducer system instead (the SMPTE
-// interface unit and the reproducers) and prints each frame it receives, so Configure Now and
-// Enable Now of the SMPTE dialog can be tried by hand.
+// COM1=/dev/pts/7). Velmora's device list offers serial devices only, not pseudo-terminals: those
+// of the user's shells are there too, and probing one would disturb it. Prints each request it
+// receives (a live event as one request, or what it could not frame) and the DMX channel values
+// that channel commands change, so a person can watch the programs drive it. With --reproducer it
+// plays the reproducer system instead (the SMPTE interface unit and the reproducers) and prints
+// each frame it receives, so Configure Now and Enable Now of the SMPTE dialog can be tried by hand.
 #include "tests/support/controller_emulator.h"
 #include "tests/support/reproducer_emulator.h"
 
@@ -63,7 +64,9 @@ int RunReproducer(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("Reproducer system listening on %s\n"
-                "Add to the profile's [Serial Ports] section: COM1=%s\n",
+                "Type this path into the COMn Device row of Velmora's Options > Communications\n"
+                "and press Set: the list there offers serial devices only\n"
+                "(or add to the profile's [Serial Ports] section: COM1=%s)\n",
                 emulator.SlavePath().c_str(), emulator.SlavePath().c_str());
     std::fflush(stdout);
     std::size_t shown = 0;
@@ -150,7 +153,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("Controller listening on %s\n"
-                "Choose it as the device of a COM port in Velmora's Options > Communications\n"
+                "Type this path into the COMn Device row of Velmora's Options > Communications\n"
+                "and press Set: the list there offers serial devices only\n"
                 "(or add to the profile's [Serial Ports] section: COM1=%s)\n",
                 emulator.SlavePath().c_str(), emulator.SlavePath().c_str());
     std::fflush(stdout);

@@ -88,6 +88,15 @@ void CVLView::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void CVLView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!fitWhenShown_ || !grid_ || !GetDocument())
+        return;
+    fitWhenShown_ = false;
+    grid_->setGeometry(rect());
+    FitColumnsOnOpen();
+}
+
 void CVLView::focusInEvent(QFocusEvent* event) {
     // Focus may still reach a view whose frame is closing, after its script has gone.
     if (GetDocument())
@@ -217,6 +226,11 @@ void CVLView::StoreColumnWidths(CVLDoc::ColGroup group) {
         return;
     for (std::size_t i = 0; i < group.count && int(i) < grid_->GetColumnCount(); ++i)
         doc.m_awColWidths[group.first + i] = StoredColumnWidth(grid_->GetColumnWidth(int(i)));
+}
+
+bool CVLView::IsDefaultWidth(std::size_t index) const {
+    return index < CVLDoc::kColWidthCount &&
+           Doc().m_awColWidths[index] == CVLDoc::kDefaultColWidths[index];
 }
 
 void CVLView::AutoSizeColumns(int minimum) {

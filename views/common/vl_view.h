@@ -94,6 +94,9 @@ public:
     void ApplyColumnWidths(CVLDoc::ColGroup group);
     // Stores the grid's column widths in the document (the column-sized notification).
     void StoreColumnWidths(CVLDoc::ColGroup group);
+    // True while the document's stored width `index` is the one a script starts with: the user
+    // has not sized that column.
+    bool IsDefaultWidth(std::size_t index) const;
 
 protected:
     platform::qt::CommandMap& Commands() { return commands_; }
@@ -107,8 +110,13 @@ protected:
     void OnAttached() override;
     // Sets the frame title (table views); the base draws nothing.
     virtual void OnDraw() {}
+    // Has FitColumnsOnOpen called once the view is first shown. At the initial update the view
+    // is not yet the size of its frame, and a fit then would cut every column to that width.
+    void FitColumnsWhenShown() { fitWhenShown_ = true; }
+    virtual void FitColumnsOnOpen() {}
 
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -120,6 +128,7 @@ private:
     platform::qt::CommandMap commands_;
     VLCELCtrl* grid_ = nullptr;
     bool gridCreated_ = false;
+    bool fitWhenShown_ = false;
     std::int32_t savedWriteHeaders_ = 1;
     bool headersForced_ = false;
     std::uint32_t sections_ = 0;

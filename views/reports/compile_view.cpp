@@ -1,6 +1,7 @@
 #include "views/reports/compile_view.h"
 
 #include "platform/paths.h"
+#include "platform/qt/colors.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
@@ -8,7 +9,9 @@
 #include "views/reports/cmp_error_dlg.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
@@ -258,6 +261,22 @@ void CCompileView::resizeEvent(QResizeEvent* event) {
     LayOutMessages();
 }
 
+void CCompileView::paintEvent(QPaintEvent* event) {
+    CVLView::paintEvent(event);
+    if (lineBar_->isHidden())
+        return;
+    // The view is opaque for the grid that fills it: what the bar leaves beside itself, below
+    // the row headings and below the vertical bar, would keep whatever was drawn there before.
+    QRegion corners(rect());
+    corners -= cel_->geometry();
+    corners -= lineBar_->geometry();
+    QPainter painter(this);
+    const QColor face =
+        platform::qt::ToQColor(platform::qt::GetSysColor(platform::qt::COLOR_BTNFACE));
+    for (const QRect& corner : corners & event->region())
+        painter.fillRect(corner, face);
+}
+
 void CCompileView::LayOutMessages() {
     if (messageWidth_ <= 0)
         return; // before the initial update
@@ -281,6 +300,7 @@ void CCompileView::LayOutMessages() {
     const QRect grid(0, 0, width(), std::max(0, height() - barHeight));
     if (cel_->geometry() != grid)
         cel_->setGeometry(grid);
+    const bool barWasShown = !lineBar_->isHidden();
     if (barHeight > 0) {
         lineBar_->setGeometry(info.sideHeadingWidth, grid.height(),
                               std::max(0, width() - info.sideHeadingWidth - info.vScrollWidth),
@@ -289,6 +309,8 @@ void CCompileView::LayOutMessages() {
     } else {
         lineBar_->hide();
     }
+    if (barWasShown != (barHeight > 0))
+        update(); // the corners beside the bar come or go
     cel_->MessageType().shift = lineBar_->value();
 }
 

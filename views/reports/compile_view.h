@@ -85,6 +85,8 @@ protected:
     // The title follows the script's name at once, shown or not.
     void OnUpdate(platform::View* sender, long hint, void* object) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The corners beside the line bar, which neither the grid nor the bar covers.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The pixels a message's line takes in the message column, its margins included.

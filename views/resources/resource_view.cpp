@@ -37,6 +37,25 @@ void CResourceView::AutoSizeColumns() {
     grid->RepaintAll();
 }
 
+void CResourceView::FitUnsizedColumns() {
+    VLCELCtrl* grid = Grid();
+    if (!grid)
+        return;
+    const CVLDoc::ColGroup group = WidthGroup();
+    const std::vector<int> minimum = MinimumWidths();
+    for (std::size_t i = 0; i < group.count && int(i) < grid->GetColumnCount(); ++i) {
+        if (!IsDefaultWidth(group.first + i))
+            continue;
+        // As AutoSize Columns, with the heading measured too: it stays whole.
+        const int c = int(i);
+        grid->FitColumnWidths(c, c, 0, 1);
+        if (i < minimum.size() && grid->GetColumnWidth(c) < minimum[i])
+            grid->ResizeColumn(c, minimum[i]);
+    }
+    StoreColumnWidths(group);
+    grid->RepaintAll();
+}
+
 void CResourceView::MarkChanged() {
     Doc().SetModifiedFlag(true);
     Doc().MarkForCompile();

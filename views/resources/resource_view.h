@@ -84,6 +84,9 @@ public:
 
 protected:
     void OnDraw() override;
+    // The columns the user has not sized fit what they hold and their headings, as wide as
+    // AutoSize Columns makes them at least; a width the script holds from the user stays.
+    void FitUnsizedColumns();
     // Writes the sheet's default cell: the 3-D frame edge and the table's colour.
     static void SetDefaultCell(VLCELCtrl& grid, COLORREF background, bool locked = false);
     // Widens the row headings to show `widest` whole.

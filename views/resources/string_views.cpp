@@ -309,6 +309,7 @@ void CStringView::OnInitialUpdate() {
     SetDefaultCell(*cel_, Kind().background);
     FillGrid();
     ApplyColumnWidths(WidthGroup());
+    FitColumnsWhenShown();
     OnDraw();
 }
 

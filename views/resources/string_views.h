@@ -90,6 +90,8 @@ public:
     static bool CanPaste();
 
 protected:
+    // The columns the user has not sized fit what they hold.
+    void FitColumnsOnOpen() override { FitUnsizedColumns(); }
     // The selected run from the active column among rows `from` to `to`: its first and last row,
     // false when none of them is selected.
     bool SelectedRun(int to, int& first, int& last) const;

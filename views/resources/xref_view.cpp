@@ -421,6 +421,7 @@ CXRefView::~CXRefView() {
 void CXRefView::OnInitialUpdate() {
     BuildCrossReference();
     AutoSizeColumns();
+    FitColumnsWhenShown();
     OnDraw();
 }
 

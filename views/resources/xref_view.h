@@ -80,6 +80,10 @@ public:
     XRefCel& Cel() { return *cel_; }
     int EntryCount() const { return entries_; }
 
+protected:
+    // The fit of the initial update again, at the size the view is shown.
+    void FitColumnsOnOpen() override { AutoSizeColumns(); }
+
 private:
     // The rows live in the grid's source, which makes a cell's text only when the grid asks.
     std::unique_ptr<XRefRows> rows_;

@@ -19,12 +19,17 @@
 #include "tests/support/qt_test_app.h"
 #include "tests/support/reproducer_emulator.h"
 #include "tests/support/scripted_ui.h"
+#include "views/common/vl_view.h"
+#include "views/gridbase/vl_cel_ctrl.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -32,6 +37,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -571,6 +577,19 @@ TEST_F(ConfigDialogs, FileNewAndScriptWizard) {
     EXPECT_EQ(wizard->m_strDescription,
               "\"" + std::string(25, 'S') + "\", created by Script Wizard");
     EXPECT_EQ(app.NewDocumentMode(), AppServices::kNewAskProduct) << "the mode goes back";
+
+    // Its sequence list shows every name, trigger and description whole.
+    QCoreApplication::processEvents();
+    VLCELCtrl* grid = nullptr;
+    for (platform::View* view : wizard->Views())
+        if (std::string_view(view->ViewClassName()) == "CSeqListView")
+            grid = dynamic_cast<CVLView&>(*view).Grid();
+    ASSERT_NE(grid, nullptr);
+    for (int c = 2; c < 5; ++c) {
+        const int opened = grid->GetColumnWidth(c);
+        grid->FitColumnWidths(c, c, 0, 0);
+        EXPECT_GE(opened, grid->GetColumnWidth(c)) << "column " << c;
+    }
 }
 
 // Without a Harnel16 the first product is chosen; with no product OK is Cancel.
@@ -950,6 +969,64 @@ TEST_F(SmpteNow, ConfigureNowDownloadsThroughTheDownloadWindow) {
     });
     EXPECT_TRUE(ui->boxes.empty()) << "the port opened again";
     platform::SetSerialPortLookup(profileLookup);
+}
+
+// Options > Communications keeps its size whatever its device row holds, on the screen: a
+// reason of two lines shows whole, a path wider than the screen is shortened in its middle. A
+// pasted path of several lines is refused on Set with a word, and the port keeps its device.
+TEST_F(ConfigDialogs, CommunicationsDeviceRowKeepsTheDialogInBounds) {
+    Start("/nonexistent/ttyUSB7");
+    const QString byId = QStringLiteral(
+        "/nonexistent/usb-Future_Technology_Devices_International_FT232R_USB_UART_A50285BI-if00-"
+        "port0");
+    const QString longPath = QStringLiteral("/nonexistent/") + QString(300, u'a');
+    const QString reason = QStringLiteral("No such file or directory");
+    Run(kCommunications, [&](QDialog& dialog) {
+        auto* device = dialog.findChild<QComboBox*>(QStringLiteral("serial_device"));
+        auto* status = dialog.findChild<QLabel*>(QStringLiteral("serial_device_status"));
+        ASSERT_NE(device, nullptr);
+        ASSERT_NE(status, nullptr);
+        QCoreApplication::processEvents();
+        const QSize opened = dialog.size();
+        const QRect screen = dialog.screen()->availableGeometry();
+        for (const QString& path : {byId, longPath}) {
+            device->setFocus();
+            device->lineEdit()->selectAll();
+            QTest::keyClicks(device->lineEdit(), path);
+            QTest::keyClick(device->lineEdit(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            const std::string which = path.left(40).toStdString();
+            EXPECT_EQ(dialog.size(), opened) << which;
+            EXPECT_LE(dialog.width(), screen.width()) << which;
+            // The path's ends and the reason whole, all of it within the line's room; the tip
+            // says it all.
+            EXPECT_TRUE(status->text().startsWith(QStringLiteral("/nonexistent/")) &&
+                        status->text().contains(path.right(5) + QStringLiteral(":")) &&
+                        status->text().endsWith(reason))
+                << status->text().toStdString();
+            EXPECT_EQ(status->toolTip(), path + QStringLiteral(": ") + reason);
+            const QRect room = status->contentsRect();
+            const QRect needed =
+                status->fontMetrics().boundingRect(room, Qt::TextWordWrap, status->text());
+            EXPECT_LE(needed.height(), room.height()) << which;
+            EXPECT_LE(needed.width(), room.width()) << which;
+        }
+
+        // Pasted with line breaks: Set refuses it, naming the problem.
+        QGuiApplication::clipboard()->setText(QStringLiteral("/dev/ttyUSB0\n/dev/ttyUSB1"));
+        device->setFocus();
+        device->lineEdit()->selectAll();
+        QTest::keyClick(device->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        ui->boxes.clear();
+        Click(dialog, 1);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(ui->boxes,
+                  std::vector<std::string>{
+                      "Velmora: The path in COM1 Device holds a line break: a device path is "
+                      "one line. Type or paste a single path."});
+        dialog.reject();
+    });
+    EXPECT_EQ(platform::SerialDevicePathForPort(1), "/nonexistent/ttyUSB7");
 }
 
 // Edit gives a name another device holds Add's question: Yes removes the other, No reopens

@@ -5,6 +5,7 @@
 #include "script/product.h"
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/pdf_text.h"
+#include "views/common/vl_view.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 #include "views/reports/compile_view.h"
 #include "views/resources/name_views.h"
@@ -105,6 +106,36 @@ TEST_F(ResourceTables, TheViewMenuOpensEveryTable) {
     ASSERT_TRUE(window->RouteCommand(vl_ids::kInputs));
     EXPECT_EQ(doc_->Views().size(), views);
     EXPECT_EQ(window->MdiArea()->activeSubWindow(), ViewOf<pq::FramedView>("CInputView")->Frame());
+}
+
+// The cross reference and the string tables open with their columns at least as wide as AutoSize
+// Columns makes them: their names and texts whole, in a window as large as the user's.
+TEST_F(ResourceTables, TablesOpenSizedToWhatTheyHold) {
+    ASSERT_NE(doc_, nullptr);
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    doc_->m_poLcdStrList.push_back(std::make_unique<CLcdStr>(
+        "Fountain_Closed_For_Maintenance_Message",
+        "\"Fountain closed for maintenance today     \", h0d, \"Please come back tomorrow \"",
+        "Shown on the panel in the lobby while the pumps are serviced"));
+    const struct {
+        unsigned id;
+        const char* viewClass;
+    } tables[] = {{vl_ids::kXReference, "CXRefView"}, {vl_ids::kLcdStrings, "CLcdStrView"}};
+    for (const auto& table : tables) {
+        ASSERT_TRUE(window->RouteCommand(table.id)) << table.viewClass;
+        QCoreApplication::processEvents();
+        auto* view = ViewOf<CVLView>(table.viewClass);
+        ASSERT_NE(view, nullptr) << table.viewClass;
+        VLCELCtrl& grid = *view->Grid();
+        std::vector<int> opened;
+        for (int c = 0; c < grid.GetColumnCount(); ++c)
+            opened.push_back(grid.GetColumnWidth(c));
+        ASSERT_TRUE(window->RouteCommand(vl_ids::kAutoSizeColumns));
+        for (int c = 0; c < grid.GetColumnCount(); ++c)
+            EXPECT_GE(opened[std::size_t(c)], grid.GetColumnWidth(c))
+                << table.viewClass << " column " << c;
+    }
 }
 
 // A compile message of each resource kind opens its table at the resource's row.

@@ -1,5 +1,6 @@
 #include "compiler/compile_main.h"
 #include "controls/grid/cel_parts.h"
+#include "platform/qt/colors.h"
 #include "platform/qt/qt_ui_services.h"
 #include "script/event.h"
 #include "script/text_resources.h"
@@ -180,6 +181,29 @@ TEST_F(CompileViewTest, TheEndOfTheLongestLineScrollsIntoSight) {
         EXPECT_FALSE(view.LineScrollBar()->isVisible()) << pixels << " px";
         EXPECT_EQ(cel.Info().hbarRect.height(), 0) << pixels << " px";
     }
+}
+
+// With the sideways bar below the message column, the corners beside it (below the row headings
+// and below the vertical bar) are painted as the window's face, not left with rows drawn there
+// before.
+TEST_F(CompileViewTest, TheCornersBesideTheLineBarArePainted) {
+    view.show();
+    view.resize(600, 300);
+    for (int i = 0; i < 40; ++i)
+        view.AddMessage("Compiling sequence Intro", 0, -1, -1, -1, 0);
+    view.AddMessage(std::string(300, 'x'), 0, -1, -1, -1, 0);
+    QCoreApplication::processEvents();
+    const QScrollBar& bar = *view.LineScrollBar();
+    ASSERT_TRUE(bar.isVisible());
+    // What the view paints over a picture of a colour it never uses.
+    QImage picture(view.size(), QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    view.render(&picture, {}, {}, QWidget::DrawChildren);
+    const QColor face =
+        platform::qt::ToQColor(platform::qt::GetSysColor(platform::qt::COLOR_BTNFACE));
+    const int y = bar.geometry().center().y();
+    for (const int x : {bar.geometry().left() / 2, (bar.geometry().right() + view.width()) / 2})
+        EXPECT_EQ(picture.pixelColor(x, y), face) << x << ", " << y;
 }
 
 // A message of several lines (a late remark above the summary, in blue) shows on its one row

@@ -546,6 +546,32 @@ void CSeqListView::OnInitialUpdate() {
                 width, metrics.horizontalAdvance(QString::fromLatin1(kHeadings[c.column])) + 10);
         cel_->ResizeColumn(c.column, width);
     }
+    FitColumnsWhenShown();
+    cel_->RepaintAll();
+}
+
+void CSeqListView::FitColumnsOnOpen() {
+    const std::size_t first = CVLDoc::kColSequenceList.first;
+    // The columns, where their widths are stored and their minimums after AutoSize Columns.
+    const struct {
+        int column;
+        std::size_t stored;
+        int minimum;
+    } columns[] = {{2, first + 0, 100}, {4, first + 1, 75}, {3, first + 3, 75}};
+    bool fitted = false;
+    for (const auto& c : columns) {
+        if (!IsDefaultWidth(c.stored))
+            continue;
+        // As AutoSize Columns, with the heading measured too: it stays whole.
+        cel_->FitColumnWidths(c.column, c.column, 0, 1);
+        if (cel_->GetColumnWidth(c.column) < c.minimum)
+            cel_->ResizeColumn(c.column, c.minimum);
+        fitted = true;
+    }
+    if (!fitted)
+        return;
+    int width = cel_->GetColumnWidth(2);
+    cel_->NotifyColumnSized(2, width);
     cel_->RepaintAll();
 }
 

@@ -120,6 +120,10 @@ public:
     // The row of a sequence (0-based), -1 when it is not in the list.
     int RowOf(const CSeq* seq) const;
 
+protected:
+    // The columns the user has not sized fit the sequences' names, triggers and descriptions.
+    void FitColumnsOnOpen() override;
+
 private:
     // A sequence's on/off setting flipped; the sequence is compiled again.
     void ToggleFlag(CSeq& seq, std::int32_t CSeq::*flag, bool hint);
