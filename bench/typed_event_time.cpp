@@ -14,6 +14,7 @@
 #include "views/sequences/timeline/timeline_view.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -75,26 +76,33 @@ std::unique_ptr<CVLDoc> Show(int count) {
     return doc;
 }
 
-// The event editor and the timeline frame's two panes, shown; or the timeline pane alone.
+// The event editor and the timeline frame's two panes, shown side by side in one window as the
+// program's main window holds them (separate windows would trade activation, and so repaint
+// whole, at every focus change); or the timeline pane alone.
 struct Windows {
     explicit Windows(CVLDoc& doc, bool timelineOnly = false)
         : doc(doc), editor(doc, services), timeline(doc, services), grid(doc, services) {
         services.settings.timecodeStartAdded = false;
         if (timelineOnly)
             shown = {&timeline};
+        auto* layout = new QHBoxLayout(&window);
         for (CVLView* view : shown) {
             doc.AddView(view);
             view->OnInitialUpdate();
-            view->resize(view == &editor ? 780 : 500, 500);
-            view->show();
+            view->setMinimumSize(view == &editor ? 780 : 500, 500);
+            layout->addWidget(view);
         }
+        window.show();
     }
     ~Windows() {
-        for (CVLView* view : shown)
+        for (CVLView* view : shown) {
             doc.RemoveView(view);
+            view->setParent(nullptr);
+        }
     }
     CVLDoc& doc;
     testing_support::TestViewServices services;
+    QWidget window;
     CEvntView editor;
     CVwTimeline timeline;
     CVwTimeGrid grid;
