@@ -39,10 +39,11 @@ void ShowLoadError(const std::string& what, const fs::path& folder = {},
 
 // A definition file that cannot be loaded is told in one box: its reader's message, which says
 // why, goes below the "Error Loading" line instead of in boxes of its own.
-void ShowFileLoadError(const std::string& path, const std::vector<std::string>& why) {
+void ShowFileLoadError(const std::string& path,
+                       const std::vector<platform::MessageBoxRequest>& why) {
     platform::ShowMessage("Error Loading " + path +
                           ":  Invalid File or Settings may be Out of Range" +
-                          (why.empty() ? std::string() : "\n" + why.front()));
+                          (why.empty() ? std::string() : "\n" + why.front().text));
 }
 
 // Holds back the plain boxes (an OK button alone) its readers show while it lives; questions
@@ -57,11 +58,16 @@ public:
     platform::MsgResult MessageBox(const platform::MessageBoxRequest& request) override {
         if (request.buttons != platform::MsgButtons::Ok)
             return Next().MessageBox(request);
-        texts.push_back(request.text);
+        boxes.push_back(request);
         return platform::MsgResult::Ok;
     }
+    // Shows the boxes held, as they came (for a file that loaded after all).
+    static void Show(const std::vector<platform::MessageBoxRequest>& boxes) {
+        for (const platform::MessageBoxRequest& box : boxes)
+            platform::Ui().MessageBox(box);
+    }
 
-    std::vector<std::string> texts;
+    std::vector<platform::MessageBoxRequest> boxes;
 
 private:
     platform::UiServices* previous_;
@@ -183,16 +189,15 @@ bool CVLApp::LoadProducts() {
             continue;
         }
         bool read = false;
-        std::vector<std::string> why;
+        std::vector<platform::MessageBoxRequest> why;
         {
             HeldMessages held;
             read = product->ReadProductFile(path);
-            why = std::move(held.texts);
+            why = std::move(held.boxes);
         }
         if (read) {
             // A file that loads after all keeps its reader's words, each in its own box.
-            for (const std::string& text : why)
-                platform::ShowMessage(text);
+            HeldMessages::Show(why);
             m_poProdList.Add(std::move(product));
             ++m_nProducts;
         } else {
@@ -212,15 +217,14 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
         return;
     }
     bool read = false;
-    std::vector<std::string> why;
+    std::vector<platform::MessageBoxRequest> why;
     {
         HeldMessages held;
         read = protocol->ReadDevice(file.path, file.regular ? folder : -1, file.name);
-        why = std::move(held.texts);
+        why = std::move(held.boxes);
     }
     if (read) {
-        for (const std::string& text : why)
-            platform::ShowMessage(text);
+        HeldMessages::Show(why);
         m_poProList.AddTail(std::move(protocol));
         ++m_nProtocols;
     } else {
