@@ -6,7 +6,7 @@
 #   build-run/   the programs, optimised with debug information (make run); the benchmarks compile
 #                here too (make bench-compile), so CI needs no tree of its own for them
 #   build-bench/ the benchmarks, Release, for their figures (make bench)
-#   build-fuzz/  the libFuzzer fuzzers, clang, the core libraries only (make fuzz)
+#   build-fuzz/  the libFuzzer fuzzers, clang: the core libraries and the grid (make fuzz)
 # Only the test builds stop on a warning, so a newer compiler never stops the others.
 BUILD_DIR ?= build
 RUN_DIR ?= build-run

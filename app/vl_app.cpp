@@ -21,6 +21,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <system_error>
 
@@ -34,6 +35,69 @@ void ShowLoadError(const std::string& what, const fs::path& folder = {},
     platform::ShowMessage(
         "Error Loading " + what + ":  Invalid File or Settings may be Out of Range" +
         (reason.empty() ? std::string() : "\n" + folder.string() + ": " + reason));
+}
+
+// A definition file that cannot be loaded is told in one box: its reader's message, which says
+// why, goes below the "Error Loading" line instead of in boxes of its own.
+void ShowFileLoadError(const std::string& path,
+                       const std::vector<platform::MessageBoxRequest>& why) {
+    platform::ShowMessage("Error Loading " + path +
+                          ":  Invalid File or Settings may be Out of Range" +
+                          (why.empty() ? std::string() : "\n" + why.front().text));
+}
+
+// Holds back the plain boxes (an OK button alone) its readers show while it lives; questions
+// still go to the user.
+class HeldMessages : public platform::ForwardingUi {
+public:
+    HeldMessages() : ForwardingUi(platform::Ui()), previous_(platform::SetUi(this)) {}
+    ~HeldMessages() override { platform::SetUi(previous_); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    platform::MsgResult MessageBox(const platform::MessageBoxRequest& request) override {
+        if (request.buttons != platform::MsgButtons::Ok)
+            return Next().MessageBox(request);
+        boxes.push_back(request);
+        return platform::MsgResult::Ok;
+    }
+    // Shows the boxes held, as they came (for a file that loaded after all).
+    static void Show(const std::vector<platform::MessageBoxRequest>& boxes) {
+        for (const platform::MessageBoxRequest& box : boxes)
+            platform::Ui().MessageBox(box);
+    }
+
+    std::vector<platform::MessageBoxRequest> boxes;
+
+private:
+    platform::UiServices* previous_;
+};
+
+// A device is looked up by its name, and the first file that defines it is the one used: each
+// further file that defines it (not the same file under another name) is named in one box, so
+// that a protocol saved into My Protocols beside the shipped one is not edited in vain.
+void ReportUnusedProtocols(const CProList& protocols) {
+    struct NoCaseLess {
+        bool operator()(const std::string& a, const std::string& b) const {
+            return platform::LessNoCase(a, b);
+        }
+    };
+    std::map<std::string, const CProtocol*, NoCaseLess> used;
+    std::string lines;
+    for (const auto& protocol : protocols) {
+        const auto [first, added] = used.try_emplace(protocol->GetDisplayName(), protocol.get());
+        if (added)
+            continue;
+        std::error_code ec;
+        if (fs::equivalent(first->second->m_strPath, protocol->m_strPath, ec))
+            continue;
+        lines += "\n" + protocol->m_strPath + ":  " + first->first + " is read from " +
+                 first->second->m_strPath;
+    }
+    if (!lines.empty())
+        platform::ShowMessage("Protocol Files Not Used:  each defines a device that an earlier "
+                              "file defines" +
+                              lines);
 }
 
 // Every entry of `folder` named *.cfg, sorted as the regular files are listed: a folder, a FIFO
@@ -124,11 +188,20 @@ bool CVLApp::LoadProducts() {
                                   "*pProduct ).");
             continue;
         }
-        if (product->ReadProductFile(path)) {
+        bool read = false;
+        std::vector<platform::MessageBoxRequest> why;
+        {
+            HeldMessages held;
+            read = product->ReadProductFile(path);
+            why = std::move(held.boxes);
+        }
+        if (read) {
+            // A file that loads after all keeps its reader's words, each in its own box.
+            HeldMessages::Show(why);
             m_poProdList.Add(std::move(product));
             ++m_nProducts;
         } else {
-            ShowLoadError(path);
+            ShowFileLoadError(path, why);
         }
     }
     return true;
@@ -143,11 +216,19 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
             "Not enough memory to allocate new Protocol in Protocol List ( *pProtocol ).");
         return;
     }
-    if (protocol->ReadDevice(file.path, file.regular ? folder : -1, file.name)) {
+    bool read = false;
+    std::vector<platform::MessageBoxRequest> why;
+    {
+        HeldMessages held;
+        read = protocol->ReadDevice(file.path, file.regular ? folder : -1, file.name);
+        why = std::move(held.boxes);
+    }
+    if (read) {
+        HeldMessages::Show(why);
         m_poProList.AddTail(std::move(protocol));
         ++m_nProtocols;
     } else {
-        ShowLoadError(file.path);
+        ShowFileLoadError(file.path, why);
     }
 }
 
@@ -257,6 +338,7 @@ bool CVLApp::LoadDeviceDefinitions() {
             LoadProtocolFile(files[i], opened.Get());
         }
     }
+    ReportUnusedProtocols(m_poProList);
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -23,10 +25,20 @@ fs::path MakeInstallation() {
     for (int i = 0; i < 16; ++i)
         fs::copy_file(products / "Harnel16.cfg",
                       products / ("Z" + std::to_string(10 + i) + ".cfg"));
+    // Each copy a device of its own, as the files of a real installation are.
     const fs::path protocols = root / "PROTOCOL";
-    for (int i = 0; i < 493; ++i)
-        fs::copy_file(protocols / "LUMEN24.PCL",
-                      protocols / ("X" + std::to_string(1000 + i) + ".pcl"));
+    std::string text;
+    {
+        std::ifstream in(protocols / "LUMEN24.PCL", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t model = text.find("Model=Lumen 24");
+    for (int i = 0; i < 493; ++i) {
+        const std::string name = "X" + std::to_string(1000 + i);
+        std::string copy = text;
+        copy.replace(model, 14, "Model=" + name);
+        std::ofstream(protocols / (name + ".pcl"), std::ios::binary) << copy;
+    }
     return root;
 }
 

@@ -271,7 +271,15 @@ void CompileMain(CVLDoc& doc) {
         } else if (std::string reason;
                    WriteImageFile(imageFile, state.image.data(),
                                   static_cast<std::size_t>(state.imageLength), &reason)) {
-            PostCompileMessage(FormatCompileText("Writing %s.DAT", name.c_str()));
+            if (doc.GetPathName().empty()) {
+                // A script never saved has no folder of its own: the image went into the
+                // current one, which the line names.
+                std::error_code ec;
+                const std::filesystem::path shown = std::filesystem::absolute(imageFile, ec);
+                PostCompileMessage("Writing " + (ec ? imageFile : shown).string());
+            } else {
+                PostCompileMessage(FormatCompileText("Writing %s.DAT", name.c_str()));
+            }
         } else {
             // The run failed to store the image: it counts as an error, and what the unit
             // would get is not what the folder holds, so nothing is downloaded.

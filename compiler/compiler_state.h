@@ -106,6 +106,9 @@ struct CompilerState {
 
     // The last formatted diagnostic (at most kMaxMessageText characters).
     std::string messageText;
+    // Lines about a sequence the script does not hold are posted too: set while the lines of
+    // one event compiled alone go back to the caller that asked why it failed.
+    bool postUnlistedSequence = false;
 
     // The command message being built by the template evaluation; the parameter functions that
     // look at "the message so far" read it.

@@ -62,7 +62,7 @@ void SequenceLine(std::string line, std::int32_t colour, int kind, int event, in
     CompilerState& state = GetCompilerState();
     const int sequence = CurrentSequenceIndex(state);
     state.messageText = CutText(line);
-    if (sequence >= 0)
+    if (sequence >= 0 || state.postUnlistedSequence)
         PostCompileMessage(state.messageText, colour, kind, sequence, event, param);
 }
 

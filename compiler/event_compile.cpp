@@ -744,3 +744,72 @@ bool CompileSingleEvent(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEvnt& e
         CompileExternalEvent(doc, 0);
     return state.errorCount == 0;
 }
+
+namespace {
+
+// The lines of one compile, kept instead of shown.
+class CapturedLines : public CompileMessageSink {
+public:
+    void ClearMessages() override { lines.clear(); }
+    void AddMessage(const std::string& text, int kind, int, int, int,
+                    std::int32_t colour) override {
+        lines.push_back({text, colour, kind});
+    }
+    std::vector<CompileMessage> lines;
+};
+
+std::string TrimmedLine(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+} // namespace
+
+std::string SingleEventError(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEvnt& event,
+                             int eventIndex) {
+    CompilerState& state = GetCompilerState();
+    const ByteString compiled = event.m_bsCompiled;
+    const std::int32_t needsCompile = sequence.m_nNeedsCompile;
+    CompileMessageSink* const view = state.compileView;
+    CapturedLines captured;
+    state.compileView = &captured;
+    state.postUnlistedSequence = true;
+    state.document = &doc;
+    state.currentSequence = &sequence;
+    state.currentSequenceIndex = sequenceIndex;
+    state.currentEvent = &event;
+    state.currentEventIndex = eventIndex;
+    state.firmwareLimit = kDefaultFirmwareLimit;
+    state.errorCount = 0;
+    state.warningCount = 0;
+    state.missingLines.clear();
+    event.m_bsCompiled.clear();
+    if (CompilePortEvent(doc))
+        CompileInternalEvent(doc, 1);
+    else
+        CompileExternalEvent(doc, 1);
+    state.postUnlistedSequence = false;
+    state.compileView = view;
+    event.m_bsCompiled = compiled;
+    sequence.m_nNeedsCompile = needsCompile;
+
+    const std::string eventPrefix = FormatCompileText(
+        "Error: Sequence %s, Event %d: ", sequence.m_strName.c_str(), eventIndex + 1);
+    bool errorWithoutText = false;
+    for (const CompileMessage& line : captured.lines) {
+        if (line.colour != kColourRed || line.text.empty())
+            continue;
+        if (errorWithoutText || line.kind == kMsgParameter)
+            return TrimmedLine(line.text);
+        if (line.text.rfind(eventPrefix, 0) == 0) {
+            if (line.text.size() > eventPrefix.size())
+                return line.text.substr(eventPrefix.size());
+            errorWithoutText = true;
+            continue;
+        }
+        if (line.text.rfind("Error: ", 0) == 0)
+            return line.text.substr(7);
+        return line.text;
+    }
+    return {};
+}

@@ -7,6 +7,7 @@
 #include "compiler/param_functions.h"
 #include "script/byte_string.h"
 
+#include <string>
 #include <string_view>
 
 class CVLDoc;
@@ -39,3 +40,9 @@ ByteString EvaluateTemplateItem(CVLDoc& doc, std::string_view item);
 // true when no error was counted; the event's compiled bytes then hold its body.
 bool CompileSingleEvent(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEvnt& event,
                         int eventIndex);
+// Why the event does not compile alone: the first error the compile reports (without the
+// sequence and event it would name; an error that only counts, the first line below it), or
+// empty when it compiles. Nothing is posted to the compile view, and the event and its
+// sequence are left as they were.
+std::string SingleEventError(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEvnt& event,
+                             int eventIndex);

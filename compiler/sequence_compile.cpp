@@ -323,6 +323,8 @@ void CompileEventTime(CVLDoc& doc) {
     enum class Field { Minutes, Seconds, Frames };
     Field field = Field::Minutes;
     std::string collected, minutes, seconds, frames;
+    // A time with stray characters is one error, however many it holds.
+    bool stray = false;
     for (char c : text) {
         if (c >= '0' && c <= '9') {
             (field == Field::Minutes ? collected : field == Field::Seconds ? seconds : frames) += c;
@@ -336,7 +338,8 @@ void CompileEventTime(CVLDoc& doc) {
             field = Field::Frames;
         } else if (field == Field::Seconds && (c == ':' || c == '.')) {
             field = Field::Frames;
-        } else {
+        } else if (!stray) {
+            stray = true;
             ReportEventError(FormatCompileText("[%s] is not a valid time", text.c_str()));
         }
     }

@@ -447,6 +447,8 @@ bool RetrieveArchive(CVLDoc& doc) {
         }
         text.reset();
         rebuilt = doc.ReadScript(path);
+        // The reading is over: its status text goes before any box about the outcome.
+        platform::Ui().SetStatusText(std::string());
     }
     doc.FreeFileBuffer();
     if (!rebuilt) {

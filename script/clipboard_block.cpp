@@ -1,6 +1,7 @@
 #include "script/clipboard_block.h"
 
 #include "script/event.h"
+#include "script/writable_text.h"
 
 #include "platform/one_line_text.h"
 
@@ -47,6 +48,15 @@ bool BlockReader::Text(std::string& text) {
     return true;
 }
 
+bool BlockReader::RawText(std::string_view& text) {
+    std::uint8_t n = 0;
+    if (!Byte(n) || block_.size() - position_ < n)
+        return false;
+    text = std::string_view(reinterpret_cast<const char*>(block_.data() + position_), n);
+    position_ += n;
+    return true;
+}
+
 namespace {
 
 // The nine texts in record order, writable or not as the event is.
@@ -63,9 +73,20 @@ void WriteEventRecord(BlockWriter& out, const CEvnt& event) {
 }
 
 bool ReadEventRecord(BlockReader& in, CEvnt& event) {
-    for (std::string* text : Texts(event))
-        if (!in.Text(*text))
+    // Each text is checked while it is copied out of the block: a paste of many sequences reads
+    // hundreds of thousands of them.
+    static constexpr std::array<FileText, 8> kKinds = {
+        FileText::Label, FileText::Time, FileText::EventName, FileText::Data,
+        FileText::Data,  FileText::Data, FileText::LastData,  FileText::Comment};
+    if (!in.Text(event.m_strSkip))
+        return false;
+    const auto texts = Texts(event);
+    std::string_view raw;
+    for (std::size_t i = 0; i < kKinds.size(); ++i) {
+        if (!in.RawText(raw))
             return false;
+        AssignWritableText(kKinds[i], *texts[i + 1], raw);
+    }
     return true;
 }
 

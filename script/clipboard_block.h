@@ -39,6 +39,8 @@ public:
     bool Byte(std::uint8_t& value);
     bool Word(std::uint16_t& value);
     bool Text(std::string& text);
+    // The next text's bytes as the block holds them (no form applied), or false.
+    bool RawText(std::string_view& text);
     std::size_t Position() const { return position_; }
 
 private:
@@ -49,7 +51,8 @@ private:
 // The event record that both the sequences and the events format carry: the nine texts in grid
 // order (skip mark, Label, Time, Event, Data1-Data4, Comment).
 void WriteEventRecord(BlockWriter& out, const CEvnt& event);
-// Reads one record into `event` (all nine texts replaced); false when the block ends inside it.
+// Reads one record into `event` (all nine texts replaced, each in the form the script file
+// holds: a block may come from anywhere); false when the block ends inside it.
 bool ReadEventRecord(BlockReader& in, CEvnt& event);
 // Whether writing the event would cut one of its texts.
 bool EventRecordCutsText(const CEvnt& event);

@@ -43,8 +43,6 @@ EventsBlock ReadEventsBlock(std::span<const std::uint8_t> block) {
         auto event = std::make_unique<CEvnt>();
         if (!ReadEventRecord(in, *event))
             return result;
-        // Another program may have put any bytes there: the texts as the file holds them.
-        MakeEventWritable(*event);
         events.push_back(std::move(event));
     }
     result.events = std::move(events);

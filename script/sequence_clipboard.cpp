@@ -102,9 +102,6 @@ std::unique_ptr<CSeq> ReadSequence(BlockReader& in) {
         auto event = std::make_unique<CEvnt>();
         if (!ReadEventRecord(in, *event))
             return nullptr;
-        // Another program may have put any bytes there; the texts must be ones the file can
-        // hold. Each event is made so while its texts are at hand.
-        MakeEventWritable(*event);
         seq->m_poEventList.push_back(std::move(event));
     }
     MakeSequenceKeysWritable(*seq);

@@ -5,6 +5,8 @@
 #include "script/text_utils.h"
 #include "script/trigger.h"
 
+#include "platform/one_line_text.h"
+
 #include <array>
 #include <cstdint>
 
@@ -273,7 +275,59 @@ template <FileText kind> [[gnu::always_inline]] inline bool MakeWritable(std::st
     return closer && MakeTextWritable(kind, text);
 }
 
+// MakeWritable on a text while it is copied in: line breaks are among the characters looked at
+// (every kind's table holds them), so a text that passes needs no line-break pass either.
+template <FileText kind> bool AssignWritable(std::string& text, std::string_view source) {
+    constexpr std::uint16_t rules = Rules(kind);
+    const std::size_t size = source.size();
+    text.resize(size);
+    if (size == 0)
+        return false;
+    const char* const in = source.data();
+    char* const out = text.data();
+    bool closer = kFirstAttention<kind>[static_cast<unsigned char>(in[0])];
+    if (rules & kTrim) {
+        std::size_t last = size - 1;
+        if (rules & kTrailingBlanks)
+            while (last > 0 && in[last] == ' ')
+                --last;
+        closer |= IsWhite(in[last]);
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = in[i];
+        out[i] = c;
+        closer |= kAttention<kind>[static_cast<unsigned char>(c)];
+    }
+    if (!closer)
+        return false;
+    platform::MakeOneLine(text);
+    MakeTextWritable(kind, text);
+    return text != source;
+}
+
 } // namespace
+
+bool AssignWritableText(FileText kind, std::string& text, std::string_view source) {
+    switch (kind) {
+    case FileText::Label:
+        return AssignWritable<FileText::Label>(text, source);
+    case FileText::Time:
+        return AssignWritable<FileText::Time>(text, source);
+    case FileText::EventName:
+        return AssignWritable<FileText::EventName>(text, source);
+    case FileText::Data:
+        return AssignWritable<FileText::Data>(text, source);
+    case FileText::LastData:
+        return AssignWritable<FileText::LastData>(text, source);
+    case FileText::Comment:
+        return AssignWritable<FileText::Comment>(text, source);
+    default:
+        text.assign(source);
+        platform::MakeOneLine(text);
+        MakeTextWritable(kind, text);
+        return text != source;
+    }
+}
 
 bool IsWritableText(FileText kind, std::string_view text) {
     return FirstUnwritable(Rules(kind), text) == std::string_view::npos;

@@ -48,6 +48,12 @@ std::string UnwritableTextMessage(FileText kind, std::string_view text, const ch
 // a skip mark or a time gets a '_' in front). Answers whether anything changed.
 bool MakeTextWritable(FileText kind, std::string& text);
 
+// A text that comes in from elsewhere (a clipboard block) put into `text` in the form the file
+// holds: line breaks made blanks, then made writable. Each byte is checked as it is copied, so
+// a text that needs nothing (nearly every one) costs the copy alone. Answers whether the form
+// differs from `source`.
+bool AssignWritableText(FileText kind, std::string& text, std::string_view source);
+
 // Every text of an event, of a trigger, and of a sequence (its name, description, triggers
 // and events). Each answers whether anything changed.
 bool MakeEventWritable(CEvnt& event);

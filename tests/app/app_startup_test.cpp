@@ -25,11 +25,20 @@ protected:
     bool Start() { return app_.InitInstance(shell_); }
     // Fills a folder with `count` copies of a shipped protocol under new names.
     void CopyProtocols(const fs::path& folder, int count) {
-        const fs::path source = fs::path(VELMORA_SOURCE_DIR) / "data/PROTOCOL/LUMEN24.PCL";
+        // Each copy is a device of its own, as the files of a real installation are.
+        std::string text;
+        {
+            std::ifstream in(fs::path(VELMORA_SOURCE_DIR) / "data/PROTOCOL/LUMEN24.PCL",
+                             std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::size_t model = text.find("Model=Lumen 24");
         for (int i = 0; i < count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "X%04d.pcl", i);
-            fs::copy_file(source, folder / name);
+            std::string copy = text;
+            copy.replace(model, 14, "Model=" + folder.filename().string() + " " + name);
+            std::ofstream(folder / name, std::ios::binary) << copy;
         }
     }
 
@@ -83,14 +92,17 @@ TEST_F(AppStartup, BadProductFileIsToldAndSkipped) {
     const fs::path bad = install_.Root() / "PRODUCTS/Broken.cfg";
     std::ofstream(bad) << "[Product]\r\nName=\r\n";
     ASSERT_TRUE(Start());
-    // The product reader tells what is wrong with the file; start-up then names the file.
-    ASSERT_FALSE(ui_.boxes.empty());
+    // One box names the file, with what the product reader found wrong with it below.
+    ASSERT_EQ(ui_.boxes.size(), 1u) << ui_.Texts().back();
     EXPECT_EQ(ui_.boxes.back().text,
-              "Error Loading " + bad.string() + ":  Invalid File or Settings may be Out of Range");
+              "Error Loading " + bad.string() +
+                  ":  Invalid File or Settings may be Out of Range\n" + bad.string() +
+                  " is an invalid Product configuration file.  Version=x.xx missing");
     EXPECT_EQ(app_.m_nProducts, 4);
 }
 
-// A .pcl that is no file it can read is told with its path and reason, the others load.
+// A .pcl that is no file it can read is told with its path and reason in one box, the others
+// load.
 TEST_F(AppStartup, ProtocolEntriesThatCannotBeReadAreToldWithTheirReason) {
     const fs::path folder = install_.Root() / "PROTOCOL/Folder.pcl";
     fs::create_directory(folder);
@@ -104,10 +116,9 @@ TEST_F(AppStartup, ProtocolEntriesThatCannotBeReadAreToldWithTheirReason) {
     for (const auto& [path, reason] :
          {std::pair{folder, "Is a directory"}, std::pair{fifo, "Not a regular file"},
           std::pair{loop, "Too many levels of symbolic links"}}) {
-        expected.push_back("Could not open " + path.string() + " for reading: " + reason);
-        expected.push_back("Read Protocol:  Could not read file\n" + path.string());
         expected.push_back("Error Loading " + path.string() +
-                           ":  Invalid File or Settings may be Out of Range");
+                           ":  Invalid File or Settings may be Out of Range\nCould not open " +
+                           path.string() + " for reading: " + reason);
     }
     EXPECT_EQ(ui_.Texts(), expected);
     EXPECT_EQ(app_.m_nProtocols, 7);
@@ -143,6 +154,26 @@ TEST_F(AppStartup, LinkedAndLongProtocolsLoadAsAnyOther) {
     EXPECT_EQ(found->m_strBrevantType, "Lighting Console");
 }
 
+// Two files for one device: the first is used, and start-up names each one that is not in one
+// box (a link to the same file is no second file: LinkedAndLongProtocolsLoadAsAnyOther).
+TEST_F(AppStartup, ASecondFileForADeviceIsNamedAsNotUsed) {
+    const fs::path folder = install_.Root() / "PROTOCOL";
+    const fs::path mine = folder / "My Protocols";
+    fs::create_directories(mine);
+    fs::copy_file(folder / "LUMEN24.PCL", mine / "Lumen.pcl");
+    fs::copy_file(folder / "MIDIDESK.PCL", mine / "Desk.pcl");
+    ASSERT_TRUE(Start());
+    CProtocol* lumen = nullptr;
+    ASSERT_TRUE(app_.m_poProList.FindProtocol("Orvane_Lumen_24", lumen, false));
+    EXPECT_EQ(lumen->m_strPath, (folder / "LUMEN24.PCL").string());
+    EXPECT_EQ(ui_.Texts(),
+              std::vector<std::string>{
+                  "Protocol Files Not Used:  each defines a device that an earlier file defines\n" +
+                  (mine / "Desk.pcl").string() + ":  Tessaline_MIDI_Sound_Desk_8 is read from " +
+                  (folder / "MIDIDESK.PCL").string() + "\n" + (mine / "Lumen.pcl").string() +
+                  ":  Orvane_Lumen_24 is read from " + (folder / "LUMEN24.PCL").string()});
+}
+
 // A product file cut short (here after its second port) is told once at start-up, by name and
 // reason, instead of surfacing at each compile as ports without a protocol. A folder, a FIFO
 // (never waited for) or a link loop named *.cfg is told with the system's reason.
@@ -161,20 +192,19 @@ TEST_F(AppStartup, CutAndSpecialProductFilesAreToldWithTheirReason) {
     fs::create_symlink("Loop.cfg", folder / "Loop.cfg");
 
     ASSERT_TRUE(Start());
-    const std::string loadError = ":  Invalid File or Settings may be Out of Range";
+    const std::string loadError = ":  Invalid File or Settings may be Out of Range\n";
     const auto opening = [](const fs::path& path, const char* reason) {
         return "Read Product:  Could not open " + path.string() + " for reading: " + reason;
     };
     const std::vector<std::string> expected = {
-        opening(folder / "Folder.cfg", "Is a directory"),
-        "Error Loading " + (folder / "Folder.cfg").string() + loadError,
-        "Read Product:  " + cut.string() +
+        "Error Loading " + (folder / "Folder.cfg").string() + loadError +
+            opening(folder / "Folder.cfg", "Is a directory"),
+        "Error Loading " + cut.string() + loadError + "Read Product:  " + cut.string() +
             " is cut short: its counts call for [Events] Event40, which the file does not have",
-        "Error Loading " + cut.string() + loadError,
-        opening(folder / "Loop.cfg", "Too many levels of symbolic links"),
-        "Error Loading " + (folder / "Loop.cfg").string() + loadError,
-        opening(folder / "Pipe.cfg", "Not a regular file"),
-        "Error Loading " + (folder / "Pipe.cfg").string() + loadError,
+        "Error Loading " + (folder / "Loop.cfg").string() + loadError +
+            opening(folder / "Loop.cfg", "Too many levels of symbolic links"),
+        "Error Loading " + (folder / "Pipe.cfg").string() + loadError +
+            opening(folder / "Pipe.cfg", "Not a regular file"),
     };
     EXPECT_EQ(ui_.Texts(), expected);
     EXPECT_EQ(app_.m_nProducts, 3);
@@ -262,21 +292,16 @@ TEST_F(AppStartup, HugeDefinitionFilesAreRefusedByTheirSize) {
     ASSERT_TRUE(Start());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     const std::string tooLarge = "File too large (1073741824 bytes; ";
-    const std::string loadError = ":  Invalid File or Settings may be Out of Range";
-    const auto protocolLines = [&](const fs::path& path) {
-        return std::vector<std::string>{"Could not open " + path.string() +
-                                            " for reading: " + tooLarge +
-                                            "a protocol file is read up to 16777216 bytes)",
-                                        "Read Protocol:  Could not read file\n" + path.string(),
-                                        "Error Loading " + path.string() + loadError};
-    };
-    std::vector<std::string> expected = {"Read Product:  Could not open " + product.string() +
-                                             " for reading: " + tooLarge +
-                                             "a product file is read up to 16777216 bytes)",
-                                         "Error Loading " + product.string() + loadError};
+    const std::string loadError = ":  Invalid File or Settings may be Out of Range\n";
+    // One box for each file: its name, and below it the reason.
+    std::vector<std::string> expected = {"Error Loading " + product.string() + loadError +
+                                         "Read Product:  Could not open " + product.string() +
+                                         " for reading: " + tooLarge +
+                                         "a product file is read up to 16777216 bytes)"};
     for (const fs::path& path : {protocol, mine})
-        for (const std::string& line : protocolLines(path))
-            expected.push_back(line);
+        expected.push_back("Error Loading " + path.string() + loadError + "Could not open " +
+                           path.string() + " for reading: " + tooLarge +
+                           "a protocol file is read up to 16777216 bytes)");
     EXPECT_EQ(ui_.Texts(), expected);
     EXPECT_EQ(app_.m_nProducts, 4);
     EXPECT_EQ(app_.m_nProtocols, 7);

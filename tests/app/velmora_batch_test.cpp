@@ -1,9 +1,11 @@
 // The real velmora program in batch mode, against the controller emulator.
 #include "app/vl_app.h"
 #include "link/script_transfer.h"
+#include "script/product.h"
 #include "tests/app/batch_run.h"
 #include "tests/support/as_user.h"
 #include "tests/support/controller_emulator.h"
+#include "tests/support/dos_listing.h"
 
 #include <filesystem>
 #include <fstream>
@@ -216,6 +218,28 @@ TEST_F(VelmoraBatch, AnImageLinkThatCannotBeWrittenNamesTheFolderBehindIt) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(Slurp(dir_ / "theirs/Fountain.DAT"), "old image");
+// A DOS listing whose labels the script file cannot hold as they stand ("1End", "*Done") is
+// imported with its jumps following the renamed labels: it compiles as the listing meant.
+TEST_F(VelmoraBatch, AnImportedListingWithRenamedLabelsCompiles) {
+    WriteProfile("");
+    CProduct harnel4;
+    ASSERT_TRUE(
+        harnel4.ReadProductFile(std::string(VELMORA_SOURCE_DIR) + "/data/PRODUCTS/Harnel4.cfg"));
+    testing_support::DosListing listing(harnel4);
+    testing_support::DosSequencePage page;
+    page.name = "Jumps";
+    page.events = {
+        testing_support::DosEventLine("", "00:00.00", "Goto", "1End"),
+        testing_support::DosEventLine("", "00:00.01", "IfOn", "Input1", "1end"),
+        testing_support::DosEventLine("", "00:00.02", "IfVarEQ", "Var1", "5", "*Done"),
+        testing_support::DosEventLine("*Done", "00:00.03", "Nop"),
+        testing_support::DosEventLine("1End", "00:01.00", "Nop"),
+    };
+    listing.AddPage(page);
+    std::ofstream(dir_ / "old.ksx", std::ios::binary) << listing.Text();
+    const RunResult run = Velmora("-c old.ksx");
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("compiled with 0 Error(s)"), std::string::npos) << run.out;
 }
 
 TEST_F(VelmoraBatch, HelpAndBadArguments) {

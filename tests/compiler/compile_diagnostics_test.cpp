@@ -423,6 +423,18 @@ TEST_F(CompileTest, DuplicateNamesAreCheckedOnlyWithMaximumDetection) {
     EXPECT_NE(view_.Find("Warning: input [Input1]:  Input 2 has the same name."), nullptr);
 }
 
+// A time that holds a name (a row read back with its event name as the label) is one error,
+// not one per character that no time holds.
+TEST_F(CompileTest, TimeWithStrayCharactersIsOneError) {
+    AddEvent(AddSequence("Main"), "Pump_Main", "Nop");
+    Compile();
+    int told = 0;
+    for (const std::string& text : view_.Texts())
+        told += text.find("[Pump_Main] is not a valid time") != std::string::npos;
+    EXPECT_EQ(told, 1) << testing::PrintToString(view_.Texts());
+    EXPECT_EQ(GetCompilerState().errorCount, 1u);
+}
+
 TEST_F(CompileTest, SharedScsiAddressIsReportedFromBothSides) {
     AddEvent(AddSequence("Main"), "00:00.00", "Nop");
     for (int i : {3, 4}) {

@@ -83,9 +83,16 @@ TEST_F(DriverTest, ImageFileGoesBesideTheScriptOrIntoTheCurrentFolder) {
     CVLDoc untitled(app_.App());
     ASSERT_TRUE(untitled.InitNewScript("Harnel4"));
     untitled.SetTitle("Untitled.ksf");
+    RecordingCompileView untitledView;
+    untitled.AddView(&untitledView);
     compiler::CompileMain(untitled);
+    untitled.RemoveView(&untitledView);
     fs::current_path(saved);
     EXPECT_TRUE(fs::exists(folder_.Path() / "cwd" / "Untitled.DAT"));
+    // A script never saved has no folder of its own: the line says where its image went.
+    EXPECT_NE(untitledView.Find("Writing " + (folder_.Path() / "cwd" / "Untitled.DAT").string()),
+              nullptr)
+        << testing::PrintToString(untitledView.Texts());
     // No temporary files are left behind.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_.Path() / "cwd"))

@@ -906,6 +906,49 @@ TEST_F(DosImportTest, EventTextsTakeTheFormTheScriptHolds) {
     }
 }
 
+// A label the script cannot hold is renamed, and the jumps that name it (the parameters the
+// events protocol takes as labels) are renamed with it; other parameters keep their text.
+TEST_F(DosImportTest, JumpsFollowTheLabelTheyName) {
+    const struct {
+        const char* event;
+        const char* data1;
+        const char* data2;
+        const char* data3;
+        const char* importedEvent;
+        const char* keptData1;
+        const char* keptData2;
+        const char* keptData3;
+    } cases[] = {
+        {"Goto", "1End", "", "", "Goto", "_1End", "", ""},
+        {"IfOn", "Input1", "1end", "", "IfOn", "Input1", "_1End", ""},
+        {"IfVarEQ", "Var1", "5", "*Done", "IfVarEQ", "Var1", "5", "_*Done"},
+        {"SetVar", "Var1", "1End", "", "SetVarEQ", "Var1", "1End", ""},
+        {"Nop", "", "", "", "Nop", "", "", ""},
+        {"Nop", "", "", "", "Nop", "", "", ""},
+    };
+    const char* labels[] = {"", "", "", "", "*Done", "1End"};
+    DosListing listing(Product("Harnel4"));
+    DosSequencePage page;
+    page.name = "Jumps";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        page.events.push_back(DosEventLine(labels[i], "00:00.0" + std::to_string(i), cases[i].event,
+                                           cases[i].data1, cases[i].data2, cases[i].data3));
+    listing.AddPage(page);
+    ASSERT_TRUE(Import(listing.Text()));
+    ASSERT_EQ(doc->m_poSeqList.size(), 1u);
+    const CEvntList& events = doc->m_poSeqList[0]->m_poEventList;
+    ASSERT_EQ(events.size(), std::size(cases));
+    EXPECT_EQ(events[4]->m_strLabel, "_*Done");
+    EXPECT_EQ(events[5]->m_strLabel, "_1End");
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(cases[i].event);
+        EXPECT_EQ(events[i]->m_strEvent, cases[i].importedEvent);
+        EXPECT_EQ(events[i]->m_strData1, cases[i].keptData1);
+        EXPECT_EQ(events[i]->m_strData2, cases[i].keptData2);
+        EXPECT_EQ(events[i]->m_strData3, cases[i].keptData3);
+    }
+}
+
 TEST_F(DosImportTest, OpeningAListingImportsItUnderAKsfName) {
     char folder[] = "/tmp/velmora-dos-open-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

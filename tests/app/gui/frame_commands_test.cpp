@@ -502,7 +502,7 @@ TEST_F(ImageRetrieval, UploadDatFromUnitFillsTheNewImageView) {
 namespace {
 
 // "Upload Script from Unit": once the script is back under its own name every window's title
-// carries that name, and the status bar leaves its reading text.
+// carries that name, and the status bar leaves its reading text once the reading is over.
 // Its own suite: it waits on a controller in real time.
 using ScriptUpload = FrameCommands;
 
@@ -519,15 +519,19 @@ TEST_F(ScriptUpload, EveryTitleFollowsTheRetrievedName) {
     ASSERT_TRUE(emulator.Start());
     Start(emulator.SlavePath(), "SerialPort=0\nSerialTimeout=1000\n");
     QString told;
-    guitest::WhenModal([&told](QDialog& dialog) {
+    QString statusWhileTold;
+    guitest::WhenModal([&](QDialog& dialog) {
         guitest::Click(dialog, 1);
-        guitest::WhenModal([&told](QDialog& box) {
+        guitest::WhenModal([&](QDialog& box) {
             told = qobject_cast<QMessageBox*>(&box) ? static_cast<QMessageBox&>(box).text() : "";
+            statusWhileTold = window->StatusBar()->GetPaneText(0);
             box.accept();
         });
     });
     EXPECT_TRUE(window->RouteCommand(kUploadScript));
     EXPECT_EQ(told, QStringLiteral("Retrieval Successful"));
+    // The reading was over before the outcome was told.
+    EXPECT_EQ(statusWhileTold, QStringLiteral("Ready"));
     CVLDoc* doc = app.ActiveScript();
     ASSERT_NE(doc, nullptr);
     const std::string name = doc->GetScriptName();

@@ -140,8 +140,35 @@ TEST(RtwizKeyTable, ShippedTableCompilesForEveryProduct) {
     }
     EXPECT_GE(assigned, 4 * 40);
     EXPECT_EQ(table.At('Q').event, "On");
-    EXPECT_EQ(table.At('Q').data[0], "Output1");
-    EXPECT_EQ(table.At('Q').comment, "Output 1 on");
+    EXPECT_EQ(table.At('Q').data[0], "Output5");
+    EXPECT_EQ(table.At('Q').comment, "Output 5 on");
+}
+
+// The shipped table goes with the shipped example show, which names some of its outputs and
+// flags: every key's event compiles alone on it, as "Send Events" compiles it.
+TEST(RtwizKeyTable, ShippedTableCompilesOnTheExampleShow) {
+    KeyTable table;
+    ASSERT_TRUE(
+        rtwiz::LoadKeyTable(std::filesystem::path(VELMORA_SOURCE_DIR) / "data/rtwiz.cfg", table));
+    testing_support::ScriptedUi ui;
+    testing_support::AppFixture app;
+    CVLDoc doc(app.App());
+    ASSERT_TRUE(doc.OnOpenDocument(std::string(VELMORA_SOURCE_DIR) + "/data/SCRIPTS/Fountain.ksf"));
+    CSeq dummy("dummy", 1);
+    for (int code = 0x21; code <= 0x7F; ++code) {
+        const KeyAssignment& key = table.At(code);
+        if (key.event.empty())
+            continue;
+        CEvnt event;
+        event.m_strEvent = key.event;
+        event.m_strData1 = key.data[0];
+        event.m_strData2 = key.data[1];
+        event.m_strData3 = key.data[2];
+        event.m_strData4 = key.data[3];
+        EXPECT_TRUE(CompileSingleEvent(doc, dummy, 0, event, 0))
+            << char(code) << ": " << SingleEventError(doc, dummy, 0, event, 0);
+    }
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "views/sequences/live/real_time_wizard.h"
 
+#include "compiler/event_compile.h"
 #include "controls/dialogkit/dialog_kit.h"
 #include "controls/toolbox/grid_list.h"
 #include "link/live_commands.h"
@@ -369,10 +370,12 @@ void CDRTWiz::SendOneKeyEvent(int character, const rtwiz::KeyAssignment& key) {
             if (!data.empty())
                 words += " " + data;
         }
+        // The first error tells what to change in the key table or the script.
+        const std::string error = SingleEventError(Document(), dummy, -1, event, -1);
         sendStatus_->setText(ToQString("Could not download this event.  It compiled with "
                                        "errors!  (Key " +
                                        std::string(1, static_cast<char>(character)) + ": " + words +
-                                       ")"));
+                                       ")" + (error.empty() ? std::string() : "\n" + error)));
         break;
     }
     case showlink::LiveEventResult::LineFailed:
