@@ -218,6 +218,8 @@ TEST_F(VelmoraBatch, AnImageLinkThatCannotBeWrittenNamesTheFolderBehindIt) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(Slurp(dir_ / "theirs/Fountain.DAT"), "old image");
+}
+
 // A DOS listing whose labels the script file cannot hold as they stand ("1End", "*Done") is
 // imported with its jumps following the renamed labels: it compiles as the listing meant.
 TEST_F(VelmoraBatch, AnImportedListingWithRenamedLabelsCompiles) {
