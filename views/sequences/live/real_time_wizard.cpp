@@ -10,6 +10,7 @@
 #include "script/vl_doc.h"
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
+#include "views/sequences/core/event_edits.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -435,8 +436,7 @@ void CDRTWiz::CreateRTWizSequence() {
                                   "File Construction...");
         }
     }
-    doc.SetModifiedFlag();
-    seq->m_nNeedsCompile = 1;
+    eventedits::Changed(doc, *seq, hints::EventsChanged::kList);
     hints::SendRepaint(doc);
 }
 
