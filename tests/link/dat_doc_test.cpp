@@ -7,6 +7,7 @@
 #include "tests/link/link_fixtures.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fast_waits.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -163,15 +164,12 @@ TEST(DatDoc, AFailedSaveKeepsTheOldFile) {
     const std::vector<std::uint8_t> image = ValidImage(3000);
     doc.LoadImage(image.data(), image.size());
 
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto* const previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = previous;
-    limited.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved = doc.OnSaveDocument(path.string());
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved = false;
+    {
+        testing_support::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Set());
+        saved = doc.OnSaveDocument(path.string());
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(path), old);

@@ -1,6 +1,7 @@
 #include "platform/replace_file.h"
 
 #include "tests/support/as_user.h"
+#include "tests/support/file_size_limit.h"
 
 #include <algorithm>
 #include <csignal>
@@ -142,15 +143,12 @@ TEST(ReplaceFile, AFileWithOtherNamesStaysOneFile) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Other.DAT", "Show.DAT"}));
 
     // The file-size limit stops the write part way, for the super-user too.
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto* const previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = previous;
-    limited.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const platform::SaveOutcome saved = platform::SaveFile(other.string(), std::string(3000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    platform::SaveOutcome saved;
+    {
+        testing_support::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Set());
+        saved = platform::SaveFile(other.string(), std::string(3000, 'x'));
+    }
     EXPECT_EQ(saved.result, platform::ReplaceResult::WriteFailed);
     EXPECT_EQ(saved.reason, "File too large");
     EXPECT_EQ(Read(file), "short");
