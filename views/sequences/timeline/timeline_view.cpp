@@ -397,7 +397,8 @@ void CVwTimeline::FollowEventTexts(std::span<const int> events) {
         canvas_->update(around);
     } else if (!dirty.empty()) {
         QRegion region;
-        region.setRects(dirty.data(), static_cast<int>(dirty.size()));
+        for (const QRect& rect : dirty)
+            region += rect;
         canvas_->update(region);
     }
     UpdateExtent();
