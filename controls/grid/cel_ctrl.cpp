@@ -1500,8 +1500,24 @@ void CELCtrl::ApplySelectionForUpdate() {
     }
 }
 
+namespace {
+
+bool SameBlocks(const std::vector<CELBlockList::Block>& a,
+                const std::vector<CELBlockList::Block>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.startColumn == y.startColumn && x.startRow == y.startRow &&
+               x.endColumn == y.endColumn && x.endRow == y.endRow && x.left == y.left &&
+               x.right == y.right && x.top == y.top && x.bottom == y.bottom && x.state == y.state;
+    });
+}
+
+} // namespace
+
 void CELCtrl::Update() {
     CELGridInfo& s = *info_;
+    const std::vector<CELBlockList::Block> blocksBefore = s.blocks.Blocks();
+    const bool openBefore = s.blocks.IsOpen();
+    const int modeBefore = s.blocks.mode;
     if (!s.blockSelection || editing_) {
         s.currentColumn = s.targetColumn;
         s.currentRow = s.targetRow;
@@ -1555,11 +1571,36 @@ void CELCtrl::Update() {
             ->NotifyViewMoved(s.currentColumn, s.currentRow, cell);
     }
     if (cellArea_) {
-        cellArea_->RedrawChanged();
-        if (painting_) {
-            sideHeading_->update();
-            if (leftChanged)
-                topHeading_->update();
+        const bool blocksChanged = openBefore != s.blocks.IsOpen() || modeBefore != s.blocks.mode ||
+                                   !SameBlocks(blocksBefore, s.blocks.Blocks());
+        if ((columnChanged || rowChanged || blocksChanged) && !leftChanged && !topChanged) {
+            // The view stayed: the cells the active cell left and reached are drawn again, the
+            // blocks as they were and as they are, and the moved rows in the side heading.
+            cellArea_->RedrawCell(pc, pr);
+            cellArea_->RedrawCell(s.currentColumn, s.currentRow);
+            if (blocksChanged) {
+                for (const CELBlockList::Block& block : blocksBefore)
+                    cellArea_->RedrawRange(block.left, block.top, block.right, block.bottom);
+                int l, t, r, b;
+                if (s.blocks.WholeExtent(l, t, r, b) == 0)
+                    cellArea_->RedrawRange(l, t, r, b);
+            }
+            if (painting_ && rowChanged) {
+                for (const int row : {pr, s.currentRow}) {
+                    int c = 0, r = row;
+                    QRect rect;
+                    if (row >= 0 && row < s.rowCount && GetCellRect(c, r, rect) == 0)
+                        sideHeading_->update(0, rect.top() - 1, sideHeading_->width(),
+                                             rect.height() + 2);
+                }
+            }
+        } else {
+            cellArea_->RedrawChanged();
+            if (painting_) {
+                sideHeading_->update();
+                if (leftChanged)
+                    topHeading_->update();
+            }
         }
         vScroll_->UpdateRange();
         hScroll_->UpdateRange();
@@ -1729,8 +1770,8 @@ int CELCtrl::FinishEdit(std::string text, bool cancelled, bool continueEdit, int
                 if (StartEdit(nextColumn, nextRow, 0) == 0)
                     return 1; // editing goes on in the next cell
             } else {
+                // The move draws the cells it concerns (or all of them when the view scrolls).
                 MoveActiveCell(nextColumn, nextRow);
-                RepaintAll();
             }
         }
     }

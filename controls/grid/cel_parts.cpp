@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 using namespace grid_colours;
 
@@ -105,12 +107,12 @@ CELGrid::CELGrid(CELCtrl* grid) : QWidget(grid), grid_(grid) {
     setObjectName("cellArea");
 }
 
-void CELGrid::paintEvent(QPaintEvent* /*event*/) {
+void CELGrid::paintEvent(QPaintEvent* event) {
     if (!grid_->IsPaintingEnabled())
         return;
     QPainter p(this);
     if (frozen_.isNull()) {
-        DrawCells(p);
+        DrawCells(p, event->region());
         return;
     }
     p.drawPixmap(0, 0, frozen_);
@@ -145,7 +147,7 @@ void CELGrid::EndSizing() {
     update();
 }
 
-void CELGrid::DrawCells(QPainter& p) {
+void CELGrid::DrawCells(QPainter& p, const QRegion& exposed) {
     CELGridInfo& s = grid_->Info();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(s.defaultFont ? *s.defaultFont : grid_->font());
@@ -177,7 +179,8 @@ void CELGrid::DrawCells(QPainter& p) {
             if (w == 0)
                 continue;
             const QRect rect(x, y, w, h);
-            if (p.hasClipping() ? p.clipBoundingRect().intersects(rect) : true) {
+            if (exposed.intersects(rect) &&
+                (p.hasClipping() ? p.clipBoundingRect().intersects(rect) : true)) {
                 grid_->FetchCell(c, r, cell);
                 CELCellType* type = grid_->GetCellTypeByNumber(cell.GetCellType());
                 const bool current = c == s.currentColumn && r == s.currentRow;
@@ -235,12 +238,35 @@ void CELGrid::RedrawChanged() {
         update();
 }
 
-void CELGrid::RedrawCell(int /*column*/, int /*row*/) {
-    RedrawChanged();
+void CELGrid::RedrawCell(int column, int row) {
+    RedrawRange(column, row, column, row);
 }
 
-void CELGrid::RedrawRange(int, int, int, int) {
-    RedrawChanged();
+void CELGrid::RedrawRange(int firstColumn, int firstRow, int lastColumn, int lastRow) {
+    if (!grid_->IsPaintingEnabled())
+        return;
+    const CELGridInfo& s = grid_->Info();
+    if (firstColumn > lastColumn)
+        std::swap(firstColumn, lastColumn);
+    if (firstRow > lastRow)
+        std::swap(firstRow, lastRow);
+    if (firstColumn < 0 || firstRow < 0 || lastColumn >= s.columnCount || lastRow >= s.rowCount) {
+        update();
+        return;
+    }
+    // The cells' own rectangles (a join widens them), a pixel more around for the lines that
+    // mark locked rows and columns; an overflowing text reaches the cells to its right.
+    int c = firstColumn, r = firstRow;
+    QRect first, last;
+    grid_->GetCellRect(c, r, first);
+    c = lastColumn;
+    r = lastRow;
+    grid_->GetCellRect(c, r, last);
+    QRect area = first.united(last).adjusted(-1, -1, 1, 1);
+    if (s.textOverflow)
+        area.setRight(width());
+    if (area.isValid())
+        update(area);
 }
 
 void CELGrid::mousePressEvent(QMouseEvent* event) {
@@ -497,16 +523,30 @@ void CELGrid::keyReleaseEvent(QKeyEvent* event) {
 void CELGrid::focusInEvent(QFocusEvent* event) {
     typeOwnsDrag_ = false;
     hasFocus_ = true;
-    QWidget::focusInEvent(event);
+    // Not the base's handler: it draws the whole area again, where only the focus frame shows
+    // the focus.
+    event->accept();
     grid_->NotifyFocusGained(1);
-    update();
+    RedrawFocusFrame();
 }
 
 void CELGrid::focusOutEvent(QFocusEvent* event) {
     hasFocus_ = false;
-    QWidget::focusOutEvent(event);
-    update();
+    event->accept();
+    RedrawFocusFrame();
     grid_->NotifyFocusLost(1);
+}
+
+void CELGrid::RedrawFocusFrame() {
+    // The focus shows only in the frame drawn inside the active cell.
+    if (!focusRect_.isValid()) {
+        update();
+        return;
+    }
+    update(focusRect_.adjusted(-1, -1, 1, 1));
+    const CELGridInfo& s = grid_->Info();
+    if (s.currentColumn >= 0 && s.currentRow >= 0)
+        RedrawCell(s.currentColumn, s.currentRow);
 }
 
 bool CELGrid::event(QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -21,10 +22,12 @@ class CELGrid : public QWidget {
     Q_OBJECT
 public:
     explicit CELGrid(CELCtrl* grid);
-    // One paint pass over every visible cell.
-    void DrawCells(QPainter& painter);
+    // One paint pass over the visible cells; those outside `exposed` are left as they are.
+    void DrawCells(QPainter& painter, const QRegion& exposed);
     void RedrawChanged();
     void RedrawCell(int column, int row);
+    // Only the cells of the range are drawn again (the whole area for a heading or a cell
+    // outside the grid).
     void RedrawRange(int firstColumn, int firstRow, int lastColumn, int lastRow);
     bool HasFocusFlag() const { return hasFocus_; }
     // The rectangle the focus frame was last drawn at.
@@ -53,6 +56,7 @@ protected:
 
 private:
     void DragStep(const QPoint& point);
+    void RedrawFocusFrame();
     CELCtrl* grid_;
     bool captured_ = false;
     bool typeOwnsDrag_ = false;

@@ -12,9 +12,12 @@
 #include "views/sequences/timeline/timeline_view.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -305,6 +308,48 @@ TEST_F(EventWindowsTest, ARefusedTextStaysInItsCellEditor) {
             Key(*window, Qt::Key_Escape);
             EXPECT_FALSE(window->Cel().IsEditing()) << what;
         }
+}
+
+// Paints the watched widgets receive, each as the region it drew.
+struct PaintLog : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    std::map<QObject*, QRegion> painted;
+};
+
+// Until the windows have drawn what they owe.
+void Settle() {
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::processEvents();
+}
+
+TEST_F(EventWindowsTest, ATypedTimeDrawsOnlyItsRowInEveryGrid) {
+    QApplication::setActiveWindow(first);
+    first->Cel().CellArea()->setFocus();
+    first->Cel().MoveActiveCell(2, 1);
+    Settle();
+    PaintLog log;
+    for (CEvntView* view : Grids())
+        view->Cel().CellArea()->installEventFilter(&log);
+    Type(*first, 2, 1, "00:02.00"); // stays between its neighbours: the rows keep their events
+    Settle();
+    ASSERT_EQ(Event(1).m_strTime, "00:02.00");
+    for (CEvntView* view : Grids()) {
+        int column = 0, row = 1;
+        QRect cell;
+        ASSERT_EQ(view->Cel().GetCellRect(column, row, cell), 0);
+        const QRect band(0, cell.top() - 1, view->Cel().CellArea()->width(), cell.height() + 2);
+        const QRegion& painted = log.painted[view->Cel().CellArea()];
+        // The new time shows, and nothing beyond its row is drawn again.
+        EXPECT_FALSE(painted.isEmpty()) << view->ViewClassName();
+        EXPECT_TRUE(band.contains(painted.boundingRect()))
+            << view->ViewClassName() << " drew " << painted.boundingRect().height()
+            << " pixels high";
+        view->Cel().CellArea()->removeEventFilter(&log);
+    }
 }
 
 } // namespace

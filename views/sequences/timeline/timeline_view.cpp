@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -100,8 +101,13 @@ void PaintTimeline(QPainter& painter, const CEventBoxList& boxes,
                              kLabelBlue);
     }
     const TimelineRect paint{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    // A group's head draws its connector from the axis, which may cross the area on its own.
+    const auto connectorCrosses = [&paint](const CEventBoxOb& box) {
+        const int y = box.m_rcBox.top + 7;
+        return box.m_bGroupHead && y >= paint.top && y < paint.bottom;
+    };
     for (const CEventBoxOb& box : boxes.Boxes())
-        if (box.m_bGroupHead || box.m_rcBox.Overlaps(paint))
+        if (connectorCrosses(box) || box.m_rcBox.Overlaps(paint))
             DrawBox(painter, box, x0);
     if (hover) {
         const TimelineRect& r = hover->GetRect();
@@ -119,6 +125,9 @@ TimelineCanvas::TimelineCanvas(CVwTimeline& view) : view_(view) {
     setMouseTracking(true); // "Move Event" follows the mouse without a button
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // What it shows at a point does not depend on its size: a grown or shrunk picture (a box
+    // moved to another band) draws only what came into view.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void TimelineCanvas::paintEvent(QPaintEvent* event) {
@@ -362,12 +371,19 @@ void CVwTimeline::FollowEventTexts(std::span<const int> events) {
     for (std::size_t i = 0; i < boxes_.size(); ++i)
         heads[i] = boxes_[i].m_bGroupHead;
     boxes_.LayOut(settings_);
-    // One rectangle around them: a region of a few thousand boxes (a stack that moved up a
-    // row) costs far more to build than to paint.
-    QRect dirty;
-    const auto add = [&dirty](const TimelineRect& r) {
-        dirty |= ToQRect(r);
-        dirty |= QRect(5, r.top + 7, std::max(0, r.left - 5), 1); // the connector strip
+    // Only what shows in the pane is drawn again: the rectangles a moved box left and took and
+    // their connector strips, each on its own while they are few; around them all when many
+    // are in view (a region of many rectangles costs more to build than to paint).
+    const QRect visible(-canvas_->pos(), scroll_->viewport()->size());
+    std::vector<QRect> dirty;
+    QRect around;
+    const auto add = [&](const TimelineRect& r) {
+        for (const QRect& part :
+             {ToQRect(r), QRect(5, r.top + 7, std::max(0, r.left - 5), 1)}) // connector strip
+            if (const QRect shown = part & visible; !shown.isEmpty()) {
+                dirty.push_back(shown);
+                around |= shown;
+            }
     };
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         const CEventBoxOb& box = boxes_[i];
@@ -376,7 +392,15 @@ void CVwTimeline::FollowEventTexts(std::span<const int> events) {
         add(before[i]);
         add(box.m_rcBox);
     }
-    canvas_->update(dirty);
+    constexpr std::size_t kFewRects = 32;
+    if (dirty.size() > kFewRects) {
+        canvas_->update(around);
+    } else if (!dirty.empty()) {
+        QRegion region;
+        for (const QRect& rect : dirty)
+            region += rect;
+        canvas_->update(region);
+    }
     UpdateExtent();
 }
 
