@@ -12,8 +12,11 @@
 #include "views/sequences/timeline/timeline_view.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -349,6 +352,70 @@ TEST_F(EventWindowsTest, ATypedTimeDrawsOnlyItsRowInEveryGrid) {
             << view->ViewClassName() << " drew " << painted.boundingRect().height()
             << " pixels high";
         view->Cel().CellArea()->removeEventFilter(&log);
+    }
+}
+
+// What a window shows after an edit drawn in part is what a whole paint draws: no cell, focus
+// frame, selection or box is left as it was.
+TEST_F(EventWindowsTest, WhatIsShownAfterEachEditIsWhatAWholePaintDraws) {
+    const auto shownMatchesWhole = [](QWidget& widget) {
+        QImage screen = widget.window()->screen()->grabWindow(widget.window()->winId()).toImage();
+        screen = screen.copy(QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size()));
+        return screen.convertToFormat(QImage::Format_RGB32) ==
+               widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QWidget& pane = *line->findChild<QScrollArea*>()->viewport();
+    const auto check = [&](const char* step) {
+        Settle();
+        for (CEvntView* view : Grids())
+            EXPECT_TRUE(shownMatchesWhole(*view->Cel().CellArea()))
+                << step << " in " << view->ViewClassName();
+        EXPECT_TRUE(shownMatchesWhole(pane)) << step << " on the timeline";
+    };
+    QApplication::setActiveWindow(first);
+    first->Cel().CellArea()->setFocus();
+    check("start");
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"a time typed", [&] { Type(*first, 2, 1, "00:02.00"); }},
+        {"down", [&] { Key(*first, Qt::Key_Down); }},
+        {"a block stretched",
+         [&] {
+             QTest::keyClick(KeyTarget(*first), Qt::Key_Down, Qt::ShiftModifier);
+             QTest::keyClick(KeyTarget(*first), Qt::Key_Right, Qt::ShiftModifier);
+         }},
+        {"up", [&] { Key(*first, Qt::Key_Up); }},
+        {"a label typed in the timeline's grid", [&] { Type(*grid, 1, 2, "Lx"); }},
+        {"a data field typed in the second editor", [&] { Type(*second, 7, 0, "abc"); }},
+        {"a time that reorders", [&] { Type(*first, 2, 0, "00:04.00"); }},
+        {"another window focused",
+         [&] {
+             QApplication::setActiveWindow(second);
+             second->Cel().CellArea()->setFocus();
+         }},
+        {"a click and a shift click",
+         [&] {
+             QTest::mouseClick(first->Cel().CellArea(), Qt::LeftButton, {}, QPoint(120, 30));
+             QTest::mouseClick(first->Cel().CellArea(), Qt::LeftButton, Qt::ShiftModifier,
+                               QPoint(300, 50));
+         }},
+        {"boxes moved far",
+         [&] {
+             for (const char* time : {"00:09.00", "00:01.50", "00:30.00", "00:00.10", "01:00.00"})
+                 Type(*first, 2, 1, time);
+         }},
+        {"boxes moved at another zoom",
+         [&] {
+             line->SetZoomLevel(8);
+             for (const char* time : {"00:09.00", "00:01.50", "00:30.00"})
+                 Type(*first, 2, 0, time);
+         }},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        check(step.step);
     }
 }
 
