@@ -2,6 +2,7 @@
 // to an idle window that shows its sequence list.
 #include "app/gui/vl_frame.h"
 #include "app/vl_app.h"
+#include "bench/idle_events.h"
 #include "bench/sample_script.h"
 #include "controls/commandbars/aux_data.h"
 #include "platform/paths.h"
@@ -37,26 +38,8 @@ QApplication& App() {
     return *app;
 }
 
-// Counts the events Qt delivers, to tell when the window has nothing left to do.
-class EventCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent*) override {
-        ++count;
-        return false;
-    }
-    long count = 0;
-};
-
-// Processes events until a pass delivers none.
-void ProcessUntilIdle(EventCounter& events) {
-    for (int pass = 0; pass < 1000; ++pass) {
-        const long before = events.count;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (events.count == before)
-            return;
-    }
-}
+using bench_support::EventCounter;
+using bench_support::ProcessUntilIdle;
 
 // The large script as the program writes it, with the products of `app`.
 std::string LargeScript(CVLApp& app) {

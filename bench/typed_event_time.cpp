@@ -3,6 +3,7 @@
 // (editor opened on the Time cell, the text, Enter), until every window shows the new time and
 // the event loop has nothing left to do. On 5,000 events and at the 32,767-event limit; the
 // time moves its box to another band, so the boxes are laid out again.
+#include "bench/idle_events.h"
 #include "controls/grid/cel_parts.h"
 #include "platform/ui_services.h"
 #include "script/time_conversions.h"
@@ -38,25 +39,8 @@ QApplication& App() {
     return *app;
 }
 
-// Counts the events Qt delivers, to tell when the windows have nothing left to do.
-class EventCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent*) override {
-        ++count;
-        return false;
-    }
-    long count = 0;
-};
-
-// Processes events until a pass delivers none.
-void ProcessUntilIdle(EventCounter& events) {
-    for (int pass = 0; pass < 1000; ++pass) {
-        const long before = events.count;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (events.count == before)
-            return;
-    }
-}
+using bench_support::EventCounter;
+using bench_support::ProcessUntilIdle;
 
 // `count` events spread over the whole axis, three to a time, on sixteen outputs.
 std::unique_ptr<CVLDoc> Show(int count) {
