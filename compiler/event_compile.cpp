@@ -725,8 +725,11 @@ ByteString EvaluateTemplateItem(CVLDoc& /*doc*/, std::string_view item) {
     return {};
 }
 
-bool CompileSingleEvent(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEvnt& event,
-                        int eventIndex) {
+namespace {
+
+// One event compiled on its own, its lines reported when `report` is 1.
+void CompileOneEvent(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEvnt& event, int eventIndex,
+                     int report) {
     CompilerState& state = GetCompilerState();
     state.document = &doc;
     state.currentSequence = &sequence;
@@ -739,10 +742,17 @@ bool CompileSingleEvent(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEvnt& e
     state.missingLines.clear();
     event.m_bsCompiled.clear();
     if (CompilePortEvent(doc))
-        CompileInternalEvent(doc, 0);
+        CompileInternalEvent(doc, report);
     else
-        CompileExternalEvent(doc, 0);
-    return state.errorCount == 0;
+        CompileExternalEvent(doc, report);
+}
+
+} // namespace
+
+bool CompileSingleEvent(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEvnt& event,
+                        int eventIndex) {
+    CompileOneEvent(doc, sequence, sequenceIndex, event, eventIndex, 0);
+    return GetCompilerState().errorCount == 0;
 }
 
 namespace {
@@ -774,20 +784,7 @@ std::string SingleEventError(CVLDoc& doc, CSeq& sequence, int sequenceIndex, CEv
     CapturedLines captured;
     state.compileView = &captured;
     state.postUnlistedSequence = true;
-    state.document = &doc;
-    state.currentSequence = &sequence;
-    state.currentSequenceIndex = sequenceIndex;
-    state.currentEvent = &event;
-    state.currentEventIndex = eventIndex;
-    state.firmwareLimit = kDefaultFirmwareLimit;
-    state.errorCount = 0;
-    state.warningCount = 0;
-    state.missingLines.clear();
-    event.m_bsCompiled.clear();
-    if (CompilePortEvent(doc))
-        CompileInternalEvent(doc, 1);
-    else
-        CompileExternalEvent(doc, 1);
+    CompileOneEvent(doc, sequence, sequenceIndex, event, eventIndex, 1);
     state.postUnlistedSequence = false;
     state.compileView = view;
     event.m_bsCompiled = compiled;
