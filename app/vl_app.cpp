@@ -21,9 +21,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <new>
 #include <system_error>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -77,22 +77,24 @@ private:
 // further file that defines it (not the same file under another name) is named in one box, so
 // that a protocol saved into My Protocols beside the shipped one is not edited in vain.
 void ReportUnusedProtocols(const CProList& protocols) {
-    struct NoCaseLess {
-        bool operator()(const std::string& a, const std::string& b) const {
-            return platform::LessNoCase(a, b);
-        }
-    };
-    std::map<std::string, const CProtocol*, NoCaseLess> used;
+    // Names are compared without regard to case: keyed by their lower-case form, hashed, as
+    // start-up reads hundreds of them.
+    std::unordered_map<std::string, const CProtocol*> used;
+    used.reserve(protocols.GetCount());
     std::string lines;
     for (const auto& protocol : protocols) {
-        const auto [first, added] = used.try_emplace(protocol->GetDisplayName(), protocol.get());
+        std::string key = protocol->GetDisplayName();
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        const auto [first, added] = used.try_emplace(std::move(key), protocol.get());
         if (added)
             continue;
         std::error_code ec;
         if (fs::equivalent(first->second->m_strPath, protocol->m_strPath, ec))
             continue;
-        lines += "\n" + protocol->m_strPath + ":  " + first->first + " is read from " +
-                 first->second->m_strPath;
+        lines += "\n" + protocol->m_strPath + ":  " + first->second->GetDisplayName() +
+                 " is read from " + first->second->m_strPath;
     }
     if (!lines.empty())
         platform::ShowMessage("Protocol Files Not Used:  each defines a device that an earlier "
