@@ -197,6 +197,12 @@ TEST_F(EventWindowsTest, EachEditInEachWindowShowsInEveryOther) {
              v.OnDeleteEvents();
          },
          [&] { return std::to_string(Intro().m_poEventList.size()); }},
+        {"comment replaced",
+         [&](CEvntView& v) {
+             v.Cel().MoveActiveCell(8, 1);
+             v.Cel().HandleFind("was", "now", true, false, true, CELCtrl::FindAction::ReplaceAll);
+         },
+         [&] { return Event(1).m_strComment; }},
         {"comment deleted",
          [&](CEvntView& v) {
              v.Cel().MoveActiveCell(8, 1);
