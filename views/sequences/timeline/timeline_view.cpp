@@ -125,9 +125,6 @@ TimelineCanvas::TimelineCanvas(CVwTimeline& view) : view_(view) {
     setMouseTracking(true); // "Move Event" follows the mouse without a button
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // What it shows at a point does not depend on its size: a grown or shrunk picture (a box
-    // moved to another band) draws only what came into view.
-    setAttribute(Qt::WA_StaticContents);
 }
 
 void TimelineCanvas::paintEvent(QPaintEvent* event) {
