@@ -99,6 +99,16 @@ bool IsSkipped(const CEvnt& event) {
     return !event.m_strSkip.empty();
 }
 
+// Events added or removed; with `select`, the event at `first` is named as selected.
+void ListChanged(platform::Document& doc, CSeq& seq, std::size_t first, bool select,
+                 const platform::View* origin) {
+    const int events[] = {static_cast<int>(first)};
+    if (select)
+        Changed(doc, seq, Hint::kList | Hint::kSelection, events, origin);
+    else
+        Changed(doc, seq, Hint::kList, {}, origin);
+}
+
 CEvnt* EventAt(CSeq& seq, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= seq.m_poEventList.size())
         return nullptr;
@@ -227,12 +237,11 @@ Refusal SetText(CVLDoc& doc, CSeq& seq, int index, int column, std::string& text
             if (c != kData4Column)
                 MakeTextWritable(FileText::Data, renamed);
             *FieldText(named, c) = renamed;
-            if (changed.back() != e &&
-                std::find(changed.begin(), changed.end(), e) == changed.end())
-                changed.push_back(e);
+            changed.push_back(e);
             fields |= FieldBit(c);
         }
         std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     }
     field = text;
     Changed(doc, seq, Hint::kTexts, changed, origin, fields);
@@ -245,16 +254,14 @@ Refusal ClearText(CVLDoc& doc, CSeq& seq, int index, int column, const platform:
         return {};
     if (column == kEventColumn)
         return Refused(column, "An event must have an event name");
-    std::string text = column == kTimeColumn ? std::string("00:00.00") : std::string();
     if (column == kTimeColumn) {
         // Stored as it stands: the start is always a valid time.
-        if (event->m_strTime == text)
-            return {};
-        event->m_strTime = text;
         const int events[] = {index};
-        Changed(doc, seq, Hint::kTexts, events, origin, Hint::kTime);
+        const std::string start[] = {"00:00.00"};
+        SetTimes(doc, seq, events, start, origin);
         return {};
     }
+    std::string text;
     return SetText(doc, seq, index, column, text, TimeEntry{}, origin);
 }
 
@@ -341,11 +348,7 @@ bool InsertEvent(CVLDoc& doc, CSeq& seq, std::size_t index, bool raiseOrder, boo
     }
     if (raiseOrder)
         seq.CheckEventOrder(doc.GetFrameRate(), true);
-    const int events[] = {static_cast<int>(index)};
-    if (select)
-        Changed(doc, seq, Hint::kList | Hint::kSelection, events, origin);
-    else
-        Changed(doc, seq, Hint::kList, {}, origin);
+    ListChanged(doc, seq, index, select, origin);
     return true;
 }
 
@@ -433,20 +436,11 @@ PasteOutcome PasteEvents(CSeq& seq, std::span<const std::uint8_t> bytes, const P
     return outcome;
 }
 
-} // namespace eventedits
-
-namespace eventedits {
-
 PasteOutcome PasteEvents(CVLDoc& doc, CSeq& seq, std::span<const std::uint8_t> bytes,
                          const PastePlace& place, bool select, const platform::View* origin) {
     PasteOutcome outcome = PasteEvents(seq, bytes, place);
-    if (!outcome.changed)
-        return outcome;
-    const int events[] = {static_cast<int>(outcome.first)};
-    if (select && outcome.first != 0)
-        Changed(doc, seq, Hint::kList | Hint::kSelection, events, origin);
-    else
-        Changed(doc, seq, Hint::kList, {}, origin);
+    if (outcome.changed)
+        ListChanged(doc, seq, outcome.first, select && outcome.first != 0, origin);
     return outcome;
 }
 
