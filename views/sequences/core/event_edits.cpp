@@ -352,7 +352,7 @@ bool InsertEvent(CVLDoc& doc, CSeq& seq, std::size_t index, bool raiseOrder, boo
     return true;
 }
 
-void DeleteEvents(CVLDoc& doc, CSeq& seq, std::span<const int> rows, const platform::View* origin) {
+bool DeleteEvents(CVLDoc& doc, CSeq& seq, std::span<const int> rows, const platform::View* origin) {
     auto& list = seq.m_poEventList;
     std::size_t removed = 0;
     for (int row : rows) {
@@ -362,14 +362,17 @@ void DeleteEvents(CVLDoc& doc, CSeq& seq, std::span<const int> rows, const platf
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
         ++removed;
     }
+    bool kept = true;
     if (list.empty()) {
         try {
             list.push_back(std::make_unique<CEvnt>());
         } catch (const std::bad_alloc&) {
+            kept = false;
         }
     }
     if (removed > 0)
         Changed(doc, seq, Hint::kList, {}, origin);
+    return kept;
 }
 
 void EventsCopied(CVLDoc& doc, CSeq& seq, const platform::View* origin) {

@@ -117,8 +117,9 @@ std::vector<int> MoveEvents(CVLDoc& doc, CSeq& seq, std::span<const int> events,
 // Answers false when memory ran out (nothing changed).
 bool InsertEvent(CVLDoc& doc, CSeq& seq, std::size_t index, bool raiseOrder, bool select,
                  const platform::View* origin = nullptr);
-// The events at `rows` (ascending) removed; a sequence keeps one event.
-void DeleteEvents(CVLDoc& doc, CSeq& seq, std::span<const int> rows,
+// The events at `rows` (ascending) removed; a sequence keeps one event. Answers false when
+// memory ran out for the empty event a sequence left without any takes.
+bool DeleteEvents(CVLDoc& doc, CSeq& seq, std::span<const int> rows,
                   const platform::View* origin = nullptr);
 // A copy put the events on the clipboard: the script is marked, as every copy of events marks
 // it, and the windows hear it (nothing of the events changed).

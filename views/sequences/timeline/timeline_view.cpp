@@ -362,11 +362,11 @@ void CVwTimeline::FollowEventTexts(std::span<const int> events) {
     // where they are.
     ++rebuilds_;
     std::vector<TimelineRect> before(boxes_.size());
-    for (std::size_t i = 0; i < boxes_.size(); ++i)
-        before[i] = boxes_[i].m_rcBox;
     std::vector<bool> heads(boxes_.size());
-    for (std::size_t i = 0; i < boxes_.size(); ++i)
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        before[i] = boxes_[i].m_rcBox;
         heads[i] = boxes_[i].m_bGroupHead;
+    }
     boxes_.LayOut(settings_);
     // Only what shows in the pane is drawn again: the rectangles a moved box left and took and
     // their connector strips, each on its own while they are few; around them all when many
@@ -743,7 +743,8 @@ void CVwTimeline::OnDeleteEvents() {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     selection_.clear();
-    eventedits::DeleteEvents(doc, *seq_, rows, this);
+    if (!eventedits::DeleteEvents(doc, *seq_, rows, this))
+        Box("Not enough mem to create event", platform::DefaultCaption());
 }
 
 void CVwTimeline::PasteEvents() {
