@@ -1500,19 +1500,6 @@ void CELCtrl::ApplySelectionForUpdate() {
     }
 }
 
-namespace {
-
-bool SameBlocks(const std::vector<CELBlockList::Block>& a,
-                const std::vector<CELBlockList::Block>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.startColumn == y.startColumn && x.startRow == y.startRow &&
-               x.endColumn == y.endColumn && x.endRow == y.endRow && x.left == y.left &&
-               x.right == y.right && x.top == y.top && x.bottom == y.bottom && x.state == y.state;
-    });
-}
-
-} // namespace
-
 void CELCtrl::Update() {
     CELGridInfo& s = *info_;
     const std::vector<CELBlockList::Block> blocksBefore = s.blocks.Blocks();
@@ -1572,7 +1559,7 @@ void CELCtrl::Update() {
     }
     if (cellArea_) {
         const bool blocksChanged = openBefore != s.blocks.IsOpen() || modeBefore != s.blocks.mode ||
-                                   !SameBlocks(blocksBefore, s.blocks.Blocks());
+                                   blocksBefore != s.blocks.Blocks();
         if ((columnChanged || rowChanged || blocksChanged) && !leftChanged && !topChanged) {
             // The view stayed: the cells the active cell left and reached are drawn again, the
             // blocks as they were and as they are, and the moved rows in the side heading.

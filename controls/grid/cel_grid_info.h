@@ -26,6 +26,7 @@ public:
         int startColumn, startRow, endColumn, endRow;
         int left, right, top, bottom;
         int state = 1;
+        bool operator==(const Block&) const = default;
     };
 
     void Empty();
