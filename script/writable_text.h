@@ -3,9 +3,9 @@
 // as its skip mark, a digit at a row's start as its time, and white space as the end of most
 // fields; a field's text must so keep clear of what would end it, hide it or move it.
 //
-// Every text of the model goes through one rule for its kind: the editors refuse a typed text
-// the file cannot hold (UnwritableTextMessage names the character); everything else (a paste,
-// a replace, an import, a wizard, and finally the save itself) makes the text writable
+// Every text of the model goes through one rule for its kind: the editors refuse a typed or
+// replaced text the file cannot hold (UnwritableTextMessage names the character); everything
+// else (a paste, an import, a wizard, and finally the save itself) makes the text writable
 // (MakeTextWritable), so that the text the program keeps is the text a reopen reads.
 #pragma once
 

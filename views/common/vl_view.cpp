@@ -174,8 +174,8 @@ void CVLView::ReplaceInGrid() {
         return;
     grid_->SetFindAllColumns(true);
     grid_->OpenFindReplaceDialog();
-    // Whatever the dialog replaces reaches the model when it closes; the script is taken as
-    // changed now.
+    // The grid stores each replacement into the script as it makes it; the script is taken as
+    // changed from the opening on, whether anything is replaced or not.
     doc.MarkForCompile();
     doc.SetModifiedFlag(true);
 }

@@ -44,8 +44,7 @@ const NameKind kVarNames{
 NameCel::NameCel(CNameView& view) : EditedCel(view), view_(view) {}
 
 bool NameCel::ClearField(int c, int r) {
-    // The entry empties with its cell: a find dialog's copy-back would otherwise store the
-    // empty text later, unannounced.
+    // The entry empties with its cell.
     CProductResource* entry = view_.Entry(r);
     if (!entry)
         return false;
@@ -71,23 +70,26 @@ void NameCel::OnTableKey(int key, int c, int r, int n) {
 bool NameCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text, bool cancelled) {
     if (cancelled)
         return true;
-    if (CProductResource* entry = view_.Entry(row)) {
-        // What the file could not hold is refused as typed, the editor staying open; the rest
-        // is taken in the form the file holds, which the cell then shows.
-        const FileText kind = column == 0 ? FileText::ResourceName : FileText::Comment;
-        if (const std::string refusal = UnwritableTextMessage(kind, text); !refusal.empty()) {
-            platform::ShowMessage(refusal, platform::MsgButtons::Ok,
-                                  platform::MsgIcon::Exclamation);
-            return false;
-        }
-        MakeTextWritable(kind, text);
-        if (column == 0)
-            entry->m_strName = text;
-        else if (column == 1)
-            entry->m_strComment = text;
+    // What the file could not hold is refused as typed, the editor staying open.
+    if (const std::string refusal = StoreText(column, row, text); !refusal.empty()) {
+        platform::ShowMessage(refusal, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+        return false;
     }
     view_.MarkChanged();
     return true;
+}
+
+std::string NameCel::StoreText(int column, int row, std::string& text) {
+    CProductResource* entry = view_.Entry(row);
+    if (!entry || column < 0 || column > 1)
+        return {};
+    // Taken in the form the file holds, which the cell then shows.
+    const FileText kind = column == 0 ? FileText::ResourceName : FileText::Comment;
+    if (std::string refusal = UnwritableTextMessage(kind, text); !refusal.empty())
+        return refusal;
+    MakeTextWritable(kind, text);
+    (column == 0 ? entry->m_strName : entry->m_strComment) = text;
+    return {};
 }
 
 int NameCel::GetCellTipText(int column, int, int section, std::string& text) {
@@ -97,24 +99,16 @@ int NameCel::GetCellTipText(int column, int, int section, std::string& text) {
     return 1;
 }
 
-bool NameCel::NotifyFindDialogClosed() {
-    bool changed = false;
-    for (int k = 0; k < view_.EntryCount(); ++k) {
-        CProductResource* entry = view_.Entry(k);
-        std::string text;
-        CopyCellText(0, k, text);
-        entry->m_strName = text;
-        text.clear();
-        CopyCellText(1, k, text);
-        entry->m_strComment = text;
-        // A replacement may have brought in what the file cannot hold.
-        changed |= MakeTextWritable(FileText::ResourceName, entry->m_strName);
-        changed |= MakeTextWritable(FileText::Comment, entry->m_strComment);
-    }
-    if (changed)
-        view_.FillGrid(); // the cells show the texts as they are kept
-    view_.MarkChanged();
-    return true;
+bool NameCel::AllowCellReplace(int column, int row, std::string& text) {
+    // Each replacement goes into the script at once, by the rules of a typed text: a save, a
+    // close or a refill while the dialog stays open finds it there.
+    if (!view_.Entry(row))
+        return false;
+    return replace_.Note(StoreText(column, row, text));
+}
+
+void NameCel::NotifyReplaceDone() {
+    replace_.Finish(view_, *this);
 }
 
 // ---- CNameView ----

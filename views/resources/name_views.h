@@ -20,10 +20,16 @@ public:
     bool AllowEditFinish(int column, int row, CELEdit* editor, std::string& text,
                          bool cancelled) override;
     int GetCellTipText(int column, int row, int section, std::string& text) override;
-    bool NotifyFindDialogClosed() override;
+    bool AllowCellReplace(int column, int row, std::string& text) override;
+    void NotifyReplaceDone() override;
 
 private:
+    // Stores a typed or replaced text into the entry of a row, in the form the file holds; the
+    // refusal's message when the file could not hold it.
+    std::string StoreText(int column, int row, std::string& text);
+
     CNameView& view_;
+    ReplaceOutcome replace_;
 };
 
 // What distinguishes the four tables beside their kind.

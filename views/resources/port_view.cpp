@@ -176,23 +176,29 @@ bool MyPortCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text
         return true;
     // A refused text gives way to the port's value at once, so the cell never shows what the
     // port does not hold.
-    if (column == 0 && port->m_nFixedName) {
-        Box("The Name cannot be changed on this port");
-        text = port->m_strName;
-    } else if (column == 1 && port->m_nFixedProtocol) {
-        Box("The Protocol cannot be changed on this port");
-        text = port->m_strProtocol;
-    } else if (const std::string refusal = SeparatorRefusal(column, text); !refusal.empty()) {
+    if (const std::string refusal = StoreText(column, row, text); !refusal.empty()) {
         Box(refusal);
         text = FieldOf(*port, column);
-    } else if (column >= 0 && column <= 3) {
-        MakeCellWritable(column, text);
-        FieldOf(*port, column) = text;
-        if (column == 1)
-            view_.LoadProtocolCommands(text);
     }
     view_.MarkChanged();
     return true;
+}
+
+std::string MyPortCel::StoreText(int column, int row, std::string& text) {
+    CProductPort* port = view_.Port(row);
+    if (!port || column < 0 || column > 3)
+        return {};
+    if (column == 0 && port->m_nFixedName)
+        return "The Name cannot be changed on this port";
+    if (column == 1 && port->m_nFixedProtocol)
+        return "The Protocol cannot be changed on this port";
+    if (std::string refusal = SeparatorRefusal(column, text); !refusal.empty())
+        return refusal;
+    MakeCellWritable(column, text);
+    FieldOf(*port, column) = text;
+    if (column == 1)
+        view_.LoadProtocolCommands(text);
+    return {};
 }
 
 int MyPortCel::GetCellTipText(int column, int, int section, std::string& text) {
@@ -202,24 +208,16 @@ int MyPortCel::GetCellTipText(int column, int, int section, std::string& text) {
     return 1;
 }
 
-bool MyPortCel::NotifyFindDialogClosed() {
-    for (int r = 0; r < view_.PortCount(); ++r) {
-        CProductPort* port = view_.Port(r);
-        for (int c = 0; c < 4; ++c) {
-            // Fixed fields and texts the port line cannot hold stay as they are.
-            if ((c == 0 && port->m_nFixedName) || (c == 1 && port->m_nFixedProtocol))
-                continue;
-            std::string text;
-            CopyCellText(c, r, text);
-            if (SeparatorRefusal(c, text).empty()) {
-                MakeCellWritable(c, text);
-                FieldOf(*port, c) = text;
-            }
-        }
-    }
-    view_.FillGrid();
-    view_.MarkChanged();
-    return true;
+bool MyPortCel::AllowCellReplace(int column, int row, std::string& text) {
+    // Each replacement goes into the script at once, by the rules of a typed text: fixed
+    // fields and texts the port line cannot hold are refused.
+    if (!view_.Port(row))
+        return false;
+    return replace_.Note(StoreText(column, row, text), kEditCaption, platform::MsgIcon::None);
+}
+
+void MyPortCel::NotifyReplaceDone() {
+    replace_.Finish(view_, *this);
 }
 
 // ---- CPortView ----

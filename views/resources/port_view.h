@@ -25,13 +25,19 @@ public:
     bool AllowEditFinish(int column, int row, CELEdit* editor, std::string& text,
                          bool cancelled) override;
     int GetCellTipText(int column, int row, int section, std::string& text) override;
-    bool NotifyFindDialogClosed() override;
+    bool AllowCellReplace(int column, int row, std::string& text) override;
+    void NotifyReplaceDone() override;
 
     GVPMenuPtr BuildPopupMenu(int column, int row, int section) override;
     bool OnUpdatePopupCommand(unsigned id, platform::qt::CommandUi& ui) override;
 
 private:
+    // Stores a typed or replaced text into the port of a row, in the form the port line holds;
+    // the refusal's message when the field is fixed or the line could not hold the text.
+    std::string StoreText(int column, int row, std::string& text);
+
     CPortView& view_;
+    ReplaceOutcome replace_;
 };
 
 class CPortView : public CResourceView {

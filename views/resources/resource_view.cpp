@@ -2,11 +2,14 @@
 
 #include "controls/grid/cel_cell.h"
 #include "controls/grid/cel_grid_info.h"
+#include "controls/grid/cel_parts.h"
 #include "platform/qt/qt_ui_services.h"
+#include "views/common/update_hints.h"
 
 #include <QFontMetrics>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 std::string CResourceView::FrameCaption() const {
     const CVLDoc& doc = Doc();
@@ -81,4 +84,31 @@ void CResourceView::FitRowHeadings(VLCELCtrl& grid, const char* widest) {
     const int width = QFontMetrics(font).horizontalAdvance(QString::fromLatin1(widest)) + 10;
     if (grid.GetRowHeadingWidth() < width)
         grid.SetRowHeadingWidth(width);
+}
+
+bool ReplaceOutcome::Note(const std::string& refusal, const std::string& caption,
+                          platform::MsgIcon icon) {
+    if (refusal.empty()) {
+        stored_ = true;
+        return true;
+    }
+    if (!refusal_) {
+        refusal_.emplace();
+        refusal_->text = refusal;
+        refusal_->caption = caption.empty() ? platform::DefaultCaption() : caption;
+        refusal_->icon = icon;
+    }
+    return false;
+}
+
+void ReplaceOutcome::Finish(CResourceView& table, CELCtrl& grid) {
+    if (std::exchange(stored_, false)) {
+        table.MarkChanged();
+        hints::SendRepaint(table.Doc());
+    }
+    if (const std::optional<platform::MessageBoxRequest> refusal = std::exchange(refusal_, {})) {
+        platform::Ui().MessageBox(*refusal);
+        if (grid.FindDialog())
+            grid.FindDialog()->activateWindow();
+    }
 }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "platform/qt/virtual_keys.h"
+#include "platform/ui_services.h"
 #include "views/common/cell_tips_view.h"
 #include "views/common/column_fit_view.h"
 #include "views/common/vl_view.h"
 #include "views/gridbase/sorting_cel.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,23 @@ class ViewRegistry;
 }
 
 class CResourceView;
+
+// What one Replace or Replace All of the find dialog did in a table whose grid stores each
+// replacement into the script as it makes it, by the rules of a typed text.
+class ReplaceOutcome {
+public:
+    // One cell's answer: empty `refusal` when its text went into the script. Answers whether
+    // the cell takes the text. Only the first refusal of a Replace is kept.
+    bool Note(const std::string& refusal, const std::string& caption = {},
+              platform::MsgIcon icon = platform::MsgIcon::Exclamation);
+    // The Replace is done: what it stored marks the script and is announced to every window of
+    // it; its first refusal is said once, over the dialog, which then has the focus again.
+    void Finish(CResourceView& table, CELCtrl& grid);
+
+private:
+    bool stored_ = false;
+    std::optional<platform::MessageBoxRequest> refusal_;
+};
 
 // The grid of a resource table, on `Grid`: a column sized keeps the table's widths in the
 // script, a double click edits the cell, and a visible character typed opens the editor with it.

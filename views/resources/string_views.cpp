@@ -137,20 +137,25 @@ bool StrCel::AllowEditStart(int, int row, CELEdit*&) {
 bool StrCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text, bool cancelled) {
     if (cancelled)
         return true;
-    if (row >= 0 && row < view_.StringCount() && column >= 0 && column <= 2) {
-        // What the file could not hold is refused as typed, the editor staying open; the rest
-        // is taken in the form the file holds, which the cell then shows.
-        const FileText kind = StringText(column);
-        if (const std::string refusal = UnwritableTextMessage(kind, text); !refusal.empty()) {
-            platform::ShowMessage(refusal, platform::MsgButtons::Ok,
-                                  platform::MsgIcon::Exclamation);
-            return false;
-        }
-        MakeTextWritable(kind, text);
-        view_.SetField(row, column, text);
+    // What the file could not hold is refused as typed, the editor staying open.
+    if (const std::string refusal = StoreText(column, row, text); !refusal.empty()) {
+        platform::ShowMessage(refusal, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+        return false;
     }
     view_.MarkChanged();
     return true;
+}
+
+std::string StrCel::StoreText(int column, int row, std::string& text) {
+    if (row < 0 || row >= view_.StringCount() || column < 0 || column > 2)
+        return {};
+    // Taken in the form the file holds, which the cell then shows.
+    const FileText kind = StringText(column);
+    if (std::string refusal = UnwritableTextMessage(kind, text); !refusal.empty())
+        return refusal;
+    MakeTextWritable(kind, text);
+    view_.SetField(row, column, text);
+    return {};
 }
 
 int StrCel::GetCellTipText(int column, int, int section, std::string& text) {
@@ -162,20 +167,15 @@ int StrCel::GetCellTipText(int column, int, int section, std::string& text) {
     return 1;
 }
 
-bool StrCel::NotifyFindDialogClosed() {
-    bool changed = false;
-    for (int i = 0; i < view_.StringCount(); ++i)
-        for (int c = 0; c < 3; ++c) {
-            std::string text;
-            CopyCellText(c, i, text);
-            // A replacement may have brought in what the file cannot hold.
-            changed |= MakeTextWritable(StringText(c), text);
-            view_.SetField(i, c, text);
-        }
-    if (changed)
-        view_.FillGrid(); // the cells show the texts as they are kept
-    view_.MarkChanged();
-    return true;
+bool StrCel::AllowCellReplace(int column, int row, std::string& text) {
+    // Each replacement goes into the script at once, by the rules of a typed text.
+    if (row < 0 || row >= view_.StringCount())
+        return false; // the empty last row holds no string
+    return replace_.Note(StoreText(column, row, text));
+}
+
+void StrCel::NotifyReplaceDone() {
+    replace_.Finish(view_, *this);
 }
 
 // ---- LcdCel ----

@@ -24,10 +24,16 @@ public:
     bool AllowEditFinish(int column, int row, CELEdit* editor, std::string& text,
                          bool cancelled) override;
     int GetCellTipText(int column, int row, int section, std::string& text) override;
-    bool NotifyFindDialogClosed() override;
+    bool AllowCellReplace(int column, int row, std::string& text) override;
+    void NotifyReplaceDone() override;
 
 protected:
+    // Stores a typed or replaced text into the string of a row, in the form the file holds; the
+    // refusal's message when the file could not hold it.
+    std::string StoreText(int column, int row, std::string& text);
+
     CStringView& view_;
+    ReplaceOutcome replace_;
 };
 
 class DataStrCel : public StrCel {

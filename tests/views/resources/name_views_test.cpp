@@ -91,14 +91,13 @@ TEST_F(NameViewTest, KeysWalkTheRowsAndDeleteEmptiesTheEntry) {
     EXPECT_TRUE(Marked(doc));
 }
 
-// Closing the find dialog copies every row back; hint 0 (sent when the product changes) shows
-// the product's entries again, keeping the active cell.
-TEST_F(NameViewTest, FindCopyBackAndProductRefill) {
+// A replacement goes into the entry at once; hint 0 (sent when the product changes) shows the
+// product's entries again, keeping the active cell.
+TEST_F(NameViewTest, ReplaceStoresAtOnceAndProductRefill) {
     Shown<COutputView> outputs(doc, services);
     NameCel& cel = outputs.view.Cel();
-    cel.WriteCellText(0, 7, "Fog");
     ClearMarks(doc);
-    cel.NotifyFindDialogClosed();
+    ReplaceCell(cel, 0, 7, "Fog");
     EXPECT_EQ(doc.m_pProduct->m_Outputs[7].m_strName, "Fog");
     EXPECT_TRUE(Marked(doc));
 
@@ -112,9 +111,10 @@ TEST_F(NameViewTest, FindCopyBackAndProductRefill) {
     EXPECT_EQ(cel.GetActiveRow(), 6);
 }
 
-// A name the script file would cut at its ';' is refused as typed, with the character named,
-// the editor staying open; brought in by a replacement it takes the form the file holds. The
-// saved script reopens with every name and comment as the table kept it.
+// A name the script file would cut at its ';' is refused as typed or replaced, with the
+// character named, the editor staying open; what the file changes in every name (blanks) is
+// taken in the form the file holds. The saved script reopens with every name and comment as
+// the table kept it.
 TEST_F(NameViewTest, NamesTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherwise) {
     struct Case {
         int column, row;
@@ -127,7 +127,8 @@ TEST_F(NameViewTest, NamesTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherwi
         {0, 1, ";Door", false, "A name must not contain ';'.", nullptr},
         {0, 2, " Big Door ", false, nullptr, "Big_Door"},
         {1, 2, "left; front", false, nullptr, "left; front"},
-        {0, 3, "Door;1", true, nullptr, "Door_1"},
+        {0, 3, "Door;1", true, "A name must not contain ';'.", nullptr},
+        {0, 3, " Side Door", true, nullptr, "Side_Door"},
         {1, 3, "two\nlines", true, nullptr, "two lines"},
     };
     Shown<CVarView> vars(doc, services);
@@ -138,8 +139,7 @@ TEST_F(NameViewTest, NamesTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherwi
         std::string& field = c.column == 0 ? entry.m_strName : entry.m_strComment;
         const std::string before = field;
         if (c.replaced) {
-            cel.WriteCellText(c.column, c.row, c.text);
-            cel.NotifyFindDialogClosed();
+            ReplaceCell(cel, c.column, c.row, c.text);
         } else {
             EXPECT_EQ(Finish(cel, c.column, c.row, c.text), c.message == nullptr) << c.text;
         }

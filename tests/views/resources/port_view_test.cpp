@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -155,20 +156,28 @@ TEST_F(PortViewTest, AcceptedEditsAndDeleteStoreAndMark) {
     EXPECT_TRUE(Marked(doc));
 }
 
-// The copy-back after find stores what the cells hold, except fixed fields and texts the port
-// line cannot carry, and shows the ports again.
-TEST_F(PortViewTest, FindCopyBackSkipsFixedFields) {
+// A replacement is stored at once as typing stores it: fixed fields and texts the port line
+// cannot carry are refused, said once for the whole Replace.
+TEST_F(PortViewTest, ReplaceRefusesFixedFieldsAsTypingDoes) {
     Shown<CPortView> ports(doc, services);
     MyPortCel& cel = ports.view.Cel();
-    cel.WriteCellText(1, PortFixture::kFixedPort, "Replaced");
-    cel.WriteCellText(3, 1, "replaced comment");
-    cel.WriteCellText(0, 2, "a,b");
-    cel.NotifyFindDialogClosed();
-    EXPECT_EQ(Port(PortFixture::kFixedPort).m_strProtocol, "Brevant_Pelvane_2");
-    EXPECT_EQ(Cell(cel, 1, PortFixture::kFixedPort), "Brevant_Pelvane_2");
+    ClearMarks(doc);
+    ReplaceCell(cel, 3, 1, "replaced comment");
     EXPECT_EQ(Port(1).m_strComment, "replaced comment");
-    EXPECT_EQ(Port(2).m_strName, "Port2");
-    EXPECT_EQ(Cell(cel, 0, 2), "Port2");
+    EXPECT_TRUE(Marked(doc));
+    EXPECT_TRUE(ui.boxes.empty());
+    for (const auto& [column, row, text, refusal] :
+         {std::tuple{1, PortFixture::kFixedPort, "Replaced",
+                     "The Protocol cannot be changed on this port"},
+          std::tuple{0, 2, "a,b", "The Name must not contain ','."}}) {
+        ui.Clear();
+        const std::string before = column == 0 ? Port(row).m_strName : Port(row).m_strProtocol;
+        ReplaceCell(cel, column, row, text);
+        EXPECT_EQ(column == 0 ? Port(row).m_strName : Port(row).m_strProtocol, before);
+        ASSERT_EQ(ui.boxes.size(), 1u) << text;
+        EXPECT_EQ(ui.boxes[0].text, refusal);
+        EXPECT_EQ(ui.boxes[0].caption, "Edit Port Configuration");
+    }
 }
 
 // Protocol Wizard opens the dialog of the port's interface; the product wizard stores the

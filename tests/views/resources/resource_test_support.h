@@ -41,6 +41,14 @@ inline void Key(CELCtrl& grid, int key) {
 inline bool Finish(CELCtrl& grid, int column, int row, std::string text) {
     return grid.AllowEditFinish(column, row, nullptr, text, false);
 }
+// The find dialog's Replace All, over every column, of a cell's whole text by `with`: the cell
+// holds a text of its own first, so that no other cell matches.
+inline void ReplaceCell(CELCtrl& grid, int column, int row, const std::string& with) {
+    const std::string own = "Own" + std::to_string(column) + "x" + std::to_string(row);
+    grid.WriteCellText(column, row, own);
+    grid.SetFindAllColumns(true);
+    grid.HandleFind(own, with, true, true, true, CELCtrl::FindAction::ReplaceAll);
+}
 inline COLORREF DefaultBackground(CELCtrl& grid) {
     CELCell cell;
     grid.FetchGridDefault(cell);

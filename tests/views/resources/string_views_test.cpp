@@ -215,9 +215,9 @@ TEST_F(StringViewTest, CopyRulesAndLongTexts) {
 }
 
 // Insert, Delete with its question, renumbering, and the enabling of both.
-// A string's text the script file could not hold where it stands is refused as typed, with the
-// character named; brought in by a replacement it takes the form the file holds. The saved
-// script reopens with every string as the table kept it.
+// A string's text the script file could not hold where it stands is refused as typed or
+// replaced, with the character named. The saved script reopens with every string as the table
+// kept it.
 TEST_F(StringViewTest, TextsTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherwise) {
     struct Case {
         int column, row;
@@ -232,9 +232,11 @@ TEST_F(StringViewTest, TextsTheFileCannotHoldAreRefusedTypedAndMadeWritableOther
          nullptr},
         {1, 1, "\"a;b\"", false, nullptr, "\"a;b\""},
         {2, 1, " spaced ", false, nullptr, "spaced"},
-        {0, 2, "[d3", true, nullptr, "_d3"},
-        {1, 3, ";h04", true, nullptr, "_h04"},
-        {1, 4, "\"open", true, nullptr, "_open"},
+        {0, 2, "a=b", true, "A string's name must not contain '='.", nullptr},
+        {1, 3, "h01;h02", true, "A string's data must not contain ';' outside double quotes.",
+         nullptr},
+        {1, 4, "\"a;b\"", true, nullptr, "\"a;b\""},
+        {2, 4, " spaced ", true, nullptr, "spaced"},
     };
     Shown<CDataStrView> strings(doc, services);
     StrCel& cel = strings.view.Cel();
@@ -246,8 +248,7 @@ TEST_F(StringViewTest, TextsTheFileCannotHoldAreRefusedTypedAndMadeWritableOther
                                              : string.m_strComment;
         const std::string before = field;
         if (c.replaced) {
-            cel.WriteCellText(c.column, c.row, c.text);
-            cel.NotifyFindDialogClosed();
+            ReplaceCell(cel, c.column, c.row, c.text);
         } else {
             EXPECT_EQ(Finish(cel, c.column, c.row, c.text), c.message == nullptr) << c.text;
         }

@@ -123,6 +123,14 @@ struct SeqList : ::testing::Test {
         Cel().SelectBlock(column, firstRow, column, lastRow);
     }
     bool Command(unsigned id) { return view->OnCommand(id); }
+    // The find dialog's Replace All, over every column, of a cell's whole text by `with`: the
+    // cell holds a text of its own first, so that no other cell matches.
+    void ReplaceCell(int column, int row, const std::string& with) {
+        const std::string own = "Own" + std::to_string(column) + "x" + std::to_string(row);
+        Cel().WriteCellText(column, row, own);
+        Cel().SetFindAllColumns(true);
+        Cel().HandleFind(own, with, true, true, true, CELCtrl::FindAction::ReplaceAll);
+    }
     RecordedUi Update(unsigned id) {
         RecordedUi ui;
         view->OnUpdateCommand(id, ui);
@@ -446,15 +454,22 @@ TEST_F(SeqList, WidthsAreStoredUnmarkedAndSurviveAReopen) {
     EXPECT_EQ(doc.m_awColWidths[3], 75 * 35);
 }
 
-TEST_F(SeqList, FindCopiesTheGridBackAndHintFourRebuilds) {
+// A replacement is the sequence's at once, with its leading blanks dropped as typing drops them;
+// a rename is announced. Only names and comments take replacements.
+TEST_F(SeqList, ReplaceStoresAtOnceAndHintFourRebuilds) {
     Sequences({"A", "B"});
-    Cel().WriteCellText(2, 1, "     Renamed");
-    Cel().WriteCellText(4, 0, "found");
-    Cel().NotifyFindDialogClosed();
+    ReplaceCell(2, 1, "     Renamed");
+    ReplaceCell(4, 0, "found");
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "Renamed"}));
+    EXPECT_EQ(Cell(2, 1), "Renamed");
     EXPECT_EQ(doc.m_poSeqList[0]->m_strDescription, "found");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(MarkedForCompile());
+    EXPECT_EQ(std::count(recorder.hints.begin(), recorder.hints.end(), hints::kSequenceChanged), 1);
+    EXPECT_TRUE(ui.boxes.empty());
+    doc.m_poSeqList[0]->m_nLooping = 0;
+    ReplaceCell(1, 0, "*");
+    EXPECT_EQ(doc.m_poSeqList[0]->m_nLooping, 0);
 
     doc.m_poSeqList[0]->m_strName = "Changed";
     doc.UpdateAllViews(nullptr, hints::kRepaint);
@@ -735,8 +750,8 @@ TEST_F(SeqList, PasteRefusalsChangeNothing) {
 }
 
 // The script file ends a sequence's header at its first ']': such a name is refused as it is
-// typed (the editor stays open to correct it) and replaced where it arrives otherwise, by a
-// pasted block or a replacement in the grid; saved and opened again, every name comes back.
+// typed (the editor stays open to correct it) or replaced in the grid, and replaced where it
+// arrives in a pasted block; saved and opened again, every name comes back.
 TEST_F(SeqList, NamesTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise) {
     ShowActive();
     Sequences({"A", "B"});
@@ -766,11 +781,10 @@ TEST_F(SeqList, NamesTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise) {
     PutBlock(clipboard::WriteSequencesBlock(block));
     Select(2, 2); // the empty row: appended
     Command(vl_ids::kEditPaste);
-    Cel().WriteCellText(2, 1, "Cue]E");
-    Cel().NotifyFindDialogClosed();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Cue_A", "Cue_E", "Cue_C_D"}));
-    EXPECT_EQ(Cell(2, 1), "Cue_E");
-    EXPECT_EQ(ui.boxes.size(), 1u);
+    ReplaceCell(2, 1, "Cue]E");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Cue_A", "B", "Cue_C_D"}));
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, "A sequence name must not contain ']'.");
 
     ASSERT_TRUE(doc.WriteScriptToBuffer(CVLDoc::kWriteAll, 1, 3));
     CVLDoc reopened(app.App());
@@ -780,11 +794,11 @@ TEST_F(SeqList, NamesTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise) {
     std::vector<std::string> names;
     for (const auto& seq : reopened.m_poSeqList)
         names.push_back(seq->m_strName);
-    EXPECT_EQ(names, (std::vector<std::string>{"Cue_A", "Cue_E", "Cue_C_D"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Cue_A", "B", "Cue_C_D"}));
 }
 
 // A description the script file would read back empty (a leading ';' makes its line a
-// comment) is refused as typed; brought in by a replacement it takes the form the file holds.
+// comment) is refused as typed or replaced; its line breaks are taken as the file holds them.
 // The saved script reopens with every description as the list kept it.
 TEST_F(SeqList, DescriptionsTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise) {
     ShowActive();
@@ -799,7 +813,7 @@ TEST_F(SeqList, DescriptionsTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise
         {0, ";old show", false, "A description must not start with ';'.", nullptr},
         {0, "  ; old show", false, "A description must not start with ';'.", nullptr},
         {0, "  the show; part 1", false, nullptr, "the show; part 1"},
-        {1, ";old show", true, nullptr, "_old show"},
+        {1, ";old show", true, "A description must not start with ';'.", nullptr},
         {2, "\tlines\r\nand more", true, nullptr, "lines  and more"},
     };
     for (const Case& c : cases) {
@@ -808,8 +822,7 @@ TEST_F(SeqList, DescriptionsTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise
             doc.m_poSeqList[static_cast<std::size_t>(c.row)]->m_strDescription;
         const std::string before = description;
         if (c.replaced) {
-            Cel().WriteCellText(4, c.row, c.text);
-            Cel().NotifyFindDialogClosed();
+            ReplaceCell(4, c.row, c.text);
         } else {
             std::string text = c.text;
             EXPECT_EQ(Cel().AllowEditFinish(4, c.row, nullptr, text, false), c.message == nullptr)

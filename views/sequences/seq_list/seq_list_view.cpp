@@ -29,6 +29,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <utility>
 
 using platform::qt::ToQString;
 
@@ -344,36 +345,40 @@ bool SeqCel::AllowEditStart(int, int row, CELEdit*&) {
 bool SeqCel::AllowEditFinish(int column, int row, CELEdit*, std::string& text, bool cancelled) {
     if (cancelled)
         return true;
+    if (!view_.SequenceAt(row))
+        return true;
+    // The file could not hold the text: refused as typed, the editor stays open.
+    if (const std::string refusal = StoreText(column, row, text); !refusal.empty()) {
+        platform::ShowMessage(refusal, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+        return false;
+    }
+    view_.Doc().SetModifiedFlag(true);
+    return true;
+}
+
+std::string SeqCel::StoreText(int column, int row, std::string& text) {
     CSeq* seq = view_.SequenceAt(row);
     CVLDoc& doc = view_.Doc();
     if (!seq)
-        return true;
+        return {};
     if (column == 2) {
-        // The file could not hold the name: refused as typed, the editor stays open.
-        if (text.find(kSequenceNameBracket) != std::string::npos) {
-            platform::ShowMessage(kSequenceNameBracketMessage, platform::MsgButtons::Ok,
-                                  platform::MsgIcon::Exclamation);
-            return false;
-        }
-        const bool renamed = seq->m_strName != text;
-        seq->m_strName = text;
-        MakeSequenceNameWritable(seq->m_strName); // taken in the form the file holds
+        if (text.find(kSequenceNameBracket) != std::string::npos)
+            return kSequenceNameBracketMessage;
+        std::string name = text;
+        MakeSequenceNameWritable(name); // taken in the form the file holds
+        const bool renamed = seq->m_strName != name;
+        seq->m_strName = std::move(name);
         text = IndentedName(*seq);
         doc.MarkForCompile();
         if (renamed)
             hints::SendSequenceChanged(doc, *seq); // its windows' titles
     } else if (column == 4) {
-        if (const std::string refusal = UnwritableTextMessage(FileText::KeyValue, text);
-            !refusal.empty()) {
-            platform::ShowMessage(refusal, platform::MsgButtons::Ok,
-                                  platform::MsgIcon::Exclamation);
-            return false;
-        }
+        if (std::string refusal = UnwritableTextMessage(FileText::KeyValue, text); !refusal.empty())
+            return refusal;
         MakeTextWritable(FileText::KeyValue, text);
         seq->m_strDescription = text;
     }
-    doc.SetModifiedFlag(true);
-    return true;
+    return {};
 }
 
 bool SeqCel::AllowEditContinue(int column, int row, int& nextColumn, int& nextRow) {
@@ -410,29 +415,27 @@ int SeqCel::GetCellTipText(int column, int row, int section, std::string& text) 
     return 1;
 }
 
-bool SeqCel::NotifyFindDialogClosed() {
-    CVLDoc& doc = view_.Doc();
-    for (int row = 0; row < GetRowCount() - 1; ++row) {
-        CSeq* seq = view_.SequenceAt(row);
-        if (!seq)
-            break;
-        std::string name = ReadCellText(2, row) ? ReadCellText(2, row) : "";
-        const std::size_t start = name.find_first_not_of(' ');
-        const std::string before = seq->m_strName;
-        seq->m_strName = start == std::string::npos ? std::string() : name.substr(start);
-        // A replacement may have brought in what the file cannot hold; the cells show the
-        // texts as they are kept.
-        const char* comment = ReadCellText(4, row);
-        seq->m_strDescription = comment ? comment : "";
-        const bool nameChanged = MakeSequenceNameWritable(seq->m_strName);
-        if (MakeTextWritable(FileText::KeyValue, seq->m_strDescription) || nameChanged)
-            view_.FillRow(row + 1);
-        if (seq->m_strName != before)
-            hints::SendSequenceChanged(doc, *seq);
+bool SeqCel::AllowCellReplace(int column, int row, std::string& text) {
+    // Only names and comments are typed; the other columns show settings.
+    if ((column != 2 && column != 4) || !view_.SequenceAt(row))
+        return false;
+    // Each replacement goes into the script at once, by the rules of a typed text.
+    if (std::string refusal = StoreText(column, row, text); !refusal.empty()) {
+        if (replaceRefusal_.empty())
+            replaceRefusal_ = std::move(refusal);
+        return false;
     }
-    doc.SetModifiedFlag(true);
-    doc.MarkForCompile();
+    view_.Doc().SetModifiedFlag(true);
     return true;
+}
+
+void SeqCel::NotifyReplaceDone() {
+    if (replaceRefusal_.empty())
+        return;
+    platform::ShowMessage(std::exchange(replaceRefusal_, {}), platform::MsgButtons::Ok,
+                          platform::MsgIcon::Exclamation);
+    if (FindDialog())
+        FindDialog()->activateWindow();
 }
 
 // ---- CSeqListView ----
@@ -624,9 +627,9 @@ void CSeqListView::RefreshProperties(const CSeq& seq) {
     cel_->WriteCellText(0, r, seq.m_nAutoStart ? "*" : "");
     cel_->WriteCellText(1, r, seq.m_nLooping ? "*" : "");
     cel_->WriteCellText(3, r, seq.GetTimecodeText());
-    // The name follows its level, unless the grid holds a name not yet stored (an open editor
-    // or find dialog): the model's would overwrite it.
-    if (!cel_->IsFindDialogOpen() && !(cel_->IsEditing() && cel_->GetEditRow() == r))
+    // The name follows its level, unless the grid holds a name not yet stored (an open editor):
+    // the model's would overwrite it.
+    if (!(cel_->IsEditing() && cel_->GetEditRow() == r))
         cel_->WriteCellText(2, r, IndentedName(seq));
     cel_->RepaintAll();
 }

@@ -62,10 +62,18 @@ public:
     bool AllowEditContinue(int column, int row, int& nextColumn, int& nextRow) override;
     void NotifyColumnSized(int column, int& width) override;
     int GetCellTipText(int column, int row, int section, std::string& text) override;
-    bool NotifyFindDialogClosed() override;
+    bool AllowCellReplace(int column, int row, std::string& text) override;
+    void NotifyReplaceDone() override;
 
 private:
+    // Stores a typed or replaced name or comment into the sequence of a row, in the form the
+    // file holds, and sets `text` to what the cell shows; the refusal's message when the file
+    // could not hold it.
+    std::string StoreText(int column, int row, std::string& text);
+
     CSeqListView& view_;
+    // The first refusal of the Replace under way, said once when it is done.
+    std::string replaceRefusal_;
 };
 
 class CSeqListView : public CVLView, public ColumnFitView, public CellTipsView {
