@@ -91,14 +91,16 @@ TEST_F(NameViewTest, KeysWalkTheRowsAndDeleteEmptiesTheEntry) {
     EXPECT_TRUE(Marked(doc));
 }
 
-// A replacement goes into the entry at once; hint 0 (sent when the product changes) shows the
-// product's entries again, keeping the active cell.
+// A replacement goes into the entry at once and every table of the script shows it; hint 0
+// (sent when the product changes) shows the product's entries again, keeping the active cell.
 TEST_F(NameViewTest, ReplaceStoresAtOnceAndProductRefill) {
     Shown<COutputView> outputs(doc, services);
+    Shown<COutputView> other(doc, services);
     NameCel& cel = outputs.view.Cel();
     ClearMarks(doc);
     ReplaceCell(cel, 0, 7, "Fog");
     EXPECT_EQ(doc.m_pProduct->m_Outputs[7].m_strName, "Fog");
+    EXPECT_EQ(Cell(other.view.Cel(), 0, 7), "Fog");
     EXPECT_TRUE(Marked(doc));
 
     cel.MoveActiveCell(1, 6);
