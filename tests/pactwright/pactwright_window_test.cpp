@@ -35,14 +35,17 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWhatsThis>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -908,6 +911,25 @@ TEST_F(PactwrightWindow, PrintsTheListingToPdfFromEitherPane) {
         EXPECT_NE(text.find("Param01:     byte"), std::string::npos);
         EXPECT_EQ(text.find('['), std::string::npos) << "section lines lose their brackets";
     }
+}
+
+// A description wider than the page goes on in the rows below it: every word is printed whole.
+TEST_F(PactwrightWindow, TheListingWrapsALongLineAndLosesNothing) {
+    CPactwrightDoc* doc = NewDocument();
+    std::string description = "Sends the cue on the button and every evening";
+    for (int i = 1; i <= 40; ++i)
+        description += " word" + std::to_string(i);
+    doc->Protocol().m_poCmndList.front()->m_strDescription = description;
+    const std::string pdf = dir.filePath("long.pdf").toStdString();
+    frame->Printing().askPrinter = [&](QPrinter& printer, QWidget*, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    frame->RouteCommand(kFilePrint);
+    const std::string text = testing_support::PdfText(pdf);
+    ASSERT_NE(text.find("Sends the cue"), std::string::npos) << text;
+    EXPECT_EQ(testing_support::MissingWords(text, description), "") << text;
 }
 
 // File > Close asks the suite's question about a modified document, named by its path or
