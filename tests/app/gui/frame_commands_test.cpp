@@ -1000,7 +1000,8 @@ TEST_F(FrameCommands, SaveAsAsksBeforeReplacingANameThatDiffersOnlyInCase) {
         };
         WhenModalOf<QFileDialog>(pick);
         EXPECT_TRUE(window->RouteCommand(kFileSaveAs));
-        EXPECT_EQ(question, QStringLiteral("Show.ksf already exists.\nDo you want to replace it?"))
+        EXPECT_EQ(question, QStringLiteral("Show.ksf already exists, and Show.KSF differs from it "
+                                           "only in case.\nDo you want to replace Show.ksf?"))
             << replace;
         EXPECT_EQ(fileDialogs, replace ? 1 : 2);
         EXPECT_FALSE(fs::exists(folder / "Show.KSF")) << "never a second file";
