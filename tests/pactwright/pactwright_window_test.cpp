@@ -841,6 +841,28 @@ TEST_F(PactwrightWindow, ARemovedCommandTakesItsCommentsAndTheFileKeepsTheRest) 
         << saved;
 }
 
+// A recent file that does not open (its file gone) says why when chosen, and leaves the list and
+// the settings file, so the next start does not offer it either.
+TEST_F(PactwrightWindow, ARecentFileThatDoesNotOpenLeavesTheList) {
+    const std::string kept = WriteProtocol("Kept.pcl");
+    const std::string gone = WriteProtocol("Gone.pcl");
+    app.AddRecentFile(kept);
+    app.AddRecentFile(gone);
+    fs::remove(gone);
+    frame->RouteCommand(kFileMru1);
+    EXPECT_EQ(ui.Texts().size(), 1u) << "the open says why";
+    EXPECT_TRUE(frame->Template().Documents().empty());
+    EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{kept});
+    pactwright::CPactwrightApp next;
+    next.SetProfilePath(app.ProfilePath());
+    next.LoadRecentFiles();
+    EXPECT_EQ(next.RecentFiles().Entries(), std::vector<std::string>{kept});
+    // One that opens stays.
+    frame->RouteCommand(kFileMru1);
+    EXPECT_EQ(frame->Template().Documents().size(), 1u);
+    EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{kept});
+}
+
 // Runs `step` on the next modal window of type T (polling until one is open).
 template <typename T> void WhenModalOf(std::function<void(T&)> step) {
     auto* timer = new QTimer;
