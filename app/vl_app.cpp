@@ -440,7 +440,12 @@ CVLDoc* CVLApp::OpenDocumentFile(const std::string& path) {
     if (ec)
         full = path;
     const std::string fullPath = full.lexically_normal().string();
-    if (CVLDoc* open = m_pScriptTmp->FindOpenDocument(fullPath)) {
+    // A retrieved script goes by its stored name alone until it is saved, and the recent-file
+    // list names it so.
+    CVLDoc* open = m_pScriptTmp->FindOpenDocument(fullPath);
+    if (!open)
+        open = m_pScriptTmp->FindOpenDocument(path);
+    if (open) {
         if (!open->Views().empty())
             open->Views().front()->ActivateFrame();
         return open;
@@ -455,6 +460,15 @@ CVLDoc* CVLApp::OpenDocumentFile(const std::string& path) {
 
 void CVLApp::AddRecentFile(const std::string& path) {
     m_RecentFiles.Add(path);
+    RecentFilesEdited();
+}
+
+void CVLApp::RemoveRecentFile(const std::string& path) {
+    m_RecentFiles.Remove(path);
+    RecentFilesEdited();
+}
+
+void CVLApp::RecentFilesEdited() {
     platform::ProfileFile profile;
     if (!m_ProfilePath.empty() && LoadProfileForUpdate(profile)) {
         PutRecentFiles(profile);

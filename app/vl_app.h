@@ -105,6 +105,8 @@ public:
     CRecentFileList& RecentFiles() { return m_RecentFiles; }
     // Puts a path at the top of the recent-file list and writes the list to the profile.
     void AddRecentFile(const std::string& path);
+    // Takes a path off the recent-file list and writes the list to the profile.
+    void RemoveRecentFile(const std::string& path);
 
     // ---- Settings ----
     // The profile the settings live in (DefaultProfilePath() unless set before start-up).
@@ -208,6 +210,8 @@ private:
     // path and the reason, once until a write succeeds again or the reason changes.
     bool SaveProfile(const platform::ProfileFile& profile);
     void PutRecentFiles(platform::ProfileFile& profile) const;
+    // Writes the changed recent-file list to the profile and shows it.
+    void RecentFilesEdited();
 
     SaveSettingsHook m_SaveSettingsHook;
     std::filesystem::path m_ProfilePath;

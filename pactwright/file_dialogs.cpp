@@ -1,11 +1,13 @@
 #include "pactwright/file_dialogs.h"
 
 #include "platform/qt/qt_ui_services.h"
+#include "platform/save_name.h"
 #include "script/dialog_requests.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <optional>
 
 namespace pactwright {
 
@@ -26,21 +28,36 @@ void RegisterFileDialogs(platform::qt::ViewRegistry& views, QWidget* parent) {
         return true;
     });
     views.RegisterDialog<CSaveAsDlg>([parent](CSaveAsDlg& request) {
-        QFileDialog dialog(parent, ToQString(request.title), ToQString(request.path));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setNameFilter(ToQString(request.filter));
-        dialog.setDefaultSuffix(ToQString(request.defaultExtension).remove(0, 1));
-        // A Velmora already running does not see a protocol saved now: the dialog says so.
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-            auto* note = new QLabel(QString::fromLatin1(kProtocolsReadAtStart), &dialog);
-            note->setWordWrap(true);
-            grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+        QString proposed = ToQString(request.path);
+        for (;;) {
+            QFileDialog dialog(parent, ToQString(request.title));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setNameFilter(ToQString(request.filter));
+            // Every shipped protocol is "*.PCL": the folder lists them too.
+            dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+            dialog.setDefaultSuffix(ToQString(request.defaultExtension).remove(0, 1));
+            // Proposed after the filter is set, which would give the name the filter's
+            // extension in its own case: the file keeps its name.
+            if (!proposed.isEmpty())
+                dialog.selectFile(proposed);
+            // A Velmora already running does not see a protocol saved now: the dialog says so.
+            if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+                auto* note = new QLabel(QString::fromLatin1(kProtocolsReadAtStart), &dialog);
+                note->setWordWrap(true);
+                grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+            }
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return false;
+            const QString chosen = dialog.selectedFiles().front();
+            const std::optional<std::string> target =
+                platform::ConfirmSaveName(chosen.toStdString(), request.defaultExtension);
+            if (target) {
+                request.path = *target;
+                return true;
+            }
+            proposed = chosen;
         }
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        request.path = dialog.selectedFiles().front().toStdString();
-        return true;
     });
 }
 

@@ -157,9 +157,8 @@ bool CMainFrame::CloseDocument(CPactwrightDoc& doc) {
     return true;
 }
 
-void CMainFrame::OpenRecentFile(const std::string& path) {
-    if (!OpenFile(path))
-        app_.RemoveRecentFile(path);
+void CMainFrame::RemoveRecentFile(const std::string& path) {
+    app_.RemoveRecentFile(path);
 }
 
 std::string CMainFrame::SaveChangesName(const platform::Document& document) const {

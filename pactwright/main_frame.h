@@ -38,8 +38,7 @@ protected:
     void OnFileNew() override;
     void OnFileOpen() override;
     bool OpenPath(const std::string& path) override { return OpenFile(path) != nullptr; }
-    // A recent file that does not open leaves the list.
-    void OpenRecentFile(const std::string& path) override;
+    void RemoveRecentFile(const std::string& path) override;
     // The save question names a document by its path, "Untitled" without one; Yes saves as
     // File > Save does.
     std::string SaveChangesName(const platform::Document& document) const override;

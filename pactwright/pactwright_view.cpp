@@ -9,7 +9,7 @@
 #include "platform/qt/print_pages.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
-#include "views/gridbase/listing_layout.h"
+#include "views/gridbase/listing_fit.h"
 #include "views/gridbase/print_services.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 
@@ -281,6 +281,7 @@ void CPactwrightView::OnRemoveByte() {
 // ---- Printing ----
 
 bool CPactwrightView::BeginPrinting(QPrinter& printer) {
+    layout_.reset();
     lineHeight_ = printer.logicalDpiY() / 7;
     pageHeight_ = printer.height() - printer.logicalDpiY();
     bool built = true;
@@ -301,20 +302,26 @@ bool CPactwrightView::BeginPrinting(QPrinter& printer) {
     bodyFont_ = ListingFont("Courier New", L * 4 / 5, 400, false);
     sectionFont_ = ListingFont("Arial", L + L / 4, 700, false);
     commentFont_ = ListingFont("Courier New", L * 4 / 5, 400, true);
+    // A line wider than the page goes on in the rows below it.
+    layout_.emplace(listing_, lineHeight_, pageHeight_,
+                    ListingFitFor(printer, printer.width(), bodyFont_, sectionFont_, commentFont_));
     return true;
 }
 
 int CPactwrightView::PaginateListing(QPainter* dc, int page, int lastPage) {
-    if (dc)
+    if (!layout_)
+        return 0;
+    const int pages = layout_->Pages();
+    if (dc) {
         dc->setFont(bodyFont_);
-    const int pages = LayoutListing(
-        listing_, lineHeight_, pageHeight_, dc ? page : 0, [&](const ListingLine& line) {
+        layout_->DrawPage(page, [&](const ListingLine& line) {
             dc->setFont(line.style == ListingLine::Section   ? sectionFont_
                         : line.style == ListingLine::Comment ? commentFont_
                                                              : bodyFont_);
-            platform::qt::DrawTextTop(*dc, 0, line.y, ToQString(ShownListingText(line)), 0x000000);
+            platform::qt::DrawTextTop(*dc, 0, line.y, ToQString(std::string(line.text)), 0x000000);
             dc->setFont(bodyFont_);
         });
+    }
     if (dc && page >= 1 && page <= pages && dc->device()) {
         const CProtocol& p = doc_.Protocol();
         platform::qt::DrawPageBands(*dc, PrintHeaderFont(*dc->device()),
@@ -343,6 +350,7 @@ void CPactwrightView::PrintListing() {
     }
     if (BeginPrinting(printer))
         RenderJob(printer, PaginateListing(nullptr, 0, 0));
+    layout_.reset();
     listing_.clear();
 }
 
@@ -370,6 +378,7 @@ void CPactwrightView::PrintPreview() {
                 [&render](QPrinter* target) { render(*target); });
         dialog.exec();
     }
+    layout_.reset();
     listing_.clear();
 }
 

@@ -8,9 +8,11 @@
 #include "platform/qt/command_target.h"
 #include "platform/qt/mdi_view.h"
 #include "shell/command_handlers.h"
+#include "views/gridbase/listing_layout.h"
 
 #include <QFont>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -87,6 +89,7 @@ private:
     int lineHeight_ = 0;
     int pageHeight_ = 0;
     QFont bodyFont_, sectionFont_, commentFont_;
+    std::optional<ListingLayout> layout_; // of listing_, for the job's printer
 };
 
 } // namespace pactwright

@@ -127,6 +127,11 @@ void ShellFrame::DeleteChildren() {
         delete child.data();
 }
 
+void ShellFrame::OpenRecentFile(const std::string& path) {
+    if (!OpenPath(path))
+        RemoveRecentFile(path);
+}
+
 platform::qt::QtUiServices& ShellFrame::UiServices() {
     return frameStatus_->Ui();
 }

@@ -122,8 +122,11 @@ protected:
     virtual void OnFileOpen() = 0;
     // A dropped file or a recent file's path; false when nothing opened.
     virtual bool OpenPath(const std::string& path) = 0;
-    // A recent file's command.
-    virtual void OpenRecentFile(const std::string& path) { OpenPath(path); }
+    // A recent file's command: an entry that does not open (its file gone, unreadable, no
+    // longer what it was) leaves the list, once the open has said why.
+    virtual void OpenRecentFile(const std::string& path);
+    // Takes the entry off the program's list and out of its settings.
+    virtual void RemoveRecentFile(const std::string& path) = 0;
     // The active document's commands, after the child's view and content.
     virtual bool RouteToDocument(platform::Document& /*document*/,
                                  platform::qt::CommandMessage& /*msg*/) {

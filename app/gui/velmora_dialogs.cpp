@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/save_name.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
 #include "script/vl_doc.h"
@@ -20,7 +21,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <filesystem>
+#include <optional>
 
 using platform::qt::FromQString;
 using platform::qt::ToQString;
@@ -48,27 +49,13 @@ void RegisterVelmoraDialogs(platform::qt::ViewRegistry& registry, VelmoraDialogH
                                                               proposed, ToQString(dialog.filter));
             if (path.isEmpty())
                 return false;
-            std::filesystem::path chosen(path.toStdString());
-            if (chosen.extension().empty())
-                chosen += dialog.defaultExtension;
-            // The file dialog asks only about the exact name it returned; a name that differs
-            // in case, or gains its extension here, is the same file to this program.
-            std::error_code ec;
-            const bool asked = chosen == path.toStdString() && std::filesystem::exists(chosen, ec);
-            const auto existing =
-                platform::ResolveNoCase(chosen.parent_path(), chosen.filename().string());
-            if (existing && !asked) {
-                const platform::MsgResult answer = platform::ShowMessage(
-                    existing->filename().string() + " already exists.\nDo you want to replace it?",
-                    platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 1);
-                if (answer != platform::MsgResult::Yes) {
-                    proposed = ToQString(chosen.string());
-                    continue;
-                }
+            const std::optional<std::string> target =
+                platform::ConfirmSaveName(path.toStdString(), dialog.defaultExtension);
+            if (target) {
+                dialog.path = *target;
+                return true;
             }
-            // One file, not a second one beside it that differs only in case.
-            dialog.path = existing ? existing->string() : chosen.string();
-            return true;
+            proposed = path;
         }
     });
     registry.RegisterDialog<CommDialogRequest>(

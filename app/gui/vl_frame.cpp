@@ -337,6 +337,10 @@ bool CVLFrame::OpenFile(const std::string& path) {
     return true;
 }
 
+void CVLFrame::RemoveRecentFile(const std::string& path) {
+    app_.RemoveRecentFile(path);
+}
+
 void CVLFrame::ShowScriptView(const ViewKind& kind) {
     CVLDoc* doc = app_.ActiveScript();
     if (!doc) {

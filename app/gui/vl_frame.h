@@ -56,6 +56,7 @@ protected:
     void OnFileNew() override;
     void OnFileOpen() override;
     bool OpenPath(const std::string& path) override { return OpenFile(path); }
+    void RemoveRecentFile(const std::string& path) override;
     // The active script's or compiled image's commands.
     bool RouteToDocument(platform::Document& document, platform::qt::CommandMessage& msg) override;
     // The program stays while a compile or transfer runs (it is asked to stop); every script is

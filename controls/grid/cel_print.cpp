@@ -185,16 +185,28 @@ int CELPrintState::Render(QPainter& painter, int page) {
         rows.push_back(r);
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QColor ink(Qt::black);
+    double across = hScale, down = vScale;
     auto widthOf = [&](int c) {
         const int w =
             c < 0 ? s.headingColumnWidths[static_cast<std::size_t>(-c - 1)] : s.ColumnWidth(c);
-        return static_cast<int>(w * hScale);
+        return static_cast<int>(w * across);
     };
     auto heightOf = [&](int r) {
         const int h =
             r < 0 ? s.headingRowHeights[static_cast<std::size_t>(-r - 1)] : s.RowHeight(r);
-        return static_cast<int>(h * vScale);
+        return static_cast<int>(h * down);
     };
+    // A column wider than the page stays on the page it overflowed, which may then run past the
+    // paper's edge and lose what lies beyond: such a page is drawn smaller, whole, within the
+    // printable width (its text shrinks with its cells).
+    int extent = 0;
+    for (int c : columns)
+        extent += widthOf(c);
+    if (extent > 0 && leftMarginPx + extent > pageWidthPx && rightEdgePx > leftMarginPx) {
+        const double shrink = static_cast<double>(rightEdgePx - leftMarginPx) / extent;
+        across *= shrink;
+        down *= shrink;
+    }
     int y = topMarginPx;
     int lastRight = leftMarginPx;
     bool printedRows = false;
@@ -222,7 +234,7 @@ int CELPrintState::Render(QPainter& painter, int page) {
                     const int need = static_cast<int>(
                         (fm.horizontalAdvance(QString::fromLatin1(cell.GetValueText())) +
                          s.textMargin) *
-                        hScale);
+                        across);
                     int right = x + w;
                     for (std::size_t ni = ci + 1; ni < columns.size() && right - x < need; ++ni) {
                         grid->FetchCell(columns[ni], r, next);

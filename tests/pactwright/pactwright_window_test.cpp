@@ -35,14 +35,17 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWhatsThis>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -838,6 +841,127 @@ TEST_F(PactwrightWindow, ARemovedCommandTakesItsCommentsAndTheFileKeepsTheRest) 
         << saved;
 }
 
+// A recent file that does not open (its file gone) says why when chosen, and leaves the list and
+// the settings file, so the next start does not offer it either.
+TEST_F(PactwrightWindow, ARecentFileThatDoesNotOpenLeavesTheList) {
+    const std::string kept = WriteProtocol("Kept.pcl");
+    const std::string gone = WriteProtocol("Gone.pcl");
+    app.AddRecentFile(kept);
+    app.AddRecentFile(gone);
+    fs::remove(gone);
+    frame->RouteCommand(kFileMru1);
+    EXPECT_EQ(ui.Texts().size(), 1u) << "the open says why";
+    EXPECT_TRUE(frame->Template().Documents().empty());
+    EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{kept});
+    pactwright::CPactwrightApp next;
+    next.SetProfilePath(app.ProfilePath());
+    next.LoadRecentFiles();
+    EXPECT_EQ(next.RecentFiles().Entries(), std::vector<std::string>{kept});
+    // One that opens stays.
+    frame->RouteCommand(kFileMru1);
+    EXPECT_EQ(frame->Template().Documents().size(), 1u);
+    EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{kept});
+}
+
+// Runs `step` on the next modal window of type T (polling until one is open).
+template <typename T> void WhenModalOf(std::function<void(T&)> step) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step)] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            step(*window);
+        }
+    });
+    timer->start();
+}
+
+// Save As of "M.PCL" (as every shipped protocol is named) proposes "M.PCL", and taken as it is
+// replaces it after the file dialog's own question. "m.pcl" typed instead is the same file to
+// every program: the question names both, No asks for another name, Yes replaces M.PCL. The
+// folder never gets a second file. Through the program's own dialogs.
+TEST_F(PactwrightWindow, SaveAsKeepsTheNameAndAsksAboutOneDifferingOnlyInCase) {
+    const fs::path folder = dir.filePath("PROTOCOL").toStdString();
+    fs::create_directory(folder);
+    const std::string path = (folder / "M.PCL").string();
+    std::ofstream(path, std::ios::binary) << "[Device]\r\nMaker=M\r\n";
+    CPactwrightDoc* doc = frame->OpenFile(path);
+    ASSERT_NE(doc, nullptr);
+    struct RealDialogs {
+        RealDialogs(platform::UiServices& real, platform::UiServices& scripted)
+            : scripted(scripted) {
+            platform::SetUi(&real);
+        }
+        ~RealDialogs() { platform::SetUi(&scripted); }
+        platform::UiServices& scripted;
+    } real(frame->UiServices(), ui);
+    const auto files = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const auto nameField = [](QFileDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return edit ? edit->text() : QString();
+    };
+
+    QString proposed, question;
+    WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
+        proposed = nameField(dialog);
+        WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        static_cast<QDialog&>(dialog).accept(); // the file dialog's own checks run
+    });
+    doc->SetModifiedFlag(true);
+    frame->RouteCommand(kFileSaveAs);
+    EXPECT_EQ(proposed, QStringLiteral("M.PCL"));
+    EXPECT_EQ(question, QStringLiteral("M.PCL already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(files(), std::vector<std::string>{"M.PCL"});
+    EXPECT_FALSE(doc->IsModified());
+
+    const QString typed = QString::fromStdString((folder / "m.pcl").string());
+    for (const bool replace : {false, true}) {
+        std::ofstream(path, std::ios::binary) << "[Device]\r\nMaker=Before\r\n";
+        doc->SetModifiedFlag(true);
+        question.clear();
+        QString again;
+        int fileDialogs = 0;
+        std::function<void(QFileDialog&)> pick = [&](QFileDialog& dialog) {
+            if (++fileDialogs > 1) {
+                again = nameField(dialog);
+                dialog.reject(); // asked for another name: give up
+                return;
+            }
+            WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+                question = box.text();
+                box.button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                if (!replace)
+                    WhenModalOf<QFileDialog>(pick);
+            });
+            dialog.selectFile(typed);
+            static_cast<QDialog&>(dialog).accept();
+        };
+        WhenModalOf<QFileDialog>(pick);
+        frame->RouteCommand(kFileSaveAs);
+        EXPECT_EQ(question, QStringLiteral("M.PCL already exists, and m.pcl differs from it only "
+                                           "in case.\nDo you want to replace M.PCL?"))
+            << replace;
+        EXPECT_EQ(fileDialogs, replace ? 1 : 2);
+        EXPECT_EQ(files(), std::vector<std::string>{"M.PCL"}) << "never a second file";
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(doc->IsModified(), !replace);
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(text.find("Maker=Before") != std::string::npos, !replace) << text;
+        if (!replace)
+            EXPECT_EQ(again, QStringLiteral("m.pcl"));
+    }
+}
+
 TEST_F(PactwrightWindow, SaveAsThenReopenFromTheRecentFilesActivatesTheWindow) {
     // A new protocol is offered in the installation's My Protocols, named as its File Name row.
     const fs::path protocols = dir.filePath("PROTOCOL").toStdString();
@@ -908,6 +1032,25 @@ TEST_F(PactwrightWindow, PrintsTheListingToPdfFromEitherPane) {
         EXPECT_NE(text.find("Param01:     byte"), std::string::npos);
         EXPECT_EQ(text.find('['), std::string::npos) << "section lines lose their brackets";
     }
+}
+
+// A description wider than the page goes on in the rows below it: every word is printed whole.
+TEST_F(PactwrightWindow, TheListingWrapsALongLineAndLosesNothing) {
+    CPactwrightDoc* doc = NewDocument();
+    std::string description = "Sends the cue on the button and every evening";
+    for (int i = 1; i <= 40; ++i)
+        description += " word" + std::to_string(i);
+    doc->Protocol().m_poCmndList.front()->m_strDescription = description;
+    const std::string pdf = dir.filePath("long.pdf").toStdString();
+    frame->Printing().askPrinter = [&](QPrinter& printer, QWidget*, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    frame->RouteCommand(kFilePrint);
+    const std::string text = testing_support::PdfText(pdf);
+    ASSERT_NE(text.find("Sends the cue"), std::string::npos) << text;
+    EXPECT_EQ(testing_support::MissingWords(text, description), "") << text;
 }
 
 // File > Close asks the suite's question about a modified document, named by its path or

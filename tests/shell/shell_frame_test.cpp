@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -56,6 +57,8 @@ enum : unsigned {
 class NoteDoc : public platform::Document {
 public:
     bool OnOpenDocument(const std::string& path) override {
+        if (!std::filesystem::exists(path))
+            return false;
         SetPathName(path);
         return true;
     }
@@ -96,6 +99,7 @@ public:
 
     std::unique_ptr<platform::qt::MdiDocTemplate> notes;
     std::vector<std::string> opened;
+    std::vector<std::string> forgotten; // recent files taken off the list
 
 protected:
     void OnFileNew() override { notes->OpenDocumentFile(std::string()); }
@@ -104,6 +108,7 @@ protected:
         opened.push_back(path);
         return notes->OpenDocumentFile(path) != nullptr;
     }
+    void RemoveRecentFile(const std::string& path) override { forgotten.push_back(path); }
 
 private:
     static shell::ShellDescription Describe() {
@@ -216,13 +221,22 @@ TEST_F(ShellFrameTest, TypedViewsAreMadeForTheirDocumentsOnly) {
     delete made.widget;
 }
 
-// A recent file's command opens it; a dropped file opens as well.
+// A recent file's command opens it, and one that does not open leaves the list; a dropped
+// file opens as well.
 TEST_F(ShellFrameTest, RecentAndDroppedFilesOpen) {
+    const std::string gone = WriteNote("Gone.note");
+    recent.Add(gone);
+    std::filesystem::remove(gone);
     const std::string recentPath = WriteNote("Recent.note");
     recent.Add(recentPath);
     EXPECT_TRUE(frame->HasHandler(kFileMru1));
-    EXPECT_FALSE(frame->HasHandler(kFileMru1 + 1));
+    EXPECT_TRUE(frame->HasHandler(kFileMru1 + 1));
+    EXPECT_FALSE(frame->HasHandler(kFileMru1 + 2));
     ASSERT_TRUE(frame->RouteCommand(kFileMru1));
+    EXPECT_TRUE(frame->forgotten.empty());
+    ASSERT_TRUE(frame->RouteCommand(kFileMru1 + 1));
+    EXPECT_EQ(frame->forgotten, std::vector<std::string>{gone});
+    frame->opened.erase(frame->opened.begin() + 1);
 
     const std::string dropped = WriteNote("Dropped.note");
     QMimeData mime;

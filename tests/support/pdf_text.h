@@ -1,8 +1,10 @@
 // What the printing tests read back from a PDF they printed, through poppler's tools.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 namespace testing_support {
@@ -30,6 +32,21 @@ inline int PdfPages(const std::string& path) {
 // The text of every page in layout order.
 inline std::string PdfText(const std::string& path) {
     return CommandOutput("pdftotext -layout '" + path + "' - 2>/dev/null");
+}
+
+// The words of `line` (split at blanks) that `text` does not hold whole, each after a blank;
+// "" when every one is there.
+inline std::string MissingWords(const std::string& text, const std::string& line) {
+    std::string missing;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        const std::string word = line.substr(start, end - start);
+        if (!word.empty() && !std::regex_search(text, std::regex("(^|\\s)" + word + "(\\s|$)")))
+            missing += " " + word;
+        start = end + 1;
+    }
+    return missing;
 }
 
 } // namespace testing_support

@@ -8,6 +8,7 @@
 #include "platform/ui_services.h"
 #include "views/common/column_fit_view.h"
 #include "views/common/update_hints.h"
+#include "views/gridbase/listing_fit.h"
 #include "views/gridbase/print_services.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 
@@ -280,8 +281,7 @@ bool CVLView::OnPreparePrinting(CPrintInfo& info, QPrinter& printer) {
 
 bool CVLView::OnBeginPrinting(QPaintDevice& device, CPrintInfo& info) {
     CVLDoc& doc = Doc();
-    lineHeight_ = device.logicalDpiY() / 7;
-    pageBottom_ = device.height() - device.logicalDpiY();
+    layout_.reset();
     {
         platform::WaitCursor wait;
         bool written = false;
@@ -307,12 +307,21 @@ bool CVLView::OnBeginPrinting(QPaintDevice& device, CPrintInfo& info) {
             return false;
         }
     }
+    LayOutListing(device, info);
+    return true;
+}
+
+void CVLView::LayOutListing(const QPaintDevice& device, CPrintInfo& info) {
+    lineHeight_ = device.logicalDpiY() / 7;
+    pageBottom_ = device.height() - device.logicalDpiY();
     const int L = lineHeight_;
     bodyFont_ = ListingFont("Courier", L, 400, false);
     sectionFont_ = ListingFont("Arial", L + L / 2, 700, false);
     commentFont_ = ListingFont("Courier", L, 400, true);
+    // A line wider than the page goes on in the rows below it.
+    layout_.emplace(listing_, lineHeight_, pageBottom_,
+                    ListingFitFor(device, device.width(), bodyFont_, sectionFont_, commentFont_));
     info.maxPage = PrintListingPage(nullptr, false, info);
-    return true;
 }
 
 void CVLView::OnPrint(QPainter& dc, CPrintInfo& info) {
@@ -324,6 +333,7 @@ void CVLView::OnEndPrinting(CPrintInfo&) {
         Doc().m_nWriteHeaders = savedWriteHeaders_;
         headersForced_ = false;
     }
+    layout_.reset();
     listing_.clear();
     listing_.shrink_to_fit();
 }
@@ -331,17 +341,20 @@ void CVLView::OnEndPrinting(CPrintInfo&) {
 int CVLView::PrintListingPage(QPainter* dc, bool draw, CPrintInfo& info) {
     const int T = info.currentPage;
     const bool drawing = draw && dc;
-    if (drawing)
+    if (!layout_)
+        return 0;
+    const int pages = layout_->Pages();
+    if (drawing) {
         dc->setFont(bodyFont_);
-    const int pages = LayoutListing(
-        listing_, lineHeight_, pageBottom_, drawing ? T : 0, [&](const ListingLine& line) {
+        layout_->DrawPage(T, [&](const ListingLine& line) {
             const QFont& font = line.style == ListingLine::Section   ? sectionFont_
                                 : line.style == ListingLine::Comment ? commentFont_
                                                                      : bodyFont_;
             dc->setFont(font);
-            platform::qt::DrawTextTop(*dc, 0, line.y, ToQString(ShownListingText(line)), 0x000000);
+            platform::qt::DrawTextTop(*dc, 0, line.y, ToQString(std::string(line.text)), 0x000000);
             dc->setFont(bodyFont_);
         });
+    }
     if (drawing && T >= 1 && T <= pages && dc->device()) {
         CVLDoc& doc = Doc();
         platform::qt::DrawPageBands(*dc, PrintHeaderFont(*dc->device()),
@@ -384,13 +397,7 @@ void CVLView::PrintPreview() {
     if (OnBeginPrinting(printer, info)) {
         // The preview may change the page: each rendering lays the text out for its printer.
         auto render = [this, &info](QPrinter& target) {
-            lineHeight_ = target.logicalDpiY() / 7;
-            pageBottom_ = target.height() - target.logicalDpiY();
-            const int L = lineHeight_;
-            bodyFont_ = ListingFont("Courier", L, 400, false);
-            sectionFont_ = ListingFont("Arial", L + L / 2, 700, false);
-            commentFont_ = ListingFont("Courier", L, 400, true);
-            info.maxPage = PrintListingPage(nullptr, false, info);
+            LayOutListing(target, info);
             RenderJob(target, info);
         };
         if (services_.Printing().preview) {

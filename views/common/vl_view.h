@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -122,6 +123,8 @@ protected:
 
 private:
     void RenderJob(QPrinter& printer, CPrintInfo& info);
+    // Makes the listing's fonts for `device` and lays the listing out on its pages.
+    void LayOutListing(const QPaintDevice& device, CPrintInfo& info);
 
     CVLDoc& doc_;
     ViewServices& services_;
@@ -140,4 +143,5 @@ private:
     QFont sectionFont_;
     QFont commentFont_;
     std::string listing_;
+    std::optional<ListingLayout> layout_; // of listing_, for the job's device
 };

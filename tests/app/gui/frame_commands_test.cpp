@@ -506,15 +506,23 @@ namespace {
 // Its own suite: it waits on a controller in real time.
 using ScriptUpload = FrameCommands;
 
-TEST_F(ScriptUpload, EveryTitleFollowsTheRetrievedName) {
-    std::ifstream source(install.Root() / "SCRIPTS/Fountain.ksf", std::ios::binary);
+// A controller that holds Fountain.ksf archived under `name`.
+testing_support::EmulatorOptions HoldingFountain(const fs::path& root, const std::string& name) {
+    std::ifstream source(root / "SCRIPTS/Fountain.ksf", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(source), {}};
     const auto packed = showlink::PackArchiveText(text);
-    ASSERT_TRUE(packed.has_value());
-    const auto header = showlink::MakeArchiveHeader(*packed, "LOBBY");
     testing_support::EmulatorOptions options;
+    if (!packed)
+        return options;
+    const auto header = showlink::MakeArchiveHeader(*packed, name);
     options.archive.assign(header.begin(), header.end());
     options.archive.insert(options.archive.end(), packed->begin(), packed->end());
+    return options;
+}
+
+TEST_F(ScriptUpload, EveryTitleFollowsTheRetrievedName) {
+    const testing_support::EmulatorOptions options = HoldingFountain(install.Root(), "LOBBY");
+    ASSERT_FALSE(options.archive.empty());
     testing_support::ControllerEmulator emulator(options);
     ASSERT_TRUE(emulator.Start());
     Start(emulator.SlavePath(), "SerialPort=0\nSerialTimeout=1000\n");
@@ -545,6 +553,59 @@ TEST_F(ScriptUpload, EveryTitleFollowsTheRetrievedName) {
     }
     EXPECT_EQ(window->StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
     emulator.Stop();
+}
+
+// The retrieved script joins the recent files under its stored name, on no disk until saved.
+// While it is open its entry brings its window forward; once it is closed unsaved, choosing
+// the entry says the file is not there, and the entry leaves the list and the settings file.
+TEST_F(ScriptUpload, ARecentEntryThatDoesNotOpenLeavesTheList) {
+    const testing_support::EmulatorOptions options =
+        HoldingFountain(install.Root(), "Lobby"); // retrieved as Lobby.KSF
+    ASSERT_FALSE(options.archive.empty());
+    testing_support::ControllerEmulator emulator(options);
+    ASSERT_TRUE(emulator.Start());
+    Start(emulator.SlavePath(), "SerialPort=0\nSerialTimeout=1000\n");
+    app.AddRecentFile(OpenScript()->GetPathName()); // a script that stays on the list
+    ASSERT_TRUE(window->RouteCommand(kFileClose));
+    guitest::WhenModal([&](QDialog& dialog) {
+        guitest::Click(dialog, 1);
+        guitest::WhenModal([&](QDialog& box) { box.accept(); }); // "Retrieval Successful"
+    });
+    EXPECT_TRUE(window->RouteCommand(kUploadScript));
+    emulator.Stop();
+    CVLDoc* retrieved = app.ActiveScript();
+    ASSERT_NE(retrieved, nullptr);
+    ASSERT_EQ(app.RecentFiles().Entries().front(), "Lobby.KSF");
+    const auto profileText = [this] {
+        std::ifstream in(install.Profile());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_NE(profileText().find("Lobby.KSF"), std::string::npos);
+
+    auto scriptedUi = std::make_unique<testing_support::ScriptedUi>();
+    testing_support::ScriptedUi& ui = *scriptedUi;
+    EXPECT_TRUE(window->RouteCommand(kFileMru1));
+    EXPECT_EQ(app.ActiveScript(), retrieved);
+    EXPECT_TRUE(ui.Texts().empty());
+    EXPECT_EQ(app.ScriptTemplate()->Documents().size(), 1u);
+
+    ui.QueueAnswer(platform::MsgResult::No); // asked to save it, perhaps
+    ASSERT_TRUE(window->RouteCommand(kFileClose));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(app.ScriptTemplate()->Documents().empty());
+    ui.Clear();
+    const std::vector<std::string> before(app.RecentFiles().Entries().begin() + 1,
+                                          app.RecentFiles().Entries().end());
+    EXPECT_TRUE(window->RouteCommand(kFileMru1));
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_TRUE(ui.Texts()[0].starts_with("That file doesn't seem to exist any more."))
+        << ui.Texts()[0];
+    EXPECT_TRUE(app.ScriptTemplate()->Documents().empty());
+    EXPECT_EQ(app.RecentFiles().Entries(), before);
+    EXPECT_EQ(profileText().find("Lobby.KSF"), std::string::npos) << profileText();
+    scriptedUi.reset();
+    ASSERT_NO_FATAL_FAILURE(RestartWindow());
+    EXPECT_EQ(app.RecentFiles().Entries(), before);
 }
 
 // Communications from the menu runs the real dialog in settings mode; Cancel keeps everything.
@@ -1000,7 +1061,8 @@ TEST_F(FrameCommands, SaveAsAsksBeforeReplacingANameThatDiffersOnlyInCase) {
         };
         WhenModalOf<QFileDialog>(pick);
         EXPECT_TRUE(window->RouteCommand(kFileSaveAs));
-        EXPECT_EQ(question, QStringLiteral("Show.ksf already exists.\nDo you want to replace it?"))
+        EXPECT_EQ(question, QStringLiteral("Show.ksf already exists, and Show.KSF differs from it "
+                                           "only in case.\nDo you want to replace Show.ksf?"))
             << replace;
         EXPECT_EQ(fileDialogs, replace ? 1 : 2);
         EXPECT_FALSE(fs::exists(folder / "Show.KSF")) << "never a second file";

@@ -237,4 +237,37 @@ TEST(GridPrintTest, PdfHasThePagesAndTheirTexts) {
     EXPECT_NE(page3.find("R59C0"), std::string::npos);
 }
 
+// A column wider than the paper stays on the page it overflowed; that page prints smaller,
+// whole, so nothing of it or of the columns beside it is lost beyond the paper's edge.
+TEST(GridPrintTest, AColumnWiderThanThePaperPrintsWhole) {
+    if (CommandOutput("command -v pdftotext").empty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    RecordingGrid g;
+    ShowGrid(g, 400, 300, 3, 2);
+    std::string text = "Opens on the button and every evening";
+    for (int i = 1; i <= 40; ++i)
+        text += " word" + std::to_string(i);
+    g.WriteCellText(0, 0, "FIRST");
+    g.WriteCellText(1, 0, text);
+    g.WriteCellText(2, 0, "LAST");
+    g.ResizeColumn(1, 3000); // the whole text shows on screen
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const int pages = g.PaginateForPrint(PageGeometryOf(printer), 0, 0, 2, 1);
+    ASSERT_EQ(pages, 2);
+    QPainter painter(&printer);
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1)
+            printer.newPage();
+        g.RenderPrintPage(painter, p);
+    }
+    painter.end();
+    const std::string printed = testing_support::PdfText(path.toStdString());
+    EXPECT_EQ(testing_support::MissingWords(printed, "FIRST " + text + " LAST"), "") << printed;
+}
+
 } // namespace

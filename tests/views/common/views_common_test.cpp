@@ -19,6 +19,7 @@
 
 namespace {
 
+using testing_support::MissingWords;
 using testing_support::PdfPages;
 using testing_support::PdfText;
 
@@ -113,6 +114,32 @@ TEST_F(Printing, RangeBeyondTheScriptIsClampedAndPreviewRendersTheSamePages) {
     EXPECT_TRUE(listingAskedForPreview);
     EXPECT_EQ(printerAsked, 0) << "a preview asks for no printer";
     EXPECT_EQ(PdfPages(previewPdf), printed);
+}
+
+// A line wider than the page goes on in the rows below it: every word of a long comment is
+// printed, whole, in print and in preview alike.
+TEST_F(Printing, ALongLineWrapsAndLosesNothing) {
+    std::string comment = "Starts on the button and every evening";
+    for (int i = 1; i <= 40; ++i)
+        comment += " word" + std::to_string(i);
+    doc.m_poSeqList[1]->m_poEventList[0]->m_strComment = comment;
+    view.PrintListing(false);
+    const std::string printed = PdfText(pdf);
+    ASSERT_NE(printed.find("Starts on the button"), std::string::npos) << printed;
+    // The comment follows the ';' of its column; every word after the first stands alone.
+    const std::string words = comment.substr(comment.find(' ') + 1);
+    EXPECT_EQ(MissingWords(printed, words), "") << printed;
+
+    const std::string previewPdf = dir.filePath("preview.pdf").toStdString();
+    services.preview = [&](QWidget*, const std::function<void(QPrinter&)>& render) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(previewPdf));
+        render(printer);
+    };
+    view.PrintPreview();
+    EXPECT_EQ(MissingWords(PdfText(previewPdf), words), "");
+    EXPECT_EQ(PdfPages(previewPdf), PdfPages(pdf));
 }
 
 TEST_F(Printing, CancelledSelectionPrintsNothing) {

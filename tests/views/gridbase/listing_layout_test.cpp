@@ -1,6 +1,8 @@
 #include "views/gridbase/listing_layout.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,12 +29,41 @@ TEST(ListingLayout, PagesLinesAndSections) {
         EXPECT_EQ(LayoutListing(c.text, c.lineHeight, c.bottom, 0, {}), c.pages) << c.text;
 
     std::vector<std::pair<std::string, int>> drawn;
-    LayoutListing(
-        "[Inputs]\r\n;note\r\nInput01=Door\r\n", 10, 100, 1,
-        [&](const ListingLine& line) { drawn.emplace_back(ShownListingText(line), line.y); });
+    LayoutListing("[Inputs]\r\n;note\r\nInput01=Door\r\n", 10, 100, 1,
+                  [&](const ListingLine& line) { drawn.emplace_back(line.text, line.y); });
     const std::vector<std::pair<std::string, int>> expected{
         {"Inputs", 40}, {" note", 60}, {"Input01=Door", 80}};
     EXPECT_EQ(drawn, expected);
+}
+
+// A line wider than the page goes on in rows below it, across a page end too; every byte is
+// printed once. Rows of a section or comment line keep its font and its line height.
+TEST(ListingLayout, LongLinesGoOnInFurtherRows) {
+    const ListingFit six = [](std::string_view text, ListingLine::Style) {
+        return std::min<std::size_t>(text.size(), 6);
+    };
+    using Row = std::tuple<std::string, int, ListingLine::Style>;
+    std::vector<std::vector<Row>> pages;
+    const std::string text = "ab\r\n0123456789ABCDEFGHIJ\r\n[Sequence 12]\r\n;a comment\r\n";
+    // Line height 10, page bottom 80: rows at 40 ... 80, five to a page.
+    const int count = LayoutListing(text, 10, 80, 0, {}, six);
+    for (int page = 1; page <= count; ++page) {
+        pages.emplace_back();
+        LayoutListing(
+            text, 10, 80, page,
+            [&](const ListingLine& line) {
+                pages.back().emplace_back(std::string(line.text), line.y, line.style);
+            },
+            six);
+    }
+    const auto B = ListingLine::Body, S = ListingLine::Section, C = ListingLine::Comment;
+    const std::vector<std::vector<Row>> expected{
+        {{"ab", 40, B}, {"012345", 50, B}, {"6789AB", 60, B}, {"CDEFGH", 70, B}, {"IJ", 80, B}},
+        {{"Sequen", 40, S}, {"ce 12", 60, S}, {" a com", 80, C}},
+        {{"ment", 40, C}},
+    };
+    EXPECT_EQ(pages, expected);
+    EXPECT_EQ(LayoutListing(text, 10, 80, 0, {}), 1) << "unbroken: four lines on one page";
 }
 
 } // namespace
