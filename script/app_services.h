@@ -106,6 +106,10 @@ public:
         // Stores the script as an archive over the open link. Optional: without it the
         // download offers no archive.
         std::function<void(CVLDoc&, CSerialLink&)> storeArchive;
+        // Before a write of the script (sections `flags`, sequences first to last): makes every
+        // text it takes one the file holds, through the program's edits, so that the windows
+        // show what the file holds. Optional: without it the writer makes them so alone.
+        std::function<void(CVLDoc&, std::uint32_t flags, int first, int last)> makeTextsWritable;
     };
     Entries entries;
 

@@ -73,8 +73,8 @@ public:
     // Makes every text that WriteScript(flags, first, last) writes one the file holds as it
     // stands, in the model too (an unnamed data or LCD string takes its default name), so that
     // what the program keeps is what a reopen reads and the writer's rows need no form of their
-    // own.
-    void MakeTextsWritable(std::uint32_t flags, int first, int last);
+    // own. Answers whether any text changed.
+    bool MakeTextsWritable(std::uint32_t flags, int first, int last);
     // Writes the sections `flags` chooses, sequences first to last (1-based), into the write
     // buffer; stores a NUL at the cursor; answers the write-ok flag. The texts must be writable
     // (MakeTextsWritable).

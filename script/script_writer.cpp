@@ -101,30 +101,35 @@ template <typename Array> std::size_t Count(const Array& entries, std::uint16_t 
 }
 
 // The texts as the file holds them; a string without a name takes its default one.
-template <typename List> void MakeStringsWritable(List& list, const char* defaultWord) {
+template <typename List> bool MakeStringsWritable(List& list, const char* defaultWord) {
+    bool changed = false;
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto& item = *list[i];
-        MakeTextWritable(FileText::StringName, item.m_strName);
-        MakeTextWritable(FileText::StringData, item.m_strData);
-        MakeTextWritable(FileText::StringComment, item.m_strComment);
-        if (item.m_strName.empty())
+        changed |= MakeTextWritable(FileText::StringName, item.m_strName);
+        changed |= MakeTextWritable(FileText::StringData, item.m_strData);
+        changed |= MakeTextWritable(FileText::StringComment, item.m_strComment);
+        if (item.m_strName.empty()) {
             item.m_strName = defaultWord + std::to_string(i + 1);
+            changed = true;
+        }
     }
+    return changed;
 }
 
 } // namespace
 
-void ScriptFileWriter::MakeTextsWritable(std::uint32_t flags, int first, int last) {
+bool ScriptFileWriter::MakeTextsWritable(std::uint32_t flags, int first, int last) {
+    bool changed = false;
     if (flags & CVLDoc::kWriteUnit)
         for (std::string* text :
              {&doc_.m_strDescription, &doc_.m_strVersion, &doc_.m_strAuthor1, &doc_.m_strAuthor2,
               &doc_.m_strAuthor3, &doc_.m_strExternalFrequency})
-            MakeTextWritable(FileText::KeyValue, *text);
+            changed |= MakeTextWritable(FileText::KeyValue, *text);
     if (CProduct* p = doc_.m_pProduct.get()) {
-        auto names = [](auto& entries, std::uint16_t count) {
+        auto names = [&changed](auto& entries, std::uint16_t count) {
             for (std::size_t i = 0; i < Count(entries, count); ++i) {
-                MakeTextWritable(FileText::ResourceName, entries[i].m_strName);
-                MakeTextWritable(FileText::Comment, entries[i].m_strComment);
+                changed |= MakeTextWritable(FileText::ResourceName, entries[i].m_strName);
+                changed |= MakeTextWritable(FileText::Comment, entries[i].m_strComment);
             }
         };
         if (flags & CVLDoc::kWriteInputs)
@@ -142,19 +147,21 @@ void ScriptFileWriter::MakeTextsWritable(std::uint32_t flags, int first, int las
                      {&port.m_strName, &port.m_strBaudRate, &port.m_strParity, &port.m_strDataBits,
                       &port.m_strStopBits, &port.m_strScsiAddress, &port.m_strProtocol,
                       &port.m_strErrorSequence})
-                    MakeTextWritable(FileText::PortField, *field);
-                MakeTextWritable(FileText::Comment, port.m_strComment);
+                    changed |= MakeTextWritable(FileText::PortField, *field);
+                changed |= MakeTextWritable(FileText::Comment, port.m_strComment);
             }
     }
     if ((flags & CVLDoc::kWriteDataStrings) && !doc_.m_poDataStrList.empty())
-        MakeStringsWritable(doc_.m_poDataStrList, "datastring");
+        changed |= MakeStringsWritable(doc_.m_poDataStrList, "datastring");
     if ((flags & CVLDoc::kWriteLcdStrings) && !doc_.m_poLcdStrList.empty())
-        MakeStringsWritable(doc_.m_poLcdStrList, "lcdstring");
+        changed |= MakeStringsWritable(doc_.m_poLcdStrList, "lcdstring");
     // A sequence's header must read back as its name, and each row as its texts.
     if ((flags & CVLDoc::kWriteSequences) && first >= 1 &&
         last <= static_cast<int>(doc_.m_poSeqList.size()))
         for (int number = first; number <= last; ++number)
-            MakeSequenceWritable(*doc_.m_poSeqList[static_cast<std::size_t>(number - 1)]);
+            changed |=
+                MakeSequenceWritable(*doc_.m_poSeqList[static_cast<std::size_t>(number - 1)]);
+    return changed;
 }
 
 bool ScriptFileWriter::WriteScript(std::uint32_t flags, int first, int last) {

@@ -100,11 +100,11 @@ void CSeq::SortEventsByTime(double frameRate) {
         m_poEventList[i] = std::move(keyed[i].second);
 }
 
-bool CSeq::CheckEventOrder(double frameRate, bool raise) {
+bool CheckTimeOrder(std::vector<std::string>& times, double frameRate, bool raise) {
     bool inOrder = true;
-    for (std::size_t i = 1; i < m_poEventList.size(); ++i) {
-        const double previous = TimeTextToFrames(m_poEventList[i - 1]->m_strTime, frameRate);
-        double current = TimeTextToFrames(m_poEventList[i]->m_strTime, frameRate);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const double previous = TimeTextToFrames(times[i - 1], frameRate);
+        double current = TimeTextToFrames(times[i], frameRate);
         if (TruncatedFrames(current) < TruncatedFrames(previous)) {
             inOrder = false;
             if (raise)
@@ -112,8 +112,19 @@ bool CSeq::CheckEventOrder(double frameRate, bool raise) {
         }
         // Written from the exact count: the truncated one would move a time at 29.97 on every
         // check (00:01.00 is 29.97 frames, which truncated reads back as 00:00.29).
-        m_poEventList[i]->m_strTime = FramesToMinSecText(current, frameRate);
+        times[i] = FramesToMinSecText(current, frameRate);
     }
+    return inOrder;
+}
+
+bool CSeq::CheckEventOrder(double frameRate, bool raise) {
+    std::vector<std::string> times;
+    times.reserve(m_poEventList.size());
+    for (const auto& event : m_poEventList)
+        times.push_back(event->m_strTime);
+    const bool inOrder = CheckTimeOrder(times, frameRate, raise);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        m_poEventList[i]->m_strTime = std::move(times[i]);
     return inOrder;
 }
 

@@ -15,6 +15,9 @@
 
 class CVLDoc;
 
+// The order check of CSeq::CheckEventOrder on event times alone.
+bool CheckTimeOrder(std::vector<std::string>& times, double frameRate, bool raise);
+
 using CEvntList = std::vector<std::unique_ptr<CEvnt>>;
 
 // A sequence's name is the text of its section header "[Sequence: name]" in the script file,

@@ -138,9 +138,15 @@ bool CVLDoc::ReadScript(const std::string& path) {
 }
 
 bool CVLDoc::WriteScript(std::uint32_t flags, int first, int last) {
-    ScriptFileWriter writer(*this);
-    writer.MakeTextsWritable(flags, first, last);
-    return writer.WriteScript(flags, first, last);
+    MakeTextsWritable(flags, first, last);
+    return ScriptFileWriter(*this).WriteScript(flags, first, last);
+}
+
+void CVLDoc::MakeTextsWritable(std::uint32_t flags, int first, int last) {
+    if (m_pServices && m_pServices->entries.makeTextsWritable)
+        m_pServices->entries.makeTextsWritable(*this, flags, first, last);
+    // Whatever the program's edits left (none when it has them) is made so here.
+    ScriptFileWriter(*this).MakeTextsWritable(flags, first, last);
 }
 
 AppServices& CVLDoc::Services() const {
@@ -669,8 +675,8 @@ std::string_view CVLDoc::WrittenText() const {
 }
 
 bool CVLDoc::WriteScriptToBuffer(std::uint32_t flags, int first, int last) {
+    MakeTextsWritable(flags, first, last);
     ScriptFileWriter writer(*this);
-    writer.MakeTextsWritable(flags, first, last);
     // The counting pass copies nothing; its total is the text's exact length.
     BeginWriteBuffer(0);
     writer.WriteScript(flags, first, last);

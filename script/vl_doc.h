@@ -220,6 +220,9 @@ public:
     // Writes the sections `flags` chooses, sequences first to last (1-based), into the write
     // buffer; stores a NUL at the cursor; answers the write-ok flag.
     bool WriteScript(std::uint32_t flags, int first, int last);
+    // Makes every text those writes take one the file holds as it stands: through the
+    // program's edits when it has them (its windows follow), else by the writer alone.
+    void MakeTextsWritable(std::uint32_t flags, int first, int last);
 
     // ---- Model ----
     std::int32_t m_nCreatedForUpload = 0;

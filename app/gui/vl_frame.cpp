@@ -25,6 +25,7 @@
 #include "views/reports/list_views.h"
 #include "views/reports/register_report_views.h"
 #include "views/resources/register_resource_views.h"
+#include "views/sequences/core/sequence_edits.h"
 #include "views/sequences/register_sequence_views.h"
 #include "views/sequences/seq_list/seq_list_view.h"
 
@@ -169,6 +170,9 @@ CVLFrame::CVLFrame(CVLApp& app)
     RegisterResourceViews(Views(), *services_);
     RegisterSequenceViews(Views(), *services_);
     RegisterSequenceTools(Tools());
+    // What a write of a script (a save, an archive, a listing) makes of its texts, every window
+    // that shows them shows too.
+    app_.entries.makeTextsWritable = &sequenceedits::MakeScriptWritable;
     // After the views: they register the commands that open them.
     DeclareCommands();
     InstallDialogs();

@@ -2,14 +2,13 @@
 
 #include "platform/qt/mdi_view.h"
 #include "script/sequence.h"
-#include "script/time_conversions.h"
 #include "script/view_kind.h"
 #include "script/vl_doc.h"
 #include "views/common/restart_dlg.h"
 #include "views/common/smpte_start_dlg.h"
-#include "views/common/update_hints.h"
+#include "views/sequences/core/sequence_edits.h"
 
-#include <cstring>
+#include <cstdint>
 #include <vector>
 
 void RefreshSequenceViews(CVLDoc& doc) {
@@ -29,51 +28,37 @@ bool EditSequenceRestart(CVLDoc& doc, CSeq& seq, QWidget* parent) {
     CRestartDlg dialog(options, parent);
     if (dialog.Run() != QDialog::Accepted)
         return false;
-    seq.m_nRestart = options.restart ? 1 : 0;
-    seq.m_wRestartLockout = static_cast<std::uint16_t>(options.lockout);
-    seq.m_nNeedsCompile = 1;
-    doc.SetModifiedFlag(true);
+    sequenceedits::SetRestart(doc, seq, options.restart,
+                              static_cast<std::uint16_t>(options.lockout));
     return true;
 }
 
-namespace {
-
-std::uint8_t Byte(int value) {
-    return static_cast<std::uint8_t>(value);
-}
-
-} // namespace
-
 bool EditSequenceTimecodeStart(CVLDoc& doc, CSeq& seq, QWidget* parent) {
+    const sequenceedits::Timecode now = sequenceedits::TimecodeOf(seq);
     TimecodeStart values;
     values.name = seq.m_strName;
     values.frameRate = doc.m_wFrameRate;
-    values.triggerOn = seq.m_nSmpteStartOn != 0;
-    values.chaseOn = seq.m_nChaseOn != 0;
-    values.chaseMode = seq.m_nChaseMode != 0 ? 1 : 0;
+    values.triggerOn = now.triggerOn;
+    values.chaseOn = now.chaseOn;
+    values.chaseMode = now.chaseMode;
     for (std::size_t i = 0; i < 4; ++i) {
-        values.trigger[i] = seq.m_anSmpteStart[i];
-        values.chase[i] = seq.m_anChaseStart[i];
+        values.trigger[i] = now.trigger[i];
+        values.chase[i] = now.chase[i];
     }
     CSmpteStartDlg dialog(values, parent);
     dialog.closeBox = [&doc] { RefreshSequenceViews(doc); };
     if (dialog.Run() != QDialog::Accepted)
         return false;
-    seq.m_nSmpteStartOn = values.triggerOn ? 1 : 0;
-    seq.m_nChaseOn = values.chaseOn ? 1 : 0;
-    seq.m_nChaseMode = values.chaseMode;
+    sequenceedits::Timecode timecode;
+    timecode.triggerOn = values.triggerOn;
+    timecode.chaseOn = values.chaseOn;
+    timecode.chaseMode = values.chaseMode;
     for (std::size_t i = 0; i < 4; ++i) {
-        seq.m_anSmpteStart[i] = values.trigger[i];
-        seq.m_anChaseStart[i] = values.chase[i];
+        timecode.trigger[i] = values.trigger[i];
+        timecode.chase[i] = values.chase[i];
     }
-    const double rate = doc.GetFrameRate();
-    seq.m_dChaseStart = HmsfToFrames(Byte(values.chase[0]), Byte(values.chase[1]),
-                                     Byte(values.chase[2]), Byte(values.chase[3]), rate);
-    seq.m_strChaseStart = FramesToTimecodeText(seq.m_dChaseStart, rate);
-    RefreshSequenceViews(doc);
-    seq.m_nNeedsCompile = 1;
-    doc.SetModifiedFlag(true);
-    // The sequence's own windows show its times with the start, and its mode on their bars.
-    hints::SendTimeDisplay(doc);
+    // Every window that shows the sequence follows the one hint: its row in the list, the
+    // timecode trigger table, its times with the start.
+    sequenceedits::SetTimecode(doc, seq, timecode);
     return true;
 }

@@ -1,5 +1,6 @@
 // Opening the option dialogs of one sequence from any view: each stores into the sequence only
-// on OK, then flags the sequence for compiling and marks the script modified.
+// on OK, through the sequence's edits (views/sequences/core/sequence_edits.h), which flag the
+// sequence for compiling, mark the script modified and tell every window that shows it.
 #pragma once
 
 class CSeq;
@@ -12,6 +13,5 @@ void RefreshSequenceViews(CVLDoc& doc);
 
 // "Sequence Restart Options" on `seq`; answers OK.
 bool EditSequenceRestart(CVLDoc& doc, CSeq& seq, QWidget* parent);
-// "Timecode Start Time" on `seq`; on OK the start offset follows the chase time and the
-// sequence views are refreshed. Answers OK.
+// "Timecode Start Time" on `seq`; on OK the start offset follows the chase time. Answers OK.
 bool EditSequenceTimecodeStart(CVLDoc& doc, CSeq& seq, QWidget* parent);

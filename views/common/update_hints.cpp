@@ -21,8 +21,8 @@ void SendEventsChanged(platform::Document& document, const CSeq& sequence, unsig
     Send(document, EventsChanged{&sequence, what, events, origin, fields});
 }
 
-void SendSequenceChanged(platform::Document& document, const CSeq& sequence) {
-    Send(document, SequenceChanged{&sequence});
+void SendSequenceChanged(platform::Document& document, const CSeq& sequence, unsigned what) {
+    Send(document, SequenceChanged{&sequence, what});
 }
 
 const CSeq* SequenceOf(long hint, const void* object) {

@@ -7,6 +7,7 @@
 
 #include "platform/update_hint.h"
 #include "views/sequences/core/events_changed.h"
+#include "views/sequences/core/sequence_changed.h"
 
 #include <span>
 
@@ -21,23 +22,18 @@ using platform::hints::Send;
 inline constexpr long kRepaint = 0;
 // The skip mark of one event was toggled in the timeline's event grid.
 inline constexpr long kSkipToggled = 2;
-// The way event times are shown changed (frames, timecode start, a sequence's timecode).
+// The way event times are shown changed (in frames, with the timecode start added).
 inline constexpr long kTimeDisplay = 4;
 // kEventsChanged (8) and its EventsChanged: views/sequences/core/events_changed.h, sent by the
 // edit model (views/sequences/core/event_edits.h).
-// The properties of one sequence changed (AutoStart, Looping, Restart, a trigger, its level):
-// the sequence list shows its row again.
-inline constexpr long kSequenceChanged = 9;
+// kSequenceChanged (9) and its SequenceChanged: views/sequences/core/sequence_changed.h, sent by
+// the sequences' edits (views/sequences/core/sequence_edits.h).
 
 // The objects of the hints of one sequence.
 struct SkipToggled {
     static constexpr long kHint = kSkipToggled;
     const CSeq* sequence;
     int event; // its index in the sequence
-};
-struct SequenceChanged {
-    static constexpr long kHint = kSequenceChanged;
-    const CSeq* sequence;
 };
 
 // Sending; every view of `document` has had the hint when these return.
@@ -47,7 +43,8 @@ void SendSkipToggled(platform::Document& document, const CSeq& sequence, int eve
 void SendEventsChanged(platform::Document& document, const CSeq& sequence, unsigned what,
                        std::span<const int> events = {}, const platform::View* origin = nullptr,
                        unsigned fields = EventsChanged::kAllFields);
-void SendSequenceChanged(platform::Document& document, const CSeq& sequence);
+void SendSequenceChanged(platform::Document& document, const CSeq& sequence,
+                         unsigned what = SequenceChanged::kAll);
 
 // Receiving: As<SkipToggled>(hint, object) and so on.
 // The sequence a hint concerns; null for the hints of the whole script (0 and 4).

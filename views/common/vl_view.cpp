@@ -65,7 +65,9 @@ void CVLView::OnUpdate(platform::View*, long hint, void* object) {
         return;
     // A renamed sequence retitles every window that shows it at once, not when each is next
     // activated: the Window menu lists the titles as they stand.
-    if (hint == hints::kSequenceChanged && ShownSequence())
+    if (const auto* changed = hints::As<hints::SequenceChanged>(hint, object);
+        changed && changed->sequence && changed->what & hints::SequenceChanged::kName &&
+        ShownSequence())
         RetitleFrame();
     update();
 }

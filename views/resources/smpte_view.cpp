@@ -7,6 +7,7 @@
 #include "platform/ui_services.h"
 #include "views/common/search_list_box.h"
 #include "views/common/sequence_dialogs.h"
+#include "views/common/update_hints.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -157,6 +158,14 @@ void CsmpteView::OnInitialUpdate() {
     FillGrid();
     AutoSizeColumns();
     OnDraw();
+}
+
+void CsmpteView::OnUpdate(platform::View* sender, long hint, void* object) {
+    using Changed = hints::SequenceChanged;
+    if (const auto* changed = hints::As<Changed>(hint, object);
+        changed && changed->what & (Changed::kName | Changed::kTimecode | Changed::kList))
+        FillGrid();
+    CResourceView::OnUpdate(sender, hint, object);
 }
 
 void CsmpteView::FillGrid() {

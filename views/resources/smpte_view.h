@@ -53,6 +53,8 @@ public:
     CsmpteView(CVLDoc& doc, ViewServices& services, QWidget* parent = nullptr);
     const char* ViewClassName() const override { return "CsmpteView"; }
     void OnInitialUpdate() override;
+    // A sequence's timecode trigger or name changed, or the list of sequences: the rows follow.
+    void OnUpdate(platform::View* sender, long hint, void* object) override;
     std::vector<int> MinimumWidths() const override { return {100, 100, 100}; }
     CVLDoc::ColGroup WidthGroup() const override { return CVLDoc::kColSmpte; }
 

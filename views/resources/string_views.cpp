@@ -313,6 +313,12 @@ void CStringView::OnInitialUpdate() {
     OnDraw();
 }
 
+void CStringView::OnUpdate(platform::View* sender, long hint, void* object) {
+    if (hint == 0 && !cel_->IsEditing())
+        FillGrid();
+    CResourceView::OnUpdate(sender, hint, object);
+}
+
 void CStringView::FillGrid() {
     cel_->EnableBlockSelection(1);
     cel_->SetColumnCount(3, false);

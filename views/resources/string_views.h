@@ -70,6 +70,8 @@ public:
     CStringView(CVLDoc& doc, ViewServices& services, bool lcd, QWidget* parent = nullptr);
     const char* ViewClassName() const override;
     void OnInitialUpdate() override;
+    // Hint 0 (the script's texts changed, a save named an unnamed string): the rows follow.
+    void OnUpdate(platform::View* sender, long hint, void* object) override;
     std::vector<int> MinimumWidths() const override;
     CVLDoc::ColGroup WidthGroup() const override;
     const StringTableKind& Kind() const;

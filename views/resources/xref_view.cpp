@@ -10,7 +10,7 @@
 #include "platform/ui_services.h"
 #include "script/event.h"
 #include "script/view_kind.h"
-#include "views/common/update_hints.h"
+#include "views/sequences/core/sequence_edits.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -596,10 +596,9 @@ void CXRefView::GoToEntry(int row) {
     for (int t = 0; t < 4; ++t) {
         const std::size_t length = std::strlen(kTriggerNames[t]);
         if (placeText.compare(0, length, kTriggerNames[t]) == 0) {
-            const bool changed = sequence->EditTrigger(&doc, t);
-            hints::SendRepaint(doc);
-            if (changed) // the sequence list shows the trigger in its row
-                hints::SendSequenceChanged(doc, *sequence);
+            // Every window that shows the trigger follows, the sequence list's row too.
+            if (sequence->EditTrigger(&doc, t))
+                sequenceedits::TriggerEdited(doc, *sequence, t);
             return;
         }
     }

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -168,6 +169,18 @@ TEST_F(EventFrames, TimecodeModeAndStart) {
     EXPECT_EQ(ui.boxes.back().text, "Invalid Timecode Time. Time must be between 0 and 24 hours");
     EXPECT_EQ(seq->m_strChaseStart, "00:01:00.00");
 
+    // A new start, a new mode: each told once, as a change of the sequence.
+    struct Listener : platform::View {
+        void OnUpdate(platform::View*, long hint, void*) override { hints.push_back(hint); }
+        std::vector<long> hints;
+    } listener;
+    doc->AddView(&listener);
+    bars->EnterStart("20000");
+    bars->ChooseMode(1);
+    doc->RemoveView(&listener);
+    EXPECT_EQ(listener.hints,
+              (std::vector<long>{hints::kSequenceChanged, hints::kSequenceChanged}));
+
     app.m_bTimecodeStartAdded = true;
     bars->ChooseMode(0);
     EXPECT_EQ(seq->m_nChaseOn, 0);
@@ -204,15 +217,20 @@ TEST_F(EventFrames, SwitchAsksAboutOrderAndSharesThePlacement) {
     EXPECT_EQ(Bars<CEvntMDIChildWnd>(), bars) << "No leaves the event window open";
 
     doc->SetModifiedFlag(false);
-    // Every window of the sequence hears of the raised times.
+    seq->m_nNeedsCompile = 0;
+    // Every window of the sequence hears of the raised time, through the edit model: the rows
+    // whose times changed and the time field.
     struct Listener : platform::View {
         void OnUpdate(platform::View*, long hint, void* object) override {
             if (const auto* changed = platform::hints::As<hints::EventsChanged>(hint, object))
                 if (changed->what & hints::EventsChanged::kTexts &&
-                    changed->fields & hints::EventsChanged::kTime)
+                    changed->fields == hints::EventsChanged::kTime) {
                     ++times;
+                    events.assign(changed->events.begin(), changed->events.end());
+                }
         }
         int times = 0;
+        std::vector<int> events;
     } listener;
     doc->AddView(&listener);
     ui.QueueAnswer(platform::MsgResult::Yes);
@@ -220,8 +238,10 @@ TEST_F(EventFrames, SwitchAsksAboutOrderAndSharesThePlacement) {
     QTest::qWait(10);
     doc->RemoveView(&listener);
     EXPECT_EQ(listener.times, 1);
+    EXPECT_EQ(listener.events, std::vector<int>{1});
     EXPECT_EQ(seq->m_poEventList[1]->m_strTime, "00:05.00");
     EXPECT_TRUE(doc->IsModified()) << "the corrected time is saved and compiled";
+    EXPECT_EQ(seq->m_nNeedsCompile, 1);
     EXPECT_EQ(doc->m_nViewTimeLine, 1);
     CFrTimeline* timelineBars = Bars<CFrTimeline>();
     ASSERT_NE(timelineBars, nullptr);

@@ -3,6 +3,7 @@
 // and a product change reaches the open tables.
 #include "script/dialog_requests.h"
 #include "script/product.h"
+#include "script/view_kind.h"
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/pdf_text.h"
 #include "views/common/vl_view.h"
@@ -178,6 +179,37 @@ TEST_F(ResourceTables, AProductChangeReachesOpenTables) {
     EXPECT_EQ(ViewOf<CInputView>("CInputView")->Cel().GetRowCount(), doc_->m_pProduct->m_wInputs);
     EXPECT_EQ(doc_->m_pProduct->m_strName, "Harnel4");
     EXPECT_EQ(ViewOf<CPortView>("CPortView")->Cel().GetRowCount(), doc_->m_pProduct->m_wPorts);
+}
+
+// A save writes each text as the file holds it and keeps that form: every open window shows what
+// was written (an unnamed data string's name, an event's comment on one line) at once, and the
+// script is saved, not modified.
+TEST_F(ResourceTables, ASaveShowsWhatItWroteInEveryWindow) {
+    ASSERT_NE(doc_, nullptr);
+    // What a reopen would read otherwise: a string without a name, a comment over two lines.
+    doc_->m_poDataStrList.push_back(std::make_unique<CDataStr>("", "\"x\"", ""));
+    const int row = static_cast<int>(doc_->m_poDataStrList.size()) - 1;
+    CSeq& seq = *doc_->m_poSeqList[0];
+    seq.m_poEventList[0]->m_strComment = "first\nsecond";
+    ASSERT_TRUE(window->RouteCommand(vl_ids::kDataStrings));
+    window->Services().OpenView(*doc_, kEventEditorKind, &seq);
+    QCoreApplication::processEvents();
+    auto* strings = ViewOf<CVLView>("CDataStrView");
+    auto* events = ViewOf<CVLView>("CEvntView");
+    ASSERT_TRUE(strings && events);
+    const auto cell = [](CVLView& view, int column, int row) {
+        const char* text = view.Grid()->ReadCellText(column, row);
+        return std::string(text ? text : "");
+    };
+    ASSERT_EQ(cell(*strings, 0, row), "");
+
+    EXPECT_TRUE(window->RouteCommand(vl_ids::kFileSave));
+    const std::string name = "datastring" + std::to_string(row + 1);
+    EXPECT_EQ(doc_->m_poDataStrList.back()->m_strName, name);
+    EXPECT_EQ(cell(*strings, 0, row), name);
+    EXPECT_EQ(seq.m_poEventList[0]->m_strComment, "first second");
+    EXPECT_EQ(cell(*events, 8, 0), "first second");
+    EXPECT_FALSE(doc_->IsModified());
 }
 
 } // namespace

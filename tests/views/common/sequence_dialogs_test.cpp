@@ -234,13 +234,15 @@ TEST_F(SequenceDialogs, SpinnersCarryAndOkStoresEvenDisabledChaseTimes) {
         EXPECT_TRUE(Control<QLineEdit>(d, 184)->isEnabled());
         Click(d, 1);
     });
-    // The sequence's windows show its times with the new start and its mode at once.
-    CountingView events("CEvntView");
+    // Every window of the sequence hears it once, and no list is filled again around it.
+    CountingView events("CEvntView"), list("CSeqListView");
     doc.AddView(&events);
+    doc.AddView(&list);
     EXPECT_TRUE(EditSequenceTimecodeStart(doc, *seq, nullptr));
     doc.RemoveView(&events);
-    EXPECT_NE(std::find(events.heard.begin(), events.heard.end(), hints::kTimeDisplay),
-              events.heard.end());
+    doc.RemoveView(&list);
+    EXPECT_EQ(events.heard, std::vector<long>{hints::kSequenceChanged});
+    EXPECT_EQ(list.updates, 0);
     EXPECT_EQ(seq->m_anSmpteStart, (std::array<std::int32_t, 4>{1, 0, 0, 0}));
     EXPECT_EQ(seq->m_nChaseOn, 0);
     EXPECT_EQ(seq->m_nChaseMode, 1);

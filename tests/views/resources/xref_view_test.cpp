@@ -258,8 +258,8 @@ TEST_F(XRefTest, DoubleClicksReachTheEventOrTheTrigger) {
     const int hintsBefore = editors[0]->hints;
     view.Cel().NotifyCellDoubleClick(2, 7, {}, {}, 0); // 5, Stop Trigger of Intro
     EXPECT_EQ(ui.dialogNames, std::vector<std::string>{"CSeqTriggerDlg"});
-    // A repaint, and the changed sequence for the list's Triggers column.
-    EXPECT_EQ(editors[0]->hints, hintsBefore + 2);
+    // The changed sequence, for the list's Triggers column.
+    EXPECT_EQ(editors[0]->hints, hintsBefore + 1);
     ui.QueueDialog([&](platform::DialogRequest& request) {
         EXPECT_EQ(dynamic_cast<CSeqTriggerDlg&>(request).triggerIndex, 0);
         return false;

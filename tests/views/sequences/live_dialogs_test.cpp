@@ -16,6 +16,7 @@
 #include "views/sequences/live/cue_list.h"
 #include "views/sequences/live/real_time_wizard.h"
 #include "views/sequences/live/show_clock.h"
+#include "views/sequences/seq_list/seq_list_view.h"
 #include "views/sequences/timeline/timeline_view.h"
 
 #include <QCheckBox>
@@ -269,10 +270,21 @@ TEST_F(LiveDialogs, KeysRecordRowsSendTheirEventsAndBecomeASequence) {
     QTest::keyClicks(list->CellEditor(), "cue");
     QTest::keyClick(list->CellEditor(), Qt::Key_Return);
     EXPECT_EQ(wizard.RecordedRows(), 3);
+    // A data field typed with a blank, which the file would read as two.
+    ASSERT_TRUE(list->EditCell(2, 2));
+    QTest::keyClicks(list->CellEditor(), "Fan 2");
+    QTest::keyClick(list->CellEditor(), Qt::Key_Return);
 
-    // Closing with OK makes the sequence.
+    // Closing with OK makes the sequence, which the open list shows at once.
+    testing_support::TestViewServices services;
+    CSeqListView sequences(doc, services);
+    doc.AddView(&sequences);
+    sequences.OnInitialUpdate();
     ui.QueueAnswer(platform::MsgResult::Ok);
     wizard.reject();
+    doc.RemoveView(&sequences);
+    ASSERT_EQ(sequences.Cel()->GetRowCount(), 6);
+    EXPECT_STREQ(sequences.Cel()->ReadCellText(2, 4), "RTWizSequence");
     ASSERT_EQ(ui.boxes.back().text, "Create RTWizSequence with events you've entered?");
     ASSERT_EQ(doc.m_poSeqList.size(), 5u);
     const CSeq& made = *doc.m_poSeqList.back();
@@ -282,6 +294,8 @@ TEST_F(LiveDialogs, KeysRecordRowsSendTheirEventsAndBecomeASequence) {
     EXPECT_EQ(made.m_poEventList[0]->m_strTime, "01:02.15");
     EXPECT_EQ(made.m_poEventList[0]->m_strData1, "Output5");
     EXPECT_EQ(made.m_poEventList[2]->m_strComment, "cue");
+    // Its texts are what the file holds.
+    EXPECT_EQ(made.m_poEventList[2]->m_strData1, "Fan_2");
     EXPECT_EQ(made.m_nNeedsCompile, 1);
     EXPECT_TRUE(doc.IsModified());
 }

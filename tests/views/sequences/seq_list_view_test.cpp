@@ -240,7 +240,8 @@ TEST_F(SeqList, DeleteRunsAskAndLandOnTheRightCell) {
         EXPECT_EQ(Cel().GetActiveRow(), c.row);
         EXPECT_TRUE(doc.IsModified());
         EXPECT_TRUE(MarkedForCompile());
-        EXPECT_TRUE(recorder.hints.empty());
+        // The windows that list the script's sequences follow.
+        EXPECT_EQ(recorder.hints, std::vector<long>{hints::kSequenceChanged});
     }
     // Cancel keeps everything; the empty row alone selected deletes nothing.
     Sequences({"A", "B"});
@@ -309,7 +310,7 @@ TEST_F(SeqList, InsertPutsAnUnnamedSequenceBeforeTheActiveRowAndNothingOnTheEmpt
     EXPECT_EQ(Cel().GetActiveRow(), 2);
     EXPECT_EQ(Cel().GetRowCount(), 5);
     EXPECT_TRUE(MarkedForCompile());
-    EXPECT_TRUE(recorder.hints.empty());
+    EXPECT_EQ(recorder.hints, std::vector<long>{hints::kSequenceChanged});
 }
 
 TEST_F(SeqList, TypingIntoTheEmptyRowAppendsAndEnterWalksNameCommentNextName) {
@@ -320,7 +321,7 @@ TEST_F(SeqList, TypingIntoTheEmptyRowAppendsAndEnterWalksNameCommentNextName) {
     ASSERT_TRUE(Cel().IsEditing());
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", ""}));
     EXPECT_EQ(doc.m_poSeqList[1]->m_wLevel, 1);
-    EXPECT_EQ(recorder.hints, std::vector<long>{hints::kRepaint});
+    EXPECT_EQ(recorder.hints, std::vector<long>{hints::kSequenceChanged});
     EXPECT_EQ(Cel().GetRowCount(), 3);
     QTest::keyClicks(Cel().Editor(), "ntro");
     QTest::keyClick(Cel().Editor(), Qt::Key_Return);
@@ -388,7 +389,8 @@ TEST_F(SeqList, TabWalksTheRowAndLevelsCycle) {
     Key(Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(doc.m_poSeqList[1]->m_wLevel, 2);
     EXPECT_EQ(Cell(2, 1), "     B");
-    EXPECT_EQ(recorder.hints, (std::vector<long>{hints::kRepaint, hints::kRepaint}));
+    EXPECT_EQ(recorder.hints,
+              (std::vector<long>{hints::kSequenceChanged, hints::kSequenceChanged}));
     // Display only: modified, not for compilation.
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.m_poSeqList[1]->m_nNeedsCompile, 0);
@@ -407,7 +409,7 @@ TEST_F(SeqList, FlagClicksFlagOnlyTheirSequence) {
     EXPECT_EQ(doc.m_poSeqList[0]->m_nNeedsCompile, 0);
     EXPECT_EQ(doc.m_posCurrentSeq, doc.m_poSeqList[1].get());
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_TRUE(recorder.hints.empty());
+    EXPECT_EQ(recorder.hints, std::vector<long>{hints::kSequenceChanged});
     // A click in the name only moves the active cell.
     Unmark();
     column = 2;
@@ -498,9 +500,11 @@ TEST_F(SeqList, MenuTextsChecksAndInertEmptyRow) {
     EXPECT_TRUE(Update(vl_ids::kSequenceEvents).enabled);
     Command(vl_ids::kLoop);
     EXPECT_EQ(b.m_nLooping, 1);
-    EXPECT_EQ(recorder.hints, std::vector<long>{hints::kRepaint});
     Command(vl_ids::kAutostart);
-    EXPECT_EQ(recorder.hints.size(), 1u); // the Edit menu's AutoStart sends none
+    EXPECT_EQ(b.m_nAutoStart, 1);
+    // Each tells every window that shows the sequence.
+    EXPECT_EQ(recorder.hints,
+              (std::vector<long>{hints::kSequenceChanged, hints::kSequenceChanged}));
 
     Unmark();
     Cel().MoveActiveCell(2, 2);
@@ -568,7 +572,8 @@ TEST_F(SeqList, PopupIsBuiltForItsSequenceAndItsCommandsAct) {
     Cel().HandleCommand(110);
     EXPECT_EQ(b.m_nLooping, 1);
     EXPECT_EQ(b.m_nNeedsCompile, 1);
-    EXPECT_EQ(recorder.hints, (std::vector<long>{hints::kRepaint, hints::kRepaint}));
+    EXPECT_EQ(recorder.hints,
+              (std::vector<long>{hints::kSequenceChanged, hints::kSequenceChanged}));
     Cel().HandleCommand(118);
     ASSERT_EQ(services.opened.size(), 1u);
     EXPECT_EQ(services.opened[0].first, &kEventEditorKind);

@@ -17,6 +17,7 @@
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
 #include "views/sequences/core/event_edits.h"
+#include "views/sequences/core/sequence_edits.h"
 #include "views/sequences/event_editor/event_dialog_requests.h"
 #include "views/sequences/event_editor/event_dialogs.h"
 #include "views/sequences/seq_list/seq_list_view.h"
@@ -607,8 +608,8 @@ void CEvntView::DeclareCommands() {
         .On(
             kRestart,
             [this] {
-                if (seq_ && EditSequenceRestart(Doc(), *seq_, this))
-                    hints::SendSequenceChanged(Doc(), *seq_);
+                if (seq_)
+                    EditSequenceRestart(Doc(), *seq_, this);
             },
             PropertyText(kRestart))
         .On(
@@ -636,13 +637,8 @@ platform::qt::CommandMap::Updater CEvntView::PropertyText(unsigned id) const {
 }
 
 void CEvntView::EditTimecodeStart() {
-    CVLDoc& doc = Doc();
-    if (seq_ && EditSequenceTimecodeStart(doc, *seq_, this))
-        TimecodeStartChanged();
-}
-
-void CEvntView::TimecodeStartChanged() {
-    hints::SendTimeDisplay(Doc());
+    if (seq_)
+        EditSequenceTimecodeStart(Doc(), *seq_, this);
 }
 
 void CEvntView::OnInitialUpdate() {
@@ -688,7 +684,13 @@ void CEvntView::OnUpdate(platform::View* sender, long hint, void* object) {
         return;
     const auto* changed = hints::As<hints::EventsChanged>(hint, object);
     using What = hints::EventsChanged::What;
-    if (hint == hints::kTimeDisplay || (changed && changed->what & (What::kTimes | What::kList))) {
+    // A new start of the sequence's chase moves the times shown with it.
+    const auto* properties = hints::As<hints::SequenceChanged>(hint, object);
+    const bool startShown = properties && properties->sequence &&
+                            properties->what & hints::SequenceChanged::kTimecode &&
+                            Settings().timecodeStartAdded;
+    if (hint == hints::kTimeDisplay || startShown ||
+        (changed && changed->what & (What::kTimes | What::kList))) {
         // Rows move under an editor another view left open: its text would land on whichever
         // event comes to its row, so the edit goes.
         if (changed && changed->origin != this && cel_->IsEditing())
@@ -894,12 +896,9 @@ void CEvntView::ToggleTimecodeStart() {
 }
 
 void CEvntView::SetIndentation(int level) {
-    CVLDoc& doc = Doc();
     if (!seq_)
         return;
-    seq_->m_wLevel = static_cast<std::uint16_t>(level);
-    doc.SetModifiedFlag();
-    hints::SendSequenceChanged(doc, *seq_);
+    sequenceedits::SetLevel(Doc(), *seq_, level);
     ShowStatus(level == 1 ? std::string("Indentation set to None")
                           : "Indentation set to Level " + std::to_string(level - 1));
 }
@@ -907,27 +906,21 @@ void CEvntView::SetIndentation(int level) {
 void CEvntView::ToggleAutoStart() {
     if (!seq_)
         return;
-    seq_->m_nAutoStart = seq_->m_nAutoStart ? 0 : 1;
-    MarkChanged();
-    hints::SendSequenceChanged(Doc(), *seq_);
+    sequenceedits::SetAutoStart(Doc(), *seq_, !seq_->m_nAutoStart);
     ShowStatus(seq_->m_nAutoStart ? "Autostart Enabled" : "Autostart Disabled");
 }
 
 void CEvntView::ToggleLoop() {
     if (!seq_)
         return;
-    seq_->m_nLooping = seq_->m_nLooping ? 0 : 1;
-    MarkChanged();
-    hints::SendSequenceChanged(Doc(), *seq_);
+    sequenceedits::SetLooping(Doc(), *seq_, !seq_->m_nLooping);
     ShowStatus(seq_->m_nLooping ? "Loop Enabled" : "Loop Disabled");
 }
 
 void CEvntView::EditTrigger(int index) {
     CVLDoc& doc = Doc();
-    if (seq_ && seq_->EditTrigger(&doc, index)) {
-        doc.SetModifiedFlag();
-        hints::SendSequenceChanged(doc, *seq_);
-    }
+    if (seq_ && seq_->EditTrigger(&doc, index))
+        sequenceedits::TriggerEdited(doc, *seq_, index);
 }
 
 void CEvntView::ShowStatus(const std::string& state) {

@@ -148,8 +148,6 @@ public:
     }
     // Whether "AutoSize Columns" fits this grid's columns.
     virtual bool FitsColumns() const { return true; }
-    // After the timecode start dialog was accepted: the shown times follow the new start.
-    virtual void TimecodeStartChanged();
 
 protected:
     void OnDraw() override;

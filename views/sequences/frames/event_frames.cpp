@@ -13,7 +13,7 @@
 #include "script/time_conversions.h"
 #include "script/vl_doc.h"
 #include "views/common/update_hints.h"
-#include "views/sequences/core/event_edits.h"
+#include "views/sequences/core/sequence_edits.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -202,9 +202,8 @@ void SequenceFrameBars::ShowStart(bool settle) {
         // is settled by the active frame's update, as before, whichever frame hid the field.
         if (settle) {
             seq_.m_nChaseMode = 0;
+            ClearStartAdded();
             SetStart("00:00:00.00");
-            if (hooks_.clearStartAdded)
-                hooks_.clearStartAdded();
             internalOwed_ = false;
         } else {
             internalOwed_ = true;
@@ -224,23 +223,18 @@ void SequenceFrameBars::OnIdleUpdate() {
     CGVPMDIChildWnd::OnIdleUpdate();
 }
 
+void SequenceFrameBars::ClearStartAdded() {
+    // Times shown with a start are shown without it in every window of the script.
+    if (hooks_.clearStartAdded && hooks_.clearStartAdded())
+        hints::SendTimeDisplay(doc_);
+}
+
 void SequenceFrameBars::ChooseMode(int index) {
     if (index < 0 || index > 2)
         return;
-    const int chase = index == 0 ? 0 : 1;
-    const int mode = index == 1 ? 1 : 0;
-    const bool changed = seq_.m_nChaseOn != chase || (chase && seq_.m_nChaseMode != mode);
-    seq_.m_nChaseOn = chase;
-    seq_.m_nChaseMode = mode;
-    if (index == 0) {
-        SetStart("00:00:00.00");
-        if (hooks_.clearStartAdded)
-            hooks_.clearStartAdded();
-    }
-    // The mode is saved and compiled with the sequence.
-    if (changed)
-        eventedits::MarkModified(doc_, &seq_);
-    hints::SendTimeDisplay(doc_);
+    if (index == 0)
+        ClearStartAdded();
+    sequenceedits::SetChaseMode(doc_, seq_, index);
 }
 
 void SequenceFrameBars::EnterStart(const std::string& text) {
@@ -249,23 +243,11 @@ void SequenceFrameBars::EnterStart(const std::string& text) {
         platform::ShowMessage("Invalid Timecode Time. Time must be between 0 and 24 hours");
         return;
     }
-    eventedits::MarkModified(doc_, &seq_);
-    SetStart(start);
+    sequenceedits::SetChaseStart(doc_, seq_, start, true);
 }
 
 void SequenceFrameBars::SetStart(const std::string& text) {
-    const auto number = [&](std::size_t at) {
-        int value = 0;
-        for (std::size_t i = at; i < at + 2 && i < text.size(); ++i)
-            if (text[i] >= '0' && text[i] <= '9')
-                value = value * 10 + (text[i] - '0');
-        return value;
-    };
-    seq_.m_dChaseStart = EventTimeToFrames(text, doc_.GetFrameRate());
-    seq_.m_strChaseStart = text;
-    seq_.m_anChaseStart = {number(0), number(3), number(6),
-                           number(text.size() >= 2 ? text.size() - 2 : 0)};
-    hints::SendTimeDisplay(doc_);
+    sequenceedits::SetChaseStart(doc_, seq_, text, false);
 }
 
 void SequenceFrameBars::Switch() {
@@ -289,27 +271,13 @@ CEvntMDIChildWnd::CEvntMDIChildWnd(CVLDoc& doc, CSeq& seq, pq::CommandTarget& ma
     : SequenceFrameBars(doc, seq, mainFrame, std::move(hooks)) {}
 
 bool CEvntMDIChildWnd::MaySwitch() {
-    const double rate = doc_.GetFrameRate();
-    std::vector<std::string> times;
-    for (const auto& event : seq_.m_poEventList)
-        times.push_back(event->m_strTime);
-    // The check alone rewrites the times' texts: they are put back as they were.
-    const bool ordered = seq_.CheckEventOrder(rate, false);
-    for (std::size_t i = 0; i < times.size(); ++i)
-        seq_.m_poEventList[i]->m_strTime = times[i];
-    if (ordered)
+    if (sequenceedits::EventsInOrder(seq_, doc_.GetFrameRate()))
         return true;
     if (platform::Ui().MessageBox({kOutOfOrderQuestion, "Timeline View",
                                    platform::MsgButtons::YesNo}) != platform::MsgResult::Yes)
         return false;
-    seq_.CheckEventOrder(rate, true);
-    bool changed = false;
-    for (std::size_t i = 0; i < times.size(); ++i)
-        changed = changed || seq_.m_poEventList[i]->m_strTime != times[i];
-    // Every window of the sequence shows the raised times.
-    if (changed)
-        eventedits::Changed(doc_, seq_, hints::EventsChanged::kTexts, {}, nullptr,
-                            hints::EventsChanged::kTime);
+    // Every window of the sequence shows the raised times, and the script is marked.
+    sequenceedits::RaiseEventOrder(doc_, seq_);
     return true;
 }
 

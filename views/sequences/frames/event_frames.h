@@ -66,8 +66,9 @@ public:
     struct Hooks {
         std::function<bool()> switchFrame;
         std::function<bool()> otherAvailable;
-        // Clears the program's "Events with Timecode Start" in memory (mode Internal).
-        std::function<void()> clearStartAdded;
+        // Clears the program's "Events with Timecode Start" in memory (mode Internal); answers
+        // whether it was set.
+        std::function<bool()> clearStartAdded;
     };
     SequenceFrameBars(CVLDoc& doc, CSeq& seq, platform::qt::CommandTarget& mainFrame, Hooks hooks);
 
@@ -79,7 +80,8 @@ public:
     void ChooseMode(int index);
     // A start typed into the edit.
     void EnterStart(const std::string& text);
-    // Sets the sequence's start from an HH:MM:SS.FF text and tells the views.
+    // Sets the sequence's start from an HH:MM:SS.FF text and tells the views (not marked: the
+    // start of a sequence that does not chase).
     void SetStart(const std::string& text);
     CGVPControlComboBox* ModeCombo() const { return combo_; }
     CGVPControlEdit* StartEdit() const { return edit_; }
@@ -105,6 +107,8 @@ private:
     // of a sequence that no longer chases (the active frame's update).
     void ShowMode();
     void ShowStart(bool settle);
+    // "Events with Timecode Start" off; every window told when it was on.
+    void ClearStartAdded();
     bool internalOwed_ = false; // the field was hidden, the start not yet cleared
 };
 

@@ -70,7 +70,11 @@ void RegisterSequenceFrames(pq::ViewRegistry& registry, ViewServices& services) 
                 hooks.otherAvailable = [&registry, kind] {
                     return registry.FindView(std::string(kind.other->className)) != nullptr;
                 };
-                hooks.clearStartAdded = [&services] { services.ClearTimecodeStartAdded(); };
+                hooks.clearStartAdded = [&services] {
+                    const bool was = services.Settings().timecodeStartAdded;
+                    services.ClearTimecodeStartAdded();
+                    return was;
+                };
                 return kind.panes(doc, seq, owner->MainFrame(), std::move(hooks), make);
             });
     }

@@ -6,8 +6,7 @@
 #include "platform/ui_services.h"
 #include "script/time_conversions.h"
 #include "script/vl_doc.h"
-#include "views/common/sequence_dialogs.h"
-#include "views/common/update_hints.h"
+#include "views/sequences/core/sequence_edits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -291,14 +290,6 @@ void CDCueList::OnFromDeck() {
         MoveItem(deck_, sequences_, true, item->text());
 }
 
-void CDCueList::ScriptChanged(CSeq& seq) {
-    CVLDoc& doc = Document();
-    doc.SetModifiedFlag();
-    seq.m_nNeedsCompile = 1;
-    hints::SendRepaint(doc);
-    RefreshSequenceViews(doc);
-}
-
 void CDCueList::OnFireCue() {
     const int row = SelectedRow(deck_);
     CSeq* seq = row >= 0 ? SequenceOf(deck_->item(row)) : nullptr;
@@ -309,8 +300,8 @@ void CDCueList::OnFireCue() {
         Box(kInvalidTime);
         return;
     }
-    seq->m_anSmpteStart = {h, m, s, f};
-    seq->m_nSmpteStartOn = 1;
+    // Every window that shows the sequence's timecode trigger follows.
+    sequenceedits::SetTimecodeTrigger(Document(), *seq, true, {h, m, s, f});
     MoveItem(deck_, triggers_, true, TriggerRow(*seq));
     sequences_->clearSelection();
     if (sendTriggers_->isChecked()) {
@@ -330,7 +321,6 @@ void CDCueList::OnFireCue() {
             Link().SetUnit(kSmpteUnit);
         }
     }
-    ScriptChanged(*seq);
 }
 
 void CDCueList::OnUnfireCue() {
@@ -338,10 +328,9 @@ void CDCueList::OnUnfireCue() {
     CSeq* seq = row >= 0 ? SequenceOf(triggers_->item(row)) : nullptr;
     if (!seq)
         return;
-    seq->m_nSmpteStartOn = 0;
+    sequenceedits::SetTimecodeTrigger(Document(), *seq, false, seq->m_anSmpteStart);
     MoveItem(triggers_, deck_, false, ToQString(seq->m_strName));
     sequences_->clearSelection();
-    ScriptChanged(*seq);
 }
 
 int CDCueList::GetSelectedSequenceIndex() const {

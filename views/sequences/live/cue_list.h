@@ -48,7 +48,6 @@ private:
     // Sends a live sequence command over the dialog's link, or through a link of its own when
     // the dialog's could not be opened.
     void SequenceCommand(std::uint8_t command);
-    void ScriptChanged(CSeq& seq);
     // The deck's own drag: a cue pressed and dragged goes where the guide line shows on release
     // (Escape or a lost focus cancels). Mouse events of the deck's viewport; true when taken.
     bool DeckMouseEvent(QEvent::Type type, const QMouseEvent& event);

@@ -17,6 +17,7 @@
 #include "script/writable_text.h"
 #include "views/common/sequence_dialogs.h"
 #include "views/common/update_hints.h"
+#include "views/sequences/core/sequence_edits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -193,13 +194,13 @@ void SeqCel::OnCommand(int id) {
     if (uid >= kIndentFirst && uid < kIndentFirst + 6) {
         view_.SetLevel(*seq, int(uid - kIndentFirst) + 1);
     } else if (uid == kAutostart) {
-        view_.ToggleAutoStart(*seq, true);
+        view_.ToggleAutoStart(*seq);
     } else if (uid == kLoop) {
-        view_.ToggleLooping(*seq, true);
+        view_.ToggleLooping(*seq);
     } else if (uid == kRestart) {
-        view_.EditRestart(*seq, true);
+        view_.EditRestart(*seq);
     } else if (uid == kTimecode) {
-        view_.EditTimecode(*seq, true);
+        view_.EditTimecode(*seq);
     } else if (uid >= kTriggerFirst && uid < kTriggerFirst + 4) {
         view_.EditTrigger(*seq, int(uid - kTriggerFirst));
     } else if (uid == kHelp) {
@@ -216,10 +217,9 @@ void SeqCel::NotifyCellLeftClick(int column, int row, int down, const QRect&, co
     if (!seq)
         return;
     if (column == 0)
-        view_.ToggleAutoStart(*seq, false);
+        view_.ToggleAutoStart(*seq);
     else
-        view_.ToggleLooping(*seq, false);
-    RepaintAll();
+        view_.ToggleLooping(*seq);
 }
 
 void SeqCel::NotifySideHeadingLeftClick(int, int row, int down, const QRect&, const QPoint&, int) {
@@ -364,19 +364,14 @@ std::string SeqCel::StoreText(int column, int row, std::string& text) {
     if (column == 2) {
         if (text.find(kSequenceNameBracket) != std::string::npos)
             return kSequenceNameBracketMessage;
-        std::string name = text;
-        MakeSequenceNameWritable(name); // taken in the form the file holds
-        const bool renamed = seq->m_strName != name;
-        seq->m_strName = std::move(name);
+        // Taken in the form the file holds, and shown so.
+        sequenceedits::SetName(doc, *seq, text);
         text = IndentedName(*seq);
-        doc.MarkForCompile();
-        if (renamed)
-            hints::SendSequenceChanged(doc, *seq); // its windows' titles
     } else if (column == 4) {
         if (std::string refusal = UnwritableTextMessage(FileText::KeyValue, text); !refusal.empty())
             return refusal;
-        MakeTextWritable(FileText::KeyValue, text);
-        seq->m_strDescription = text;
+        sequenceedits::SetDescription(doc, *seq, text);
+        text = seq->m_strDescription;
     }
     return {};
 }
@@ -489,19 +484,19 @@ CSeqListView::CSeqListView(CVLDoc& doc, ViewServices& services, QWidget* parent)
     }
     map.On(kAutostart, [this] {
         if (CSeq* seq = ActiveSequence())
-            ToggleAutoStart(*seq, false);
+            ToggleAutoStart(*seq);
     });
     map.On(kLoop, [this] {
         if (CSeq* seq = ActiveSequence())
-            ToggleLooping(*seq, true);
+            ToggleLooping(*seq);
     });
     map.On(kRestart, [this] {
         if (CSeq* seq = ActiveSequence())
-            EditRestart(*seq, false);
+            EditRestart(*seq);
     });
     map.On(kTimecodeStart, [this] {
         if (CSeq* seq = ActiveSequence())
-            EditTimecode(*seq, false);
+            EditTimecode(*seq);
     });
     for (unsigned t = 0; t < 4; ++t)
         map.On(kStartTrigger + t, [this, t] {
@@ -612,7 +607,13 @@ void CSeqListView::OnUpdate(platform::View* sender, long hint, void* object) {
         cel_->RepaintAll();
         repaint();
     } else if (const auto* changed = hints::As<hints::SequenceChanged>(hint, object)) {
-        RefreshProperties(*changed->sequence);
+        if (changed->what & hints::SequenceChanged::kList || !changed->sequence) {
+            // Sequences came or went: every row may show another.
+            FillGrid();
+            cel_->RepaintAll();
+        } else {
+            RefreshProperties(*changed->sequence);
+        }
     }
     CVLView::OnUpdate(sender, hint, object);
 }
@@ -627,10 +628,12 @@ void CSeqListView::RefreshProperties(const CSeq& seq) {
     cel_->WriteCellText(0, r, seq.m_nAutoStart ? "*" : "");
     cel_->WriteCellText(1, r, seq.m_nLooping ? "*" : "");
     cel_->WriteCellText(3, r, seq.GetTimecodeText());
-    // The name follows its level, unless the grid holds a name not yet stored (an open editor):
-    // the model's would overwrite it.
-    if (!(cel_->IsEditing() && cel_->GetEditRow() == r))
+    // The name follows its level and the comment its text, unless the grid holds a text not yet
+    // stored (an open editor): the model's would overwrite it.
+    if (!(cel_->IsEditing() && cel_->GetEditRow() == r)) {
         cel_->WriteCellText(2, r, IndentedName(seq));
+        cel_->WriteCellText(4, r, seq.m_strDescription);
+    }
     cel_->RepaintAll();
 }
 
@@ -690,67 +693,38 @@ int CSeqListView::RowOf(const CSeq* seq) const {
     return -1;
 }
 
+// Every property below changes through the sequence's edits, whose one hint shows the row again
+// here and in every other window that shows the sequence.
+
 void CSeqListView::SetLevel(CSeq& seq, int level) {
-    CVLDoc& doc = Doc();
-    seq.m_wLevel = static_cast<std::uint16_t>(level);
-    doc.SetModifiedFlag(true);
-    FillRow(RowOf(&seq) + 1);
-    hints::SendRepaint(doc);
+    sequenceedits::SetLevel(Doc(), seq, level);
 }
 
 void CSeqListView::CycleLevel() {
-    CSeq* seq = ActiveSequence();
-    if (!seq)
-        return;
-    CVLDoc& doc = Doc();
-    seq->m_wLevel = static_cast<std::uint16_t>(ShownLevel(*seq) >= 6 ? 1 : ShownLevel(*seq) + 1);
-    doc.SetModifiedFlag(true);
-    FillGrid();
-    cel_->RepaintAll();
-    hints::SendRepaint(doc);
+    if (CSeq* seq = ActiveSequence())
+        sequenceedits::SetLevel(Doc(), *seq, ShownLevel(*seq) >= 6 ? 1 : ShownLevel(*seq) + 1);
 }
 
-void CSeqListView::ToggleFlag(CSeq& seq, std::int32_t CSeq::*flag, bool hint) {
-    CVLDoc& doc = Doc();
-    seq.*flag = seq.*flag ? 0 : 1;
-    seq.m_nNeedsCompile = 1;
-    doc.SetModifiedFlag(true);
-    FillRow(RowOf(&seq) + 1);
-    if (hint)
-        hints::SendRepaint(doc);
+void CSeqListView::ToggleAutoStart(CSeq& seq) {
+    sequenceedits::SetAutoStart(Doc(), seq, !seq.m_nAutoStart);
 }
 
-void CSeqListView::ToggleAutoStart(CSeq& seq, bool hint) {
-    ToggleFlag(seq, &CSeq::m_nAutoStart, hint);
+void CSeqListView::ToggleLooping(CSeq& seq) {
+    sequenceedits::SetLooping(Doc(), seq, !seq.m_nLooping);
 }
 
-void CSeqListView::ToggleLooping(CSeq& seq, bool hint) {
-    ToggleFlag(seq, &CSeq::m_nLooping, hint);
+void CSeqListView::EditRestart(CSeq& seq) {
+    EditSequenceRestart(Doc(), seq, this);
 }
 
-void CSeqListView::RunSequenceDialog(CSeq& seq, bool fromPopup,
-                                     bool (*dialog)(CVLDoc&, CSeq&, QWidget*)) {
-    CVLDoc& doc = Doc();
-    if (!dialog(doc, seq, this) || !fromPopup)
-        return;
-    FillRow(RowOf(&seq) + 1);
-    hints::SendRepaint(doc);
-}
-
-void CSeqListView::EditRestart(CSeq& seq, bool fromPopup) {
-    RunSequenceDialog(seq, fromPopup, EditSequenceRestart);
-}
-
-void CSeqListView::EditTimecode(CSeq& seq, bool fromPopup) {
-    RunSequenceDialog(seq, fromPopup, EditSequenceTimecodeStart);
+void CSeqListView::EditTimecode(CSeq& seq) {
+    EditSequenceTimecodeStart(Doc(), seq, this);
 }
 
 void CSeqListView::EditTrigger(CSeq& seq, int index) {
     CVLDoc& doc = Doc();
-    if (!seq.EditTrigger(&doc, index))
-        return;
-    FillRow(RowOf(&seq) + 1);
-    hints::SendRepaint(doc);
+    if (seq.EditTrigger(&doc, index))
+        sequenceedits::TriggerEdited(doc, seq, index);
 }
 
 void CSeqListView::StartNow() {
@@ -783,16 +757,10 @@ void CSeqListView::EraseActiveCell() {
     CSeq* seq = ActiveSequence();
     if (!seq || (column != 2 && column != 4))
         return;
-    CVLDoc& doc = Doc();
-    cel_->WriteCellText(column, cel_->GetActiveRow(), "");
-    cel_->RedrawCell(column, cel_->GetActiveRow());
-    if (column == 2) {
-        seq->m_strName.clear();
-        doc.MarkForCompile();
-    } else {
-        seq->m_strDescription.clear();
-    }
-    doc.SetModifiedFlag(true);
+    if (column == 2)
+        sequenceedits::SetName(Doc(), *seq, std::string());
+    else
+        sequenceedits::SetDescription(Doc(), *seq, std::string());
 }
 
 bool CSeqListView::AppendForTyping() {
@@ -801,9 +769,8 @@ bool CSeqListView::AppendForTyping() {
     if (!seq)
         return false;
     doc.m_poSeqList.push_back(std::move(seq));
-    hints::SendRepaint(doc);
-    FillGrid();
-    doc.SetModifiedFlag(true);
+    // The hint fills the grid again, with the new row.
+    sequenceedits::ListChanged(doc, false);
     return true;
 }
 
@@ -817,13 +784,11 @@ void CSeqListView::OnInsertSequence() {
     if (!seq)
         return;
     doc.m_poSeqList.insert(doc.m_poSeqList.begin() + row, std::move(seq));
-    FillGrid();
+    sequenceedits::ListChanged(doc, true);
     update();
     cel_->ClearBlockSelection();
     cel_->RepaintAll();
     cel_->MoveActiveCell(column, row);
-    doc.MarkForCompile();
-    doc.SetModifiedFlag(true);
 }
 
 void CSeqListView::RemoveRows(int first, int last) {
@@ -898,8 +863,6 @@ void CSeqListView::OnDeleteSequences() {
         cel_->MoveActiveCell(1, std::max(0, first - 1));
     else
         cel_->MoveActiveCell(2, first);
-    doc.MarkForCompile();
-    doc.SetModifiedFlag(true);
 }
 
 bool CSeqListView::IsRowSelected(int row) const {
@@ -912,7 +875,8 @@ void CSeqListView::RefillKeepingOneSequence() {
         if (std::unique_ptr<CSeq> seq = NewSequence("Default"))
             doc.m_poSeqList.push_back(std::move(seq));
     }
-    FillGrid();
+    // Every window that shows the list's sequences follows; the grid is filled again.
+    sequenceedits::ListChanged(doc, true);
     update();
 }
 
@@ -977,13 +941,10 @@ void CSeqListView::OnCut() {
     int first = 0, last = 0;
     if (!CopyRun(first, last) || !WriteClipboard(true, first, last))
         return;
-    CVLDoc& doc = Doc();
     RemoveRows(first, last);
     RefillKeepingOneSequence();
     cel_->ClearBlockSelection();
     cel_->RepaintAll();
-    doc.MarkForCompile();
-    doc.SetModifiedFlag(true);
 }
 
 void CSeqListView::OnPaste() {
@@ -1046,7 +1007,6 @@ void CSeqListView::OnPaste() {
     }
     if (replace && SequenceAt(first))
         RemoveRows(first, last);
-    doc.MarkForCompile();
     int at = std::min(first, int(doc.m_poSeqList.size()));
     const int firstPasted = at;
     try {
@@ -1061,7 +1021,6 @@ void CSeqListView::OnPaste() {
     cel_->ClearBlockSelection();
     cel_->SelectOneCell(2, firstPasted);
     cel_->RepaintAll();
-    doc.SetModifiedFlag(true);
 }
 
 void ShowRetrievedScript(CVLDoc& doc) {

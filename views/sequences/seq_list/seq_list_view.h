@@ -90,7 +90,7 @@ public:
 
     void FillGrid();
     // Writes again what the properties of `seq` show in its row: AutoStart, Looping, the
-    // triggers and the name's indentation (another view changed them).
+    // triggers, the name with its indentation and the comment.
     void RefreshProperties(const CSeq& seq);
     // Writes one row (1-based) from its sequence.
     void FillRow(int row);
@@ -114,10 +114,10 @@ public:
     void OpenEventsRouteA();
     void OpenEventsRouteB(int row);
     void SetLevel(CSeq& seq, int level);
-    void ToggleAutoStart(CSeq& seq, bool hint);
-    void ToggleLooping(CSeq& seq, bool hint);
-    void EditRestart(CSeq& seq, bool fromPopup);
-    void EditTimecode(CSeq& seq, bool fromPopup);
+    void ToggleAutoStart(CSeq& seq);
+    void ToggleLooping(CSeq& seq);
+    void EditRestart(CSeq& seq);
+    void EditTimecode(CSeq& seq);
     void EditTrigger(CSeq& seq, int index);
     void StartNow();
     void ResetNow();
@@ -133,14 +133,11 @@ protected:
     void FitColumnsOnOpen() override;
 
 private:
-    // A sequence's on/off setting flipped; the sequence is compiled again.
-    void ToggleFlag(CSeq& seq, std::int32_t CSeq::*flag, bool hint);
-    // One of the sequence's setting dialogs; its row is shown again when the popup opened it.
-    void RunSequenceDialog(CSeq& seq, bool fromPopup, bool (*dialog)(CVLDoc&, CSeq&, QWidget*));
     // Removes the sequences of rows first..last (0-based): their views close, they leave the
     // sequence-to-open position.
     void RemoveRows(int first, int last);
-    // A script keeps one sequence: an emptied list gets "Default"; then the grid is refilled.
+    // A script keeps one sequence: an emptied list gets "Default"; then every sequence is marked
+    // for compiling and every window told (the grid is filled again).
     void RefillKeepingOneSequence();
     // The run of selected sequence rows for Copy and Cut; false with no sequence.
     bool CopyRun(int& first, int& last) const;

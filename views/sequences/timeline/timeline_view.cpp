@@ -262,8 +262,15 @@ void CVwTimeline::OnUpdate(platform::View*, long hint, void* object) {
         // once the script has its new name, which the title shows.
         FollowEventTexts({});
         RetitleFrame();
-    } else if (hint == hints::kSequenceChanged) {
-        RetitleFrame();
+    } else if (const auto* properties = hints::As<hints::SequenceChanged>(hint, object)) {
+        if (!properties->sequence)
+            return; // the list of sequences: this one's boxes stay
+        if (properties->what & hints::SequenceChanged::kName)
+            RetitleFrame();
+        if (properties->what & hints::SequenceChanged::kTimecode) {
+            timecodeStart_ = FramesToTimecodeText(seq_->m_dChaseStart, Doc().GetFrameRate());
+            RebuildBoxes();
+        }
     } else if (const auto* toggled = hints::As<hints::SkipToggled>(hint, object)) {
         SelectBox({}, toggled->event);
     } else if (hint == hints::kTimeDisplay) {
