@@ -457,7 +457,7 @@ TEST_F(SeqList, WidthsAreStoredUnmarkedAndSurviveAReopen) {
 }
 
 // A replacement is the sequence's at once, with its leading blanks dropped as typing drops them;
-// a rename is announced. Only names and comments take replacements.
+// each change is announced once. Only names and comments take replacements.
 TEST_F(SeqList, ReplaceStoresAtOnceAndHintFourRebuilds) {
     Sequences({"A", "B"});
     ReplaceCell(2, 1, "     Renamed");
@@ -467,7 +467,7 @@ TEST_F(SeqList, ReplaceStoresAtOnceAndHintFourRebuilds) {
     EXPECT_EQ(doc.m_poSeqList[0]->m_strDescription, "found");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(MarkedForCompile());
-    EXPECT_EQ(std::count(recorder.hints.begin(), recorder.hints.end(), hints::kSequenceChanged), 1);
+    EXPECT_EQ(std::count(recorder.hints.begin(), recorder.hints.end(), hints::kSequenceChanged), 2);
     EXPECT_TRUE(ui.boxes.empty());
     doc.m_poSeqList[0]->m_nLooping = 0;
     ReplaceCell(1, 0, "*");
