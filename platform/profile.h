@@ -25,7 +25,9 @@ std::filesystem::path DefaultProfilePath(std::string_view fileName = "velmora.in
 class ProfileFile {
 public:
     // Reads a file. A file that does not exist reads as an empty profile (the profile functions
-    // answer defaults for it); answers false only when the file exists but cannot be read.
+    // answer defaults for it); answers false only when the file exists but cannot be read, when
+    // it holds binary data rather than text, or when a file stands where a folder of its path
+    // should be (LoadError names it).
     bool Load(const std::filesystem::path& path);
     // Why the last Load answered false (the system's reason), else empty.
     const std::string& LoadError() const { return loadError_; }
