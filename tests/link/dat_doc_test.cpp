@@ -363,7 +363,7 @@ TEST(DatDoc, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheO
                 EXPECT_TRUE(opened.ChecksumValid());
                 EXPECT_EQ(opened.Image(), now);
                 if (now == old)
-                    EXPECT_TRUE(ui.boxes.empty()) << ui.Texts().front();
+                    EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.Texts());
             } else {
                 ++offered;
                 EXPECT_NE(showlink::StoredChecksum(now.data(), now.size()),

@@ -415,7 +415,7 @@ TEST_F(DocTest, ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOf
             ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
             ui.Clear();
             ui.QueueAnswer(platform::MsgResult::Yes);
-            ASSERT_TRUE(opened.OnOpenDocument(file.string())) << ui.Texts().back();
+            ASSERT_TRUE(opened.OnOpenDocument(file.string())) << testing::PrintToString(ui.Texts());
             EXPECT_EQ(opened.Protocol().m_poCmndList.size(), 3u);
             EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
             if (twoNames) {

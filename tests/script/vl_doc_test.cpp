@@ -841,18 +841,21 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
             CVLDoc opened(app.App());
             if (now == oldText || now == newText) {
                 ui.QueueAnswer(MsgResult::No); // should a copy be offered: keep the file
-                ASSERT_TRUE(opened.OnOpenDocument(file.string())) << ui.Texts().front();
+                ASSERT_TRUE(opened.OnOpenDocument(file.string()))
+                    << testing::PrintToString(ui.Texts());
                 EXPECT_EQ(opened.m_poSeqList.size(), now == oldText ? 4u : 1u);
                 // A copy of what the file holds goes without a question.
                 if (now == oldText)
-                    EXPECT_EQ(ui.boxes.size(), 0u) << ui.Texts().front();
+                    EXPECT_EQ(ui.boxes.size(), 0u) << testing::PrintToString(ui.Texts());
             } else {
                 ++refused;
                 ui.QueueAnswer(MsgResult::No);
                 EXPECT_FALSE(opened.OnOpenDocument(file.string()));
                 const platform::MessageBoxRequest asked = question();
-                EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNoCancel) << ui.Texts().front();
+                EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNoCancel)
+                    << testing::PrintToString(ui.Texts());
                 EXPECT_EQ(asked.defaultButton, 2); // Cancel: nothing changes
+                ASSERT_FALSE(ui.Texts().empty());
                 EXPECT_EQ(ui.Texts().back(),
                           "File " + file.string() + " could not be read successfully!");
                 ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
@@ -863,8 +866,9 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
                 ui.Clear();
                 ui.QueueAnswer(MsgResult::Yes);
                 CVLDoc restored(app.App());
-                ASSERT_TRUE(restored.OnOpenDocument(file.string())) << ui.Texts().back();
-                EXPECT_EQ(ui.boxes.size(), 1u) << ui.Texts().back();
+                ASSERT_TRUE(restored.OnOpenDocument(file.string()))
+                    << testing::PrintToString(ui.Texts());
+                EXPECT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.Texts());
                 EXPECT_EQ(restored.m_poSeqList.size(), 4u);
                 EXPECT_EQ(ReadFile(file), oldText);
                 if (kind == TwoNames)
