@@ -185,6 +185,10 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
     }
     if (!LooksLikeText(text)) {
         loadError_ = "Not a text file";
+        // A save written in place and cut off part way leaves it so, and its old text beside it.
+        if (const auto copies = LeftSafeCopies(path.string()); !copies.empty())
+            loadError_ += "; what it held before a save that did not finish is kept in " +
+                          copies.front().string();
         return false;
     }
     TakeText(std::move(text));

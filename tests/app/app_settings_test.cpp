@@ -275,9 +275,9 @@ TEST_F(AppSettings, EveryProfileNumberIsClampedToItsRange) {
 // binary data, a file in place of the settings folder. Start-up says so once, names what is
 // wrong, and nothing is written for the rest of the run.
 TEST_F(AppSettings, UnreadableProfileIsNeverWrittenAndToldOnce) {
-    const std::string binary("\x7f"
-                             "ELF\x02\x01\x01\0\0\0[General]\nNew File At Startup=FALSE\n",
-                             38);
+    const std::string binary = std::string("\x7f"
+                                           "ELF\x02\x01\x01") +
+                               std::string(3, '\0') + "[General]\nNew File At Startup=FALSE\n";
     const struct {
         const char* name;
         fs::path profile;
