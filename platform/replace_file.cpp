@@ -54,14 +54,15 @@ bool ReadAll(int fd, std::string& out) {
 // The open file holds exactly `data`, flushed to the disk. Until it does, its first byte is a
 // NUL, which no text file begins with and the readers refuse: a crash or a kill at any point
 // leaves the old bytes, the new ones, or a file that reads as neither, never the new text
-// followed by the old text's tail.
+// followed by the old text's tail. The first byte's own writes change no size, so flushing their
+// data is enough.
 bool OverwriteMarked(int fd, std::string_view data) {
     if (data.empty())
         return ::ftruncate(fd, 0) == 0 && ::fsync(fd) == 0;
-    return WriteAllAt(fd, std::string_view("\0", 1), 0) && ::fsync(fd) == 0 &&
+    return WriteAllAt(fd, std::string_view("\0", 1), 0) && ::fdatasync(fd) == 0 &&
            ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
            WriteAllAt(fd, data.substr(1), 1) && ::fsync(fd) == 0 &&
-           WriteAllAt(fd, data.substr(0, 1), 0) && ::fsync(fd) == 0;
+           WriteAllAt(fd, data.substr(0, 1), 0) && ::fdatasync(fd) == 0;
 }
 
 // Makes a change of the folder's entries (a rename, a removed copy) durable; a failure here
@@ -317,10 +318,10 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
     }
     // The file was flushed: what a close could still report was reported by the flush.
     ::close(fd);
-    if (attempt.kept.empty()) {
+    // The copy's removal is left to the system's own pace: should a crash bring it back, the
+    // next open offers it, and the file is whole either way.
+    if (attempt.kept.empty())
         ::unlink(copy.c_str());
-        SyncFolder(folder);
-    }
     return attempt;
 }
 
