@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
@@ -95,10 +94,8 @@ std::string SafeCopyName(const fs::path& folder, const fs::path& target) {
     return (folder / ("." + target.filename().string() + "." + UniqueLetters())).string();
 }
 
-std::string NewFileName(const fs::path& folder, const fs::path& target, bool pattern) {
-    return (folder / ("." + target.filename().string() + "~" +
-                      (pattern ? std::string(kUniqueLength, 'X') : UniqueLetters())))
-        .string();
+std::string NewFileName(const fs::path& folder, const fs::path& target, std::string_view letters) {
+    return (folder / ("." + target.filename().string() + "~" + std::string(letters))).string();
 }
 
 // A file being written beside the target. It has no name while the system allows that
@@ -127,7 +124,7 @@ struct NewFile {
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 return errno;
         }
-        name = NewFileName(folder, target, true);
+        name = NewFileName(folder, target, "XXXXXX"); // for mkstemp
         fd = ::mkstemp(name.data());
         if (fd < 0) {
             name.clear();
@@ -237,7 +234,8 @@ Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_
         return Failed(ReplaceResult::WriteFailed, errno);
     // An unnamed file needs a name to be renamed over the target.
     if (file.name.empty()) {
-        if (const int error = file.LinkUnique([&] { return NewFileName(folder, target, false); }))
+        if (const int error =
+                file.LinkUnique([&] { return NewFileName(folder, target, UniqueLetters()); }))
             return Failed(ReplaceResult::WriteFailed, error);
     }
     if (const int error = file.Close())
