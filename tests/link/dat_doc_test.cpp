@@ -331,6 +331,8 @@ TEST(DatDoc, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
 // tail. Whenever the file was changed and the save did not finish, the next open says where the
 // old image is: Cancel changes nothing, Yes puts it back.
 TEST(DatDoc, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheOldBack) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
     namespace fs = std::filesystem;
     const auto folder = TempFile("killed-dat");
     fs::remove_all(folder);

@@ -374,6 +374,8 @@ item 8
 // would read as a protocol with commands the user removed). Whenever the file was changed and the
 // save did not finish, the next open says where the old contents are and puts them back on Yes.
 TEST_F(DocTest, ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOffersTheOldBack) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
     const std::string old = "[Device]\r\nMaker=M\r\nModel=X\r\n[A:B]\r\nMessage=h01\r\n"
                             "[C:D]\r\nMessage=h02\r\n[E:F]\r\nMessage=h03\r\n";
     const fs::path file = dir / "M.PCL";

@@ -357,6 +357,8 @@ TEST(ProfileFiles, CallsWithoutAPathUseTheProgramsProfile) {
 // of the write: the next read finds the old settings, the new ones, or refuses the file and says
 // where its old text is kept. Binary data is never taken for settings.
 TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsOrARefusalNamingTheOldText) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
     TempDir t;
     const fs::path file = t.path / "velmora.ini";
     const std::string old =

@@ -202,6 +202,8 @@ TEST(ReplaceFile, AFailureThroughALinkNamesWhatRefused) {
 // new text followed by the old one's tail. Whenever it holds neither, a safe copy of the old
 // bytes lies beside it; a safe copy never holds anything else. A save that ends leaves nothing.
 TEST(ReplaceFile, ASaveKilledAtAnyStepLeavesTheOldTheNewOrARefusedFile) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
     const std::string old = "[Unit]\r\nSequences=3\r\n[Seq1]\r\n[Seq2]\r\n[Seq3]\r\nold tail\r\n";
     const std::string updated = "[Unit]\r\nSequences=1\r\n[Seq1]\r\n";
     enum Kind { OneName, TwoNames, AnotherOwner };

@@ -799,6 +799,8 @@ TEST_F(VLDocTest, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
 // opened. A file with two names is written where it is (as one of another owner is), a file
 // with one name replaced by a rename.
 TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersTheOldBack) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
     TempDir dir;
     const fs::path file = dir / "Show.ksf";
     const fs::path other = dir / "Other.ksf";

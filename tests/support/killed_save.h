@@ -108,6 +108,11 @@ inline std::optional<bool> KilledAtFileCall(int n, const std::function<void()>& 
     return std::nullopt;
 }
 
+// Whether this process may trace a child of its own (a container may forbid it).
+inline bool TracingWorks() {
+    return KilledAtFileCall(1 << 20, [] {}).has_value();
+}
+
 // Kills `save` at each of its steps in turn, from the first: `reset` puts the files back before
 // each run and `look` is handed the step a run was killed at. Answers how many steps there were
 // (the run that ended unkilled), or -1 when a run could not be traced or `save` exited with a
