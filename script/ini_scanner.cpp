@@ -195,17 +195,17 @@ void IniScanner::ReadSectionKeys(SectionKeys& keys) const {
     // so the first entry with a key is what a lookup of that key finds.
     keys.entries_.clear();
     keys.entries_.reserve(32); // a device section's keys, or a command's, without regrowing
-    ForEachKeyLine(
-        m_pBuffer, m_nSize, m_nPosition,
-        [&](std::string_view name, std::size_t equals, std::size_t lineEnd) {
-            std::size_t value = equals + 1;
-            while (value < lineEnd && IsBlankOrTab(m_pBuffer[value]))
-                ++value;
-            if (value < lineEnd && m_pBuffer[value] != ';')
-                keys.entries_.push_back(
-                    {FoldedHash(name), name, std::string_view(m_pBuffer + value, lineEnd - value)});
-            return false;
-        });
+    ForEachKeyLine(m_pBuffer, m_nSize, m_nPosition,
+                   [&](std::string_view name, std::size_t equals, std::size_t lineEnd) {
+                       std::size_t value = equals + 1;
+                       while (value < lineEnd && IsBlankOrTab(m_pBuffer[value]))
+                           ++value;
+                       if (value < lineEnd && m_pBuffer[value] != ';')
+                           keys.entries_.push_back(
+                               {FoldedHash(name), name,
+                                std::string_view(m_pBuffer + value, lineEnd - value)});
+                       return false;
+                   });
 }
 
 bool IniScanner::HasKeyLine(std::string_view key) const {
