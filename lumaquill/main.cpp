@@ -42,6 +42,11 @@ public:
         lumaquill::CLumaquillDlg dialog(sender);
         platform::qt::QtUiServices ui(&dialog);
         platform::UiServices* previous = platform::SetUi(&ui);
+        const std::string unreadable = dmx::UnreadableProfileText(platform::DefaultProfilePath());
+        if (!unreadable.empty()) {
+            platform::ShowMessage(unreadable, platform::MsgButtons::Ok,
+                                  platform::MsgIcon::Exclamation);
+        }
         dialog.exec();
         platform::SetUi(previous);
         return 0;

@@ -19,4 +19,13 @@ platform::SerialPortLookup SerialPortsFromProfile(const std::filesystem::path& p
     };
 }
 
+std::string UnreadableProfileText(const std::filesystem::path& path) {
+    platform::ProfileFile profile;
+    if (profile.Load(path)) {
+        return {};
+    }
+    return "The settings file " + path.string() + " cannot be read: " + profile.LoadError() +
+           ".\nCOM1 to COM4 go to their default devices, /dev/ttyS0 to /dev/ttyS3.";
+}
+
 } // namespace dmx

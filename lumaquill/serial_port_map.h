@@ -5,11 +5,16 @@
 #include "platform/serial_device.h"
 
 #include <filesystem>
+#include <string>
 
 namespace dmx {
 
 // The lookup of COMn's device path as the profile at `path` gives it (empty where it has none,
 // so the default device is used).
 platform::SerialPortLookup SerialPortsFromProfile(const std::filesystem::path& path);
+
+// What to tell at start-up about the profile at `path`: empty when it can be read (or is not
+// there), else that it cannot be read, why, and that the default devices are used.
+std::string UnreadableProfileText(const std::filesystem::path& path);
 
 } // namespace dmx

@@ -23,13 +23,14 @@ int main(int argc, char** argv) {
     pactwright::CPactwrightApp app;
     // Only the recent-file list persists, beside the main program's profile.
     app.SetProfilePath(platform::DefaultProfilePath("pactwright.ini"));
-    app.LoadRecentFiles();
 
     int status = 0;
     {
         app.m_strDefaultFolder =
             pactwright::CPactwrightApp::DefaultFolderFor(platform::InstallDirectory());
         pactwright::CMainFrame frame(app);
+        // Read once the frame shows boxes: a profile that cannot be read is told in one.
+        app.LoadRecentFiles();
         std::vector<std::string> args(argv + 1, argv + argc);
         if (const auto file = pactwright::CPactwrightApp::FileOfCommandLine(args))
             frame.OpenFile(*file); // a failure is reported by the open; start-up goes on

@@ -74,6 +74,19 @@ bool HasLineBreak(std::string_view s) {
     return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
 }
 
+// Whether a file's bytes can be settings at all: text has no control characters but tab, the
+// line ends, vertical tab, form feed and the Ctrl+Z that DOS editors leave at a file's end.
+// Binary data (or a file whose in-place save was cut off, which begins with a NUL) has them.
+bool LooksLikeText(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\v' && byte != '\f' &&
+            byte != '\r' && byte != 0x1A)
+            return false;
+    }
+    return true;
+}
+
 // Writes never race each other inside the program; the last one to rename wins between programs.
 std::mutex g_writeMutex;
 
@@ -127,6 +140,23 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
     Invalidate();
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found && ec.value() == ENOTDIR) {
+        // A file stands where a folder of the path should be: nothing could ever be kept.
+        loadError_ = std::strerror(ENOTDIR);
+        for (std::filesystem::path folder = FileBehindLinks(path).parent_path(); !folder.empty();
+             folder = folder.parent_path()) {
+            std::error_code folderError;
+            const auto type = std::filesystem::status(folder, folderError).type();
+            if (type != std::filesystem::file_type::not_found) {
+                if (type != std::filesystem::file_type::directory)
+                    loadError_ = folder.string() + " is a file, not a folder";
+                break;
+            }
+            if (folder == folder.parent_path())
+                break;
+        }
+        return false;
+    }
     if (status.type() == std::filesystem::file_type::not_found)
         return true;
     if (ec) {
@@ -151,6 +181,14 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
         text.append(block, static_cast<size_t>(in.gcount()));
     if (in.bad()) {
         loadError_ = std::strerror(EIO);
+        return false;
+    }
+    if (!LooksLikeText(text)) {
+        loadError_ = "Not a text file";
+        // A save written in place and cut off part way leaves it so, and its old text beside it.
+        if (const auto copies = LeftSafeCopies(path.string()); !copies.empty())
+            loadError_ += "; what it held before a save that did not finish is kept in " +
+                          copies.front().string();
         return false;
     }
     TakeText(std::move(text));

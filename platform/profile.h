@@ -2,9 +2,9 @@
 // keys matched without regard to case, the value being the text after '=' with the white space
 // around it dropped, no quoting or escaping. A write changes only the line of its key (a new key
 // goes to the end of its section, a new section to the end of the file); every other line keeps
-// its text, its place and its own line ending. Files are replaced whole through a temporary file
-// in the same folder, so a crash leaves either the old or the new profile, and they are private
-// to the user (mode 0600): the settings may hold passwords.
+// its text, its place and its own line ending. Files are replaced as ReplaceFile replaces them, so
+// a crash leaves the old profile, the new one, or (one written in place) one that Load refuses;
+// they are private to the user (mode 0600): the settings may hold passwords.
 #pragma once
 
 #include <filesystem>
@@ -25,7 +25,9 @@ std::filesystem::path DefaultProfilePath(std::string_view fileName = "velmora.in
 class ProfileFile {
 public:
     // Reads a file. A file that does not exist reads as an empty profile (the profile functions
-    // answer defaults for it); answers false only when the file exists but cannot be read.
+    // answer defaults for it); answers false only when the file exists but cannot be read, when
+    // it holds binary data rather than text, or when a file stands where a folder of its path
+    // should be (LoadError names it).
     bool Load(const std::filesystem::path& path);
     // Why the last Load answered false (the system's reason), else empty.
     const std::string& LoadError() const { return loadError_; }

@@ -1,6 +1,8 @@
 // Replacing a file's contents without ever leaving it half written: the bytes go to a new file
 // in the same folder, are flushed to the disk and then renamed over the target. On any failure
 // the old file stays as it was. SaveFile is the way every program saves a document.
+// A file that must be written where it is gets a safe copy of its old bytes beside it first;
+// a save cut off part way leaves that copy, which LeftSafeCopies finds when the file is opened.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace platform {
 
@@ -39,14 +42,20 @@ struct SaveOutcome {
 // owner, group and mode (`mode`, when given, is the mode instead; a file made new gets the
 // umask's). Where a new file cannot be that (other names are hard links to the file, or this
 // user may not give a file its owner or group), the file is written where it is, after a copy
-// of its old bytes beside it: a failure puts those back, and should even that fail the copy
-// stays and the reason names it.
+// of its old bytes beside it (".<name>.XXXXXX", flushed to the disk under that name): a failure
+// puts those back, and should even that fail the copy stays and the reason names it. While such
+// a file is written its first byte is a NUL, so a crash part way leaves the old bytes, the new
+// ones, or a file that no reader takes for text, and the copy beside it.
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode = std::nullopt);
 
 // The file a path names once its symbolic links are followed, also when the last link points
 // to nothing yet (a dangling link): a write there keeps the links. Empty for a loop of links.
 std::filesystem::path FileBehindLinks(const std::filesystem::path& path);
+
+// The safe copies of the file `path` names (through its links) that saves cut off part way
+// left beside it, the newest first.
+std::vector<std::filesystem::path> LeftSafeCopies(const std::string& path);
 
 // Why ReplaceFile must not replace what `path` names, in the system's words; empty when nothing
 // stands in the way (also when nothing is there yet). A rename would replace a folder's entry,

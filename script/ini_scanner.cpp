@@ -94,6 +94,10 @@ bool IniScanner::ScanSection(std::string_view name, bool anySection, bool contin
         return true;
     };
 
+    // A text never begins with a NUL: a file written in place holds one there until its save
+    // is complete (platform::ReplaceFile), so a save cut off part way is no script or protocol.
+    if (m_nSize > 0 && m_pBuffer[0] == '\0')
+        return false;
     std::size_t pos = continueSearch ? m_nPosition : 0;
     if (pos > 0 && pos < m_nSize && !IsLineEnd(m_pBuffer[pos - 1])) {
         // A search from the middle of a line reads the rest of it as a line of its own; from

@@ -4,7 +4,8 @@
 // its own file buffer with the same rules.
 //
 // Lines end at CR, at LF or at the end of the buffer; a CR LF pair reads as one line end
-// followed by white space. Sections and keys are matched without regard to case.
+// followed by white space. Sections and keys are matched without regard to case. A buffer whose
+// first byte is a NUL has no sections: that is a file whose save was cut off part way.
 //
 // The section searches go through an index of the buffer's headers, made in one pass at the
 // first search: a script looks for sections that are often absent, and each such search would

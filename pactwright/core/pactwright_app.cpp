@@ -45,8 +45,12 @@ void CPactwrightApp::LoadRecentFiles() {
     platform::ProfileFile profile;
     auto& entries = recent_.MutableEntries();
     entries.clear();
-    if (profilePath_.empty() || !profile.Load(profilePath_))
+    if (profilePath_.empty())
         return;
+    if (!profile.Load(profilePath_)) {
+        TellProfileProblem(" cannot be read: " + profile.LoadError() + ".");
+        return;
+    }
     for (std::size_t i = 1; i <= CRecentFileList::kSize; ++i) {
         const std::string path = profile.GetString(kRecentSection, "File" + std::to_string(i), "");
         if (!path.empty())
@@ -57,18 +61,11 @@ void CPactwrightApp::LoadRecentFiles() {
 void CPactwrightApp::SaveRecentFiles() {
     if (profilePath_.empty())
         return;
-    // A failure is told once (until the reason changes or a write succeeds); a profile that
-    // exists but cannot be read is never replaced by one holding the recent files alone.
-    auto tell = [this](const std::string& problem) {
-        if (problem == profileProblem_)
-            return;
-        profileProblem_ = problem;
-        platform::ShowMessage("The settings file " + profilePath_.string() + problem,
-                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-    };
+    // A profile that exists but cannot be read is never replaced by one holding the recent
+    // files alone.
     platform::ProfileFile profile;
     if (!profile.Load(profilePath_)) { // a missing profile starts empty
-        tell(" cannot be read: " + profile.LoadError() + ".");
+        TellProfileProblem(" cannot be read: " + profile.LoadError() + ".");
         return;
     }
     const auto& entries = recent_.Entries();
@@ -76,10 +73,19 @@ void CPactwrightApp::SaveRecentFiles() {
         profile.SetString(kRecentSection, "File" + std::to_string(i + 1),
                           i < entries.size() ? entries[i] : std::string());
     if (!profile.Save(profilePath_)) {
-        tell(" cannot be written: " + profile.SaveError() + ".");
+        TellProfileProblem(" cannot be written: " + profile.SaveError() + ".");
         return;
     }
     profileProblem_.clear();
+}
+
+void CPactwrightApp::TellProfileProblem(const std::string& problem) {
+    // Told once, until the reason changes or a write succeeds.
+    if (problem == profileProblem_)
+        return;
+    profileProblem_ = problem;
+    platform::ShowMessage("The settings file " + profilePath_.string() + problem,
+                          platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 void CPactwrightApp::AddRecentFile(const std::string& path) {

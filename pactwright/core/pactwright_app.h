@@ -39,12 +39,15 @@ public:
     const CRecentFileList& RecentFiles() const { return recent_; }
     void SetProfilePath(std::filesystem::path path) { profilePath_ = std::move(path); }
     const std::filesystem::path& ProfilePath() const { return profilePath_; }
+    // Reads the list; a profile that cannot be read (binary data, a file where its folder
+    // should be, no permission) is told, once, and keeps its contents.
     void LoadRecentFiles();
     void AddRecentFile(const std::string& path);
     void RemoveRecentFile(const std::string& path);
 
 private:
     void SaveRecentFiles();
+    void TellProfileProblem(const std::string& problem);
 
     std::unique_ptr<CCmnd> scratch_;
     CommandComments scratchComments_;

@@ -3,11 +3,13 @@
 #include "platform/serial_device.h"
 #include "script/profile_numbers.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_ui.h"
 
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -269,22 +271,56 @@ TEST_F(AppSettings, EveryProfileNumberIsClampedToItsRange) {
 
 // A profile that exists but cannot be read is never replaced: not by the recent-file list of an
 // open, not by a settings change. The user hears of it once.
+// A settings file that cannot be read, for every user, root included: a folder in its place,
+// binary data, a file in place of the settings folder. Start-up says so once, names what is
+// wrong, and nothing is written for the rest of the run.
 TEST_F(AppSettings, UnreadableProfileIsNeverWrittenAndToldOnce) {
-    // A folder in the profile's place: unreadable for every user, root included.
-    fs::create_directory(profile_);
-    fs::create_directory(profile_ / "kept");
-    testing_support::ScriptedUi ui;
-    CVLApp app;
-    Load(app);
-    app.m_nSerialDelay = 2;
-    app.SaveSettings();
-    app.SaveSettings();
-    EXPECT_TRUE(app.ProfileUnreadable());
-    EXPECT_TRUE(fs::is_directory(profile_ / "kept"));
-    EXPECT_EQ(ui.Texts(),
-              std::vector<std::string>{"The settings file " + profile_.string() +
-                                       " cannot be read: Is a directory.\nSettings "
-                                       "will not be saved until Velmora is restarted."});
+    const std::string binary = std::string("\x7f"
+                                           "ELF\x02\x01\x01") +
+                               std::string(3, '\0') + "[General]\nNew File At Startup=FALSE\n";
+    const struct {
+        const char* name;
+        fs::path profile;
+        std::function<void()> make;
+        std::string told;
+    } cases[] = {
+        {"a folder in its place", dir_ / "velmora.ini",
+         [&] { fs::create_directories(dir_ / "velmora.ini" / "kept"); }, "Is a directory"},
+        {"binary data", dir_ / "velmora.ini",
+         [&] { std::ofstream(dir_ / "velmora.ini", std::ios::binary) << binary; },
+         "Not a text file"},
+        {"a file in place of its folder", dir_ / "velmora" / "velmora.ini",
+         [&] { std::ofstream(dir_ / "velmora", std::ios::binary) << binary; },
+         (dir_ / "velmora").string() + " is a file, not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        c.make();
+        testing_support::ScriptedUi ui;
+        CVLApp app;
+        app.SetProfilePath(c.profile);
+        app.LoadSettings();
+        EXPECT_TRUE(app.m_bNewFileAtStartup); // the defaults, not what binary data might say
+        app.m_nSerialDelay = 2;
+        app.SaveSettings();
+        app.AddRecentFile("/shows/a.ksf");
+        app.SaveSettings();
+        EXPECT_TRUE(app.ProfileUnreadable());
+        EXPECT_EQ(ui.Texts(),
+                  std::vector<std::string>{"The settings file " + c.profile.string() +
+                                           " cannot be read: " + c.told +
+                                           ".\nSettings will not be saved until Velmora is "
+                                           "restarted."});
+        for (const fs::path& kept : {dir_ / "velmora.ini", dir_ / "velmora"}) {
+            if (fs::is_regular_file(kept)) {
+                std::ifstream in(kept, std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), binary);
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "velmora"));
 }
 
 TEST_F(AppSettings, ProfileThatBecomesUnreadableIsNotReplacedByAnUpdate) {
@@ -309,9 +345,9 @@ TEST_F(AppSettings, ProfileThatBecomesUnreadableIsNotReplacedByAnUpdate) {
     EXPECT_EQ(ui.Texts().size(), 1u);
 }
 
-// A settings file that cannot be written or read through its links: the user is told the path
-// and the reason once, the link and what it points at stay, and the settings kept in memory go
-// to the file at the first write that succeeds.
+// A settings file that cannot be read through its links: the user is told the path and the
+// reason once, and the link and what it points at stay. One that cannot be written is told once,
+// and the settings kept in memory go to the file at the first write that succeeds.
 TEST_F(AppSettings, ProfileThatCannotBeWrittenIsToldAndNothingIsLost) {
     const struct {
         const char* name;
@@ -324,8 +360,8 @@ TEST_F(AppSettings, ProfileThatCannotBeWrittenIsToldAndNothingIsLost) {
              fs::rename(profile_, dir_ / "blocker");
              fs::create_symlink("blocker/velmora.ini", profile_);
          },
-         " cannot be written: Not a directory.\nThe file is left as it was; the settings are "
-         "written again at the next change."},
+         " cannot be read: " + (dir_ / "blocker").string() +
+             " is a file, not a folder.\nSettings will not be saved until Velmora is restarted."},
         {"a loop of links",
          [&] {
              fs::create_symlink("velmora.ini", dir_ / "other.ini");
@@ -349,33 +385,41 @@ TEST_F(AppSettings, ProfileThatCannotBeWrittenIsToldAndNothingIsLost) {
                   std::vector<std::string>{"The settings file " + profile_.string() + c.told})
             << c.name;
         EXPECT_TRUE(fs::is_symlink(profile_)) << c.name;
+        EXPECT_FALSE(fs::is_directory(dir_ / "blocker")) << c.name;
     }
-    // The blocker gone, the next write takes every setting and the recent file.
+
+    // A write the system refuses (the file-size limit stops it, for the super-user too).
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     Write("kept\n");
-    fs::rename(profile_, dir_ / "blocker");
-    fs::create_symlink("blocker/velmora.ini", profile_);
+    fs::rename(profile_, dir_ / "real.ini");
+    fs::create_symlink("real.ini", profile_);
     testing_support::ScriptedUi ui;
     CVLApp app;
     Load(app);
-    app.m_nSerialDelay = 2;
-    app.AddRecentFile("/shows/a.ksf");
-    app.SaveSettings();
-    EXPECT_EQ(ui.Texts().size(), 1u);
     {
-        std::ifstream blocker(dir_ / "blocker", std::ios::binary);
+        testing_support::FileSizeLimit limit(4);
+        ASSERT_TRUE(limit.Set());
+        app.m_nSerialDelay = 2;
+        app.AddRecentFile("/shows/a.ksf");
+        app.SaveSettings();
+        app.SaveSettings();
+    }
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"The settings file " + profile_.string() +
+                                                   " cannot be written: File too large.\nThe "
+                                                   "file is left as it was; the settings are "
+                                                   "written again at the next change."});
+    {
+        std::ifstream real(dir_ / "real.ini", std::ios::binary);
         std::stringstream text;
-        text << blocker.rdbuf();
+        text << real.rdbuf();
         EXPECT_EQ(text.str(), "kept\n") << "what the link points at is as it was";
     }
-    fs::remove(dir_ / "blocker");
-    fs::create_directory(dir_ / "blocker");
     app.m_wPopupDelay = 7;
     app.SaveSettings();
     EXPECT_EQ(ui.Texts().size(), 1u);
     EXPECT_TRUE(fs::is_symlink(profile_));
-    const fs::path written = dir_ / "blocker" / "velmora.ini";
+    const fs::path written = dir_ / "real.ini";
     EXPECT_EQ(platform::GetProfileInt(written, "Download", "SerialDelay", -1), 2);
     EXPECT_EQ(platform::GetProfileInt(written, "General", "Popup Window Delay", -1), 7);
     EXPECT_EQ(platform::GetProfileString(written, "Recent File List", "File1", ""), "/shows/a.ksf");

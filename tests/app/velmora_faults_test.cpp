@@ -97,6 +97,65 @@ TEST_F(VelmoraFaults, UnreadableProfileIsNeverReplaced) {
     EXPECT_TRUE(fs::exists(dir_ / "Fountain.DAT"));
 }
 
+// A settings folder that is a file, and a settings file of binary data: the run says so once,
+// with the path and what is wrong, goes on with the defaults and leaves the file as it was.
+TEST_F(VelmoraFaults, SettingsThatAreNoSettingsAreToldOnceAndKept) {
+    const std::string binary = std::string("\x7f"
+                                           "ELF\x02\x01\x01") +
+                               std::string(3, '\0') + "[General]\nNew File At Startup=FALSE\n";
+    const struct {
+        const char* name;
+        fs::path file;
+        std::string reason;
+    } cases[] = {
+        {"the settings folder is a file", dir_ / "config/velmora",
+         (dir_ / "config/velmora").string() + " is a file, not a folder"},
+        {"binary data", ProfilePath(), "Not a text file"},
+    };
+    // As an ordinary user, the machine's own serial port cannot be opened: the download that the
+    // default settings try ends at once.
+    std::string prefix;
+    if (::geteuid() == 0) {
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+        fs::permissions(dir_, fs::perms::all);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "config");
+        fs::remove(dir_ / "Fountain.DAT");
+        fs::create_directories(c.file.parent_path());
+        std::ofstream(c.file, std::ios::binary) << binary;
+        const RunResult run = Velmora("-c Fountain.ksf", prefix);
+        EXPECT_EQ(run.status, 3) << run.out << run.err;
+        const std::string message = "Velmora: The settings file " + ProfilePath().string() +
+                                    " cannot be read: " + c.reason +
+                                    ".\nSettings will not be saved until Velmora is restarted.\n";
+        EXPECT_EQ(run.err.find(message), 0u) << run.err;
+        EXPECT_EQ(run.err.find("The settings file", message.size()), std::string::npos) << run.err;
+        EXPECT_EQ(Slurp(c.file), binary);
+        EXPECT_TRUE(fs::exists(dir_ / "Fountain.DAT"));
+    }
+}
+
+// A script whose last save was cut off part way, compiled without a person there: the question
+// about the old contents is printed and answered Cancel, so nothing is compiled from it and
+// nothing changes.
+TEST_F(VelmoraFaults, ACopyLeftByACutOffSaveStopsABatchCompile) {
+    const std::string cut = std::string(1, '\0') + script_.substr(1);
+    std::ofstream(dir_ / "Fountain.ksf", std::ios::binary) << cut;
+    std::ofstream(dir_ / ".Fountain.ksf.Ab12Cd", std::ios::binary) << script_;
+    const auto before = Snapshot(dir_);
+    const RunResult run = Velmora("-c Fountain.ksf");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("Velmora: A save of " + (dir_ / "Fountain.ksf").string() +
+                           " did not finish. What the file held before that save is kept in " +
+                           (dir_ / ".Fountain.ksf.Ab12Cd").string() + "."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Snapshot(dir_), before);
+    EXPECT_FALSE(fs::exists(dir_ / "Fountain.DAT"));
+}
+
 // An image that cannot be stored is an error: the line names the file and the system's reason,
 // the summary counts it, the exit status is 2 and the old image stays. A read-only image file
 // (mode 0444) stays for the super-user too: its mode says nobody is to write it.

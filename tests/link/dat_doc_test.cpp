@@ -8,6 +8,8 @@
 #include "tests/support/as_user.h"
 #include "tests/support/fast_waits.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/killed_save.h"
+#include "tests/support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +323,78 @@ TEST(DatDoc, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
                              ": Permission denied");
         EXPECT_EQ(ReadFile(folder / "theirs" / "real.dat"), old);
     }
+    fs::remove_all(folder);
+}
+
+// An image saved and the program killed at each step of the save: the file holds the old image,
+// the new one, or bytes that fail the checksum, never the new image followed by the old one's
+// tail. Whenever the file was changed and the save did not finish, the next open says where the
+// old image is: Cancel changes nothing, Yes puts it back.
+TEST(DatDoc, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheOldBack) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    namespace fs = std::filesystem;
+    const auto folder = TempFile("killed-dat");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const auto file = folder / "Show.DAT";
+    const std::vector<std::uint8_t> old = ValidImage(300);
+    const std::vector<std::uint8_t> image = ValidImage(200);
+    testing_support::ScriptedUi ui;
+    CDatDoc saving;
+    saving.LoadImage(image.data(), image.size());
+    int offered = 0;
+    for (const bool twoNames : {false, true}) {
+        SCOPED_TRACE(twoNames);
+        const auto reset = [&] {
+            for (const auto& entry : fs::directory_iterator(folder))
+                fs::remove(entry.path());
+            WriteFile(file, old);
+            if (twoNames)
+                fs::create_hard_link(file, folder / "Current.DAT");
+        };
+        const auto save = [&] { ::_exit(saving.OnSaveDocument(file.string()) ? 0 : 4); };
+        const auto look = [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            const std::vector<std::uint8_t> now = ReadFile(file);
+            ui.Clear();
+            CDatDoc opened;
+            if (now == old || now == image) {
+                ui.QueueAnswer(platform::MsgResult::No); // should a copy be offered: keep it
+                ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+                EXPECT_TRUE(opened.ChecksumValid());
+                EXPECT_EQ(opened.Image(), now);
+                if (now == old)
+                    EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.Texts());
+            } else {
+                ++offered;
+                EXPECT_NE(showlink::StoredChecksum(now.data(), now.size()),
+                          showlink::ComputedChecksum(now.data(), now.size()));
+                ui.QueueAnswer(platform::MsgResult::Cancel);
+                EXPECT_FALSE(opened.OnOpenDocument(file.string()));
+                ASSERT_EQ(ui.boxes.size(), 1u);
+                EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
+                EXPECT_EQ(
+                    ui.boxes[0].text.rfind("A save of " + file.string() + " did not finish.", 0),
+                    0u)
+                    << ui.boxes[0].text;
+                EXPECT_EQ(ReadFile(file), now);
+                ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
+
+                ui.QueueAnswer(platform::MsgResult::Yes);
+                ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+                EXPECT_TRUE(opened.ChecksumValid());
+                EXPECT_EQ(opened.Image(), old);
+                EXPECT_EQ(ReadFile(file), old);
+            }
+            EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+            if (twoNames)
+                EXPECT_EQ(ReadFile(folder / "Current.DAT"), ReadFile(file));
+        };
+        EXPECT_GT(testing_support::ForEachKilledStep(reset, save, look), 3);
+        EXPECT_EQ(ReadFile(file), image);
+    }
+    EXPECT_GT(offered, 0);
     fs::remove_all(folder);
 }
 

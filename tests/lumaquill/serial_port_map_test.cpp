@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -20,6 +22,34 @@ TEST(SerialPortMap, AMappingChangedByHandIsTheOneUsed) {
     EXPECT_EQ(lookup(5), "") << "this program has COM1 to COM4";
     std::ofstream(profile) << "[serial ports]\r\ncom1=\\dev\\ttyACM0\r\n";
     EXPECT_EQ(lookup(1), "/dev/ttyACM0");
+    fs::remove_all(dir);
+}
+
+// A profile the program cannot read is told at start-up, once, with the devices used instead;
+// it is never written. One that is missing or reads is not told.
+TEST(SerialPortMap, AnUnreadableProfileIsToldWithTheDevicesUsed) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "lumaquill_unreadable";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string binary = std::string("\x7f"
+                                           "ELF") +
+                               std::string(2, '\0') + "[Serial Ports]\nCOM1=/dev/ttyUSB0\n";
+    EXPECT_EQ(dmx::UnreadableProfileText(dir / "velmora.ini"), "");
+    std::ofstream(dir / "velmora.ini") << "[Serial Ports]\nCOM1=/dev/ttyUSB0\n";
+    EXPECT_EQ(dmx::UnreadableProfileText(dir / "velmora.ini"), "");
+    std::ofstream(dir / "velmora.ini", std::ios::binary) << binary;
+    EXPECT_EQ(dmx::UnreadableProfileText(dir / "velmora.ini"),
+              "The settings file " + (dir / "velmora.ini").string() +
+                  " cannot be read: Not a text file.\nCOM1 to COM4 go to their default devices, "
+                  "/dev/ttyS0 to /dev/ttyS3.");
+    EXPECT_EQ(dmx::SerialPortsFromProfile(dir / "velmora.ini")(1), "");
+    std::ofstream(dir / "velmora", std::ios::binary) << binary;
+    EXPECT_NE(
+        dmx::UnreadableProfileText(dir / "velmora" / "velmora.ini")
+            .find(" cannot be read: " + (dir / "velmora").string() + " is a file, not a folder.\n"),
+        std::string::npos);
+    std::ifstream kept(dir / "velmora", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), binary);
     fs::remove_all(dir);
 }
 

@@ -89,8 +89,8 @@ TEST_F(AppFolders, RecentFilesLiveInTheirOwnProfileSection) {
     EXPECT_EQ(again.Scratch().m_strName, "New Command");
 }
 
-// A profile that cannot be read is never replaced by the recent list alone; one that cannot be
-// written is told with its path and reason, once.
+// A profile that cannot be read is never replaced by the recent list alone, and is told at
+// start-up with its path and reason, once.
 TEST_F(AppFolders, AProfileThatCannotBeReadOrWrittenIsToldAndKept) {
     const fs::path profile = dir / "pactwright.ini";
     const struct {
@@ -100,12 +100,15 @@ TEST_F(AppFolders, AProfileThatCannotBeReadOrWrittenIsToldAndKept) {
     } cases[] = {
         {"a folder in its place", [&] { fs::create_directories(profile / "kept"); },
          " cannot be read: Is a directory."},
+        {"binary data",
+         [&] { std::ofstream(profile, std::ios::binary) << std::string("\0\x01[Recent", 9); },
+         " cannot be read: Not a text file."},
         {"a link into a folder that is a file",
          [&] {
              std::ofstream(dir / "blocker") << "kept\n";
              fs::create_symlink("blocker/pactwright.ini", profile);
          },
-         " cannot be written: Not a directory."},
+         " cannot be read: " + (dir / "blocker").string() + " is a file, not a folder."},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir);
@@ -114,12 +117,15 @@ TEST_F(AppFolders, AProfileThatCannotBeReadOrWrittenIsToldAndKept) {
         testing_support::ScriptedUi ui;
         CPactwrightApp app;
         app.SetProfilePath(profile);
+        app.LoadRecentFiles(); // told at start-up, and not again
         app.AddRecentFile("/a.pcl");
         app.AddRecentFile("/b.pcl");
         EXPECT_EQ(ui.Texts(),
                   std::vector<std::string>{"The settings file " + profile.string() + c.told})
             << c.name;
         EXPECT_EQ(app.RecentFiles().Entries(), (std::vector<std::string>{"/b.pcl", "/a.pcl"}));
+        if (fs::is_regular_file(profile))
+            EXPECT_EQ(fs::file_size(profile), 9u) << c.name;
     }
     EXPECT_TRUE(fs::is_symlink(profile));
     std::ifstream blocker(dir / "blocker");

@@ -4,6 +4,7 @@
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <regex>
 
 namespace {
@@ -365,6 +367,70 @@ item 8
   Retries=
   Message=8
 )");
+}
+
+// A protocol saved and Pactwright killed at each step of the save: the file holds the old
+// protocol, the new one, or is refused, never the new text followed by the old one's tail (which
+// would read as a protocol with commands the user removed). Whenever the file was changed and the
+// save did not finish, the next open says where the old contents are and puts them back on Yes.
+TEST_F(DocTest, ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOffersTheOldBack) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    const std::string old = "[Device]\r\nMaker=M\r\nModel=X\r\n[A:B]\r\nMessage=h01\r\n"
+                            "[C:D]\r\nMessage=h02\r\n[E:F]\r\nMessage=h03\r\n";
+    const fs::path file = dir / "M.PCL";
+    const fs::path other = dir / "Linked.PCL";
+    CPactwrightDoc saving;
+    Write("M.PCL", old);
+    ASSERT_TRUE(saving.OnOpenDocument(file.string()));
+    saving.RemoveCommand(2);
+    saving.RemoveCommand(1);
+    int refused = 0;
+    for (const bool twoNames : {false, true}) {
+        SCOPED_TRACE(twoNames);
+        const auto reset = [&] {
+            for (const auto& entry : fs::directory_iterator(dir))
+                fs::remove(entry.path());
+            Write("M.PCL", old);
+            if (twoNames)
+                fs::create_hard_link(file, other);
+        };
+        const auto save = [&] { ::_exit(saving.OnSaveDocument(file.string()) ? 0 : 4); };
+        const auto look = [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            std::ifstream in(file, std::ios::binary);
+            const std::string now{std::istreambuf_iterator<char>(in), {}};
+            ui.Clear();
+            CPactwrightDoc opened;
+            ui.QueueAnswer(platform::MsgResult::No); // should a copy be offered: keep the file
+            if (opened.OnOpenDocument(file.string())) {
+                EXPECT_EQ(opened.Protocol().m_poCmndList.size(), now == old ? 3u : 1u);
+                EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+                return;
+            }
+            ++refused;
+            ASSERT_GE(ui.boxes.size(), 2u);
+            EXPECT_EQ(ui.boxes[0].text.rfind("A save of " + file.string() + " did not finish.", 0),
+                      0u)
+                << ui.boxes[0].text;
+            EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
+            ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
+            ui.Clear();
+            ui.QueueAnswer(platform::MsgResult::Yes);
+            ASSERT_TRUE(opened.OnOpenDocument(file.string())) << testing::PrintToString(ui.Texts());
+            EXPECT_EQ(opened.Protocol().m_poCmndList.size(), 3u);
+            EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+            if (twoNames) {
+                std::ifstream linked(other, std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(linked), {}), old);
+            }
+        };
+        EXPECT_GT(testing_support::ForEachKilledStep(reset, save, look), 3);
+        CPactwrightDoc saved;
+        ASSERT_TRUE(saved.OnOpenDocument(file.string()));
+        EXPECT_EQ(saved.Protocol().m_poCmndList.size(), 1u);
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(DocTest, SaveOffersTheTitleCutToEightCharactersOrThePath) {

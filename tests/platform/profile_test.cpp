@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include "tests/support/killed_save.h"
+
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -349,6 +351,49 @@ TEST(ProfileFiles, CallsWithoutAPathUseTheProgramsProfile) {
     EXPECT_FALSE(platform::GetProfileBool("General", "New File At Startup", true));
     EXPECT_EQ(Mode(t.path / "velmora" / "velmora.ini"), 0600u);
     EXPECT_EQ(Mode(t.path / "velmora") & 0077u, 0u);
+}
+
+// A settings file with a second name, written where it is, and the program killed at each step
+// of the write: the next read finds the old settings, the new ones, or refuses the file and says
+// where its old text is kept. Binary data is never taken for settings.
+TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsOrARefusalNamingTheOldText) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    TempDir t;
+    const fs::path file = t.path / "velmora.ini";
+    const std::string old =
+        "[General]\nPopup Window Delay=123456\n[Recent File List]\nFile1=/a.ksf\n";
+    const auto reset = [&] {
+        for (const auto& entry : fs::directory_iterator(t.path))
+            fs::remove(entry.path());
+        WriteFile(file, old);
+        fs::create_hard_link(file, t.path / "shared.ini");
+    };
+    int refused = 0;
+    const auto look = [&](int step) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << step);
+        platform::ProfileFile profile;
+        if (profile.Load(file)) {
+            EXPECT_EQ(profile.GetInt("General", "Popup Window Delay", 0),
+                      ReadFile(file) == old ? 123456 : 36);
+            EXPECT_EQ(profile.GetString("Recent File List", "File1", ""), "/a.ksf");
+            return;
+        }
+        ++refused;
+        const auto copies = testing_support::CopiesBeside(file);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadFile(copies[0]), old);
+        EXPECT_EQ(profile.LoadError(),
+                  "Not a text file; what it held before a save that did not finish is kept in " +
+                      copies[0].string());
+    };
+    const auto write = [&] {
+        ::_exit(platform::WriteProfileInt(file, "General", "Popup Window Delay", 36) ? 0 : 4);
+    };
+    EXPECT_GT(testing_support::ForEachKilledStep(reset, write, look), 3);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(platform::GetProfileInt(t.path / "shared.ini", "General", "Popup Window Delay", 0),
+              36);
 }
 
 } // namespace

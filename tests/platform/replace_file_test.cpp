@@ -2,6 +2,7 @@
 
 #include "tests/support/as_user.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/killed_save.h"
 
 #include <algorithm>
 #include <csignal>
@@ -194,6 +195,62 @@ TEST(ReplaceFile, AFailureThroughALinkNamesWhatRefused) {
     EXPECT_EQ(SaveAsUser(dir / "mine.ksf", "new"),
               (dir / "theirs").string() + ": Permission denied");
     EXPECT_EQ(Read(dir / "theirs/real.ksf"), "old");
+}
+
+// A save killed at each of its steps, as a crash or a kill of the program leaves it: the file
+// holds its old bytes, its new ones, or a first byte that no reader takes for text, never the
+// new text followed by the old one's tail. Whenever it holds neither, a safe copy of the old
+// bytes lies beside it; a safe copy never holds anything else. A save that ends leaves nothing.
+TEST(ReplaceFile, ASaveKilledAtAnyStepLeavesTheOldTheNewOrARefusedFile) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    const std::string old = "[Unit]\r\nSequences=3\r\n[Seq1]\r\n[Seq2]\r\n[Seq3]\r\nold tail\r\n";
+    const std::string updated = "[Unit]\r\nSequences=1\r\n[Seq1]\r\n";
+    enum Kind { OneName, TwoNames, AnotherOwner };
+    for (const Kind kind : {OneName, TwoNames, AnotherOwner}) {
+        SCOPED_TRACE(kind);
+        if (kind == AnotherOwner && ::geteuid() != 0)
+            continue; // only the super-user can set up a file of another owner
+        OpenFolder folder;
+        const fs::path file = folder.path / "Show.ksf";
+        const fs::path other = folder.path / "Other.ksf";
+        const auto reset = [&] {
+            for (const std::string& name : folder.Names())
+                fs::remove(folder.path / name);
+            Write(file, old);
+            ::chmod(file.c_str(), 0666); // root's, written by the user through its mode
+            if (kind == TwoNames)
+                fs::create_hard_link(file, other);
+        };
+        const auto save = [&] {
+            if (kind == AnotherOwner && !testing_support::BecomeUser(kOrdinaryUser))
+                ::_exit(3);
+            ::_exit(platform::SaveFile(file.string(), updated).Ok() ? 0 : 4);
+        };
+        const auto look = [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            const std::string now = Read(file);
+            if (kind == TwoNames)
+                EXPECT_EQ(Read(other), now);
+            const auto copies = testing_support::CopiesBeside(file);
+            for (const fs::path& copy : copies)
+                EXPECT_EQ(Read(copy), old) << copy;
+            if (now != old && now != updated) {
+                ASSERT_FALSE(now.empty());
+                EXPECT_EQ(now.front(), '\0') << now;
+                EXPECT_EQ(copies.size(), 1u);
+            }
+            EXPECT_EQ(Stat(file).st_uid, kind == AnotherOwner ? 0u : ::geteuid());
+            // Nothing else is left but the file of a rename that was about to happen, which no
+            // open takes for a copy.
+            for (const std::string& name : folder.Names())
+                if (name != "Show.ksf" && name != "Other.ksf" && name.rfind(".Show.ksf~", 0) != 0)
+                    EXPECT_EQ(name.substr(0, 10), ".Show.ksf.") << name;
+        };
+        EXPECT_GT(testing_support::ForEachKilledStep(reset, save, look), 3);
+        EXPECT_EQ(Read(file), updated);
+        EXPECT_EQ(folder.Names().size(), kind == TwoNames ? 2u : 1u);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "script/view_kind.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/as_user.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
 
 #include <gtest/gtest.h>
@@ -789,6 +790,103 @@ TEST_F(VLDocTest, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
                          " could not be opened for writing!\n" + (dir / "theirs").string() +
                          ": Permission denied");
     EXPECT_EQ(ReadFile(dir / "theirs" / "Real.ksf"), "old text");
+}
+
+// A script saved with Ctrl+S and the program killed at each step of the save: the next open
+// reads the old script, the new one, or refuses the file, never a mix of the two. Whenever the
+// file was changed and the save did not finish, the open says where the old contents are and
+// puts them back when asked (Yes); No opens the file as it is and lets the copy go once it has
+// opened. A file with two names is written where it is (as one of another owner is), a file
+// with one name replaced by a rename.
+TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersTheOldBack) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    TempDir dir;
+    const fs::path file = dir / "Show.ksf";
+    const fs::path other = dir / "Other.ksf";
+    auto oldScript = NewScript();
+    for (int i = 2; i <= 4; ++i)
+        oldScript->m_poSeqList.push_back(std::make_unique<CSeq>("Seq" + std::to_string(i), 1));
+    auto newScript = NewScript();
+    newScript->m_strDescription = "The new show";
+    ASSERT_TRUE(oldScript->OnSaveDocument(file.string()));
+    const std::string oldText = ReadFile(file);
+    ASSERT_TRUE(newScript->OnSaveDocument(file.string()));
+    const std::string newText = ReadFile(file);
+    ASSERT_LT(newText.size(), oldText.size()); // so an in-place write would leave a tail
+
+    const auto question = [&] {
+        for (const auto& box : ui.boxes)
+            if (box.text.rfind("A save of " + file.string() + " did not finish.", 0) == 0)
+                return box;
+        return platform::MessageBoxRequest{};
+    };
+    enum Kind { OneName, TwoNames };
+    for (const Kind kind : {OneName, TwoNames}) {
+        SCOPED_TRACE(kind);
+        const auto reset = [&] {
+            for (const auto& entry : fs::directory_iterator(dir.Path()))
+                fs::remove(entry.path());
+            WriteFile(file, oldText);
+            ::chmod(file.c_str(), 0666);
+            if (kind == TwoNames)
+                fs::create_hard_link(file, other);
+        };
+        const auto save = [&] { ::_exit(newScript->OnSaveDocument(file.string()) ? 0 : 4); };
+        int refused = 0;
+        const auto look = [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            const std::string now = ReadFile(file);
+            if (kind == TwoNames)
+                EXPECT_EQ(ReadFile(other), now);
+            ui.Clear();
+            CVLDoc opened(app.App());
+            if (now == oldText || now == newText) {
+                ui.QueueAnswer(MsgResult::No); // should a copy be offered: keep the file
+                ASSERT_TRUE(opened.OnOpenDocument(file.string()))
+                    << testing::PrintToString(ui.Texts());
+                EXPECT_EQ(opened.m_poSeqList.size(), now == oldText ? 4u : 1u);
+                // A copy of what the file holds goes without a question.
+                if (now == oldText)
+                    EXPECT_EQ(ui.boxes.size(), 0u) << testing::PrintToString(ui.Texts());
+            } else {
+                ++refused;
+                ui.QueueAnswer(MsgResult::No);
+                EXPECT_FALSE(opened.OnOpenDocument(file.string()));
+                const platform::MessageBoxRequest asked = question();
+                EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNoCancel)
+                    << testing::PrintToString(ui.Texts());
+                EXPECT_EQ(asked.defaultButton, 2); // Cancel: nothing changes
+                ASSERT_FALSE(ui.Texts().empty());
+                EXPECT_EQ(ui.Texts().back(),
+                          "File " + file.string() + " could not be read successfully!");
+                ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
+                EXPECT_NE(asked.text.find(testing_support::CopiesBeside(file)[0].string()),
+                          std::string::npos)
+                    << asked.text;
+
+                ui.Clear();
+                ui.QueueAnswer(MsgResult::Yes);
+                CVLDoc restored(app.App());
+                ASSERT_TRUE(restored.OnOpenDocument(file.string()))
+                    << testing::PrintToString(ui.Texts());
+                EXPECT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.Texts());
+                EXPECT_EQ(restored.m_poSeqList.size(), 4u);
+                EXPECT_EQ(ReadFile(file), oldText);
+                if (kind == TwoNames)
+                    EXPECT_EQ(ReadFile(other), oldText);
+            }
+            EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_nlink, kind == TwoNames ? 2u : 1u);
+            EXPECT_EQ(st.st_mode & 0777, 0666u);
+        };
+        const int steps = testing_support::ForEachKilledStep(reset, save, look);
+        EXPECT_GT(steps, 3);
+        EXPECT_EQ(ReadFile(file), newText);
+        EXPECT_EQ(refused > 0, kind == TwoNames) << refused;
+    }
 }
 
 TEST_F(VLDocTest, SaveGoesThroughSaveAsWhenThereIsNoPath) {

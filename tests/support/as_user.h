@@ -15,6 +15,11 @@ namespace testing_support {
 // The user the tests act as (the system's unprivileged "nobody" on Debian).
 constexpr uid_t kOrdinaryUser = 65534;
 
+// Makes this process the user and group `id` (no other groups), for good: for a child process.
+inline bool BecomeUser(uid_t id) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(id) == 0 && ::setuid(id) == 0;
+}
+
 // Runs `work` in a child process as the user and group `id` (no other groups) and hands back
 // what it returned; nullopt when this process may not change its user (it is no super-user).
 inline std::optional<std::string> RunAsUser(uid_t id, const std::function<std::string()>& work) {
@@ -32,7 +37,7 @@ inline std::optional<std::string> RunAsUser(uid_t id, const std::function<std::s
     if (child == 0) {
         ::close(pipeFds[0]);
         std::string out = "the user could not be taken on";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(id) == 0 && ::setuid(id) == 0)
+        if (BecomeUser(id))
             out = work();
         for (std::size_t done = 0; done < out.size();) {
             const ssize_t n = ::write(pipeFds[1], out.data() + done, out.size() - done);

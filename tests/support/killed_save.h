@@ -1,0 +1,133 @@
+// A save killed part way, as a crash or a kill leaves it: the work runs in a child process that
+// this one traces, and the child is killed as it enters one chosen system call among those that
+// can change a file or a folder. Taking each of them in turn stops the save at every step.
+#pragma once
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testing_support {
+
+// The hidden copies beside `file` that a save writing it in place makes of its old bytes
+// (".<name>.XXXXXX"), by name.
+inline std::vector<std::filesystem::path> CopiesBeside(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> copies;
+    const std::string prefix = "." + file.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0)
+            copies.push_back(entry.path());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+// Whether the system call `number` changes what a file or a folder holds (opening and closing
+// a file do not: the write that follows is where the change is).
+inline bool ChangesFiles(unsigned long long number) {
+    for (const long call : {
+#ifdef SYS_open
+             static_cast<long>(SYS_open),      static_cast<long>(SYS_rename),
+             static_cast<long>(SYS_link),      static_cast<long>(SYS_unlink),
+#endif
+             static_cast<long>(SYS_openat),    static_cast<long>(SYS_write),
+             static_cast<long>(SYS_pwrite64),  static_cast<long>(SYS_writev),
+             static_cast<long>(SYS_pwritev),   static_cast<long>(SYS_ftruncate),
+             static_cast<long>(SYS_truncate),  static_cast<long>(SYS_fallocate),
+             static_cast<long>(SYS_fsync),     static_cast<long>(SYS_fdatasync),
+             static_cast<long>(SYS_close),     static_cast<long>(SYS_renameat),
+             static_cast<long>(SYS_renameat2), static_cast<long>(SYS_linkat),
+             static_cast<long>(SYS_unlinkat),  static_cast<long>(SYS_fchmod),
+             static_cast<long>(SYS_fchown),    static_cast<long>(SYS_fchmodat),
+             static_cast<long>(SYS_fchownat)})
+        if (static_cast<unsigned long long>(call) == number)
+            return true;
+    return false;
+}
+
+// Runs `work` in a child process, killed as it enters its `n`-th (from 0) system call that can
+// change a file. Answers true when it was killed there, false when it ended before that call,
+// nullopt when no child could be traced.
+inline std::optional<bool> KilledAtFileCall(int n, const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(2);
+        ::raise(SIGSTOP);
+        work();
+        ::_exit(0); // no destructors or leak report of the parent's copy
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+        return std::nullopt;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    int seen = 0;
+    std::intptr_t deliver = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(deliver)) != 0)
+            break;
+        deliver = 0;
+        if (::waitpid(child, &status, 0) != child)
+            break;
+        if (WIFEXITED(status))
+            return WEXITSTATUS(status) == 0 ? std::optional<bool>(false) : std::nullopt;
+        if (WIFSIGNALED(status))
+            return std::nullopt;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            deliver = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <=
+                0 ||
+            info.op != PTRACE_SYSCALL_INFO_ENTRY || !ChangesFiles(info.entry.nr))
+            continue;
+        if (seen++ == n) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return true;
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return std::nullopt;
+}
+
+// Whether this process may trace a child of its own (a container may forbid it).
+inline bool TracingWorks() {
+    return KilledAtFileCall(1 << 20, [] {}).has_value();
+}
+
+// Kills `save` at each of its steps in turn, from the first: `reset` puts the files back before
+// each run and `look` is handed the step a run was killed at. Answers how many steps there were
+// (the run that ended unkilled), or -1 when a run could not be traced or `save` exited with a
+// status other than 0.
+inline int ForEachKilledStep(const std::function<void()>& reset, const std::function<void()>& save,
+                             const std::function<void(int)>& look) {
+    for (int n = 0;; ++n) {
+        reset();
+        const std::optional<bool> killed = KilledAtFileCall(n, save);
+        if (!killed)
+            return -1;
+        if (!*killed)
+            return n;
+        look(n);
+    }
+}
+
+} // namespace testing_support
