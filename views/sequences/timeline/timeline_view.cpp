@@ -421,11 +421,22 @@ void CVwTimeline::UpdateExtent() {
         extent = extent.expandedTo(canvas_->minimumSize());
     if (canvas_->minimumSize() == extent)
         return;
+    // What the picture shows at a point does not depend on its size: grown or shrunk, only
+    // what came into view is drawn. Static only for this resize: a static picture that its
+    // window moves or resizes leaves stale pixels beside it.
+    const QPoint at = canvas_->pos();
+    canvas_->setAttribute(Qt::WA_StaticContents);
     canvas_->setMinimumSize(extent);
     // Laid out now, not at the next turn of the event loop: a shrunk picture gives its
-    // scroll range back at once.
+    // scroll range back at once. The layout the new minimum asked for is this one, and the
+    // scroll bars' own (queued) relayout runs now too, so that they are drawn once.
     QEvent layout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(scroll_, &layout);
+    QCoreApplication::removePostedEvents(scroll_->viewport(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(scroll_, QEvent::MetaCall);
+    canvas_->setAttribute(Qt::WA_StaticContents, false);
+    if (canvas_->pos() != at)
+        canvas_->update(); // the scroll position gave way: the whole view is new
 }
 
 CVwTimeline::MouseState CVwTimeline::State() const {
