@@ -24,6 +24,8 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
@@ -217,6 +219,27 @@ TEST_F(TimelineFrame, DraggedEventsKeepTheirDistanceInFrames) {
     ASSERT_NE(far.m_strTime, "00:05.00");
     EXPECT_EQ(EventTimeFrame(far.m_strTime, rate) - EventTimeFrame(near.m_strTime, rate), 140)
         << near.m_strTime << " and " << far.m_strTime;
+}
+
+// The pane opens as wide as its picture: every lane of boxes in view beside the axis, and the
+// grid keeps the rest of the frame.
+TEST_F(TimelineFrame, OpensWideEnoughForEveryLane) {
+    testing_support::ScriptedUi ui;
+    doc->m_posCurrentSeq = seq;
+    ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
+    QTest::qWait(10);
+    auto* timeline = Find<CVwTimeline>();
+    auto* grid = Find<CVwTimeGrid>();
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_NE(grid, nullptr);
+    int right = 0;
+    for (const CEventBoxOb& box : timeline->Boxes().Boxes())
+        right = std::max(right, box.m_rcBox.right);
+    ASSERT_EQ(right, 510) << "Fountain_Show's boxes stand in three lanes";
+    const QScrollArea& scroll = timeline->ScrollArea();
+    EXPECT_GE(scroll.viewport()->width(), right + 10);
+    EXPECT_EQ(scroll.horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(grid->width(), 200);
 }
 
 TEST_F(TimelineFrame, RouteBOpensTheTimelineAndCutClosesIt) {

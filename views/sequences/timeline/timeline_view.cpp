@@ -24,6 +24,7 @@
 #include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -437,6 +438,16 @@ void CVwTimeline::UpdateExtent() {
     canvas_->setAttribute(Qt::WA_StaticContents, false);
     if (canvas_->pos() != at)
         canvas_->update(); // the scroll position gave way: the whole view is new
+}
+
+int CVwTimeline::PreferredWidth() const {
+    const int frame = 2 * scroll_->frameWidth();
+    int width = canvas_->minimumWidth() + frame;
+    // A picture taller than the pane brings the vertical bar beside it.
+    if (canvas_->minimumHeight() > scroll_->height() - frame)
+        width += scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                               scroll_->verticalScrollBar());
+    return width;
 }
 
 CVwTimeline::MouseState CVwTimeline::State() const {
