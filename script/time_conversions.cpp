@@ -353,6 +353,10 @@ std::string NormalizeTimeEntry(std::string_view text, double rate, int startOffs
         count -= startOffset;
     if (!(count >= 0 && count <= 65535))
         return {};
+    // A frame count typed is that frame: at 29.97 the plain conversion's text is one off now
+    // and then (and 65535 has no text the compiler takes).
+    if (settings.eventsInFrames)
+        return EventTimeTextOfFrame(static_cast<long long>(count), rate);
     return FramesToMinSecText(count, rate);
 }
 
