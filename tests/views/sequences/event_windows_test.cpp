@@ -18,6 +18,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -364,13 +365,16 @@ TEST_F(EventWindowsTest, ATypedTimeDrawsOnlyItsRowInEveryGrid) {
 
 // What a window shows after an edit drawn in part is what a whole paint draws: no cell, focus
 // frame, selection or box is left as it was.
+// What the screen shows of `widget` is what a whole paint of it draws.
+bool ShownMatchesWhole(QWidget& widget) {
+    QImage screen = widget.window()->screen()->grabWindow(widget.window()->winId()).toImage();
+    screen = screen.copy(QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size()));
+    return screen.convertToFormat(QImage::Format_RGB32) ==
+           widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 TEST_F(EventWindowsTest, WhatIsShownAfterEachEditIsWhatAWholePaintDraws) {
-    const auto shownMatchesWhole = [](QWidget& widget) {
-        QImage screen = widget.window()->screen()->grabWindow(widget.window()->winId()).toImage();
-        screen = screen.copy(QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size()));
-        return screen.convertToFormat(QImage::Format_RGB32) ==
-               widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    const auto shownMatchesWhole = [](QWidget& widget) { return ShownMatchesWhole(widget); };
     QWidget& pane = *line->findChild<QScrollArea*>()->viewport();
     const auto check = [&](const char* step) {
         Settle();
@@ -458,23 +462,31 @@ TEST_F(EventWindowsTest, ATypedTimeDrawsOnTheTimelineOnlyWhereBoxesMoved) {
         int zoom;
         int row;
         const char* time;
-        bool taller; // the picture's height changes
+        bool taller;           // the picture's height changes
+        bool atBottom = false; // the pane scrolled to the bottom first
     } cases[] = {
         // The last of the stack joins the next band: four boxes move, the stack is shorter.
         {8, 59, "01:30.00", true},
         {8, 59, "00:59.00", true},
+        // The same seen from the bottom: the shorter picture moves down in the pane.
+        {8, 59, "01:30.00", true, true},
+        {8, 59, "00:59.00", true, true},
         // Along the axis of level 4, the picture is as high as the axis whatever moves.
         {4, 1, "00:09.00", false},
     };
     for (const Case& c : cases) {
-        const std::string name = std::to_string(c.row) + " at " + c.time;
+        const std::string name =
+            std::to_string(c.row) + " at " + c.time + (c.atBottom ? " from the bottom" : "");
         if (line->ZoomLevel() != c.zoom)
             line->SetZoomLevel(c.zoom);
+        QScrollBar& vertical = *scroll.verticalScrollBar();
+        vertical.setValue(c.atBottom ? vertical.maximum() : 0);
         Settle();
         std::vector<QRect> before;
         for (const CEventBoxOb& box : line->Boxes().Boxes())
             before.push_back(BoxArea(box));
         const int height = canvas.height();
+        const QPoint at = canvas.pos();
         PaintLog log;
         std::map<QObject*, int> paints;
         struct Count : QObject {
@@ -501,12 +513,14 @@ TEST_F(EventWindowsTest, ATypedTimeDrawsOnTheTimelineOnlyWhereBoxesMoved) {
                 moved += QRegion(before[i]) + QRegion(now) + Connector(before[i]) + Connector(now);
         moved &= QRect(-canvas.pos(), scroll.viewport()->size());
         const QRegion& painted = log.painted[&canvas];
-        EXPECT_EQ(paints[&canvas], 1) << name;
-        EXPECT_FALSE(painted.isEmpty()) << name;
-        EXPECT_TRUE((painted - moved.boundingRect()).isEmpty())
-            << name << ": drew " << painted.boundingRect().width() << " x "
-            << painted.boundingRect().height() << " for boxes in " << moved.boundingRect().width()
-            << " x " << moved.boundingRect().height();
+        if (canvas.pos() == at) { // else the whole view moved
+            EXPECT_EQ(paints[&canvas], 1) << name;
+            EXPECT_FALSE(painted.isEmpty()) << name;
+            EXPECT_TRUE((painted - moved.boundingRect()).isEmpty())
+                << name << ": drew " << painted.boundingRect().width() << " x "
+                << painted.boundingRect().height() << " for boxes in "
+                << moved.boundingRect().width() << " x " << moved.boundingRect().height();
+        }
         EXPECT_EQ(paints[scroll.verticalScrollBar()], c.taller ? 1 : 0) << name;
         EXPECT_LE(paints[scroll.horizontalScrollBar()], 1) << name;
         for (QWidget* w : {&canvas, static_cast<QWidget*>(scroll.verticalScrollBar()),
@@ -514,6 +528,7 @@ TEST_F(EventWindowsTest, ATypedTimeDrawsOnTheTimelineOnlyWhereBoxesMoved) {
             w->removeEventFilter(&log);
             w->removeEventFilter(&count);
         }
+        EXPECT_TRUE(ShownMatchesWhole(*scroll.viewport())) << name;
     }
 }
 
