@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
@@ -41,6 +42,28 @@ QApplication& App() {
 
 using bench_support::EventCounter;
 using bench_support::ProcessUntilIdle;
+
+// The paint events the timeline pane (its picture and its scroll bars) receives, and the pixels
+// they ask for: what a typed time costs the pane on the screen.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(const QWidget& pane) : pane_(pane) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget &&
+            (widget == &pane_ || pane_.isAncestorOf(widget))) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                pixels += static_cast<long>(r.width()) * r.height();
+        }
+        return false;
+    }
+    long paints = 0;
+    long pixels = 0;
+
+private:
+    const QWidget& pane_;
+};
 
 // `count` events spread over the whole axis, three to a time, on sixteen outputs.
 std::unique_ptr<CVLDoc> Show(int count) {
@@ -101,6 +124,8 @@ void BM_TimeTypedInTheEventEditor(benchmark::State& state) {
     {
         Windows windows(*doc);
         ProcessUntilIdle(events);
+        PaintCounter paints(windows.timeline);
+        app.installEventFilter(&paints);
         EventCel& cel = windows.editor.Cel();
         const CEvnt& event = *doc->m_poSeqList[0]->m_poEventList[9];
         const std::string times[] = {"00:30.00", "01:20.00"};
@@ -126,8 +151,13 @@ void BM_TimeTypedInTheEventEditor(benchmark::State& state) {
             shown = shown && event.m_strTime == time && windows.timeline.Boxes().size() > 9 &&
                     windows.timeline.Boxes()[9].m_strTime == time && inGrid && inGrid == time;
         }
+        app.removeEventFilter(&paints);
         // 1 when every window showed every typed time.
         state.counters["shown"] = shown ? 1 : 0;
+        state.counters["timeline_paints"] = benchmark::Counter(static_cast<double>(paints.paints),
+                                                               benchmark::Counter::kAvgIterations);
+        state.counters["timeline_pixels"] = benchmark::Counter(static_cast<double>(paints.pixels),
+                                                               benchmark::Counter::kAvgIterations);
     }
     app.removeEventFilter(&events);
 }
@@ -150,6 +180,8 @@ void MeasureEditedTime(benchmark::State& state, bool timelineOnly) {
     {
         Windows windows(*doc, timelineOnly);
         ProcessUntilIdle(events);
+        PaintCounter paints(windows.timeline);
+        app.installEventFilter(&paints);
         CSeq& seq = *doc->m_poSeqList[0];
         CEvnt& event = *seq.m_poEventList[9];
         const std::string times[] = {"00:30.00", "01:20.00"};
@@ -167,7 +199,12 @@ void MeasureEditedTime(benchmark::State& state, bool timelineOnly) {
                     windows.timeline.Boxes()[9].m_strTime == time &&
                     (timelineOnly || (inGrid && inGrid == time));
         }
+        app.removeEventFilter(&paints);
         state.counters["shown"] = shown ? 1 : 0;
+        state.counters["timeline_paints"] = benchmark::Counter(static_cast<double>(paints.paints),
+                                                               benchmark::Counter::kAvgIterations);
+        state.counters["timeline_pixels"] = benchmark::Counter(static_cast<double>(paints.pixels),
+                                                               benchmark::Counter::kAvgIterations);
     }
     app.removeEventFilter(&events);
 }

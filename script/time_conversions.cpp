@@ -133,6 +133,33 @@ std::string FramesToTimecodeText(double frames, double rate) {
            field(parts.frames);
 }
 
+long long EventTimeFrame(std::string_view text, double rate) {
+    return TruncateCount(RoundHalfUp(EventTimeToFrames(text, rate)));
+}
+
+std::string EventTimeTextOfFrame(long long frame, double rate) {
+    constexpr long long kLastFrame = 65535;
+    if (frame < 0 || frame > kLastFrame)
+        return {};
+    const int d = NominalFramesPerSecond(rate);
+    // At 29.97 a text counts 30 frames to the second: the one FramesToMinSecText writes may
+    // read back one frame off, and its neighbour is the one that names the frame then.
+    long long nominal = frame;
+    if (rate == 29.97 && frame > d - 1)
+        nominal = TruncateCount(RoundHalfUp(static_cast<double>(frame) / 0.999));
+    for (const long long k : {nominal, nominal - 1, nominal + 1}) {
+        if (k < 0)
+            continue;
+        const MinSecFrames parts = SplitWithinHour(k, d);
+        std::string text = TwoDigitText(parts.minutes) + ':' + TwoDigitText(parts.seconds) + '.' +
+                           TwoDigitText(parts.frames);
+        const double count = EventTimeToFrames(text, rate);
+        if (count <= static_cast<double>(kLastFrame) && TruncateCount(RoundHalfUp(count)) == frame)
+            return text;
+    }
+    return {};
+}
+
 std::optional<std::array<std::string, 4>> SplitTimeFields(std::string_view text) {
     std::array<std::string, 4> fields; // hours, minutes, seconds, frames being filled
     int separators = 0;
@@ -326,6 +353,10 @@ std::string NormalizeTimeEntry(std::string_view text, double rate, int startOffs
         count -= startOffset;
     if (!(count >= 0 && count <= 65535))
         return {};
+    // A frame count typed is that frame: at 29.97 the plain conversion's text is one off now
+    // and then (and 65535 has no text the compiler takes).
+    if (settings.eventsInFrames)
+        return EventTimeTextOfFrame(static_cast<long long>(count), rate);
     return FramesToMinSecText(count, rate);
 }
 

@@ -53,6 +53,12 @@ int ParseTimecodeText(std::string_view text, std::uint16_t& hours, std::uint16_t
 double TimeTextToFrames(std::string_view text, double rate);
 double EventTimeToFrames(std::string_view text, double rate);
 
+// The frame an event at this time text runs at: its count rounded as the compiler rounds it.
+long long EventTimeFrame(std::string_view text, double rate);
+// The MM:SS.FF text that reads back and compiles as `frame`; empty when none does (below 0,
+// above 65535, and 65535 itself at 29.97, whose text lies past the last valid time).
+std::string EventTimeTextOfFrame(long long frame, double rate);
+
 // Hours, minutes, seconds, frames; empty when the text is not a valid time of day.
 ByteString TimeTextToBytes(std::string_view text);
 

@@ -7,6 +7,7 @@
 #include "compiler/sequence_compile.h"
 #include "compiler/show_image.h"
 #include "script/protocol.h"
+#include "script/time_conversions.h"
 
 namespace compile_testing {
 namespace {
@@ -168,6 +169,43 @@ TEST_F(PartsTest, EventTimesInFramesAndMinuteTexts) {
         }
         EXPECT_EQ(GetCompilerState().errorCount, c.errors) << c.text;
     }
+}
+
+// The text an event moved to a frame is written with compiles as that frame at every rate, and
+// every frame an event can hold has one; at 29.97 the plain frames-to-text conversion is one
+// frame off now and then.
+TEST_F(PartsTest, AFramesEventTimeTextCompilesAsThatFrame) {
+    CEvnt& event = AddEvent(*sequence_, "0", "Nop");
+    GetCompilerState().currentEvent = &event;
+    for (std::uint16_t code = 0; code < 4; ++code) {
+        doc_->m_wFrameRate = code;
+        const double rate = doc_->GetFrameRate();
+        int plainOff = 0;
+        // Every frame at 29.97, where the texts skip; a sample of the others.
+        const long long step = code == 2 ? 1 : 13;
+        for (long long frame = 0; frame <= 65535; frame += frame >= 65500 ? 1 : step) {
+            event.m_strTime = EventTimeTextOfFrame(frame, rate);
+            if (code == 2 && frame == 65535) {
+                EXPECT_EQ(event.m_strTime, ""); // 36:26.21 is past the last valid time
+                continue;
+            }
+            ASSERT_EQ(EventTimeFrame(event.m_strTime, rate), frame) << rate << " " << frame;
+            const bool off = event.m_strTime != FramesToMinSecText(double(frame), rate);
+            plainOff += off;
+            // The compiler itself on every text the plain conversion misses, and a sample.
+            if (!off && frame % 61 != 0 && frame < 65500)
+                continue;
+            GetCompilerState().errorCount = 0;
+            CompileEventTime(*doc_);
+            ASSERT_EQ(GetCompilerState().errorCount, 0u) << rate << " " << frame;
+            ASSERT_EQ(event.m_bsCompiled[0] | (event.m_bsCompiled[1] << 8), frame)
+                << rate << " " << event.m_strTime;
+        }
+        EXPECT_EQ(plainOff > 0, code == 2) << rate;
+    }
+    EXPECT_EQ(EventTimeTextOfFrame(-1, 30.0), "");
+    EXPECT_EQ(EventTimeTextOfFrame(65536, 30.0), "");
+    EXPECT_EQ(EventTimeTextOfFrame(508, 29.97), "00:16.28");
 }
 
 TEST_F(PartsTest, SequenceHeaderFields) {

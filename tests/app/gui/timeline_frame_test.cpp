@@ -7,9 +7,11 @@
 #include "controls/commandbars/control_combo_edit.h"
 #include "controls/commandbars/controls.h"
 #include "platform/qt/command_target.h"
+#include "script/time_conversions.h"
 #include "script/view_kind.h"
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/scripted_ui.h"
+#include "views/common/update_hints.h"
 #include "views/sequences/event_editor/event_view.h"
 #include "views/sequences/frames/event_frames.h"
 #include "views/sequences/seq_list/seq_list_view.h"
@@ -22,8 +24,11 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -111,6 +116,130 @@ TEST_F(TimelineFrame, OpenedByTimelineWithPanesThatFindEachOther) {
     QTest::qWait(20);
     EXPECT_EQ(TimelineFrames(), 0);
     EXPECT_EQ(Find<CVwTimeline>(), nullptr);
+}
+
+// "->" and "<-" on the frame's bar and Down and Up in the pane move the clicked event to the
+// frame next to the one its time runs at, at every frame rate: at 29.97 a time text counts 30
+// frames to the second, so the text written is the one that runs at that frame. A nudge that
+// moves nothing marks nothing.
+TEST_F(TimelineFrame, ANudgeMovesOneFrameAtEveryFrameRate) {
+    testing_support::ScriptedUi ui;
+    doc->m_posCurrentSeq = seq;
+    ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
+    QTest::qWait(10);
+    auto* frame = Find<CFrTimeline>();
+    auto* timeline = Find<CVwTimeline>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    enum How { Down, Up, Add, Subtract };
+    struct Case {
+        std::uint16_t rate; // the script's code: 0 24, 1 25, 2 29.97, 3 30
+        int event;          // 0 sits at 00:00.00, 15 is the last
+        const char* from;
+        How how;
+        const char* to;
+    } cases[] = {
+        {0, 5, "00:05.00", Down, "00:05.01"},
+        {0, 5, "00:05.00", Subtract, "00:04.23"},
+        {1, 5, "00:05.00", Add, "00:05.01"},
+        {1, 5, "00:05.00", Up, "00:04.24"},
+        {2, 5, "00:05.00", Down, "00:05.01"},
+        {2, 5, "00:05.00", Up, "00:04.29"},
+        {2, 5, "00:05.00", Add, "00:05.01"},
+        {2, 5, "00:05.00", Subtract, "00:04.29"},
+        {2, 5, "00:05.01", Up, "00:05.00"},
+        {3, 5, "00:05.00", Down, "00:05.01"},
+        {3, 5, "00:05.00", Subtract, "00:04.29"},
+        // 00:16.29 and 00:17.00 both run at frame 509 at 29.97; 00:16.29 at 508 is not
+        // 00:16.29, which the plain frames-to-text conversion writes for it.
+        {2, 5, "00:16.29", Add, "00:17.01"},
+        {2, 5, "00:17.00", Up, "00:16.28"},
+        {3, 0, "00:00.00", Up, "00:00.00"},
+        {2, 0, "00:00.00", Subtract, "00:00.00"},
+        {2, 15, "36:26.20", Down, "36:26.20"}, // the last time at 29.97: 36:26.21 is too late
+        {3, 15, "36:24.15", Add, "36:24.15"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.rate) + " " + c.from + " to " + c.to;
+        doc->m_wFrameRate = c.rate;
+        CEvnt& event = *seq->m_poEventList[std::size_t(c.event)];
+        event.m_strTime = c.from;
+        hints::SendTimeDisplay(*doc); // the boxes read the sequence again
+        const auto& r = timeline->Boxes()[std::size_t(c.event)].m_rcBox;
+        QTest::mouseClick(&timeline->Canvas(), Qt::LeftButton, {},
+                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        ASSERT_EQ(timeline->Selection(), std::vector<int>{c.event}) << name;
+        doc->SetModifiedFlag(false);
+        switch (c.how) {
+        case Down:
+        case Up:
+            QTest::keyClick(&timeline->Canvas(), c.how == Down ? Qt::Key_Down : Qt::Key_Up);
+            break;
+        case Add:
+        case Subtract:
+            frame->RouteCommand(c.how == Add ? kAddFrame : kSubtractFrame);
+            break;
+        }
+        EXPECT_EQ(event.m_strTime, c.to) << name;
+        const double rate = doc->GetFrameRate();
+        const long long moved = EventTimeFrame(c.to, rate) - EventTimeFrame(c.from, rate);
+        const bool later = c.how == Down || c.how == Add;
+        if (std::string(c.from) != c.to)
+            EXPECT_EQ(moved, later ? 1 : -1) << name;
+        EXPECT_EQ(doc->IsModified(), std::string(c.from) != c.to) << name;
+        EXPECT_EQ(timeline->Selection(), std::vector<int>{c.event}) << name;
+    }
+}
+
+// Boxes dragged together keep the frames between their events at 29.97, where a time text
+// and its frame count part by a fraction.
+TEST_F(TimelineFrame, DraggedEventsKeepTheirDistanceInFrames) {
+    testing_support::ScriptedUi ui;
+    doc->m_wFrameRate = 2;
+    CEvnt& near = *seq->m_poEventList[4];
+    CEvnt& far = *seq->m_poEventList[5];
+    near.m_strTime = "00:00.10"; // frame 10
+    far.m_strTime = "00:05.00";  // 149.85 frames: runs at 150
+    doc->m_posCurrentSeq = seq;
+    ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
+    QTest::qWait(10);
+    auto* timeline = Find<CVwTimeline>();
+    ASSERT_NE(timeline, nullptr);
+    const auto centre = [&](int box) {
+        const auto& r = timeline->Boxes()[std::size_t(box)].m_rcBox;
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    QWidget& canvas = timeline->Canvas();
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, centre(4));
+    const QPoint from = centre(5);
+    QTest::mousePress(&canvas, Qt::LeftButton, Qt::ControlModifier, from);
+    QTest::mouseMove(&canvas, from + QPoint(0, 20));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::ControlModifier, from + QPoint(0, 20));
+    const double rate = doc->GetFrameRate();
+    ASSERT_NE(far.m_strTime, "00:05.00");
+    EXPECT_EQ(EventTimeFrame(far.m_strTime, rate) - EventTimeFrame(near.m_strTime, rate), 140)
+        << near.m_strTime << " and " << far.m_strTime;
+}
+
+// The pane opens as wide as its picture: every lane of boxes in view beside the axis, and the
+// grid keeps the rest of the frame.
+TEST_F(TimelineFrame, OpensWideEnoughForEveryLane) {
+    testing_support::ScriptedUi ui;
+    doc->m_posCurrentSeq = seq;
+    ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
+    QTest::qWait(10);
+    auto* timeline = Find<CVwTimeline>();
+    auto* grid = Find<CVwTimeGrid>();
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_NE(grid, nullptr);
+    int right = 0;
+    for (const CEventBoxOb& box : timeline->Boxes().Boxes())
+        right = std::max(right, box.m_rcBox.right);
+    ASSERT_EQ(right, 510) << "Fountain_Show's boxes stand in three lanes";
+    const QScrollArea& scroll = timeline->ScrollArea();
+    EXPECT_GE(scroll.viewport()->width(), right + 10);
+    EXPECT_EQ(scroll.horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(grid->width(), 200);
 }
 
 TEST_F(TimelineFrame, RouteBOpensTheTimelineAndCutClosesIt) {

@@ -242,6 +242,10 @@ TEST_F(EventViewTest, TimeEntryByModeAndRate) {
         {3, true, false, "1:00", "", "( 0 - 65535 ) or ( 00:00.00 - 36:24.15 )"},
         {3, true, false, "65535", "36:24.15", ""},
         {3, true, false, "65536", "", "( 0 - 65535 ) or ( 00:00.00 - 36:24.15 )"},
+        // At 29.97 a frame count is stored as the text that runs at that frame.
+        {2, true, false, "508", "00:16.28", ""},
+        {2, true, false, "65534", "36:26.20", ""},
+        {2, true, false, "65535", "", "( 0 - 65535 ) or ( 00:00.00 - 36:26.20 )"},
         {3, false, true, "01:00:01.00", "00:01.00", ""},
         {3, false, true, "00:59:59.00", "", "( 108000 - 173535 ) or ( 01:00:00.00 - 01:36:24.15 )"},
         {3, false, false, "", "00:01.00", ""}, // an empty entry keeps the time

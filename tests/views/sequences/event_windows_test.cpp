@@ -2,6 +2,7 @@
 // timeline (its grid and its boxes) and a second event editor. Whatever one of them changes,
 // the others show before anything else happens, and no stale cell gives an old value back.
 #include "controls/grid/cel_parts.h"
+#include "script/time_conversions.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/view_services_fixture.h"
@@ -17,6 +18,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -363,13 +365,16 @@ TEST_F(EventWindowsTest, ATypedTimeDrawsOnlyItsRowInEveryGrid) {
 
 // What a window shows after an edit drawn in part is what a whole paint draws: no cell, focus
 // frame, selection or box is left as it was.
+// What the screen shows of `widget` is what a whole paint of it draws.
+bool ShownMatchesWhole(QWidget& widget) {
+    QImage screen = widget.window()->screen()->grabWindow(widget.window()->winId()).toImage();
+    screen = screen.copy(QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size()));
+    return screen.convertToFormat(QImage::Format_RGB32) ==
+           widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 TEST_F(EventWindowsTest, WhatIsShownAfterEachEditIsWhatAWholePaintDraws) {
-    const auto shownMatchesWhole = [](QWidget& widget) {
-        QImage screen = widget.window()->screen()->grabWindow(widget.window()->winId()).toImage();
-        screen = screen.copy(QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size()));
-        return screen.convertToFormat(QImage::Format_RGB32) ==
-               widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    const auto shownMatchesWhole = [](QWidget& widget) { return ShownMatchesWhole(widget); };
     QWidget& pane = *line->findChild<QScrollArea*>()->viewport();
     const auto check = [&](const char* step) {
         Settle();
@@ -422,6 +427,108 @@ TEST_F(EventWindowsTest, WhatIsShownAfterEachEditIsWhatAWholePaintDraws) {
     for (const auto& step : steps) {
         step.act();
         check(step.step);
+    }
+}
+
+QRect BoxArea(const CEventBoxOb& box) {
+    const auto& r = box.m_rcBox;
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// The strip from the axis to a group head's box.
+QRect Connector(const QRect& box) {
+    return QRect(5, box.top() + 7, std::max(0, box.left() - 5), 1);
+}
+
+// A typed time that moves boxes to other places draws again, on the timeline, only the places
+// those boxes left and took, in one paint; the scroll bars are drawn once, and only when the
+// picture's height changed with it.
+TEST_F(EventWindowsTest, ATypedTimeDrawsOnTheTimelineOnlyWhereBoxesMoved) {
+    // Sixty events stacked in the first band of level 8 (the picture 853 pixels high); three
+    // a band further push them right.
+    Intro().m_poEventList.clear();
+    for (int i = 0; i < 63; ++i) {
+        auto event = std::make_unique<CEvnt>();
+        event->m_strTime = i < 60 ? FramesToMinSecText(i, 30.0) : "01:30.00";
+        event->m_strEvent = "On";
+        event->m_strData1 = "Fan";
+        Intro().m_poEventList.push_back(std::move(event));
+    }
+    eventedits::Changed(*doc, Intro(), hints::EventsChanged::kList);
+    line->resize(500, 400);
+    QScrollArea& scroll = *line->findChild<QScrollArea*>();
+    QWidget& canvas = line->Canvas();
+    struct Case {
+        int zoom;
+        int row;
+        const char* time;
+        bool taller;           // the picture's height changes
+        bool atBottom = false; // the pane scrolled to the bottom first
+    } cases[] = {
+        // The last of the stack joins the next band: four boxes move, the stack is shorter.
+        {8, 59, "01:30.00", true},
+        {8, 59, "00:59.00", true},
+        // The same seen from the bottom: the shorter picture moves down in the pane.
+        {8, 59, "01:30.00", true, true},
+        {8, 59, "00:59.00", true, true},
+        // Along the axis of level 4, the picture is as high as the axis whatever moves.
+        {4, 1, "00:09.00", false},
+    };
+    for (const Case& c : cases) {
+        const std::string name =
+            std::to_string(c.row) + " at " + c.time + (c.atBottom ? " from the bottom" : "");
+        if (line->ZoomLevel() != c.zoom)
+            line->SetZoomLevel(c.zoom);
+        QScrollBar& vertical = *scroll.verticalScrollBar();
+        vertical.setValue(c.atBottom ? vertical.maximum() : 0);
+        Settle();
+        std::vector<QRect> before;
+        for (const CEventBoxOb& box : line->Boxes().Boxes())
+            before.push_back(BoxArea(box));
+        const int height = canvas.height();
+        const QPoint at = canvas.pos();
+        PaintLog log;
+        std::map<QObject*, int> paints;
+        struct Count : QObject {
+            std::map<QObject*, int>& paints;
+            explicit Count(std::map<QObject*, int>& paints) : paints(paints) {}
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                paints[watched] += event->type() == QEvent::Paint;
+                return false;
+            }
+        } count(paints);
+        for (QWidget* w : {&canvas, static_cast<QWidget*>(scroll.verticalScrollBar()),
+                           static_cast<QWidget*>(scroll.horizontalScrollBar())}) {
+            w->installEventFilter(&log);
+            w->installEventFilter(&count);
+        }
+        Type(*first, 2, c.row, c.time);
+        Settle();
+        ASSERT_EQ(Event(c.row).m_strTime, c.time) << name;
+        EXPECT_EQ(canvas.height() != height, c.taller) << name;
+        // Where the boxes that moved were and are, as much of it as the pane shows.
+        QRegion moved;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (const QRect now = BoxArea(line->Boxes()[i]); now != before[i])
+                moved += QRegion(before[i]) + QRegion(now) + Connector(before[i]) + Connector(now);
+        moved &= QRect(-canvas.pos(), scroll.viewport()->size());
+        const QRegion& painted = log.painted[&canvas];
+        if (canvas.pos() == at) { // else the whole view moved
+            EXPECT_EQ(paints[&canvas], 1) << name;
+            EXPECT_FALSE(painted.isEmpty()) << name;
+            EXPECT_TRUE((painted - moved.boundingRect()).isEmpty())
+                << name << ": drew " << painted.boundingRect().width() << " x "
+                << painted.boundingRect().height() << " for boxes in "
+                << moved.boundingRect().width() << " x " << moved.boundingRect().height();
+        }
+        EXPECT_EQ(paints[scroll.verticalScrollBar()], c.taller ? 1 : 0) << name;
+        EXPECT_LE(paints[scroll.horizontalScrollBar()], 1) << name;
+        for (QWidget* w : {&canvas, static_cast<QWidget*>(scroll.verticalScrollBar()),
+                           static_cast<QWidget*>(scroll.horizontalScrollBar())}) {
+            w->removeEventFilter(&log);
+            w->removeEventFilter(&count);
+        }
+        EXPECT_TRUE(ShownMatchesWhole(*scroll.viewport())) << name;
     }
 }
 

@@ -293,12 +293,36 @@ void CFrTimeline::SetPanes(QWidget* timeline, QWidget* grid) {
     splitter->CreateStatic(1, 2);
     splitter->SetPane(0, 0, timeline);
     splitter->SetPane(0, 1, grid);
-    splitter->SetColumnInfo(0, 200, 0);
+    splitter->SetColumnInfo(0, 200, 0); // until the pane's picture is known, when shown
     SetCentralWidget(splitter);
+    splitter_ = splitter;
     timeline_ = dynamic_cast<TimelinePane*>(timeline);
     grid_ = dynamic_cast<pq::CommandTarget*>(grid);
     if (timeline_)
         timeline_->JoinFrame(this);
+}
+
+void CFrTimeline::showEvent(QShowEvent* event) {
+    SequenceFrameBars::showEvent(event);
+    if (!fitted_) {
+        fitted_ = true;
+        FitTimelinePane();
+    }
+}
+
+void CFrTimeline::FitTimelinePane() {
+    if (!timeline_ || !splitter_)
+        return;
+    QWidget* pane = splitter_->GetPane(0, 0);
+    const int wanted = timeline_->PreferredWidth();
+    if (!pane || wanted <= 0)
+        return;
+    // The column holds the pane's border too.
+    const int border = std::max(0, splitter_->GetColumnWidth(0) - pane->width());
+    // Lanes pushed far right would leave the grid no room: it keeps three tenths of the frame.
+    const int width = std::max(200, std::min(wanted + border, splitter_->width() * 7 / 10));
+    splitter_->SetColumnInfo(0, width, 0);
+    splitter_->RecalcLayout();
 }
 
 void CFrTimeline::ForwardToGrid(unsigned id) {

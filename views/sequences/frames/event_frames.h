@@ -17,6 +17,7 @@
 class CFrTimeline;
 class CGVPControlComboBox;
 class CGVPControlEdit;
+class CGVSplitterWnd;
 class CSeq;
 class CVLDoc;
 class QWidget;
@@ -36,6 +37,9 @@ public:
     virtual void NudgeSelection(int frames) = 0;
     // The frame that holds the pane beside its event grid.
     virtual void JoinFrame(CFrTimeline* frame) = 0;
+    // The width that shows the whole picture across, with the scroll bar it brings; 0 for no
+    // preference.
+    virtual int PreferredWidth() const { return 0; }
 };
 
 // Toolbar 188 and string 8 as resources (called once with the program's other resources).
@@ -135,13 +139,18 @@ public:
 
 protected:
     bool IsTimeline() const override { return true; }
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The grid's toggles, the zoom and the nudges of the selection.
     void DeclareTimelineCommands();
+    // The timeline pane as wide as its picture, leaving the grid its share of the frame.
+    void FitTimelinePane();
 
     TimelinePane* timeline_ = nullptr;
     platform::qt::CommandTarget* grid_ = nullptr;
+    CGVSplitterWnd* splitter_ = nullptr;
+    bool fitted_ = false;
 };
 
 // The string 8 question before a switch to the timeline.

@@ -24,11 +24,13 @@
 #include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace gdi = platform::qt;
 using timeline::TimelineRect;
@@ -44,6 +46,15 @@ void Box(const std::string& text, const std::string& caption) {
 
 QRect ToQRect(const TimelineRect& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// The time text of an event moved to `frames`, kept within the times an event can hold; it
+// reads back and compiles as that frame.
+std::string TimeTextAt(long long frames, double rate) {
+    frames = std::clamp<long long>(frames, 0, timeline::kMaxEventFrames);
+    const std::string text = EventTimeTextOfFrame(frames, rate);
+    // The last frame has no text of its own at 29.97: the one before it is the latest time.
+    return text.empty() ? EventTimeTextOfFrame(frames - 1, rate) : text;
 }
 
 const QFont& AxisFont() {
@@ -418,11 +429,32 @@ void CVwTimeline::UpdateExtent() {
         extent = extent.expandedTo(canvas_->minimumSize());
     if (canvas_->minimumSize() == extent)
         return;
+    // What the picture shows at a point does not depend on its size: grown or shrunk, only
+    // what came into view is drawn. Static only for this resize: a static picture that its
+    // window moves or resizes leaves stale pixels beside it.
+    const QPoint at = canvas_->pos();
+    canvas_->setAttribute(Qt::WA_StaticContents);
     canvas_->setMinimumSize(extent);
     // Laid out now, not at the next turn of the event loop: a shrunk picture gives its
-    // scroll range back at once.
+    // scroll range back at once. The layout the new minimum asked for is this one, and the
+    // scroll bars' own (queued) relayout runs now too, so that they are drawn once.
     QEvent layout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(scroll_, &layout);
+    QCoreApplication::removePostedEvents(scroll_->viewport(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(scroll_, QEvent::MetaCall);
+    canvas_->setAttribute(Qt::WA_StaticContents, false);
+    if (canvas_->pos() != at)
+        canvas_->update(); // the scroll position gave way: the whole view is new
+}
+
+int CVwTimeline::PreferredWidth() const {
+    const int frame = 2 * scroll_->frameWidth();
+    int width = canvas_->minimumWidth() + frame;
+    // A picture taller than the pane brings the vertical bar beside it.
+    if (canvas_->minimumHeight() > scroll_->height() - frame)
+        width += scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                               scroll_->verticalScrollBar());
+    return width;
 }
 
 CVwTimeline::MouseState CVwTimeline::State() const {
@@ -557,12 +589,14 @@ void CVwTimeline::DragSelectedBoxes(QPoint snapped) {
     dragging_ = true;
     if (!dragStarted_) {
         // The grabbed box takes the time of its centre row; the others keep their distance,
-        // counted from the events' own times.
+        // counted in the frames the events' own times run at.
         const double rate = Doc().GetFrameRate();
         for (int box : selection_)
             if (const CEvnt* event = EventOfBox(box))
                 boxes_[static_cast<std::size_t>(box)].m_nFrames =
-                    timeline::EventFrames(*event, rate);
+                    static_cast<int>(std::clamp<long long>(EventTimeFrame(event->m_strTime, rate),
+                                                           std::numeric_limits<int>::min() / 2,
+                                                           std::numeric_limits<int>::max() / 2));
         const auto it = std::find(selection_.begin(), selection_.end(), grabbed_);
         if (it != selection_.end()) {
             CEventBoxOb& grabbed = boxes_[static_cast<std::size_t>(grabbed_)];
@@ -630,9 +664,8 @@ void CVwTimeline::OnLButtonUp(QPoint) {
     for (int box : selection_) {
         CEventBoxOb& b = boxes_[static_cast<std::size_t>(box)];
         if (EventOfBox(box)) {
-            const int frames = std::clamp(b.m_nFrames, 0, timeline::kMaxEventFrames);
             events.push_back(b.m_nEvent);
-            times.push_back(FramesToMinSecText(frames, doc.GetFrameRate()));
+            times.push_back(TimeTextAt(b.m_nFrames, doc.GetFrameRate()));
         }
         b.Deselect();
         InvalidateBox(box);
@@ -645,19 +678,26 @@ void CVwTimeline::NudgeSelectedEvents(bool earlier) {
     CVLDoc& doc = Doc();
     if (busy_ || !seq_ || selection_.empty())
         return;
+    const double rate = doc.GetFrameRate();
     std::vector<int> events;
     std::vector<std::string> times;
+    bool moved = false;
     for (int box : selection_) {
         const CEvnt* event = EventOfBox(box);
         if (!event)
             continue;
-        // From the event's own time: the box is only its picture.
-        const int frames = timeline::EventFrames(*event, doc.GetFrameRate());
+        // From the frame the event's own time runs at (the box is only its picture), to the
+        // next one, in a text that runs there: at 29.97 a text counts 30 frames to the second.
+        const long long frame = EventTimeFrame(event->m_strTime, rate);
+        std::string time = TimeTextAt(frame + (earlier ? -1 : 1), rate);
+        if (EventTimeFrame(time, rate) == frame)
+            time = event->m_strTime; // at either end already
+        moved = moved || time != event->m_strTime;
         events.push_back(boxes_[static_cast<std::size_t>(box)].m_nEvent);
-        times.push_back(FramesToMinSecText(
-            std::clamp(frames + (earlier ? -1 : 1), 0, timeline::kMaxEventFrames),
-            doc.GetFrameRate()));
+        times.push_back(std::move(time));
     }
+    if (!moved)
+        return; // nothing to mark, and the selection stays as it is
     selection_.clear();
     for (int event : eventedits::MoveEvents(doc, *seq_, events, times, this))
         AddToSelection(event);

@@ -85,6 +85,7 @@ public:
     bool HasSelection() const override { return !selection_.empty(); }
     void NudgeSelection(int frames) override { NudgeSelectedEvents(frames < 0); }
     void JoinFrame(CFrTimeline* frame) override { frame_ = frame; }
+    int PreferredWidth() const override;
 
     // Throws every box away and builds them again from the sequence; the selection goes.
     void RebuildBoxes();
