@@ -200,18 +200,37 @@ void CGVPCommandBars::ContextMenu(QPoint global) {
         popup->onTrackingEnded();
 }
 
-bool CGVPCommandBars::PreTranslateFrameMessage(QKeyEvent* e) {
+bool CGVPCommandBars::IsFrameWindow(const QWidget* receiver) const {
+    const QWidget* site = GetSiteWindow();
+    if (!receiver || !site)
+        return true;
+    const QWidget* top = receiver->window();
+    if (top == site->window())
+        return true;
+    // A floating bar is a window of its own, yet the frame's.
+    const auto* bar = dynamic_cast<const CGVPCommandBar*>(top);
+    return bar && bar->GetCommandBars() == this;
+}
+
+bool CGVPCommandBars::PreTranslateFrameMessage(QKeyEvent* e, QWidget* receiver) {
     auto* mm = CGVPMouseManager::GetMouseManager();
     auto& hooks = CGVPHookManager::Instance();
     const int vk = GvpVirtualKey(e->key());
     const bool alt = e->modifiers() & Qt::AltModifier;
     const bool ctrlOrShift = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool own = IsFrameWindow(receiver);
+    if (e->type() == QEvent::ShortcutOverride) {
+        // A dialog's mnemonic takes Alt+letter as a shortcut: no press of it follows.
+        if (vk != gvpkey::Menu)
+            altPending_ = false;
+        return false;
+    }
     if (e->type() == QEvent::KeyRelease) {
         if (vk != gvpkey::Menu || e->isAutoRepeat())
             return false;
         if (altPending_) {
             altPending_ = false;
-            if (menuBar_ && !mm->IsLocked() && menuBar_->isVisible()) {
+            if (own && menuBar_ && !mm->IsLocked() && menuBar_->isVisible()) {
                 GVPRef<CGVPCommandBar> hold(menuBar_);
                 if (menuBar_->IsTrackingMode())
                     menuBar_->SetTrackingMode(0, true, false);
@@ -233,11 +252,11 @@ bool CGVPCommandBars::PreTranslateFrameMessage(QKeyEvent* e) {
             mm->EndTracking();
             return true;
         }
-        altPending_ = !ctrlOrShift;
+        altPending_ = own && !ctrlOrShift;
         return false;
     }
     altPending_ = false;
-    if (vk == gvpkey::F10 && !alt && !ctrlOrShift && menuBar_ && !mm->IsLocked() &&
+    if (own && vk == gvpkey::F10 && !alt && !ctrlOrShift && menuBar_ && !mm->IsLocked() &&
         menuBar_->isVisible()) {
         GVPRef<CGVPCommandBar> hold(menuBar_);
         if (menuBar_->IsTrackingMode())
@@ -246,7 +265,7 @@ bool CGVPCommandBars::PreTranslateFrameMessage(QKeyEvent* e) {
             menuBar_->SetTrackingMode(1, true, true);
         return true;
     }
-    if (alt && !mm->IsLocked() && !mm->IsTracking() && menuBar_ && menuBar_->isVisible()) {
+    if (own && alt && !mm->IsLocked() && !mm->IsTracking() && menuBar_ && menuBar_->isVisible()) {
         const QChar ch = GvpKeyChar(vk);
         if (!ch.isNull()) {
             bool ambiguous = false;
@@ -270,8 +289,11 @@ bool CGVPCommandBars::PreTranslateFrameMessage(QKeyEvent* e) {
 }
 
 void CGVPCommandBars::OnActivateApp(bool active) {
-    if (!active)
+    if (!active) {
+        // Alt+Tab: the press was here, the release goes to another program.
+        altPending_ = false;
         CGVPMouseManager::GetMouseManager()->EndTracking();
+    }
     if (!options_.bSyncFloatingBars)
         return;
     // Floating bars are top-level windows of their own: they leave with the application.

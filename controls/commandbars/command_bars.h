@@ -71,8 +71,12 @@ public:
     bool IsCommandHidden(unsigned id) const;
     void MarkCommandUsed(unsigned id);
     virtual void ContextMenu(QPoint global);
-    // A key event of the frame's window tree: true when the bars consumed it.
-    bool PreTranslateFrameMessage(QKeyEvent* event);
+    // A key event of the frame's window tree, at the widget it goes to: true when the bars
+    // consumed it. A shortcut override is only watched: the shortcut may take the key before its
+    // press comes here. Keys of another top-level window (a dialog) never start the menu loop.
+    bool PreTranslateFrameMessage(QKeyEvent* event, QWidget* receiver);
+    // A key went where the bars may not act on it (a modal window): Alt held is not Alt alone.
+    void ForgetAltAlone() { altPending_ = false; }
     // Messages of the frame the bars look at first (activation, commands, settings).
     void OnActivateApp(bool active);
     void OnFrameCommand(bool menuCommand);
@@ -112,6 +116,9 @@ private:
     CGVPFrameSite* site_ = nullptr;
     CGVPMenuBar* menuBar_ = nullptr;
     GVPRecentFileSource recentFiles_;
+    // The frame's own windows: the keys there may start the menu loop.
+    bool IsFrameWindow(const QWidget* receiver) const;
+
     // Alt pressed alone toggles keyboard tracking on release.
     bool altPending_ = false;
 };

@@ -158,8 +158,8 @@ bool CGVPFrameWndBase::OwnsWindow(QWidget* widget) const {
     return false;
 }
 
-bool CGVPFrameWndBase::PreTranslateMessage(QKeyEvent* event) {
-    if (commandBars_ && commandBars_->PreTranslateFrameMessage(event))
+bool CGVPFrameWndBase::PreTranslateMessage(QKeyEvent* event, QWidget* receiver) {
+    if (commandBars_ && commandBars_->PreTranslateFrameMessage(event, receiver))
         return true;
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -196,17 +196,26 @@ bool CGVPFrameWndBase::eventFilter(QObject* watched, QEvent* event) {
         return false;
     // A dialog or box this frame opened is its child, yet its keys are not the frame's: nothing
     // of a frame a modal window blocks may act on them.
-    if (platform::qt::IsBlockedByModal(this))
+    if (platform::qt::IsBlockedByModal(this)) {
+        // Nor is an Alt held there Alt alone here when that window closes before its release.
+        if (commandBars_)
+            commandBars_->ForgetAltAlone();
         return false;
+    }
     // Key events propagate to parents: take each only at its first receiver.
     QWidget* focus = QApplication::focusWidget();
     if (focus ? widget != focus : !widget->isWindow())
         return false;
     if (!OwnsWindow(widget))
         return false;
-    if (event->type() == QEvent::ShortcutOverride)
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A shortcut may take the key before its press arrives; the bars still learn of it.
+        if (commandBars_)
+            commandBars_->PreTranslateFrameMessage(key, widget);
         return false;
-    return PreTranslateMessage(static_cast<QKeyEvent*>(event));
+    }
+    return PreTranslateMessage(key, widget);
 }
 
 // --- main frame -----------------------------------------------------------------------------
@@ -257,8 +266,8 @@ QMdiSubWindow* CGVPMDIFrameWnd::ChildById(unsigned id) const {
     return list[int(id - first)];
 }
 
-bool CGVPMDIFrameWnd::PreTranslateMessage(QKeyEvent* event) {
-    if (CGVPFrameWndBase::PreTranslateMessage(event))
+bool CGVPMDIFrameWnd::PreTranslateMessage(QKeyEvent* event, QWidget* receiver) {
+    if (CGVPFrameWndBase::PreTranslateMessage(event, receiver))
         return true;
     // Ctrl+F6 and Ctrl+Shift+F6 step through the children, as multi-document frames do.
     if (event->type() != QEvent::KeyPress || event->key() != Qt::Key_F6)

@@ -44,8 +44,9 @@ public:
     virtual bool OnCmdMsgFromMainFrame(platform::qt::CommandMessage& msg) { return OnCmdMsg(msg); }
     // The idle pass of this frame's bars (the coalesced idle update calls it).
     virtual void OnIdleUpdate();
-    // A key event of this frame's windows: the bars, then the accelerators.
-    virtual bool PreTranslateMessage(QKeyEvent* event);
+    // A key event of this frame's windows, at the widget it goes to: the bars, then the
+    // accelerators.
+    virtual bool PreTranslateMessage(QKeyEvent* event, QWidget* receiver);
 
 protected:
     // The frame's own handlers, with a focused field of its bars first.
@@ -90,7 +91,7 @@ public:
     bool HasCommandHandler(unsigned id) const override;
     bool OnCmdMsg(platform::qt::CommandMessage& msg) override;
     void OnIdleUpdate() override;
-    bool PreTranslateMessage(QKeyEvent* event) override;
+    bool PreTranslateMessage(QKeyEvent* event, QWidget* receiver) override;
 
 protected:
     void OnChildActivated(QMdiSubWindow* child);

@@ -2,6 +2,8 @@
 // what it replaces is the script's at once, so Save, Close (and "Save changes?" Yes) and Exit
 // write it, and a refill of the table keeps it. A refusal is said once, as typing says it.
 #include "app/command_ids.h"
+#include "controls/commandbars/menu_bar.h"
+#include "controls/commandbars/mouse_manager.h"
 #include "controls/grid/cel_parts.h"
 #include "script/dialog_requests.h"
 #include "script/sequence.h"
@@ -11,6 +13,7 @@
 #include "views/common/vl_view.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,6 +231,51 @@ TEST_F(ReplaceInTables, ConfigureUnitKeepsWhatWasReplaced) {
     EXPECT_NE(file.find("Output02=Pomp_Jets"), std::string::npos) << file;
     dialog->close();
     EXPECT_FALSE(doc->IsModified()) << "closing the dialog changes nothing";
+}
+
+// The dialogs' keys are their own: a mnemonic or F10 there never leaves the frame's menu bar
+// taking the keys, so Alt+A (Replace All) and then Ctrl+S save the replacement, and what is
+// typed after Alt+F (Find Next) in the find dialog reaches its field.
+TEST_F(ReplaceInTables, TheDialogsKeysLeaveTheMenuBarAlone) {
+    CVLDoc* doc = OpenCopy("Keys.ksf");
+    ASSERT_NE(doc, nullptr);
+    CVLView* outputs = Open(*doc, vl_ids::kOutputs, kOutputKind);
+    ASSERT_NE(outputs, nullptr);
+    VLCELCtrl& cel = *outputs->Grid();
+    auto menuTakesKeys = [this] {
+        return window->GetMenuBar()->IsTrackingMode() ||
+               CGVPMouseManager::GetMouseManager()->IsTracking();
+    };
+
+    CELFindDialog* dialog = OpenReplace(cel);
+    ASSERT_NE(dialog, nullptr);
+    Fill(*dialog, "Pump", "Pomp", false, false);
+    QApplication::setActiveWindow(dialog);
+    dialog->replaceEdit->setFocus();
+    QTest::keyClick(dialog->replaceEdit, Qt::Key_A, Qt::AltModifier);
+    EXPECT_FALSE(menuTakesKeys());
+    // The button clicks when its press shows.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::string(cel.ReadCellText(0, 0)) == "Pomp_Main"; }));
+    QTest::keyClick(dialog->replaceEdit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(FileText().find("Output01=Pomp_Main"), std::string::npos) << FileText();
+    dialog->close();
+
+    ASSERT_TRUE(window->RouteCommand(vl_ids::kEditFind));
+    CELFindDialog* find = cel.FindDialog();
+    ASSERT_NE(find, nullptr);
+    QApplication::setActiveWindow(find);
+    find->findEdit->setFocus();
+    find->findEdit->setText("Pomp");
+    for (const auto key : {Qt::Key_F, Qt::Key_F10}) {
+        CGVPMouseManager::GetMouseManager()->EndTracking(); // each key on its own
+        QTest::keyClick(find->findEdit, key, key == Qt::Key_F ? Qt::AltModifier : Qt::NoModifier);
+        EXPECT_FALSE(menuTakesKeys()) << key;
+    }
+    QTest::keyClicks(find->findEdit, "_J");
+    EXPECT_EQ(find->findEdit->text(), "Pomp_J");
+    find->close();
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 #include "controls/commandbars/control_popup.h"
 #include "tests/controls/commandbars/bars_fixture.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
 
 namespace barstest {
 namespace {
@@ -268,6 +272,108 @@ TEST_F(BarsTest, MenuFromTheMenuBarIsJoinedToItsItem) {
     EXPECT_NE(joined, edge);
     Key(Qt::Key_Escape);
     Key(Qt::Key_Escape);
+}
+
+} // namespace
+} // namespace barstest
+
+namespace barstest {
+namespace {
+
+// Alt and F10 start the menu loop only as keys of the frame's own window, and Alt only alone.
+struct AltAlone : BarsTest {
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(BarsTest::SetUp());
+        frame->SetAccelerators({{GVPAccel::kVirtKey | GVPAccel::kControl, 'S', ID_SAVE}});
+    }
+    bool Tracks() const {
+        return menuBar->IsTrackingMode() || CGVPMouseManager::GetMouseManager()->IsTracking();
+    }
+    // Ctrl+S at the widget: the frame's accelerator saves unless a menu took the keys.
+    void ExpectSaveWorks(QWidget* at, const char* step) {
+        frame->commands.clear();
+        QTest::keyClick(at, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(frame->commands, std::vector<unsigned>{ID_SAVE}) << step;
+        CGVPMouseManager::GetMouseManager()->EndTracking();
+    }
+};
+
+// A modeless dialog of the frame (the find and replace dialogs): its keys reach the frame's
+// accelerators, yet never its menu bar, and a mnemonic it takes is a key after the Alt.
+TEST_F(AltAlone, KeysOfAModelessDialogLeaveTheMenuBarAlone) {
+    QDialog dialog(frame);
+    auto* edit = new QLineEdit(&dialog);
+    auto* replaceAll = new QPushButton("Replace &All", &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addWidget(replaceAll);
+    int replaced = 0;
+    // A mnemonic presses its button at once and clicks it when the press has shown.
+    QObject::connect(replaceAll, &QPushButton::pressed, [&] { ++replaced; });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } cases[] = {
+        {"Alt+A, the dialog's mnemonic", Qt::Key_A, Qt::AltModifier},
+        {"Alt alone", Qt::Key_Alt, Qt::NoModifier},
+        {"F10", Qt::Key_F10, Qt::NoModifier},
+        {"Alt+E, a mnemonic of the menu bar", Qt::Key_E, Qt::AltModifier},
+    };
+    for (const auto& c : cases) {
+        QTest::keyClick(edit, c.key, c.mods);
+        EXPECT_FALSE(Tracks()) << c.name;
+        ExpectSaveWorks(edit, c.name);
+    }
+    EXPECT_EQ(replaced, 1);
+}
+
+// In the frame itself: Alt with a key a shortcut takes is not Alt alone, nor is an Alt whose
+// release comes after a modal window or another program had the keys.
+TEST_F(AltAlone, AltWithAnotherKeyBetweenIsNotAlone) {
+    int shortcuts = 0;
+    QShortcut shortcut(QKeySequence(Qt::ALT | Qt::Key_Q), frame);
+    QObject::connect(&shortcut, &QShortcut::activated, [&] { ++shortcuts; });
+    QTest::keyClick(focus, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(shortcuts, 1);
+    EXPECT_FALSE(Tracks());
+    ExpectSaveWorks(focus, "Alt+Q, a shortcut of the frame");
+
+    // Alt pressed in the frame; a modal dialog opens and Alt+O closes it; Alt is let go in the
+    // frame.
+    QTest::keyPress(focus, Qt::Key_Alt);
+    QDialog modal(frame);
+    auto* ok = new QPushButton("&OK", &modal);
+    QObject::connect(ok, &QPushButton::clicked, &modal, &QDialog::accept);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QApplication::setActiveWindow(&modal);
+    ok->setFocus();
+    QTest::keyPress(ok, Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.isVisible(); }));
+    QApplication::setActiveWindow(frame);
+    focus->setFocus();
+    QTest::keyRelease(focus, Qt::Key_Alt);
+    EXPECT_FALSE(Tracks());
+    ExpectSaveWorks(focus, "Alt let go after a modal dialog");
+
+    // Alt+Tab: the application loses the keys while Alt is down, and gets them back (the
+    // platform's change of the application's state, which the offscreen one cannot make).
+    QTest::keyPress(focus, Qt::Key_Alt);
+    bars->OnActivateApp(false);
+    bars->OnActivateApp(true);
+    QTest::keyRelease(focus, Qt::Key_Alt);
+    EXPECT_FALSE(Tracks());
+    ExpectSaveWorks(focus, "Alt let go after the application was left");
+
+    // Alone, through the same path, it still starts the loop.
+    QTest::keyClick(focus, Qt::Key_Alt);
+    EXPECT_EQ(menuBar->GetTrackingMode(), 1);
 }
 
 } // namespace
