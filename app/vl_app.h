@@ -104,7 +104,7 @@ public:
     CMyMultiDocTemplate* ScriptTemplate() const { return m_pScriptTmp.get(); }
     CRecentFileList& RecentFiles() { return m_RecentFiles; }
     // Puts a path at the top of the recent-file list and writes the list to the profile.
-    void AddRecentFile(const std::string& path);
+    void AddRecentFile(const std::string& path) override;
     // Takes a path off the recent-file list and writes the list to the profile.
     void RemoveRecentFile(const std::string& path);
 

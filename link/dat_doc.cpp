@@ -181,6 +181,8 @@ bool CDatDoc::DoSave(const std::string& path, bool askForPath) {
             view->SetFrameTitle(GetTitle());
         }
     }
+    if (askForPath && m_pServices)
+        m_pServices->AddRecentFile(target);
     return true;
 }
 

@@ -78,6 +78,9 @@ public:
     // How long status popups stay up, in ticks of 55 ms.
     virtual int PopupDelayTicks() const;
     virtual void RedrawMainWindow() {}
+    // A document was saved under a name the user chose (Save As): the name joins the
+    // recent-file list as an opened file's does.
+    virtual void AddRecentFile(const std::string&) {}
 
     // ---- Ways into the compiler and the link ----
     // The owner sets them; tests put their own in their place.

@@ -315,6 +315,8 @@ bool CVLDoc::DoSave(const std::string& path, bool askForPath) {
     SetPathName(target);
     if (askForPath || renamed)
         UpdateViewTitles();
+    if (askForPath)
+        Services().AddRecentFile(target);
     return true;
 }
 

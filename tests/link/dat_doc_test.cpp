@@ -186,9 +186,14 @@ TEST(DatDoc, AFailedSaveKeepsTheOldFile) {
 }
 
 // A retrieved image has no file: Save asks for its name; Save As always asks; a failure says so.
+// A name the user chose joins the recent files.
 TEST(DatDoc, SaveAsksForANameOnlyWhenThereIsNone) {
     testing_support::ScriptedUi ui;
-    CDatDoc doc;
+    struct RecentFiles : AppServices {
+        std::vector<std::string> added;
+        void AddRecentFile(const std::string& path) override { added.push_back(path); }
+    } services;
+    CDatDoc doc(services);
     ASSERT_TRUE(doc.OnNewDocument());
     doc.SetTitle("Script1");
     const std::vector<std::uint8_t> image = ValidImage(500);
@@ -208,6 +213,7 @@ TEST(DatDoc, SaveAsksForANameOnlyWhenThereIsNone) {
     EXPECT_EQ(doc.GetPathName(), first.string());
     EXPECT_EQ(ReadFile(first), image);
     EXPECT_EQ(ui.dialogNames.size(), 1u);
+    EXPECT_EQ(services.added, std::vector<std::string>{first.string()});
 
     // Now it has a file: Save asks nothing.
     ASSERT_TRUE(doc.OnFileSave());
@@ -229,6 +235,7 @@ TEST(DatDoc, SaveAsksForANameOnlyWhenThereIsNone) {
                                                    (TempFile("missing") / "x.dat").string() +
                                                    ": No such file or directory"});
     EXPECT_EQ(doc.GetPathName(), first.string());
+    EXPECT_EQ(services.added.size(), 1u) << "a failed or cancelled save adds nothing";
 }
 
 // The image window's Save. A read-only image file (mode 0444, for the super-user too) is not

@@ -1033,7 +1033,8 @@ template <typename T> void WhenModalOf(std::function<void(T&)> step) {
 }
 
 // Save As to "Show.KSF" beside an existing "Show.ksf": the same file, so the overwrite question
-// comes; No asks for another name, Yes replaces the file there is (no second file appears).
+// comes; No asks for another name, Yes replaces the file there is (no second file appears) and
+// puts it on the recent-file list.
 TEST_F(FrameCommands, SaveAsAsksBeforeReplacingANameThatDiffersOnlyInCase) {
     Start();
     CVLDoc* doc = OpenScript();
@@ -1071,6 +1072,9 @@ TEST_F(FrameCommands, SaveAsAsksBeforeReplacingANameThatDiffersOnlyInCase) {
         if (replace) {
             EXPECT_NE(text, "old");
             EXPECT_EQ(doc->GetPathName(), (folder / "Show.ksf").string());
+            // The name chosen joins the recent files, as an opened file's does.
+            ASSERT_FALSE(app.RecentFiles().Entries().empty());
+            EXPECT_EQ(app.RecentFiles().Entries().front(), (folder / "Show.ksf").string());
         } else {
             EXPECT_EQ(text, "old");
         }
