@@ -962,6 +962,17 @@ TEST_F(EventViewTest, AReplacedLabelTakesItsJumpsAlongOrNothing) {
         QCoreApplication::processEvents();
         ExpectSameAfterReopen(*doc, app, what.c_str());
     }
+
+    // A jump replaced on its own points elsewhere; its label keeps its name.
+    fill();
+    view.FillGrid();
+    ui.Clear();
+    cel.MoveActiveCell(5, 0);
+    cel.HandleFind("Done", "Other", true, true, true, CELCtrl::FindAction::ReplaceCurrent);
+    EXPECT_EQ(events[0]->m_strData2, "Other");
+    EXPECT_EQ(Cell(view, 5, 0), "Other");
+    EXPECT_EQ(events[2]->m_strLabel, "Done");
+    EXPECT_EQ(events[2]->m_strData1, "done");
 }
 
 // A label that a jump to it could not hold as its text is refused, and nothing is renamed.
