@@ -12,8 +12,9 @@
 // sequence as the model held it before the save, compile to the same image with the same
 // number of errors, and save to the same text.
 // Only what the file's layout cannot hold outside the events is let through: an input without
-// name or comment (an empty value keeps the product's name), a string without data (no line),
-// a trigger's value without its variable (the trigger dialog refuses it).
+// name or comment (an empty value keeps the product's name), a string without data (no line)
+// or without a name (the save gives it its default name), a trigger's value without its
+// variable (the trigger dialog refuses it).
 #include "app/vl_app.h"
 #include "compiler/compile_main.h"
 #include "compiler/compiler_state.h"
@@ -430,8 +431,9 @@ bool Holdable(const CVLDoc& doc) {
         if (p.m_Inputs[i].m_strName.empty() && p.m_Inputs[i].m_strComment.empty())
             return false; // an empty value: the product's own name stays
     for (const auto& string : doc.m_poDataStrList)
-        if (string->m_strData.empty())
-            return false; // a string line without data is no string
+        if (string->m_strData.empty() || string->m_strName.empty())
+            return false; // a string line without data is no string; one without a name
+                          // takes its default name when saved
     for (const auto& seq : doc.m_poSeqList)
         for (const CTrigger& trigger : seq->m_aTriggers)
             if (trigger.m_strVariable.empty() && !NormalizeName(trigger.m_strValue, true).empty())
