@@ -290,11 +290,14 @@ bool EventCel::AllowCellReplace(int column, int row, std::string& text) {
 }
 
 void EventCel::NotifyReplaceDone() {
-    if (CSeq* seq = view_.Sequence())
+    if (CSeq* seq = view_.Sequence()) {
         if (eventedits::Refusal refusal =
                 replaceRun_.Finish(view_.Doc(), *seq, view_.TimeEntryNow(), &view_);
             refusal && !replaceRefusal_)
             replaceRefusal_ = std::move(refusal);
+    } else {
+        replaceRun_ = {};
+    }
     if (!replaceRefusal_)
         return;
     const eventedits::Refusal refusal = std::exchange(replaceRefusal_, {});
