@@ -1,18 +1,26 @@
 // Fuzzes the script writer's value rules and the edit model of events: one text field of a
-// shipped script (a setting of the script, a resource, a port, a string, a sequence's name,
-// description or trigger, an event's field) is given arbitrary bytes, as a paste or an import
-// may bring them. An event's field goes through the edit model as the event grids send it (a
-// typed text, the Delete key when empty, the skip mark); any other text is made writable as its
-// editor makes it. The script is compiled, saved and read again: the reopened script must hold
-// every field of every row, resource, port, string and sequence as the model held it before the
-// save, compile to the same image with the same number of errors, and save to the same text.
+// shipped script or of a seed script of this target (fuzz/scripts: jumps to labels) (a setting
+// of the script, a resource, a port, a string, a sequence's name, description or trigger, an
+// event's field) is given arbitrary bytes, as a paste or an import may bring them. An event's
+// field goes through the edit model as the event grids send it: a typed text (the Delete key
+// when empty, the skip mark), Replace All over every cell that holds a text of the sequence
+// (a label and the jumps to it among them, some replacements refused), or a dialog's result
+// (the Event list, the data-field wizard, the Resource List). Any other text is made writable as
+// its editor makes it. A refused dialog result changes nothing, and a Replace whose label is
+// refused leaves every jump to that label as it was. The script is compiled, saved and read
+// again: the reopened script must hold every field of every row, resource, port, string and
+// sequence as the model held it before the save, compile to the same image with the same
+// number of errors, and save to the same text.
 // Only what the file's layout cannot hold outside the events is let through: an input without
-// name or comment (an empty value keeps the product's name), a string without data (no line),
-// a trigger's value without its variable (the trigger dialog refuses it).
+// name or comment (an empty value keeps the product's name), a string without data (no line)
+// or without a name (the save gives it its default name), a trigger's value without its
+// variable (the trigger dialog refuses it).
 #include "app/vl_app.h"
 #include "compiler/compile_main.h"
 #include "compiler/compiler_state.h"
 #include "platform/ui_services.h"
+#include "script/app_services.h"
+#include "script/label_references.h"
 #include "script/text_utils.h"
 #include "script/vl_doc.h"
 #include "script/writable_text.h"
@@ -50,19 +58,24 @@ CVLApp& FuzzApp() {
     return app;
 }
 
-// Every script the installation ships, in name order.
+// Every script the installation ships, then the seed scripts of this target, in name order.
 const std::vector<std::string>& ShippedScripts() {
     static const std::vector<std::string> texts = [] {
         namespace fs = std::filesystem;
         std::vector<fs::path> paths;
-        for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_DATA_DIR) / "SCRIPTS")) {
-            std::string extension = entry.path().extension().string();
-            std::transform(extension.begin(), extension.end(), extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (entry.is_regular_file() && extension == ".ksf")
-                paths.push_back(entry.path());
+        for (const fs::path& folder :
+             {fs::path(VELMORA_DATA_DIR) / "SCRIPTS", fs::path(VELMORA_FUZZ_SCRIPTS)}) {
+            std::vector<fs::path> found;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                std::string extension = entry.path().extension().string();
+                std::transform(extension.begin(), extension.end(), extension.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                if (entry.is_regular_file() && extension == ".ksf")
+                    found.push_back(entry.path());
+            }
+            std::sort(found.begin(), found.end());
+            paths.insert(paths.end(), found.begin(), found.end());
         }
-        std::sort(paths.begin(), paths.end());
         std::vector<std::string> read;
         for (const auto& path : paths) {
             std::ifstream in(path, std::ios::binary);
@@ -153,9 +166,99 @@ std::string* Field(CVLDoc& doc, unsigned kind, unsigned index, FileText& form) {
     return texts[(index >> 3) % std::size(texts)];
 }
 
-// An event field edited through the edit model (kinds 6 and 7): the text typed into the column
-// `kind` and `index` pick, the Delete key when it is empty; with the high bit of `kind` the
-// skip mark is clicked too.
+// The first match of `find` in `text` replaced by `with` (every one with `matchCase`), as the
+// grid's Replace does it; false when there is none.
+bool ReplaceInText(std::string& text, const std::string& find, const std::string& with,
+                   bool matchCase) {
+    if (find.empty())
+        return false;
+    if (matchCase) {
+        bool any = false;
+        for (std::size_t at = text.find(find); at != std::string::npos;
+             at = text.find(find, at + with.size())) {
+            text.replace(at, find.size(), with);
+            any = true;
+        }
+        return any;
+    }
+    const auto upper = [](std::string t) {
+        for (char& c : t)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const std::size_t at = upper(text).find(upper(find));
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, find.size(), with);
+    return true;
+}
+
+// Replace All in a sequence's events, as the event grids run it: from event `first` on, every
+// cell (Label to Comment) that holds `find` (the whole cell with `wholeCell`) takes its
+// replacement through one ReplaceRun. Every label the run refused must leave the jumps to it
+// as they were.
+void ReplaceAll(CVLDoc& doc, CSeq& seq, int first, const std::string& find, const std::string& with,
+                bool wholeCell, bool matchCase) {
+    auto& events = seq.m_poEventList;
+    const int count = static_cast<int>(events.size());
+    const LabelProtocols where{doc.Services().EventProtocol(), &doc.Services().Protocols(),
+                               doc.m_pProduct.get()};
+    // What names each label before the run: event, column, text.
+    struct Named {
+        std::string label;
+        int event;
+        int column;
+        std::string text;
+    };
+    std::vector<Named> named;
+    for (const auto& labelled : events)
+        if (!labelled->m_strLabel.empty())
+            for (int e = 0; e < count; ++e) {
+                const unsigned fields = FieldsNamingLabel(*events[static_cast<std::size_t>(e)],
+                                                          labelled->m_strLabel, where);
+                for (int f = 0; f < 4; ++f)
+                    if (fields & (1u << f))
+                        named.push_back(
+                            {labelled->m_strLabel, e, eventedits::kData1Column + f,
+                             *eventedits::FieldText(*events[static_cast<std::size_t>(e)],
+                                                    eventedits::kData1Column + f)});
+            }
+    std::vector<std::string> refused;
+    eventedits::ReplaceRun run;
+    const eventedits::TimeEntry time{doc.GetFrameRate()};
+    for (int k = 0; k < count; ++k) {
+        const int e = (first + k) % count;
+        for (int column = eventedits::kLabelColumn; column < eventedits::kColumns; ++column) {
+            const std::string cell =
+                *eventedits::FieldText(*events[static_cast<std::size_t>(e)], column);
+            std::string text = cell;
+            if (wholeCell) {
+                if (cell.size() != find.size() ||
+                    !(matchCase ? cell == find : SameLabel(cell, find)))
+                    continue;
+                text = with;
+            } else if (!ReplaceInText(text, find, with, matchCase)) {
+                continue;
+            }
+            bool stored = false;
+            if (run.Replace(doc, seq, e, column, text, time, stored) &&
+                column == eventedits::kLabelColumn)
+                refused.push_back(cell);
+        }
+    }
+    run.Finish(doc, seq, time);
+    for (const Named& n : named)
+        if (std::find(refused.begin(), refused.end(), n.label) != refused.end() &&
+            *eventedits::FieldText(*events[static_cast<std::size_t>(n.event)], n.column) != n.text)
+            Fail("a Replace whose label was refused renamed a jump to it");
+}
+
+// An event field edited through the edit model (kinds 6 and 7), by what bits 5 and 6 of
+// `kind` pick: the text typed into the column `kind` and `index` pick, the Delete key when it
+// is empty (with the high bit of `kind` the skip mark is clicked too); Replace All of that
+// column's text, or of a label of the sequence, by the text; or a dialog that leaves the text
+// in that column. For Replace, the high bit of `kind` is Match entire cell and its low bit
+// Match case.
 void EditEvent(CVLDoc& doc, unsigned kind, unsigned index, std::string text) {
     if (doc.m_poSeqList.empty())
         return;
@@ -164,6 +267,34 @@ void EditEvent(CVLDoc& doc, unsigned kind, unsigned index, std::string text) {
         return;
     const int event = static_cast<int>((index >> 2) % seq.m_poEventList.size());
     const int column = 1 + static_cast<int>((index + kind / 8) % 8); // Label to Comment
+    const unsigned mode = (kind >> 5) & 3;
+    CEvnt& target = *seq.m_poEventList[static_cast<std::size_t>(event)];
+    if (mode == 1 || mode == 3) {
+        std::string find = *eventedits::FieldText(target, column);
+        if (mode == 3) {
+            // A label of the sequence: it and the jumps to it are among the cells replaced.
+            std::vector<std::string> labels;
+            for (const auto& e : seq.m_poEventList)
+                if (!e->m_strLabel.empty())
+                    labels.push_back(e->m_strLabel);
+            if (!labels.empty())
+                find = labels[(index >> 2) % labels.size()];
+        }
+        if (!find.empty())
+            ReplaceAll(doc, seq, event, find, text, (kind & 0x80) != 0, (kind & 1) != 0);
+        return;
+    }
+    if (mode == 2) {
+        CEvnt edited = target;
+        *eventedits::FieldText(edited, column) = text;
+        const CEvnt before = target;
+        if (eventedits::SetEvent(doc, seq, event, edited)) {
+            for (int c = 0; c < eventedits::kColumns; ++c)
+                if (*eventedits::FieldText(target, c) != *eventedits::FieldText(before, c))
+                    Fail("a refused dialog result changed the event");
+        }
+        return;
+    }
     if (kind & 0x80)
         eventedits::ToggleSkip(doc, seq, event);
     if (text.empty())
@@ -300,8 +431,9 @@ bool Holdable(const CVLDoc& doc) {
         if (p.m_Inputs[i].m_strName.empty() && p.m_Inputs[i].m_strComment.empty())
             return false; // an empty value: the product's own name stays
     for (const auto& string : doc.m_poDataStrList)
-        if (string->m_strData.empty())
-            return false; // a string line without data is no string
+        if (string->m_strData.empty() || string->m_strName.empty())
+            return false; // a string line without data is no string; one without a name
+                          // takes its default name when saved
     for (const auto& seq : doc.m_poSeqList)
         for (const CTrigger& trigger : seq->m_aTriggers)
             if (trigger.m_strVariable.empty() && !NormalizeName(trigger.m_strValue, true).empty())

@@ -7,6 +7,7 @@
 #include "platform/ui_services.h"
 #include "script/dos_line.h"
 #include "script/import_table.h"
+#include "script/label_references.h"
 #include "script/product.h"
 #include "script/protocol.h"
 #include "script/protocol_list.h"
@@ -906,38 +907,6 @@ bool CDosImport::ImportDosTrigger(int index, CSeq& seq, const std::string& path)
 // ---------------------------------------------------------------------------------------------
 // Event conversion
 
-// Whether a parameter of some command of the event's category in `protocol` may be a label
-// (a term of a label type in any of its groups): bit p for parameter p.
-unsigned CDosImport::LabelParams(CProtocol* protocol, std::string_view category) const {
-    unsigned params = 0;
-    if (!protocol || !protocol->LoadCommands())
-        return params;
-    for (const auto& command : protocol->m_poCmndList) {
-        const std::string_view name = command->m_strName;
-        const std::size_t length = category.size();
-        if (name.size() < length || (name.size() > length && name[length] != ':') ||
-            !platform::EqualsNoCase(name.substr(0, length), category))
-            continue;
-        const int count = std::clamp(command->m_nParamCount, 0, CCmnd::kMaxParams);
-        for (int p = 0; p < count; ++p) {
-            const CParam& param = command->m_Params[static_cast<std::size_t>(p)];
-            const int groups = std::clamp(
-                param.m_nGroupCount, 0,
-                static_cast<int>(std::min<std::size_t>(CParam::kMaxGroups, param.m_Or.size())));
-            for (int g = 0; g < groups; ++g) {
-                const COr& group = param.m_Or[static_cast<std::size_t>(g)];
-                const int terms = std::clamp(group.m_nTermCount, 0, COr::kMaxTerms);
-                for (int t = 0; t < terms; ++t) {
-                    const std::uint16_t type = group.m_And[static_cast<std::size_t>(t)].m_nType;
-                    if (type == kTypeByteLabel || type == kTypeWordLabel)
-                        params |= 1u << p;
-                }
-            }
-        }
-    }
-    return params;
-}
-
 void CDosImport::RenameLabelReferences(CSeq& seq) {
     // The labels the file cannot hold as they stand, and the names they will have.
     std::vector<std::pair<std::string, std::string>> renamed;
@@ -948,37 +917,20 @@ void CDosImport::RenameLabelReferences(CSeq& seq) {
     }
     if (renamed.empty())
         return;
+    CProtocol* events = m_Services.EventProtocol();
+    if (events)
+        events->LoadCommands();
+    const LabelProtocols where{events, &m_Services.Protocols(), m_pProduct};
     for (const auto& event : seq.m_poEventList) {
-        // The compiler matches an event's parameters to a command of its category in the events
-        // protocol, or in the protocol of the port its first parameter names.
-        const std::string category = NormalizeName(event->m_strEvent, true);
-        if (category.empty() || category.find(':') != std::string::npos)
-            continue;
-        unsigned labels = LabelParams(m_Services.EventProtocol(), category);
-        const int port = FindPort(event->m_strData1);
+        // The protocol of the port the event names is read before its commands are asked.
+        const int port = FindPort(NormalizeName(event->GetParam(0), true));
         CProtocol* protocol = nullptr;
         if (port >= 0 &&
             m_Services.Protocols().FindProtocol(
                 m_pProduct->m_Ports[static_cast<std::size_t>(port)].m_strProtocol, protocol, false))
-            labels |= LabelParams(protocol, category);
-        if (labels == 0)
-            continue;
-        // The compiler's parameters are the filled data fields in order; the import fills no
-        // Data4 beside a jump.
-        int param = 0;
-        for (std::string* data : {&event->m_strData1, &event->m_strData2, &event->m_strData3}) {
-            if (data->empty())
-                continue;
-            if (labels & (1u << param)) {
-                const std::string named = NormalizeName(*data, true);
-                for (const auto& [old, now] : renamed)
-                    if (platform::EqualsNoCase(named, old)) {
-                        *data = now;
-                        break;
-                    }
-            }
-            ++param;
-        }
+            protocol->LoadCommands();
+        for (const auto& [old, now] : renamed)
+            ::RenameLabelReferences(*event, old, now, where);
     }
 }
 

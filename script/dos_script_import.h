@@ -107,10 +107,9 @@ private:
     void LoadImportTable();
     int FindPort(std::string_view name) const;
     // A label the file cannot hold is renamed when the sequence is made writable: the
-    // parameters that name it as a jump's target (a label type in the command's template) are
-    // renamed with it beforehand.
+    // parameters that name it as a jump's target (label_references.h) are renamed with it
+    // beforehand.
     void RenameLabelReferences(CSeq& sequence);
-    unsigned LabelParams(CProtocol* protocol, std::string_view category) const;
 
     std::string_view m_Buffer;
     DosImportHost& m_Host;

@@ -140,6 +140,7 @@ struct Listener : platform::View {
 
 struct EditModelTest : ::testing::Test {
     EditModelTest() {
+        app.AddJumps();
         auto& events = seq().m_poEventList;
         for (const char* label : {"Top", "", ""}) {
             events.push_back(std::make_unique<CEvnt>());

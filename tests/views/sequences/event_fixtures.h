@@ -21,6 +21,18 @@ inline std::unique_ptr<CCmnd> Command(const std::string& name, const std::string
     return command;
 }
 
+// A command whose parameters are typed as a protocol file types them ("bytelabel, \"A label\"").
+inline std::unique_ptr<CCmnd> TypedCommand(const std::string& name,
+                                           std::initializer_list<const char*> params) {
+    auto command = std::make_unique<CCmnd>(name);
+    for (const char* p : params) {
+        CParam& param = command->m_Params[static_cast<std::size_t>(command->m_nParamCount++)];
+        param.m_strText = p;
+        param.ParseTypes();
+    }
+    return command;
+}
+
 struct FixtureServices : AppServices {
     FixtureServices() {
         events.m_strMaker = "Brevant";
@@ -37,6 +49,15 @@ struct FixtureServices : AppServices {
         deck->m_poCmndList.push_back(Command("Play:Rev", "", {"Port"}));
         deck->m_poCmndList.push_back(Command("Eject", "Ejects the medium", {"Port"}));
         protocols.AddTail(std::move(deck));
+    }
+    // The jumps of the events protocol, and a command that takes a plain string.
+    void AddJumps() {
+        events.m_poCmndList.push_back(TypedCommand("Goto:Near", {"bytelabel, \"A label\""}));
+        events.m_poCmndList.push_back(TypedCommand("Goto:Far", {"wordlabel, \"A label\""}));
+        events.m_poCmndList.push_back(TypedCommand(
+            "IfOn:Jump", {"input|flag, \"An Input or Flag\"", "bytelabel, \"A label\""}));
+        events.m_poCmndList.push_back(
+            TypedCommand("Msgout:Port", {"port, \"A Port\"", "datastring|string, \"A String\""}));
     }
     CProList& Protocols() override { return protocols; }
     CProtocol* EventProtocol() override { return &events; }

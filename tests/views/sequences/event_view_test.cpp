@@ -1,7 +1,9 @@
+#include "app/command_ids.h"
 #include "compiler/popup_request.h"
 #include "controls/grid/cel_parts.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
+#include "script/label_references.h"
 #include "script/script_file.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/qt_test_app.h"
@@ -728,6 +730,7 @@ TEST_F(EventViewTest, TimeWizardRunsOnTheSelectedTimes) {
 // Each replacement goes into the model at once, by the rules of typing, said once; a label
 // replaced takes the events that jump to it along; Replace opened and left changes nothing.
 TEST_F(EventViewTest, ReplaceGoesIntoTheModelAtOnce) {
+    app.AddJumps();
     CEvntView& view = Open(Intro());
     CEvntView& other = Open(Intro());
     auto& events = Intro().m_poEventList;
@@ -891,6 +894,189 @@ TEST_F(EventViewTest, TextsTheFileCannotHoldAreRefusedTypedAndMadeWritableOtherw
         }
         ExpectSameAfterReopen(*doc, app, what.c_str());
     }
+}
+
+// A label's Replace through the find dialog: refused, it renames nothing that jumps to the
+// label, whatever order Replace All meets the cells in; taken, it renames the jumps (the
+// parameters the protocol types as labels) and leaves a plain string that spells the label.
+TEST_F(EventViewTest, AReplacedLabelTakesItsJumpsAlongOrNothing) {
+    app.AddJumps();
+    auto& events = Intro().m_poEventList;
+    const auto fill = [&] {
+        *events[0] = CEvnt();
+        events[0]->m_strTime = "00:01.00";
+        events[0]->m_strEvent = "IfOn";
+        events[0]->m_strData1 = "Button";
+        events[0]->m_strData2 = "Done";
+        *events[1] = CEvnt();
+        events[1]->m_strTime = "00:02.00";
+        events[1]->m_strEvent = "Msgout";
+        events[1]->m_strData1 = "Deck";
+        events[1]->m_strData2 = "Done"; // a plain string
+        *events[2] = CEvnt();
+        events[2]->m_strTime = "00:05.00";
+        events[2]->m_strLabel = "Done";
+        events[2]->m_strEvent = "Goto";
+        events[2]->m_strData1 = "done"; // a jump, in another case
+    };
+    CEvntView& view = Open(Intro());
+    CELCtrl& cel = view.Cel();
+    struct Case {
+        const char* with;
+        bool all;
+        const char* message; // the refusal, said once
+        const char* label;
+        const char* jump;   // the IfOn's and the Goto's target
+        const char* string; // the Msgout's string
+    } cases[] = {
+        {"1Done", true, "Labels cannot start with digits ( 0 - 9 )", "Done", "Done", "1Done"},
+        {"*Done", true, "Labels cannot start with an asterisk", "Done", "Done", "*Done"},
+        {"Finale", true, nullptr, "Finale", "Finale", "Finale"},
+        {"Finale", false, nullptr, "Finale", "Finale", "Done"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.all ? "Replace All " : "Replace ") + c.with;
+        fill();
+        view.FillGrid();
+        ui.Clear();
+        cel.MoveActiveCell(1, 2);                          // the label
+        ASSERT_TRUE(view.OnCommand(vl_ids::kEditReplace)); // Ctrl+H
+        CELFindDialog* dialog = cel.FindDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findEdit->setText("Done");
+        dialog->replaceEdit->setText(c.with);
+        dialog->wholeCell->setChecked(true);
+        QTest::mouseClick(c.all ? dialog->replaceAll : dialog->replace, Qt::LeftButton);
+        std::erase_if(ui.boxes, [](const auto& box) { return box.text == "Item not found"; });
+        if (c.message) {
+            ASSERT_EQ(ui.boxes.size(), 1u) << what;
+            EXPECT_EQ(ui.boxes[0].text, c.message) << what;
+        } else {
+            EXPECT_TRUE(ui.boxes.empty()) << what;
+        }
+        EXPECT_EQ(events[2]->m_strLabel, c.label) << what;
+        EXPECT_TRUE(SameLabel(events[0]->m_strData2, c.jump))
+            << what << ": " << events[0]->m_strData2;
+        EXPECT_TRUE(SameLabel(events[2]->m_strData1, c.jump))
+            << what << ": " << events[2]->m_strData1;
+        EXPECT_EQ(events[1]->m_strData2, c.string) << what;
+        EXPECT_EQ(Cell(view, 5, 0), events[0]->m_strData2) << what << ": the grid shows it";
+        EXPECT_EQ(Cell(view, 4, 2), events[2]->m_strData1) << what;
+        dialog->close();
+        QCoreApplication::processEvents();
+        ExpectSameAfterReopen(*doc, app, what.c_str());
+    }
+
+    // A jump replaced on its own points elsewhere; its label keeps its name.
+    fill();
+    view.FillGrid();
+    ui.Clear();
+    cel.MoveActiveCell(5, 0);
+    cel.HandleFind("Done", "Other", true, true, true, CELCtrl::FindAction::ReplaceCurrent);
+    EXPECT_EQ(events[0]->m_strData2, "Other");
+    EXPECT_EQ(Cell(view, 5, 0), "Other");
+    EXPECT_EQ(events[2]->m_strLabel, "Done");
+    EXPECT_EQ(events[2]->m_strData1, "done");
+}
+
+// A label that a jump to it could not hold as its text is refused, and nothing is renamed.
+TEST_F(EventViewTest, ALabelItsJumpsCannotHoldIsRefused) {
+    app.AddJumps();
+    auto& events = Intro().m_poEventList;
+    events[0]->m_strEvent = "Goto";
+    events[0]->m_strData1 = "Done";
+    events[2]->m_strLabel = "Done";
+    CEvntView& view = Open(Intro());
+    view.Cel().MoveActiveCell(1, 2);
+    view.Cel().SetFindAllColumns(true);
+    view.Cel().HandleFind("Done", "Do\"ne", true, true, true, CELCtrl::FindAction::ReplaceCurrent);
+    std::erase_if(ui.boxes, [](const auto& box) { return box.text == "Item not found"; });
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "A data field must not contain a '\"' without its closing '\"'.");
+    EXPECT_EQ(events[2]->m_strLabel, "Done");
+    EXPECT_EQ(events[0]->m_strData1, "Done");
+}
+
+// The dialogs that fill an event's fields (the Resource List, the Event list, the data-field
+// wizard) are held to the rules of typing: what typing refuses they refuse with the same box,
+// and what they store reads back the same after a save.
+TEST_F(EventViewTest, TheDialogsOfAnEventsFieldsTakeTheChecksOfTyping) {
+    CEvntView& view = Open(Intro());
+    EventCel& cel = view.Cel();
+    CEvnt& event = *Intro().m_poEventList[0];
+    const auto popup = [&](int column, int item) {
+        cel.MoveActiveCell(column, 0); // the right-click makes the cell active
+        ASSERT_TRUE(cel.BuildPopupMenu(column, 0, 1));
+        cel.OnCommand(500 + 10 * column + item);
+    };
+    // Typing Data2 with Data1 empty is refused; so is the Resource List's pick.
+    ASSERT_FALSE(Edit(view, 5, 0, "Lamp"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const platform::MessageBoxRequest typed = ui.boxes[0];
+    EXPECT_EQ(typed.text, "Data1 cannot be empty while Data2 holds a value");
+    ui.Clear();
+    doc->SetModifiedFlag(false);
+    ui.QueueDialog([](platform::DialogRequest& request) {
+        dynamic_cast<ResourceListRequest&>(request).name = "Lamp";
+        return true;
+    });
+    popup(5, 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, typed.text);
+    EXPECT_EQ(ui.boxes[0].caption, typed.caption);
+    EXPECT_EQ(event.m_strData2, "");
+    EXPECT_EQ(Cell(view, 5, 0), "");
+    EXPECT_FALSE(doc->IsModified());
+
+    // The Event list's pick: a name the file cannot hold is refused as typed.
+    ui.Clear();
+    ui.QueueDialog([](platform::DialogRequest& request) {
+        dynamic_cast<EventsListRequest&>(request).event->m_strEvent = "Play;x";
+        return true;
+    });
+    popup(3, 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "An event name must not contain ';'.");
+    EXPECT_EQ(event.m_strEvent, "Nop");
+
+    // Whatever the data-field wizard leaves goes in by the same rules.
+    ui.Clear();
+    ui.QueueDialog([](platform::DialogRequest& request) {
+        auto& wizard = dynamic_cast<DataFieldRequest&>(request);
+        wizard.event->m_strData3 = "x";
+        wizard.event->m_strLabel = "1st";
+        return true;
+    });
+    popup(6, 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Labels cannot start with digits ( 0 - 9 )");
+    EXPECT_EQ(event.m_strData3, "");
+    EXPECT_EQ(event.m_strLabel, "");
+
+    // What they take is stored in the form the file holds, and reads back the same.
+    ui.Clear();
+    ui.QueueDialog([](platform::DialogRequest& request) {
+        dynamic_cast<EventsListRequest&>(request).event->m_strEvent = "Play Fwd";
+        return true;
+    });
+    popup(3, 0);
+    ui.QueueDialog([](platform::DialogRequest& request) {
+        dynamic_cast<ResourceListRequest&>(request).name = "Deck";
+        return true;
+    });
+    popup(4, 1);
+    ui.QueueDialog([](platform::DialogRequest& request) {
+        dynamic_cast<ResourceListRequest&>(request).name = "Big Top";
+        return true;
+    });
+    popup(5, 1);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(event.m_strEvent, "Play_Fwd");
+    EXPECT_EQ(event.m_strData1, "Deck");
+    EXPECT_EQ(event.m_strData2, "Big_Top");
+    EXPECT_EQ(Cell(view, 5, 0), "Big_Top");
+    EXPECT_TRUE(doc->IsModified());
+    ExpectSameAfterReopen(*doc, app, "picked");
 }
 
 TEST_F(EventViewTest, F5DeletesAfterAsking) {

@@ -1,10 +1,11 @@
 #include "views/sequences/core/event_edits.h"
 
-#include "compiler/name_lookups.h"
 #include "platform/document.h"
 #include "platform/update_hint.h"
+#include "script/app_services.h"
 #include "script/event.h"
 #include "script/event_clipboard.h"
+#include "script/label_references.h"
 #include "script/sequence.h"
 #include "script/text_utils.h"
 #include "script/time_conversions.h"
@@ -107,6 +108,17 @@ void ListChanged(platform::Document& doc, CSeq& seq, std::size_t first, bool sel
         Changed(doc, seq, Hint::kList | Hint::kSelection, events, origin);
     else
         Changed(doc, seq, Hint::kList, {}, origin);
+}
+
+// Where the rule of label_references.h finds the commands of the script's events.
+LabelProtocols LabelProtocolsOf(CVLDoc& doc) {
+    AppServices& services = doc.Services();
+    return {services.EventProtocol(), &services.Protocols(), doc.m_pProduct.get()};
+}
+
+// The data column of a data field's bit of label_references.h.
+constexpr int DataColumn(int field) {
+    return kData1Column + field;
 }
 
 CEvnt* EventAt(CSeq& seq, int index) {
@@ -218,27 +230,34 @@ Refusal SetText(CVLDoc& doc, CSeq& seq, int index, int column, std::string& text
     std::vector<int> changed{index};
     unsigned fields = FieldBit(column);
     if (renameReferences && column == kLabelColumn && !field.empty()) {
-        // The events that jump to the label follow it; a data field that names a resource of
-        // the script is left alone.
-        std::vector<std::pair<int, int>> references;
-        for (std::size_t e = 0; e < seq.m_poEventList.size(); ++e)
-            for (int c = kData1Column; c <= kData4Column; ++c) {
-                const std::string& data = *FieldText(*seq.m_poEventList[e], c);
-                int resource = -1;
-                if (!data.empty() && EqualsNoCase(NormalizeName(data, true), field) &&
-                    GetOperandKind(doc, data, resource) == kOperandNone)
-                    references.emplace_back(static_cast<int>(e), c);
+        // The jumps to the label follow it: each parameter that names it (a plain string that
+        // spells it is left alone). Each of them must hold the new name as it stands, or the
+        // label keeps its name.
+        const LabelProtocols where = LabelProtocolsOf(doc);
+        std::vector<std::pair<int, CEvnt>> renamed;
+        for (std::size_t e = 0; e < seq.m_poEventList.size(); ++e) {
+            const CEvnt& named = *seq.m_poEventList[e];
+            if (FieldsNamingLabel(named, field, where) == 0)
+                continue;
+            if (text.empty())
+                return Refused(column, "The label " + field + " is named by other events");
+            CEvnt now = named;
+            const unsigned data = RenameLabelReferences(now, field, text, where);
+            for (int f = 0; f < 4; ++f) {
+                if (!(data & (1u << f)))
+                    continue;
+                const int c = DataColumn(f);
+                const FileText kind = c == kData4Column ? FileText::LastData : FileText::Data;
+                if (std::string refusal = UnwritableTextMessage(kind, *FieldText(now, c));
+                    !refusal.empty())
+                    return Refused(column, std::move(refusal));
+                fields |= FieldBit(c);
             }
-        if (!references.empty() && text.empty())
-            return Refused(column, "The label " + field + " is named by other events");
-        for (const auto& [e, c] : references) {
-            CEvnt& named = *seq.m_poEventList[static_cast<std::size_t>(e)];
-            std::string renamed = text;
-            if (c != kData4Column)
-                MakeTextWritable(FileText::Data, renamed);
-            *FieldText(named, c) = renamed;
+            renamed.emplace_back(static_cast<int>(e), std::move(now));
+        }
+        for (auto& [e, now] : renamed) {
+            *seq.m_poEventList[static_cast<std::size_t>(e)] = std::move(now);
             changed.push_back(e);
-            fields |= FieldBit(c);
         }
         std::sort(changed.begin(), changed.end());
         changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
@@ -279,11 +298,20 @@ void SetSkip(CVLDoc& doc, CSeq& seq, int index, bool skipped, const platform::Vi
     Changed(doc, seq, Hint::kTexts, events, origin, Hint::kSkip);
 }
 
-bool SetEvent(CVLDoc& doc, CSeq& seq, int index, CEvnt edited, const platform::View* origin) {
+Refusal SetEvent(CVLDoc& doc, CSeq& seq, int index, CEvnt edited, const platform::View* origin) {
     CEvnt* event = EventAt(seq, index);
     if (!event)
-        return false;
-    MakeEventWritable(edited);
+        return {};
+    edited.m_strSkip = event->m_strSkip;
+    // Each text the dialog changed is checked as if typed, against the event as the dialog
+    // leaves it (the data fields' order is the order of all four).
+    const TimeEntry time{doc.GetFrameRate()};
+    for (int c = kLabelColumn; c < kColumns; ++c) {
+        std::string& then = *FieldText(edited, c);
+        if (then != *FieldText(*event, c))
+            if (Refusal refusal = CheckText(edited, c, then, time))
+                return refusal;
+    }
     unsigned fields = 0;
     for (int c = 0; c < kColumns; ++c) {
         std::string& now = *FieldText(*event, c);
@@ -294,10 +322,60 @@ bool SetEvent(CVLDoc& doc, CSeq& seq, int index, CEvnt edited, const platform::V
         }
     }
     if (fields == 0)
-        return false;
+        return {};
     const int events[] = {index};
     Changed(doc, seq, Hint::kTexts, events, origin, fields);
-    return true;
+    return {};
+}
+
+Refusal ReplaceRun::Replace(CVLDoc& doc, CSeq& seq, int index, int column, std::string& text,
+                            const TimeEntry& time, bool& stored, const platform::View* origin) {
+    stored = false;
+    const CEvnt* event = EventAt(seq, index);
+    if (!event || column < 0 || column >= kColumns)
+        return {};
+    const std::string& was = *FieldText(*event, column);
+    if (column >= kData1Column && column <= kData4Column &&
+        (LabelFields(*event, LabelProtocolsOf(doc)) & (1u << (column - kData1Column)))) {
+        // A jump's target waits to learn whether its label is renamed; what typing refuses is
+        // refused now.
+        std::string checked = text;
+        if (Refusal refusal = CheckText(*event, column, checked, time))
+            return refusal;
+        waiting_.push_back({event, index, column, was, text});
+        return {};
+    }
+    const std::string label = column == kLabelColumn ? was : std::string();
+    if (Refusal refusal = SetText(doc, seq, index, column, text, time, origin, true)) {
+        if (!label.empty())
+            refusedLabels_.push_back(label);
+        return refusal;
+    }
+    stored = true;
+    return {};
+}
+
+Refusal ReplaceRun::Finish(CVLDoc& doc, CSeq& seq, const TimeEntry& time,
+                           const platform::View* origin) {
+    const std::vector<Waiting> waiting = std::exchange(waiting_, {});
+    const std::vector<std::string> refused = std::exchange(refusedLabels_, {});
+    Refusal first;
+    const LabelProtocols where = LabelProtocolsOf(doc);
+    for (const Waiting& w : waiting) {
+        const CEvnt* event = EventAt(seq, w.index);
+        if (event != w.event || *FieldText(*event, w.column) != w.was)
+            continue; // gone, or the label's rename took it along
+        const unsigned bit = 1u << (w.column - kData1Column);
+        if (std::any_of(refused.begin(), refused.end(), [&](const std::string& label) {
+                return (FieldsNamingLabel(*event, label, where) & bit) != 0;
+            }))
+            continue;
+        std::string text = w.text;
+        if (Refusal refusal = SetText(doc, seq, w.index, w.column, text, time, origin);
+            refusal && !first)
+            first = std::move(refusal);
+    }
+    return first;
 }
 
 void SetTimes(CVLDoc& doc, CSeq& seq, std::span<const int> events,

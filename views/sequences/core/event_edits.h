@@ -79,9 +79,9 @@ Refusal CheckText(const CEvnt& event, int column, std::string& text, const TimeE
 
 // Stores `text` typed into `column` of event `index` when CheckText takes it; nothing is
 // marked or sent when the event holds it already. With `renameReferences` (Replace), a label
-// taken with another name takes with it the data fields of the sequence's events that named
-// the old label (and name no resource of the script). Answers the refusal; `text` becomes the
-// stored form.
+// taken with another name takes with it the parameters of the sequence's events that name the
+// old label (script/label_references.h); a label that one of them could not hold as it stands
+// is refused. Answers the refusal; `text` becomes the stored form.
 Refusal SetText(CVLDoc& doc, CSeq& seq, int index, int column, std::string& text,
                 const TimeEntry& time, const platform::View* origin = nullptr,
                 bool renameReferences = false);
@@ -97,10 +97,40 @@ void ToggleSkip(CVLDoc& doc, CSeq& seq, int index, const platform::View* origin 
 void SetSkip(CVLDoc& doc, CSeq& seq, int index, bool skipped,
              const platform::View* origin = nullptr);
 
-// Event `index` takes the texts of `edited` (a dialog's result), made writable; only the fields
-// that differ are stored and named in the hint. Answers whether anything changed.
-bool SetEvent(CVLDoc& doc, CSeq& seq, int index, CEvnt edited,
-              const platform::View* origin = nullptr);
+// Event `index` takes the texts of `edited` (a dialog's result: the Event list's pick, the
+// data-field wizard, the Resource List) by the rules of typing each of them (CheckText, the
+// data fields' order seen as the dialog leaves them): nothing is stored when one is refused,
+// and the refusal is answered. Only the fields that differ are stored and named in the hint;
+// the skip mark changes only by its own click and dialog.
+Refusal SetEvent(CVLDoc& doc, CSeq& seq, int index, CEvnt edited,
+                 const platform::View* origin = nullptr);
+
+// One Replace of the find dialog (Replace, or Replace All over many cells) in a sequence's
+// events. Each replacement is stored at once as SetText stores it with renameReferences, but
+// for a data field that names a label: it waits for the end of the Replace, and is dropped when
+// the Replace could not rename the label it names (a Replace whose label is refused renames
+// nothing that names the label) or when the label's rename took the field along already.
+class ReplaceRun {
+public:
+    // The replacement `text` of `column` of event `index`. Answers the refusal; `stored` tells
+    // whether it is in the model now (`text` its stored form), else refused or waiting.
+    Refusal Replace(CVLDoc& doc, CSeq& seq, int index, int column, std::string& text,
+                    const TimeEntry& time, bool& stored, const platform::View* origin = nullptr);
+    // Stores the replacements that waited; answers the first refusal among them.
+    Refusal Finish(CVLDoc& doc, CSeq& seq, const TimeEntry& time,
+                   const platform::View* origin = nullptr);
+
+private:
+    struct Waiting {
+        const CEvnt* event;
+        int index;
+        int column;
+        std::string was;
+        std::string text;
+    };
+    std::vector<Waiting> waiting_;
+    std::vector<std::string> refusedLabels_; // the labels this Replace could not rename
+};
 
 // New times of events (the Time Wizard): each `times[k]` for event `events[k]`.
 void SetTimes(CVLDoc& doc, CSeq& seq, std::span<const int> events,

@@ -147,9 +147,18 @@ void EventCel::OpenEventsList(int row, int initialChar) {
     request.initialChar = initialChar;
     if (!platform::Ui().RunDialog(request))
         return;
-    eventedits::SetEvent(view_.Doc(), *view_.Sequence(), row, std::move(edited), &view_);
+    if (!Taken(
+            eventedits::SetEvent(view_.Doc(), *view_.Sequence(), row, std::move(edited), &view_)))
+        return;
     // The pick leaves the Event cell current, so the next Right goes on to the event's Data1.
     MoveActiveCell(3, row);
+}
+
+bool EventCel::Taken(const eventedits::Refusal& refusal) {
+    if (!refusal)
+        return true;
+    Box(refusal.message, refusal.caption);
+    return false;
 }
 
 void EventCel::NotifyCharTyped(int& ch, int processed) {
@@ -265,19 +274,31 @@ bool EventCel::AllowCellReplace(int column, int row, std::string& text) {
     if (!event)
         return false; // the empty row holds no event to replace in
     // Each replacement goes into the model at once, by the rules of a typed text; a label
-    // takes the events that name it along.
+    // takes the events that name it along, and a jump waits for the end of the Replace to
+    // learn whether its label was renamed.
+    bool stored = false;
     if (const eventedits::Refusal refusal =
-            eventedits::SetText(view_.Doc(), *view_.Sequence(), row, column, text,
-                                view_.TimeEntryNow(), &view_, true)) {
+            replaceRun_.Replace(view_.Doc(), *view_.Sequence(), row, column, text,
+                                view_.TimeEntryNow(), stored, &view_)) {
         if (!replaceRefusal_)
             replaceRefusal_ = refusal;
         return false;
     }
+    if (!stored)
+        return false; // the model's hint shows it when it is stored
     text = view_.CellText(*event, column);
     return true;
 }
 
 void EventCel::NotifyReplaceDone() {
+    if (CSeq* seq = view_.Sequence()) {
+        if (eventedits::Refusal refusal =
+                replaceRun_.Finish(view_.Doc(), *seq, view_.TimeEntryNow(), &view_);
+            refusal && !replaceRefusal_)
+            replaceRefusal_ = std::move(refusal);
+    } else {
+        replaceRun_ = {};
+    }
     if (!replaceRefusal_)
         return;
     const eventedits::Refusal refusal = std::exchange(replaceRefusal_, {});
@@ -369,8 +390,8 @@ void EventCel::RunPopupCommand(int id) {
         request.event = &edited;
         if (!platform::Ui().RunDialog(request))
             return;
-        eventedits::SetEvent(doc, *view_.Sequence(), row, std::move(edited), &view_);
-        MoveActiveCell(3, row + 1);
+        if (Taken(eventedits::SetEvent(doc, *view_.Sequence(), row, std::move(edited), &view_)))
+            MoveActiveCell(3, row + 1);
         return;
     }
     case 580:
@@ -389,8 +410,8 @@ void EventCel::RunPopupCommand(int id) {
         request.event = &edited;
         request.parameter = data;
         platform::Ui().RunDialog(request);
-        // The wizard's texts as the file holds them.
-        eventedits::SetEvent(doc, *view_.Sequence(), row, std::move(edited), &view_);
+        // Whatever the wizard leaves goes in by the rules of typing.
+        Taken(eventedits::SetEvent(doc, *view_.Sequence(), row, std::move(edited), &view_));
         return;
     }
     CEvnt edited = *event;
@@ -402,7 +423,7 @@ void EventCel::RunPopupCommand(int id) {
     if (!platform::Ui().RunDialog(request))
         return;
     field = request.name;
-    eventedits::SetEvent(doc, *view_.Sequence(), row, std::move(edited), &view_);
+    Taken(eventedits::SetEvent(doc, *view_.Sequence(), row, std::move(edited), &view_));
 }
 
 void EventCel::RunTimeWizard() {

@@ -70,8 +70,11 @@ private:
 
     CEvntView& view_;
     std::array<int, kColumns> itemCounts_{};
-    // The first refusal of the Replace under way, said once when it is done.
+    // The Replace under way, and its first refusal, said once when it is done.
+    eventedits::ReplaceRun replaceRun_;
     eventedits::Refusal replaceRefusal_;
+    // Says a dialog's refusal (SetEvent); answers whether the dialog's texts were taken.
+    bool Taken(const eventedits::Refusal& refusal);
 };
 
 class CEvntView : public CVLView, public ColumnFitView, public CellTipsView {
