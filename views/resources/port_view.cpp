@@ -249,6 +249,7 @@ void CPortView::OnInitialUpdate() {
         cel_->WriteCellText(c, -1, kHeadings[c]);
     FillGrid();
     ApplyColumnWidths(WidthGroup());
+    FitColumnsWhenShown();
     OnDraw();
 }
 

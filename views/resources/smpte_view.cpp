@@ -156,6 +156,7 @@ void CsmpteView::OnInitialUpdate() {
         cel_->WriteCellText(c, -1, kHeadings[c]);
     FillGrid();
     AutoSizeColumns();
+    FitColumnsWhenShown();
     OnDraw();
 }
 

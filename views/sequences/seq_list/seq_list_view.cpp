@@ -515,7 +515,6 @@ std::string CSeqListView::FrameCaption() const {
 }
 
 void CSeqListView::OnInitialUpdate() {
-    CVLDoc& doc = Doc();
     if (Frame())
         SetFrameTitle(FrameCaption());
     CELCell cell;
@@ -528,6 +527,11 @@ void CSeqListView::OnInitialUpdate() {
     for (int column : {0, 1, 3})
         cel_->StoreColumnDefault(column, cell);
     FillGrid();
+    SizeColumnsAsOpened();
+}
+
+void CSeqListView::SizeColumnsAsOpened() {
+    const CVLDoc& doc = Doc();
     cel_->ResizeColumn(0, kFlagColumnWidth);
     cel_->ResizeColumn(1, kFlagColumnWidth);
     const auto& widths = doc.m_awColWidths;
@@ -546,7 +550,11 @@ void CSeqListView::OnInitialUpdate() {
                 width, metrics.horizontalAdvance(QString::fromLatin1(kHeadings[c.column])) + 10);
         cel_->ResizeColumn(c.column, width);
     }
-    FitColumnsWhenShown();
+    // Shown already (a retrieved script fills a list open since it was empty): fitted at once.
+    if (isVisible())
+        FitColumnsOnOpen();
+    else
+        FitColumnsWhenShown();
     cel_->RepaintAll();
 }
 
@@ -1070,6 +1078,8 @@ void ShowRetrievedScript(CVLDoc& doc) {
         list->ActivateFrame();
         doc.SetModifiedFlag(true);
         list->FillGrid();
+        // The widths are the retrieved script's, as when it is opened from a file.
+        list->SizeColumnsAsOpened();
         hints::SendRepaint(doc);
     }
 }
