@@ -1056,13 +1056,18 @@ TEST_F(PactwrightWindow, ClosingWhileTypingTakesTheTextFirst) {
 // A real box takes the focus from the cell's editor while it is up: a refused name is refused
 // once, by the document window's close box and by the main window's.
 TEST_F(PactwrightWindow, ARefusalIsShownOnce) {
-    ui.whileShown = [this](const platform::MessageBoxRequest&) {
+    int shown = 0;
+    ui.whileShown = [this, &shown](const platform::MessageBoxRequest&) {
         QWidget box;
         box.show();
         box.activateWindow();
-        QApplication::processEvents();
+        ++shown;
+        QApplication::processEvents(); // the box takes the focus
+        QApplication::processEvents(); // what that made run while the box is up
+        --shown;
         box.close();
-        frame->activateWindow();
+        if (shown == 0)
+            frame->activateWindow();
         QApplication::processEvents();
     };
     for (const bool mainWindow : {false, true}) {
