@@ -39,8 +39,8 @@ void CChildFrame::FitTreePane() {
     if (!left_ || barMoved_)
         return;
     const int needed = left_->FittingWidth() + 2 * kPaneBorder;
-    const int half = (width() - SplitterWidth()) / 2;
-    SetColumnInfo(0, std::max(kTreeWidth, std::min(needed, half)), 0);
+    const int most = (width() - SplitterWidth()) * 3 / 5;
+    SetColumnInfo(0, std::max(kTreeWidth, std::min(needed, most)), 0);
 }
 
 void CChildFrame::resizeEvent(QResizeEvent* event) {

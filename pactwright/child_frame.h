@@ -30,7 +30,7 @@ protected:
 
 private:
     // Until the user drags the bar, the tree is as wide as its widest shown item (200 at the
-    // least) while that leaves the grid half the window.
+    // least) while that leaves the grid two fifths of the window.
     void FitTreePane();
 
     CLeftView* left_ = nullptr;

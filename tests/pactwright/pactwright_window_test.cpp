@@ -949,10 +949,8 @@ TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
 // name the grid refuses keeps the window open. Nothing of the edit runs once the protocol is
 // gone (the sanitizer build reports a use after free).
 // The tree pane opens as wide as the device's name (the root item) while that leaves the grid
-// half the window, in a window as it opens and maximised; a bar the user moved stays.
+// two fifths of the window, in a window as it opens and maximised; a bar the user moved stays.
 TEST_F(PactwrightWindow, TheTreeShowsTheDeviceNameWhole) {
-    frame->resize(1280, 800); // a main window over the screen of a laptop
-    QApplication::processEvents();
     const std::string path = WriteProtocol(
         "Lumen.pcl", "[Device]\r\nMaker=M\r\nDescription=Lumen 24 lighting console, framed "
                      "commands with acknowledgement\r\n\r\n[Lamp:On]\r\nMessage=h01\r\n");
@@ -971,11 +969,13 @@ TEST_F(PactwrightWindow, TheTreeShowsTheDeviceNameWhole) {
     window->showMaximized();
     QApplication::processEvents();
     EXPECT_GE(shown(), needed) << "maximised";
-    EXPECT_GE(Content()->GetColumnWidth(1), Content()->width() / 2 - Content()->SplitterWidth());
+    EXPECT_GE(Content()->GetColumnWidth(1),
+              (Content()->width() - Content()->SplitterWidth()) * 2 / 5);
     window->showNormal();
     QApplication::processEvents();
     EXPECT_GE(Content()->GetColumnWidth(0), 200);
-    EXPECT_GE(Content()->GetColumnWidth(1), Content()->GetColumnWidth(0) - 1);
+    EXPECT_GE(Content()->GetColumnWidth(1),
+              (Content()->width() - Content()->SplitterWidth()) * 2 / 5);
 
     // The user's bar stays where it was put, maximised or not.
     const QRect bar(Content()->GetColumnWidth(0), 0, Content()->SplitterWidth(), 10);
