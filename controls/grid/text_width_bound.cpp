@@ -8,6 +8,7 @@
 #include <QRawFont>
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <cmath>
 #include <memory>
@@ -121,7 +122,7 @@ int ClassOf(Table& t, std::size_t at, std::uint32_t glyph) {
 }
 
 int ValueSize(std::uint16_t format) {
-    return 2 * __builtin_popcount(format & 0xFF);
+    return 2 * std::popcount(unsigned(format & 0xFF));
 }
 
 // Whether the value record at `at` may widen its glyph's advance: a positive x advance, or an
@@ -463,7 +464,8 @@ int TextWidthBound::UpperBound(const char* text) {
 }
 
 TextWidthBound& WidthBoundFor(const QFont& font) {
-    static std::vector<std::unique_ptr<TextWidthBound>> bounds;
+    // Never destroyed: its fonts would go after the application, among the statics at exit.
+    static auto& bounds = *new std::vector<std::unique_ptr<TextWidthBound>>;
     for (const auto& bound : bounds)
         if (bound->Font() == font)
             return *bound;
