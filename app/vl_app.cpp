@@ -506,6 +506,9 @@ CVLDoc* CVLApp::OnUploadScriptFromUnit() {
     m_wNewDocMode = kNewAskProduct;
     if (!doc)
         return nullptr;
+    // The columns take the retrieved script's widths, or fit it as an opened file's do: not the
+    // widths its list was given while still empty.
+    doc->m_awColWidths = CVLDoc::kDefaultColWidths;
     if (showlink::RetrieveArchive(*doc) && doc->AddToRecentFiles())
         AddRecentFile(doc->GetPathName());
     doc->UpdateViewTitles();

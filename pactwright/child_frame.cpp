@@ -5,10 +5,19 @@
 #include "pactwright/pactwright_view.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <algorithm>
 
 using namespace pw_ids;
 
 namespace pactwright {
+
+namespace {
+
+constexpr int kTreeWidth = 200;
+constexpr int kPaneBorder = 2; // the splitter's border around each pane
+
+} // namespace
 
 CChildFrame::CChildFrame(QWidget* parent) : CGVSplitterWnd(parent) {
     CreateStatic(1, 2);
@@ -20,10 +29,36 @@ void CChildFrame::SetPanes(CLeftView* left, CPactwrightView* right) {
     SetPane(0, 0, left);
     SetPane(0, 1, right);
     // The tree's initial size is 200 by 100, the grid's 100 by 100.
-    SetColumnInfo(0, 200, 0);
+    SetColumnInfo(0, kTreeWidth, 0);
     SetColumnInfo(1, 100, 0);
     SetRowInfo(0, 100, 0);
     left->SetGridView(right);
+}
+
+void CChildFrame::FitTreePane() {
+    if (!left_ || barMoved_)
+        return;
+    const int needed = left_->FittingWidth() + 2 * kPaneBorder;
+    const int most = (width() - SplitterWidth()) * 3 / 5;
+    SetColumnInfo(0, std::max(kTreeWidth, std::min(needed, most)), 0);
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* event) {
+    FitTreePane();
+    CGVSplitterWnd::resizeEvent(event);
+}
+
+void CChildFrame::showEvent(QShowEvent* event) {
+    CGVSplitterWnd::showEvent(event);
+    // The tree is filled by now; it may have been laid out empty.
+    FitTreePane();
+    RecalcLayout();
+}
+
+void CChildFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && HitTest(event->position().toPoint()) != NoHit)
+        barMoved_ = true;
+    CGVSplitterWnd::mousePressEvent(event);
 }
 
 bool CChildFrame::HasCommandHandler(unsigned id) const {

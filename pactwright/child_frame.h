@@ -23,9 +23,19 @@ public:
     bool OnCommand(unsigned id) override;
     bool HasCommandHandler(unsigned id) const override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
+    // Until the user drags the bar, the tree is as wide as its widest shown item (200 at the
+    // least) while that leaves the grid two fifths of the window.
+    void FitTreePane();
+
     CLeftView* left_ = nullptr;
     CPactwrightView* right_ = nullptr;
+    bool barMoved_ = false;
 };
 
 } // namespace pactwright

@@ -8,6 +8,7 @@
 #include "platform/ui_services.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <set>
 
 using namespace pw_ids;
@@ -123,6 +124,11 @@ void CLeftView::FollowGrid() {
         setCurrentItem(found);
         quiet_ = false;
     }
+}
+
+int CLeftView::FittingWidth() const {
+    return sizeHintForColumn(0) + 2 * frameWidth() +
+           style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
 }
 
 int CLeftView::SelectedItem() const {

@@ -36,6 +36,8 @@ public:
     int SelectedItem() const;
     // Selects the item of that number (the root for 0), telling the grid.
     void SelectItem(int item);
+    // The width that shows every expanded item whole, with the frame and a vertical bar.
+    int FittingWidth() const;
 
     void OnEditCopy() { CopyCommand(false); }
     void OnEditCut() { CopyCommand(true); }

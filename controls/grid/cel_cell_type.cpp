@@ -2,6 +2,7 @@
 
 #include "controls/grid/cel_ctrl.h"
 #include "controls/grid/grid_colours.h"
+#include "controls/grid/text_width_bound.h"
 #include "platform/cp1252.h"
 
 #include <QFontInfo>
@@ -242,6 +243,15 @@ void CELCellType::DrawScaled(QPainter& p, const QRect& rect, int column, int row
     printing = wasPrinting;
     scale = 1.0;
     cell.SetFont(nullptr);
+}
+
+int CELCellType::BestWidthBound(CELCell& cell, bool& exact) {
+    const char* text = cell.GetValueText();
+    exact = !text || !*text;
+    if (exact)
+        return 3;
+    const int bound = grid_text::WidthBoundFor(FontOf(grid, cell)).UpperBound(text);
+    return bound < 0 ? -1 : bound + 6;
 }
 
 QSize CELCellType::GetBestSize(CELCell& cell) {

@@ -38,6 +38,10 @@ public:
     virtual void NotifyRowSized(int, int, int&) {}
     virtual void NotifyRowSizing(int, int, int&) {}
     virtual QSize GetBestSize(CELCell& cell);
+    // At least GetBestSize(cell).width(), found without shaping the text; -1 when only measuring
+    // tells. `exact` says the answer is the width itself. A type that measures otherwise
+    // overrides both.
+    virtual int BestWidthBound(CELCell& cell, bool& exact);
     virtual void NotifyViewMoved(int, int, CELCell&) {}
 
     bool usesEditor = true;

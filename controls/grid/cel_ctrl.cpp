@@ -17,8 +17,10 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 
 using namespace grid_colours;
@@ -646,9 +648,12 @@ int CELCtrl::FitColumnWidths(int firstColumn, int lastColumn, int rows, int flag
     if (cellArea_->width() == 0)
         limit = 300;
     bool headingsChanged = false;
+    // The rows whose text may be the widest, with the bound of their width.
+    std::vector<std::pair<int, int>> unsure;
     for (int c = firstColumn; c <= lastColumn; ++c) {
         int best = 3;
         int measured = 0;
+        unsure.clear();
         const int firstRow = (flags & 1) ? -s.HeadingRows() : 0;
         for (int r = firstRow; r < s.rowCount; ++r) {
             if (r >= s.lockedRows && r < s.topRow && r >= 0) {
@@ -663,6 +668,21 @@ int CELCtrl::FitColumnWidths(int firstColumn, int lastColumn, int rows, int flag
             int o, cp, rp;
             if (cell.GetJoinInfo(o, cp, rp) == 0 && (cp != 0 || rp != 0))
                 continue;
+            // Shaping every text is what a fit costs: most texts are bounded narrower than one
+            // measured already.
+            bool exact = false;
+            const int bound = GetCellTypeByNumber(cell.GetCellType())->BestWidthBound(cell, exact);
+            if (exact)
+                best = std::max(best, bound);
+            else if (bound < 0 || bound > best)
+                unsure.emplace_back(bound < 0 ? INT_MAX : bound, r);
+        }
+        std::sort(unsure.begin(), unsure.end(), std::greater<>());
+        for (const auto& [bound, r] : unsure) {
+            if (bound <= best)
+                break;
+            CELCell cell;
+            FetchCell(c, r, cell);
             best =
                 std::max(best, GetCellTypeByNumber(cell.GetCellType())->GetBestSize(cell).width());
         }

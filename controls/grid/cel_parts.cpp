@@ -1444,6 +1444,9 @@ void CELEdit::focusOutEvent(QFocusEvent* event) {
     // A popup (a context menu, a completer) taking the focus does not end the edit.
     if (event->reason() == Qt::PopupFocusReason || !isVisible() || !grid_->IsEditing())
         return;
+    // A box the owner shows while it answers for the text takes the focus: no end of its own.
+    if (grid_->InFinish())
+        return;
     if (!finishQueued_) {
         finishQueued_ = true;
         QMetaObject::invokeMethod(this, &CELEdit::RunFinish, Qt::QueuedConnection);
@@ -1476,6 +1479,8 @@ void CELEdit::RunFinish() {
         answer = grid_->FinishEdit(Text(), cancelled, continueEdit, nextColumn, nextRow);
     }
     grid_->SetFinishingKey(0);
+    // The same for a box shown while it ran: this text has had its answer.
+    finishQueued_ = false;
     if (answer == 0) {
         grid_->MoveActiveCell(column, row);
         show();
@@ -1491,6 +1496,8 @@ bool CELEdit::FinishNow() {
     grid_->SetFinishingKey(VK_RETURN);
     const int answer = grid_->FinishEdit(Text(), cancelled, false, column, row);
     grid_->SetFinishingKey(0);
+    // A box the owner showed took the focus from the editor, which queued this finish again.
+    finishQueued_ = false;
     if (answer == 0) {
         show();
         setFocus(Qt::OtherFocusReason);

@@ -39,6 +39,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1090,6 +1091,47 @@ TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
 // only window, File > Close and Exit take the typing as Enter would, then ask about saving; a
 // name the grid refuses keeps the window open. Nothing of the edit runs once the protocol is
 // gone (the sanitizer build reports a use after free).
+// The tree pane opens as wide as the device's name (the root item) while that leaves the grid
+// two fifths of the window, in a window as it opens and maximised; a bar the user moved stays.
+TEST_F(PactwrightWindow, TheTreeShowsTheDeviceNameWhole) {
+    const std::string path = WriteProtocol(
+        "Lumen.pcl", "[Device]\r\nMaker=M\r\nDescription=Lumen 24 lighting console, framed "
+                     "commands with acknowledgement\r\n\r\n[Lamp:On]\r\nMessage=h01\r\n");
+    ASSERT_NE(frame->OpenFile(path), nullptr);
+    QMdiSubWindow* window = frame->MdiClient()->activeSubWindow();
+    CLeftView& tree = Tree();
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    // The room the root's text has in the tree's viewport, and the room it needs.
+    const auto shown = [&] {
+        const QRect rect = tree.visualItemRect(root);
+        return std::min(rect.right() + 1, tree.viewport()->width()) - rect.left();
+    };
+    const int margin = 2 * (tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const int needed = tree.fontMetrics().horizontalAdvance(root->text(0)) + margin;
+    window->showMaximized();
+    QApplication::processEvents();
+    EXPECT_GE(shown(), needed) << "maximised";
+    EXPECT_GE(Content()->GetColumnWidth(1),
+              (Content()->width() - Content()->SplitterWidth()) * 2 / 5);
+    window->showNormal();
+    QApplication::processEvents();
+    EXPECT_GE(Content()->GetColumnWidth(0), 200);
+    EXPECT_GE(Content()->GetColumnWidth(1),
+              (Content()->width() - Content()->SplitterWidth()) * 2 / 5);
+
+    // The user's bar stays where it was put, maximised or not.
+    const QRect bar(Content()->GetColumnWidth(0), 0, Content()->SplitterWidth(), 10);
+    QTest::mousePress(Content(), Qt::LeftButton, {}, bar.center());
+    QTest::mouseMove(Content(), bar.center() - QPoint(40, 0));
+    QTest::mouseRelease(Content(), Qt::LeftButton, {}, bar.center() - QPoint(40, 0));
+    QApplication::processEvents();
+    const int userWidth = Content()->GetColumnWidth(0);
+    window->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(Content()->GetColumnWidth(0), userWidth);
+}
+
 TEST_F(PactwrightWindow, ClosingWhileTypingTakesTheTextFirst) {
     enum Way { CloseBox, FileClose, Exit };
     const auto close = [&](Way way) {
@@ -1152,6 +1194,62 @@ TEST_F(PactwrightWindow, ClosingWhileTypingTakesTheTextFirst) {
         const std::string text((std::istreambuf_iterator<char>(saved)), {});
         EXPECT_NE(text.find("Typed description"), std::string::npos) << text;
     }
+}
+
+// A real box takes the focus from the cell's editor while it is up: a refused name is refused
+// once, by the document window's close box and by the main window's.
+TEST_F(PactwrightWindow, ARefusalIsShownOnce) {
+    int shown = 0;
+    ui.whileShown = [this, &shown](const platform::MessageBoxRequest&) {
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        ++shown;
+        QApplication::processEvents(); // the box takes the focus
+        QApplication::processEvents(); // what that made run while the box is up
+        --shown;
+        box.close();
+        if (shown == 0)
+            frame->activateWindow();
+        QApplication::processEvents();
+    };
+    for (const bool mainWindow : {false, true}) {
+        SCOPED_TRACE(mainWindow ? "main window" : "document window");
+        const std::string path =
+            WriteProtocol(QStringLiteral("Refused%1.pcl").arg(int(mainWindow)),
+                          "[Device]\r\nMaker=M\r\n\r\n[A:B]\r\nMessage=h01\r\n");
+        ASSERT_NE(frame->OpenFile(path), nullptr);
+        Tree().SelectItem(1);
+        pactwright::ProtocolCel& cel = Grid().Grid();
+        QRect rect;
+        int column = 1, row = 0;
+        cel.GetCellRect(column, row, rect);
+        QTest::mouseClick(cel.CellArea(), Qt::LeftButton, {}, rect.center());
+        QTest::keyClicks(cel.CellArea(), "B");
+        ASSERT_TRUE(cel.IsEditing());
+        QTest::keyClicks(cel.Editor(), "ad]Name");
+
+        ui.Clear();
+        if (mainWindow)
+            frame->close();
+        else
+            guitest::ClickCloseBox(*frame->MdiClient()->subWindowList().front());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(ui.Texts(),
+                  std::vector<std::string>{"A command name must not be empty or contain ']'."});
+        ASSERT_EQ(frame->Template().Documents().size(), 1u);
+        EXPECT_TRUE(frame->isVisible());
+        ASSERT_TRUE(Grid().Grid().IsEditing());
+        QTest::keyClick(Grid().Grid().Editor(), Qt::Key_Escape);
+        QApplication::processEvents();
+        frame->Template().Documents().front()->SetModifiedFlag(false);
+        frame->RouteCommand(kFileClose);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(frame->Template().Documents().empty());
+    }
+    ui.whileShown = nullptr;
 }
 
 } // namespace

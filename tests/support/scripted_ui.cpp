@@ -14,6 +14,8 @@ ScriptedUi::~ScriptedUi() {
 
 platform::MsgResult ScriptedUi::MessageBox(const platform::MessageBoxRequest& request) {
     boxes.push_back(request);
+    if (whileShown)
+        whileShown(request);
     if (answers_.empty())
         return platform::DefaultAnswer(request);
     auto answer = answers_.front();

@@ -45,6 +45,10 @@ public:
         dialogs_.push_back(std::move(handler));
     }
 
+    // Runs while each box is up, as a real box's own event loop runs: a test may move the
+    // focus to the box there, as showing it does.
+    std::function<void(const platform::MessageBoxRequest&)> whileShown;
+
     // Texts of the boxes shown so far.
     std::vector<std::string> Texts() const;
     void Clear();

@@ -152,6 +152,7 @@ void CNameView::OnInitialUpdate() {
     cel_->WriteCellText(1, -1, Kind().headings[1]);
     FillGrid();
     ApplyColumnWidths(WidthGroup());
+    FitColumnsWhenShown();
     OnDraw();
 }
 

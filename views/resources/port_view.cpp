@@ -247,6 +247,7 @@ void CPortView::OnInitialUpdate() {
         cel_->WriteCellText(c, -1, kHeadings[c]);
     FillGrid();
     ApplyColumnWidths(WidthGroup());
+    FitColumnsWhenShown();
     OnDraw();
 }
 

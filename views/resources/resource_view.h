@@ -106,6 +106,8 @@ protected:
     // The columns the user has not sized fit what they hold and their headings, as wide as
     // AutoSize Columns makes them at least; a width the script holds from the user stays.
     void FitUnsizedColumns();
+    // What a table does once shown at its frame's size (FitColumnsWhenShown).
+    void FitColumnsOnOpen() override { FitUnsizedColumns(); }
     // Writes the sheet's default cell: the 3-D frame edge and the table's colour.
     static void SetDefaultCell(VLCELCtrl& grid, COLORREF background, bool locked = false);
     // Widens the row headings to show `widest` whole.

@@ -157,6 +157,7 @@ void CsmpteView::OnInitialUpdate() {
         cel_->WriteCellText(c, -1, kHeadings[c]);
     FillGrid();
     AutoSizeColumns();
+    FitColumnsWhenShown();
     OnDraw();
 }
 

@@ -66,6 +66,10 @@ public:
     void AddTrigger();
     smpteCel& Cel() { return *cel_; }
 
+protected:
+    // The fit of the initial update again, at the size the view is shown.
+    void FitColumnsOnOpen() override { AutoSizeColumns(); }
+
 private:
     smpteCel* cel_;
 };

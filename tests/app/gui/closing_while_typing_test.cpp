@@ -208,3 +208,70 @@ TEST_F(ClosingWhileTyping, RefusedTextKeepsTheWindowOpen) {
 }
 
 } // namespace
+
+// A real box takes the focus from the cell's editor while it is up and gives it back: the
+// refusal of a text is shown once, whichever close box asked, in every grid that refuses a text.
+TEST_F(ClosingWhileTyping, ARefusalIsShownOnce) {
+    struct Case {
+        const GridKind& grid;
+        int column;
+        const char* text;
+    } cases[] = {
+        {kGrids[0], 1, "Go;1"},    {kGrids[1], 2, "Bad]Name"}, {kGrids[2], 0, "Bad;Name"},
+        {kGrids[3], 0, "Lamp;1"},  {kGrids[4], 0, "Flag;1"},   {kGrids[5], 0, ";d1"},
+        {kGrids[6], 1, "h01;h02"},
+    };
+    // As QMessageBox does: shown and activated, the box has the focus until it goes; then the
+    // window it came from has it back (a box shown over it meanwhile takes it from the box).
+    int shown = 0;
+    scripted->whileShown = [this, &shown](const platform::MessageBoxRequest&) {
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        ++shown;
+        QCoreApplication::processEvents(); // the box takes the focus
+        QCoreApplication::processEvents(); // what that made run while the box is up
+        --shown;
+        box.close();
+        if (shown == 0)
+            window->activateWindow();
+        QCoreApplication::processEvents();
+    };
+    enum class Box { OwnWindow, MainWindow };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (Box way : {Box::OwnWindow, Box::MainWindow}) {
+            SCOPED_TRACE(std::string(c.grid.name) +
+                         (way == Box::OwnWindow ? ", own close box" : ", main window's"));
+            CVLDoc* doc = OpenCopy("Once" + std::to_string(++n) + ".ksf");
+            ASSERT_NE(doc, nullptr);
+            CVLView* view = Open(*doc, c.grid);
+            ASSERT_NE(view, nullptr);
+            VLCELCtrl& cel = *view->Grid();
+            view->Frame()->activateWindow();
+            ASSERT_NO_FATAL_FAILURE(Type(cel, c.column, c.grid.row, c.text));
+
+            scripted->Clear();
+            if (way == Box::OwnWindow)
+                guitest::ClickCloseBox(*view->Frame());
+            else
+                window->close();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(ScriptOpen());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(scripted->Texts().size(), 1u);
+            EXPECT_TRUE(cel.IsEditing());
+
+            scripted->Clear();
+            if (cel.IsEditing())
+                QTest::keyClick(cel.Editor(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(scripted->Texts().empty());
+            doc->SetModifiedFlag(false);
+            Close(CloseWay::SequenceListCloseBox, *doc);
+            EXPECT_FALSE(ScriptOpen());
+        }
+    }
+    scripted->whileShown = nullptr;
+}

@@ -109,8 +109,8 @@ TEST_F(ResourceTables, TheViewMenuOpensEveryTable) {
     EXPECT_EQ(window->MdiArea()->activeSubWindow(), ViewOf<pq::FramedView>("CInputView")->Frame());
 }
 
-// The cross reference and the string tables open with their columns at least as wide as AutoSize
-// Columns makes them: their names and texts whole, in a window as large as the user's.
+// Every table opens with its columns at least as wide as AutoSize Columns makes them: their
+// names and texts whole, in a window as large as the user's.
 TEST_F(ResourceTables, TablesOpenSizedToWhatTheyHold) {
     ASSERT_NE(doc_, nullptr);
     window->showMaximized();
@@ -119,10 +119,23 @@ TEST_F(ResourceTables, TablesOpenSizedToWhatTheyHold) {
         "Fountain_Closed_For_Maintenance_Message",
         "\"Fountain closed for maintenance today     \", h0d, \"Please come back tomorrow \"",
         "Shown on the panel in the lobby while the pumps are serviced"));
+    CProduct& product = *doc_->m_pProduct;
+    product.m_Inputs[0].m_strName = "Day/Night_Button";
+    product.m_Inputs[1].m_strComment = "The key switch beside the pump house door, read at dawn";
+    product.m_Outputs[1].m_strName = "Lobby_Fountain_Main_Pump";
+    product.m_Flags[0].m_strName = "Day/Night_Button_Held";
+    product.m_Vars[0].m_strName = "Minutes_Since_Sunset";
+    product.m_Ports[0].m_strName = "Lobby_Panel_Serial_Port";
+    product.m_Ports[0].m_strComment = "The LCD panel behind the ticket desk, 9600 baud";
+    doc_->m_poSeqList[0]->m_nSmpteStartOn = 1;
+    doc_->m_poSeqList[0]->m_strName = "Fountain_Show_At_Sunset_With_Lights";
     const struct {
         unsigned id;
         const char* viewClass;
-    } tables[] = {{vl_ids::kXReference, "CXRefView"}, {vl_ids::kLcdStrings, "CLcdStrView"}};
+    } tables[] = {{vl_ids::kXReference, "CXRefView"}, {vl_ids::kLcdStrings, "CLcdStrView"},
+                  {vl_ids::kInputs, "CInputView"},    {vl_ids::kOutputs, "COutputView"},
+                  {vl_ids::kFlags, "CFlagView"},      {vl_ids::kVariables, "CVarView"},
+                  {vl_ids::kPorts, "CPortView"},      {vl_ids::kSmpteTriggers, "CsmpteView"}};
     for (const auto& table : tables) {
         ASSERT_TRUE(window->RouteCommand(table.id)) << table.viewClass;
         QCoreApplication::processEvents();
@@ -137,6 +150,25 @@ TEST_F(ResourceTables, TablesOpenSizedToWhatTheyHold) {
             EXPECT_GE(opened[std::size_t(c)], grid.GetColumnWidth(c))
                 << table.viewClass << " column " << c;
     }
+}
+
+// A width the user gave a column stays when its table opens; the others fit what they hold.
+TEST_F(ResourceTables, AWidthTheUserSetStays) {
+    ASSERT_NE(doc_, nullptr);
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    doc_->m_pProduct->m_Outputs[0].m_strName = "Lobby_Fountain_Main_Pump";
+    doc_->m_pProduct->m_Outputs[0].m_strComment = "Runs from dawn to dusk with the lights";
+    doc_->m_awColWidths[CVLDoc::kColOutput.first + 0] = 60 * 35;
+    ASSERT_TRUE(window->RouteCommand(vl_ids::kOutputs));
+    QCoreApplication::processEvents();
+    auto* view = ViewOf<CVLView>("COutputView");
+    ASSERT_NE(view, nullptr);
+    VLCELCtrl& grid = *view->Grid();
+    EXPECT_EQ(grid.GetColumnWidth(0), 60);
+    const int opened = grid.GetColumnWidth(1);
+    grid.FitColumnWidths(1, 1, 0, 1);
+    EXPECT_GE(opened, grid.GetColumnWidth(1));
 }
 
 // A compile message of each resource kind opens its table at the resource's row.

@@ -100,6 +100,13 @@ TEST_F(ScriptUploadList, TheNewListShowsTheRetrievedSequences) {
         EXPECT_FALSE(doc->m_poSeqList[std::size_t(row)]->m_strName.empty());
     }
     EXPECT_TRUE(doc->IsModified());
+    // Its names, triggers and descriptions show whole, as when the script is opened from a file.
+    QCoreApplication::processEvents();
+    for (int c = 2; c < 5; ++c) {
+        const int opened = list->Cel()->GetColumnWidth(c);
+        list->Cel()->FitColumnWidths(c, c, 0, 1);
+        EXPECT_GE(opened, list->Cel()->GetColumnWidth(c)) << "column " << c;
+    }
     emulator.Stop();
 }
 

@@ -513,7 +513,6 @@ std::string CSeqListView::FrameCaption() const {
 }
 
 void CSeqListView::OnInitialUpdate() {
-    CVLDoc& doc = Doc();
     if (Frame())
         SetFrameTitle(FrameCaption());
     CELCell cell;
@@ -526,6 +525,11 @@ void CSeqListView::OnInitialUpdate() {
     for (int column : {0, 1, 3})
         cel_->StoreColumnDefault(column, cell);
     FillGrid();
+    SizeColumnsAsOpened();
+}
+
+void CSeqListView::SizeColumnsAsOpened() {
+    const CVLDoc& doc = Doc();
     cel_->ResizeColumn(0, kFlagColumnWidth);
     cel_->ResizeColumn(1, kFlagColumnWidth);
     const auto& widths = doc.m_awColWidths;
@@ -544,7 +548,11 @@ void CSeqListView::OnInitialUpdate() {
                 width, metrics.horizontalAdvance(QString::fromLatin1(kHeadings[c.column])) + 10);
         cel_->ResizeColumn(c.column, width);
     }
-    FitColumnsWhenShown();
+    // Shown already (a retrieved script fills a list open since it was empty): fitted at once.
+    if (isVisible())
+        FitColumnsOnOpen();
+    else
+        FitColumnsWhenShown();
     cel_->RepaintAll();
 }
 
@@ -1032,6 +1040,8 @@ void ShowRetrievedScript(CVLDoc& doc) {
         list->ActivateFrame();
         doc.SetModifiedFlag(true);
         list->FillGrid();
+        // The widths are the retrieved script's, as when it is opened from a file.
+        list->SizeColumnsAsOpened();
         hints::SendRepaint(doc);
     }
 }

@@ -127,6 +127,9 @@ public:
     bool AppendForTyping();
     // The row of a sequence (0-based), -1 when it is not in the list.
     int RowOf(const CSeq* seq) const;
+    // The column widths the script holds; the columns the user has not sized fit what they
+    // hold once the view is shown.
+    void SizeColumnsAsOpened();
 
 protected:
     // The columns the user has not sized fit the sequences' names, triggers and descriptions.
