@@ -1,23 +1,13 @@
 #include "compiler/name_lookups.h"
 
 #include "compiler/compiler_state.h"
+#include "platform/cp1252.h"
 #include "script/text_utils.h"
 #include "script/vl_doc.h"
 
 #include <algorithm>
 
 namespace {
-
-// Lower case of a Windows-1252 letter; names are stored in that code page.
-unsigned char LowerLetter(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return static_cast<unsigned char>(c + 0x20);
-    if (c == 0x8A || c == 0x8C || c == 0x8E)
-        return static_cast<unsigned char>(c + 0x10);
-    if (c == 0x9F)
-        return 0xFF;
-    return c;
-}
 
 template <typename Table> int FindInTable(const Table& table, int count, std::string_view name) {
     const int limit = std::min<int>(count, static_cast<int>(table.size()));
@@ -77,14 +67,7 @@ LabelSearch SearchLabel(std::string_view label) {
 } // namespace
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerLetter(static_cast<unsigned char>(a[i])) !=
-            LowerLetter(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return platform::Cp1252EqualsNoCase(a, b);
 }
 
 int FindInput(const CVLDoc& doc, std::string_view name) {

@@ -33,7 +33,8 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     for (char ch : bytes) {
         auto b = static_cast<unsigned char>(ch);
         uint32_t cp = b;
-        if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0) cp = kHigh[b - 0x80];
+        if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
+            cp = kHigh[b - 0x80];
         AppendUtf8(out, cp);
     }
     return out;
@@ -71,7 +72,8 @@ std::string Utf8ToCp1252(std::string_view utf8) {
         bool valid = true;
         for (size_t k = 1; k < len; ++k) {
             auto c = static_cast<unsigned char>(utf8[i + k]);
-            if ((c & 0xC0) != 0x80) valid = false;
+            if ((c & 0xC0) != 0x80)
+                valid = false;
             cp = (cp << 6) | (c & 0x3F);
         }
         i += valid ? len : 1;
@@ -86,10 +88,37 @@ std::string Utf8ToCp1252(std::string_view utf8) {
         }
         char mapped = '?';
         for (int k = 0; k < 32; ++k)
-            if (kHigh[k] == cp) mapped = static_cast<char>(0x80 + k);
+            if (kHigh[k] == cp)
+                mapped = static_cast<char>(0x80 + k);
         out += mapped;
     }
     return out;
+}
+
+namespace {
+
+// Lower case of a letter of the code page.
+unsigned char LowerLetter(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    if (c == 0x8A || c == 0x8C || c == 0x8E)
+        return static_cast<unsigned char>(c + 0x10);
+    if (c == 0x9F)
+        return 0xFF;
+    return c;
+}
+
+} // namespace
+
+bool Cp1252EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerLetter(static_cast<unsigned char>(a[i])) !=
+            LowerLetter(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -10,5 +10,7 @@ namespace platform {
 std::string Cp1252ToUtf8(std::string_view bytes);
 // Characters that Windows-1252 cannot hold become '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
+// Equal but for the case of their letters, the code page's accented ones among them.
+bool Cp1252EqualsNoCase(std::string_view a, std::string_view b);
 
 } // namespace platform

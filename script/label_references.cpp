@@ -1,5 +1,6 @@
 #include "script/label_references.h"
 
+#include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "script/event.h"
 #include "script/product.h"
@@ -10,18 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// Lower case of a letter of the script's code page (Windows-1252), as the compiler's lookups
-// fold it.
-unsigned char LowerLetter(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return static_cast<unsigned char>(c + 0x20);
-    if (c == 0x8A || c == 0x8C || c == 0x8E)
-        return static_cast<unsigned char>(c + 0x10);
-    if (c == 0x9F)
-        return 0xFF;
-    return c;
-}
 
 // Bit p for each parameter p of a command of `category` in `protocol` with a label term.
 unsigned LabelParams(const CProtocol* protocol, std::string_view category) {
@@ -74,13 +63,7 @@ const std::string& FieldOf(const CEvnt& event, int field) {
 } // namespace
 
 bool SameLabel(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerLetter(static_cast<unsigned char>(a[i])) !=
-            LowerLetter(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return platform::Cp1252EqualsNoCase(a, b);
 }
 
 std::vector<EventParamSpan> EventParamSpans(const CEvnt& event) {
