@@ -1199,20 +1199,7 @@ TEST_F(PactwrightWindow, ClosingWhileTypingTakesTheTextFirst) {
 // A real box takes the focus from the cell's editor while it is up: a refused name is refused
 // once, by the document window's close box and by the main window's.
 TEST_F(PactwrightWindow, ARefusalIsShownOnce) {
-    int shown = 0;
-    ui.whileShown = [this, &shown](const platform::MessageBoxRequest&) {
-        QWidget box;
-        box.show();
-        box.activateWindow();
-        ++shown;
-        QApplication::processEvents(); // the box takes the focus
-        QApplication::processEvents(); // what that made run while the box is up
-        --shown;
-        box.close();
-        if (shown == 0)
-            frame->activateWindow();
-        QApplication::processEvents();
-    };
+    ui.whileShown = guitest::BoxTakingTheFocus(frame.get());
     for (const bool mainWindow : {false, true}) {
         SCOPED_TRACE(mainWindow ? "main window" : "document window");
         const std::string path =

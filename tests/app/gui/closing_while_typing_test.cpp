@@ -221,22 +221,7 @@ TEST_F(ClosingWhileTyping, ARefusalIsShownOnce) {
         {kGrids[3], 0, "Lamp;1"},  {kGrids[4], 0, "Flag;1"},   {kGrids[5], 0, ";d1"},
         {kGrids[6], 1, "h01;h02"},
     };
-    // As QMessageBox does: shown and activated, the box has the focus until it goes; then the
-    // window it came from has it back (a box shown over it meanwhile takes it from the box).
-    int shown = 0;
-    scripted->whileShown = [this, &shown](const platform::MessageBoxRequest&) {
-        QWidget box;
-        box.show();
-        box.activateWindow();
-        ++shown;
-        QCoreApplication::processEvents(); // the box takes the focus
-        QCoreApplication::processEvents(); // what that made run while the box is up
-        --shown;
-        box.close();
-        if (shown == 0)
-            window->activateWindow();
-        QCoreApplication::processEvents();
-    };
+    scripted->whileShown = guitest::BoxTakingTheFocus(window.get());
     enum class Box { OwnWindow, MainWindow };
     int n = 0;
     for (const Case& c : cases) {

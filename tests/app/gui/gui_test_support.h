@@ -40,6 +40,25 @@ inline void ClickCloseBox(QMdiSubWindow& frame) {
     QTest::mouseClick(&frame, Qt::LeftButton, {}, box.center());
 }
 
+// For ScriptedUi::whileShown, as a real message box does: shown and activated, the box has the
+// focus until it goes; then `window` has it back (a box shown over it meanwhile takes it from
+// the box).
+inline auto BoxTakingTheFocus(QWidget* window) {
+    return [window, shown = std::make_shared<int>(0)](const auto&) {
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        ++*shown;
+        QApplication::processEvents(); // the box takes the focus
+        QApplication::processEvents(); // what that made run while the box is up
+        --*shown;
+        box.close();
+        if (*shown == 0)
+            window->activateWindow();
+        QApplication::processEvents();
+    };
+}
+
 inline void WriteSerialPorts(std::ostream& out, const std::map<int, std::string>& ports = {}) {
     out << "[Serial Ports]\n";
     for (int n = 1; n <= 8; ++n)
