@@ -144,10 +144,12 @@ bool CVLDoc::WriteScript(std::uint32_t flags, int first, int last) {
 }
 
 void CVLDoc::MakeTextsWritable(std::uint32_t flags, int first, int last) {
+    // The program's edits make every text so (and tell the windows); a second pass over a
+    // large script would cost a save as much again and find nothing.
     if (m_pServices && m_pServices->entries.makeTextsWritable)
         m_pServices->entries.makeTextsWritable(*this, flags, first, last);
-    // Whatever the program's edits left (none when it has them) is made so here.
-    ScriptFileWriter(*this).MakeTextsWritable(flags, first, last);
+    else
+        ScriptFileWriter(*this).MakeTextsWritable(flags, first, last);
 }
 
 AppServices& CVLDoc::Services() const {

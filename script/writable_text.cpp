@@ -255,7 +255,9 @@ constexpr std::array<bool, 256> kFirstAttention = FirstAttention(Rules(kind));
 
 // The writer looks at every text of every event on each save: most texts hold none of the
 // characters a rule looks at, and are passed in one plain scan.
-template <FileText kind> [[gnu::always_inline]] inline bool MakeWritable(std::string& text) {
+// Whether the text holds anything a rule of its kind looks at; one that does not is writable.
+template <FileText kind>
+[[gnu::always_inline]] inline bool NeedsACloserLook(std::string_view text) {
     constexpr std::uint16_t rules = Rules(kind);
     const std::size_t size = text.size();
     if (size == 0)
@@ -272,7 +274,16 @@ template <FileText kind> [[gnu::always_inline]] inline bool MakeWritable(std::st
     // Texts are short: one pass without an early way out costs less than a test per byte.
     for (std::size_t i = 0; i < size; ++i)
         closer |= kAttention<kind>[static_cast<unsigned char>(data[i])];
-    return closer && MakeTextWritable(kind, text);
+    return closer;
+}
+
+template <FileText kind> [[gnu::always_inline]] inline bool MakeWritable(std::string& text) {
+    return NeedsACloserLook<kind>(text) && MakeTextWritable(kind, text);
+}
+
+template <FileText kind> [[gnu::always_inline]] inline bool IsWritable(std::string_view text) {
+    return !NeedsACloserLook<kind>(text) ||
+           FirstUnwritable(Rules(kind), text) == std::string_view::npos;
 }
 
 // MakeWritable on a text while it is copied in: line breaks are among the characters looked at
@@ -387,6 +398,17 @@ bool MakeEventWritable(CEvnt& event) {
     changed |= MakeWritable<FileText::LastData>(event.m_strData4);
     changed |= MakeWritable<FileText::Comment>(event.m_strComment);
     return changed;
+}
+
+bool IsEventWritable(const CEvnt& event) {
+    return IsWritable<FileText::Label>(event.m_strLabel) &&
+           IsWritable<FileText::Time>(event.m_strTime) &&
+           IsWritable<FileText::EventName>(event.m_strEvent) &&
+           IsWritable<FileText::Data>(event.m_strData1) &&
+           IsWritable<FileText::Data>(event.m_strData2) &&
+           IsWritable<FileText::Data>(event.m_strData3) &&
+           IsWritable<FileText::LastData>(event.m_strData4) &&
+           IsWritable<FileText::Comment>(event.m_strComment);
 }
 
 bool MakeTriggerWritable(CTrigger& trigger) {

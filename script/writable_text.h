@@ -57,6 +57,8 @@ bool AssignWritableText(FileText kind, std::string& text, std::string_view sourc
 // Every text of an event, of a trigger, and of a sequence (its name, description, triggers
 // and events). Each answers whether anything changed.
 bool MakeEventWritable(CEvnt& event);
+// Whether MakeEventWritable would leave the event as it is, without touching it.
+bool IsEventWritable(const CEvnt& event);
 bool MakeTriggerWritable(CTrigger& trigger);
 bool MakeSequenceWritable(CSeq& sequence);
 // A sequence's own texts only: its name, description and triggers.

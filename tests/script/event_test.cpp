@@ -1,5 +1,6 @@
 #include "script/event.h"
 #include "script/text_resources.h"
+#include "script/writable_text.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -64,6 +65,30 @@ TEST(TextResources, HoldTheirThreeTexts) {
     EXPECT_EQ(lcd.m_strName, "Line1");
     EXPECT_EQ(lcd.m_strData, "Welcome");
     EXPECT_EQ(lcd.m_strComment, "");
+}
+
+// The save skips the events the check passes, so the check must pass only those the writer
+// leaves as they are, in every field.
+TEST(CEvnt, WritableCheckAgreesWithTheWriter) {
+    const std::vector<std::string CEvnt::*> fields = {
+        &CEvnt::m_strLabel, &CEvnt::m_strTime,  &CEvnt::m_strEvent, &CEvnt::m_strData1,
+        &CEvnt::m_strData2, &CEvnt::m_strData3, &CEvnt::m_strData4, &CEvnt::m_strComment};
+    const std::vector<std::string> texts = {
+        "",    "Cue1",  "00:10.05", " lead", "trail ", "tab\t",   "a;b",         ";a",
+        "[x",  "x]",    "*x",       "1x",    "\"open", "\"a;b\"", "line\nbreak", "a=b",
+        "a,b", "a b c", "Output1",  "_x",    "\r",     "x\t "};
+    int writable = 0, unwritable = 0;
+    for (const auto field : fields)
+        for (const std::string& text : texts) {
+            CEvnt event;
+            event.*field = text;
+            const bool checked = IsEventWritable(event);
+            CEvnt made = event;
+            EXPECT_EQ(checked, !MakeEventWritable(made)) << text;
+            (checked ? writable : unwritable) += 1;
+        }
+    EXPECT_GT(writable, 0);
+    EXPECT_GT(unwritable, 0);
 }
 
 } // namespace

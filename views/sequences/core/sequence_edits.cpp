@@ -232,6 +232,10 @@ void MakeScriptWritable(CVLDoc& doc, std::uint32_t flags, int first, int last) {
             unsigned fields = 0;
             for (std::size_t e = 0; e < seq.m_poEventList.size(); ++e) {
                 CEvnt& event = *seq.m_poEventList[e];
+                // Nearly every event is writable: only one that is not is copied, to tell
+                // which of its fields change.
+                if (IsEventWritable(event))
+                    continue;
                 const CEvnt before = event;
                 if (!MakeEventWritable(event))
                     continue;
