@@ -204,7 +204,7 @@ void CsmpteView::EditTimecodeTrigger(int number) {
 void CsmpteView::AddTrigger() {
     CVLDoc& doc = Doc();
     DCAddSmpteTrigger dialog(doc, window());
+    // A trigger set there is announced, and this table follows the announcement.
     if (dialog.exec() == QDialog::Accepted && dialog.Answer() > 0)
         EditTimecodeTrigger(dialog.Answer());
-    FillGrid();
 }

@@ -165,10 +165,6 @@ bool IsBoxLabelOf(std::string_view label, const CEvnt& event) {
     return label.empty();
 }
 
-int EventFrames(const CEvnt& event, double frameRate) {
-    return TruncToInt(EventTimeToFrames(event.m_strTime, frameRate));
-}
-
 } // namespace timeline
 
 using namespace timeline;

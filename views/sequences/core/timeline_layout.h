@@ -103,9 +103,6 @@ std::function<Colour(const CEvnt&)> OperandColours(const CVLDoc& doc);
 std::string BoxLabel(const CEvnt& event);
 // Whether `label` is the event's box text, without building that text.
 bool IsBoxLabelOf(std::string_view label, const CEvnt& event);
-// The event's time in frames as its box holds it (m_nFrames): truncated, without the start
-// offset.
-int EventFrames(const CEvnt& event, double frameRate);
 
 } // namespace timeline
 

@@ -278,16 +278,12 @@ void CVwTimeline::OnUpdate(platform::View*, long hint, void* object) {
             return; // the list of sequences: this one's boxes stay
         if (properties->what & hints::SequenceChanged::kName)
             RetitleFrame();
-        if (properties->what & hints::SequenceChanged::kTimecode) {
-            timecodeStart_ = FramesToTimecodeText(seq_->m_dChaseStart, Doc().GetFrameRate());
-            RebuildBoxes();
-        }
+        if (properties->what & hints::SequenceChanged::kTimecode)
+            FollowTimecodeStart();
     } else if (const auto* toggled = hints::As<hints::SkipToggled>(hint, object)) {
         SelectBox({}, toggled->event);
     } else if (hint == hints::kTimeDisplay) {
-        // The frame's start field and the toggles change what the sequence says: read it again.
-        timecodeStart_ = FramesToTimecodeText(seq_->m_dChaseStart, Doc().GetFrameRate());
-        RebuildBoxes();
+        FollowTimecodeStart();
     } else if (const auto* changed = hints::As<hints::EventsChanged>(hint, object)) {
         using What = hints::EventsChanged::What;
         if (!(changed->what & (What::kTimes | What::kList | What::kTexts)))
@@ -313,6 +309,12 @@ void CVwTimeline::SetZoomLevel(int level) {
         return;
     }
     zoomLevel_ = level;
+    RebuildBoxes();
+}
+
+// The frame's start field and the toggles change what the sequence says: read it again.
+void CVwTimeline::FollowTimecodeStart() {
+    timecodeStart_ = FramesToTimecodeText(seq_->m_dChaseStart, Doc().GetFrameRate());
     RebuildBoxes();
 }
 

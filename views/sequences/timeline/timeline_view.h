@@ -89,6 +89,7 @@ public:
 
     // Throws every box away and builds them again from the sequence; the selection goes.
     void RebuildBoxes();
+    void FollowTimecodeStart();
     // Brings the boxes of `events` (every event when empty) to what the sequence holds after
     // their texts changed in place: a new label or colour redraws the box alone, a new time lays
     // the boxes out again. The selection stays, since no event moved in the list.
