@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -670,12 +669,16 @@ int CELCtrl::FitColumnWidths(int firstColumn, int lastColumn, int rows, int flag
                 continue;
             // Shaping every text is what a fit costs: most texts are bounded narrower than one
             // measured already.
+            // A text without a bound is measured now, on the cell at hand.
+            CELCellType* type = GetCellTypeByNumber(cell.GetCellType());
             bool exact = false;
-            const int bound = GetCellTypeByNumber(cell.GetCellType())->BestWidthBound(cell, exact);
+            const int bound = type->BestWidthBound(cell, exact);
             if (exact)
                 best = std::max(best, bound);
-            else if (bound < 0 || bound > best)
-                unsure.emplace_back(bound < 0 ? INT_MAX : bound, r);
+            else if (bound < 0)
+                best = std::max(best, type->GetBestSize(cell).width());
+            else if (bound > best)
+                unsure.emplace_back(bound, r);
         }
         std::sort(unsure.begin(), unsure.end(), std::greater<>());
         for (const auto& [bound, r] : unsure) {

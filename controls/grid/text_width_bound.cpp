@@ -430,10 +430,10 @@ Loose LooseOf(const QFont& font) {
 TextWidthBound::TextWidthBound(const QFont& font) : font_(font) {
     advance_.fill(-1);
     loose_.bytes.fill(true);
-    // Spacing and capitals the layout adds are not in the characters' advances.
-    usable_ = font.letterSpacing() == 0 && font.wordSpacing() == 0 &&
-              font.capitalization() == QFont::MixedCase;
-    if (usable_)
+    // Spacing and capitals the layout adds are not in the characters' advances: with them every
+    // byte stays loose, and no text has a bound.
+    if (font.letterSpacing() == 0 && font.wordSpacing() == 0 &&
+        font.capitalization() == QFont::MixedCase)
         loose_ = LooseOf(font);
 }
 
@@ -449,8 +449,6 @@ std::int64_t TextWidthBound::Advance(unsigned char b) {
 }
 
 int TextWidthBound::UpperBound(const char* text) {
-    if (!usable_)
-        return -1;
     std::int64_t sum = 0;
     std::size_t previous = 0; // no byte before the first
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {

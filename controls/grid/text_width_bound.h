@@ -41,7 +41,6 @@ private:
     QFont font_;
     Loose loose_;
     std::array<std::int64_t, 256> advance_{}; // -1: not yet measured
-    bool usable_ = false;
 };
 
 // The bound of `font`, kept for the fonts the program fits columns with.
