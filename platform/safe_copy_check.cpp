@@ -1,14 +1,16 @@
 #include "platform/safe_copy_check.h"
 
+#include "platform/file_handle.h"
 #include "platform/replace_file.h"
 #include "platform/ui_services.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,33 +20,23 @@ namespace {
 
 // The whole file, or the system's reason why not.
 bool ReadBytes(const fs::path& path, std::string& bytes, std::string& reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        reason = std::strerror(errno);
+    struct stat st {};
+    const FileHandle file = OpenRegularFile(path.string(), &reason, &st);
+    if (!file.IsOpen())
         return false;
-    }
-    bytes.clear();
-    bool read = true;
     try {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                reason = std::strerror(errno);
-                read = false;
-            }
-            if (n <= 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
+        bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
     } catch (const std::bad_alloc&) {
         reason = std::strerror(ENOMEM);
-        read = false;
+        return false;
     }
-    ::close(fd);
-    return read;
+    int error = 0;
+    bytes.resize(ReadFully(file, bytes.data(), bytes.size(), &error));
+    if (error != 0) {
+        reason = std::strerror(error);
+        return false;
+    }
+    return true;
 }
 
 std::string Question(const std::string& path, const fs::path& copy) {
@@ -65,7 +57,14 @@ bool SafeCopyCheck::Offer(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return true; // the open says what is wrong with it
-    for (const fs::path& copy : LeftSafeCopies(path)) {
+    const std::vector<fs::path> copies = LeftSafeCopies(path);
+    if (copies.empty())
+        return true;
+    // What the file holds now, read once: compared with every copy left beside it.
+    std::string now;
+    std::string nowReason;
+    const bool nowRead = ReadBytes(path, now, nowReason);
+    for (const fs::path& copy : copies) {
         std::string old;
         std::string reason;
         if (!ReadBytes(copy, old, reason)) {
@@ -75,8 +74,7 @@ bool SafeCopyCheck::Offer(const std::string& path) {
                         MsgButtons::Ok, MsgIcon::Exclamation);
             continue;
         }
-        std::string now;
-        if (ReadBytes(path, now, reason) && now == old) {
+        if (nowRead && now == old) {
             ::unlink(copy.c_str()); // the save was cut off before it changed the file
             continue;
         }
@@ -91,6 +89,7 @@ bool SafeCopyCheck::Offer(const std::string& path) {
                 return false;
             }
             ::unlink(copy.c_str());
+            now = std::move(old);
             break;
         }
         case MsgResult::No:

@@ -218,13 +218,13 @@ bool CGVPCommandBars::PreTranslateFrameMessage(QKeyEvent* e, QWidget* receiver) 
     const int vk = GvpVirtualKey(e->key());
     const bool alt = e->modifiers() & Qt::AltModifier;
     const bool ctrlOrShift = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-    const bool own = IsFrameWindow(receiver);
     if (e->type() == QEvent::ShortcutOverride) {
         // A dialog's mnemonic takes Alt+letter as a shortcut: no press of it follows.
         if (vk != gvpkey::Menu)
             altPending_ = false;
         return false;
     }
+    const bool own = IsFrameWindow(receiver);
     if (e->type() == QEvent::KeyRelease) {
         if (vk != gvpkey::Menu || e->isAutoRepeat())
             return false;
