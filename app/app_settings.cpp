@@ -26,6 +26,11 @@ void CVLApp::LoadSettings() {
     platform::ProfileFile profile;
     if (!m_ProfilePath.empty() && !profile.Load(m_ProfilePath))
         ProfileUnreadable(profile.LoadError());
+    if (!profile.PutBack().empty())
+        platform::ShowMessage("A save of the settings file " + m_ProfilePath.string() +
+                                  " did not finish: the settings it held before that save have "
+                                  "been put back.",
+                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 
     m_bNewFileAtStartup = profile.GetBool(kGeneral, "New File At Startup", true);
     m_bAlwaysPopupEventList = profile.GetBool(kGeneral, "Always Popup Event List", true);

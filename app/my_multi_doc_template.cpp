@@ -52,7 +52,7 @@ CVLDoc* CMyMultiDocTemplate::OpenDocumentFile(const std::string& path, bool make
         bool opened = false;
         {
             platform::WaitCursor wait;
-            opened = doc->OnOpenDocument(path);
+            opened = doc->OpenFile(path);
         }
         if (!opened) {
             frames_.DestroyFrames(*doc);

@@ -8,7 +8,6 @@
 #include "link/transfer_session.h"
 #include "platform/file_handle.h"
 #include "platform/replace_file.h"
-#include "platform/safe_copy_check.h"
 #include "script/app_services.h"
 #include "script/dialog_requests.h"
 #include "script/download_settings.h"
@@ -100,11 +99,6 @@ bool CDatDoc::OnOpenDocument(const std::string& path) {
     if (!m_hpbDat) {
         return false;
     }
-    // A save of this file that was cut off part way left its old contents beside it.
-    platform::SafeCopyCheck leftCopies;
-    if (!leftCopies.Offer(path)) {
-        return false;
-    }
     struct stat st {};
     std::string reason;
     const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &st);
@@ -124,7 +118,6 @@ bool CDatDoc::OnOpenDocument(const std::string& path) {
     std::copy_n(bytes.data(), count, m_hpbDat.get());
     m_wDatLength = static_cast<std::uint16_t>(count);
     UpdateValidity(size);
-    leftCopies.Settle();
     SetPathName(path);
     SetModifiedFlag(false);
     return true;

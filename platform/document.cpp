@@ -1,5 +1,7 @@
 #include "platform/document.h"
 
+#include "platform/safe_copy_check.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -18,6 +20,14 @@ void Document::SetPathName(const std::string& path) {
     path_ = path;
     size_t slash = path.find_last_of("/\\");
     title_ = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Document::OpenFile(const std::string& path) {
+    SafeCopyCheck leftCopies;
+    if (!leftCopies.Offer(path) || !OnOpenDocument(path))
+        return false;
+    leftCopies.Settle();
+    return true;
 }
 
 void Document::AddView(View* view) {

@@ -66,6 +66,10 @@ public:
     void UpdateAllViews(View* sender, long hint = 0, void* object = nullptr);
 
     virtual bool OnNewDocument() { return true; }
+    // Opens the document from the file `path`: what a save of the file left beside it is
+    // looked at first (SafeCopyCheck), then OnOpenDocument reads it. Every template opens a
+    // file this way.
+    bool OpenFile(const std::string& path);
     virtual bool OnOpenDocument(const std::string& /*path*/) { return true; }
     virtual bool OnSaveDocument(const std::string& /*path*/) { return true; }
     virtual void OnCloseDocument() {}

@@ -137,6 +137,7 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
     lines_.clear();
     source_.clear();
     loadError_.clear();
+    putBack_.clear();
     Invalidate();
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
@@ -168,6 +169,7 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
                                                                             : "Not a regular file";
         return false;
     }
+    const std::vector<LeftCopy> left = TidyLeftSaves(path.string());
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -185,11 +187,27 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
     }
     if (!LooksLikeText(text)) {
         loadError_ = "Not a text file";
-        // A save written in place and cut off part way leaves it so, and its old text beside it.
-        if (const auto copies = LeftSafeCopies(path.string()); !copies.empty())
+        // A save written in place and cut off part way leaves it so, and its old text beside
+        // it: the settings of before that save are all there is to go on.
+        if (left.empty())
+            return false;
+        const LeftCopy& copy = left.front();
+        if (!LooksLikeText(copy.old)) {
+            loadError_ +=
+                "; what it held before a save that did not finish is kept in " + copy.path.string();
+            return false;
+        }
+        const SaveOutcome saved = ReplaceFile(path.string(), copy.old, S_IRUSR | S_IWUSR);
+        if (!saved.Ok()) {
             loadError_ += "; what it held before a save that did not finish is kept in " +
-                          copies.front().string();
-        return false;
+                          copy.path.string() + ", and could not be put back: " + saved.reason;
+            return false;
+        }
+        for (const LeftCopy& each : left)
+            std::filesystem::remove(each.path, ec);
+        putBack_ = copy.path;
+        text = copy.old;
+        loadError_.clear();
     }
     TakeText(std::move(text));
     return true;

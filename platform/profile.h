@@ -27,10 +27,14 @@ public:
     // Reads a file. A file that does not exist reads as an empty profile (the profile functions
     // answer defaults for it); answers false only when the file exists but cannot be read, when
     // it holds binary data rather than text, or when a file stands where a folder of its path
-    // should be (LoadError names it).
+    // should be (LoadError names it). What saves of the file left beside it is tidied first
+    // (TidyLeftSaves); a file left unreadable by a save that did not finish gets back what it
+    // held before that save, and Load reads that (PutBack names the copy it came from).
     bool Load(const std::filesystem::path& path);
     // Why the last Load answered false (the system's reason), else empty.
     const std::string& LoadError() const { return loadError_; }
+    // The copy whose contents the last Load put back, else empty.
+    const std::filesystem::path& PutBack() const { return putBack_; }
     // Takes the profile from a text (lines end in LF or CR LF); the second keeps `text` itself.
     void Parse(std::string_view text);
     void Parse(std::string&& text) { TakeText(std::move(text)); }
@@ -148,6 +152,7 @@ private:
     mutable LastSection lastSection_;
     mutable bool indexed_ = false;
     std::string loadError_;
+    std::filesystem::path putBack_;
     mutable std::string saveError_;
 };
 

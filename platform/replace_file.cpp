@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +12,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -87,15 +91,134 @@ std::string UniqueLetters() {
     return letters;
 }
 
-// A safe copy of the old bytes: ".<name>.XXXXXX", the name a file is looked for by when it is
-// opened. A file being written is ".<name>~XXXXXX" while it has a name at all, so that a save
-// cut off while writing it is never taken for a copy of the old contents.
-std::string SafeCopyName(const fs::path& folder, const fs::path& target) {
-    return (folder / ("." + target.filename().string() + "." + UniqueLetters())).string();
+// The names of this program's own files beside a target: ".<name>.XXXXXX.velmora-old" for a
+// safe copy of the old bytes, ".<name>.XXXXXX.velmora-new" for a new file on its way to the
+// target's name. No other program makes names that end so (a copy tool's temporary is
+// ".<name>.XXXXXX"), and a copy carries a mark inside as well.
+constexpr std::string_view kCopyEnd = ".velmora-old";
+constexpr std::string_view kNewEnd = ".velmora-new";
+static_assert(kCopyEnd.size() == kNewEnd.size());
+
+// The part of the target's name that those names carry: all of it, or as much as leaves them
+// within the longest name a folder entry may have (cut where a UTF-8 character begins).
+std::string NamePart(const std::string& fileName) {
+    const std::size_t room = NAME_MAX - (2 + kUniqueLength + kCopyEnd.size());
+    if (fileName.size() <= room)
+        return fileName;
+    std::size_t cut = room;
+    while (cut > 1 && (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80)
+        --cut;
+    return fileName.substr(0, cut);
 }
 
-std::string NewFileName(const fs::path& folder, const fs::path& target, std::string_view letters) {
-    return (folder / ("." + target.filename().string() + "~" + std::string(letters))).string();
+std::string OwnName(const fs::path& folder, const fs::path& target, std::string_view letters,
+                    std::string_view end) {
+    return (folder / ("." + NamePart(target.filename().string()) + "." + std::string(letters) +
+                      std::string(end)))
+        .string();
+}
+
+// Whether `entry` is a name OwnName makes with `end`, for any target's name part when `part` is
+// empty.
+bool IsOwnName(std::string_view entry, std::string_view end, std::string_view part) {
+    const std::size_t fixed = 2 + kUniqueLength + end.size();
+    if (entry.size() <= fixed || entry.front() != '.' ||
+        entry.substr(entry.size() - end.size()) != end)
+        return false;
+    entry.remove_suffix(end.size());
+    const std::string_view letters = entry.substr(entry.size() - kUniqueLength);
+    if (letters.find_first_not_of(kUniqueLetters) != std::string_view::npos)
+        return false;
+    entry.remove_suffix(kUniqueLength);
+    if (entry.back() != '.')
+        return false;
+    const std::string_view name = entry.substr(1, entry.size() - 2);
+    return part.empty() || name == part;
+}
+
+// A fingerprint of the bytes a save writes, so that a copy can tell whether its save finished
+// also for a file whose own first byte is a NUL. Eight bytes a step: the in-place save hashes
+// everything it writes.
+std::uint64_t Fingerprint(std::string_view data) {
+    constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ data.size();
+    std::size_t i = 0;
+    for (; i + 8 <= data.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data.data() + i, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t tail = 0;
+    if (i < data.size())
+        std::memcpy(&tail, data.data() + i, data.size() - i);
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ (hash >> 29);
+}
+
+// A safe copy begins with a line that no text file and no other program's file begins with:
+// the mark, then the device and inode of the file it belongs to, the size of the old bytes
+// that follow the line, the size and fingerprint of what the save writes, and when it began.
+constexpr std::string_view kCopyMark{"\0velmora safe copy 1", 21};
+
+struct CopyHeader {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t oldSize = 0;
+    std::uint64_t newSize = 0;
+    std::uint64_t newPrint = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+};
+
+std::string CopyHeaderLine(const CopyHeader& h) {
+    std::string line(kCopyMark);
+    char number[24];
+    const auto put = [&](std::uint64_t value, int base) {
+        const auto end = std::to_chars(number, number + sizeof number, value, base).ptr;
+        line += ' ';
+        line.append(number, end);
+    };
+    put(h.device, 10);
+    put(h.inode, 10);
+    put(h.oldSize, 10);
+    put(h.newSize, 10);
+    put(h.newPrint, 16);
+    put(static_cast<std::uint64_t>(h.seconds), 10);
+    put(static_cast<std::uint64_t>(h.nanoseconds), 10);
+    line += '\n';
+    return line;
+}
+
+// The header of the bytes a copy begins with; the line's length goes to `length`.
+std::optional<CopyHeader> ParseCopyHeader(std::string_view bytes, std::size_t& length) {
+    if (bytes.substr(0, kCopyMark.size()) != kCopyMark)
+        return std::nullopt;
+    const std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    const char* at = bytes.data() + kCopyMark.size();
+    const char* stop = bytes.data() + end;
+    CopyHeader h;
+    std::uint64_t seconds = 0;
+    std::uint64_t nanoseconds = 0;
+    const std::pair<std::uint64_t*, int> fields[] = {
+        {&h.device, 10},   {&h.inode, 10}, {&h.oldSize, 10},  {&h.newSize, 10},
+        {&h.newPrint, 16}, {&seconds, 10}, {&nanoseconds, 10}};
+    for (const auto& [value, base] : fields) {
+        if (at == stop || *at != ' ')
+            return std::nullopt;
+        const auto read = std::from_chars(at + 1, stop, *value, base);
+        if (read.ec != std::errc() || read.ptr == at + 1)
+            return std::nullopt;
+        at = read.ptr;
+    }
+    if (at != stop)
+        return std::nullopt;
+    h.seconds = static_cast<std::int64_t>(seconds);
+    h.nanoseconds = static_cast<std::int64_t>(nanoseconds);
+    length = end + 1;
+    return h;
 }
 
 // A file being written beside the target. It has no name while the system allows that
@@ -106,30 +229,36 @@ struct NewFile {
     fs::path folder;
     fs::path target;
 
-    NewFile(const fs::path& inFolder, const fs::path& forTarget)
-        : folder(inFolder), target(forTarget) {}
+    std::string_view end; // which of the program's own files it is
+
+    NewFile(const fs::path& inFolder, const fs::path& forTarget, std::string_view kind)
+        : folder(inFolder), target(forTarget), end(kind) {}
     ~NewFile() { Discard(); }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    // Answers 0 or the errno of the failure.
+    // Answers 0 or the errno of the failure. The file is locked while this save holds it, so
+    // that an open meanwhile takes it for neither a copy left behind nor a leftover.
     int Open() {
         // A named file descriptor of /proc links an unnamed file into its folder.
         static const bool unnamedFiles = ::access("/proc/self/fd", X_OK) == 0;
         if (unnamedFiles) {
             fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
-            if (fd >= 0)
+            if (fd >= 0) {
+                (void)::flock(fd, LOCK_EX | LOCK_NB);
                 return 0;
+            }
             // Only a file system without unnamed files is worth the named way.
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 return errno;
         }
-        name = NewFileName(folder, target, "XXXXXX"); // for mkstemp
-        fd = ::mkstemp(name.data());
+        name = OwnName(folder, target, "XXXXXX", end); // for mkostemps
+        fd = ::mkostemps(name.data(), static_cast<int>(end.size()), O_CLOEXEC);
         if (fd < 0) {
             name.clear();
             return errno;
         }
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
         return 0;
     }
 
@@ -174,14 +303,15 @@ struct NewFile {
         return closed == 0 ? 0 : errno;
     }
 
-    // The file is no longer wanted: closed, and removed when it has a name.
+    // The file is no longer wanted: removed when it has a name, then closed (which lets its
+    // lock go only once nobody can find it).
     void Discard() {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
         if (!name.empty())
             ::unlink(name.c_str());
         name.clear();
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
     }
 
     // The file now stands under its name for good.
@@ -204,10 +334,27 @@ Attempt Failed(ReplaceResult result, int error, bool inFolder = false) {
     return attempt;
 }
 
+// Whether a failed change of a file's mode or owner says the file system keeps none (a FAT
+// volume through a user-space driver answers so), rather than that this user may not.
+bool KeepsNoModes(int error) {
+    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+// Gives the open file the mode `wanted` unless it has it already; a file system that keeps no
+// modes leaves the file its own, as it does every file. Answers 0 or the errno of the failure.
+int SetMode(int fd, mode_t wanted) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) == wanted)
+        return 0;
+    if (::fchmod(fd, wanted) == 0 || KeepsNoModes(errno))
+        return 0;
+    return errno;
+}
+
 // A new file beside the target, given the target's owner, group and mode, renamed over it.
 Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_view data,
                     const struct stat* existing, std::optional<mode_t> mode) {
-    NewFile file(folder, target);
+    NewFile file(folder, target, kNewEnd);
     if (const int error = file.Open())
         return Failed(ReplaceResult::CannotCreate, error, true);
 
@@ -225,51 +372,62 @@ Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_
     struct stat made {};
     if (existing && ::fstat(file.fd, &made) == 0 &&
         (made.st_uid != existing->st_uid || made.st_gid != existing->st_gid) &&
-        ::fchown(file.fd, existing->st_uid, existing->st_gid) != 0) {
+        ::fchown(file.fd, existing->st_uid, existing->st_gid) != 0 && errno != ENOSYS &&
+        errno != EOPNOTSUPP) {
+        // EPERM: this user may not give the file that owner, so it is written in place.
         Attempt attempt = Failed(ReplaceResult::WriteFailed, errno);
         attempt.ownerRefused = attempt.error == EPERM;
         return attempt;
     }
-    if (::fchmod(file.fd, wanted) != 0 || !WriteAll(file.fd, data) || ::fsync(file.fd) != 0)
+    if (const int error = SetMode(file.fd, wanted))
+        return Failed(ReplaceResult::WriteFailed, error);
+    if (!WriteAll(file.fd, data) || ::fsync(file.fd) != 0)
         return Failed(ReplaceResult::WriteFailed, errno);
     // An unnamed file needs a name to be renamed over the target.
     if (file.name.empty()) {
         if (const int error =
-                file.LinkUnique([&] { return NewFileName(folder, target, UniqueLetters()); }))
+                file.LinkUnique([&] { return OwnName(folder, target, UniqueLetters(), kNewEnd); }))
             return Failed(ReplaceResult::WriteFailed, error);
     }
-    if (const int error = file.Close())
-        return Failed(ReplaceResult::WriteFailed, error);
     if (std::rename(file.name.c_str(), target.c_str()) != 0)
         return Failed(ReplaceResult::WriteFailed, errno);
     file.Keep();
+    // Flushed already: what a close could still report was reported by the flush.
+    file.Close();
     SyncFolder(folder);
     return {};
 }
 
 // A copy of the old bytes beside the target, complete and on the disk under its name (a safe
-// copy's) before the target is touched. Answers 0 or the errno of the failure; `created` tells
-// whether the file could be made at all.
-int WriteSafeCopy(const fs::path& target, const fs::path& folder, std::string_view old,
-                  mode_t targetMode, std::string& copy, bool& created) {
-    NewFile file(folder, target);
+// copy's) before the target is touched. It stays open and locked in `file` until the save is
+// over. Answers 0 or the errno of the failure; `created` tells whether the file could be made
+// at all.
+int WriteSafeCopy(NewFile& file, std::string_view old, const struct stat& target,
+                  std::string_view data, bool& created) {
     created = false;
     if (const int error = file.Open())
         return error;
     created = true;
+    CopyHeader header;
+    header.device = target.st_dev;
+    header.inode = target.st_ino;
+    header.oldSize = old.size();
+    header.newSize = data.size();
+    header.newPrint = Fingerprint(data);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    header.seconds = now.tv_sec;
+    header.nanoseconds = now.tv_nsec;
     // Whoever may read the file may read what it held.
-    if (::fchmod(file.fd, (targetMode & 0666) | S_IRUSR | S_IWUSR) != 0 ||
-        !WriteAll(file.fd, old) || ::fsync(file.fd) != 0)
+    if (const int error = SetMode(file.fd, (target.st_mode & 0666) | S_IRUSR | S_IWUSR))
+        return error;
+    if (!WriteAll(file.fd, CopyHeaderLine(header)) || !WriteAll(file.fd, old) ||
+        ::fsync(file.fd) != 0)
         return errno != 0 ? errno : EIO;
-    if (const int error = file.LinkUnique([&] { return SafeCopyName(folder, target); }))
+    if (const int error = file.LinkUnique(
+            [&] { return OwnName(file.folder, file.target, UniqueLetters(), kCopyEnd); }))
         return error;
-    copy = file.name;
-    if (const int error = file.Close()) {
-        file.Discard();
-        return error;
-    }
-    file.Keep();
-    SyncFolder(folder);
+    SyncFolder(file.folder);
     return 0;
 }
 
@@ -296,9 +454,9 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
         ::close(fd);
         return Failed(ReplaceResult::CannotCreate, error);
     }
-    std::string copy;
+    NewFile copy(folder, target, kCopyEnd);
     bool created = false;
-    if (const int error = WriteSafeCopy(target, folder, old, st.st_mode, copy, created)) {
+    if (const int error = WriteSafeCopy(copy, old, st, data, created)) {
         ::close(fd);
         return created ? Failed(ReplaceResult::WriteFailed, error)
                        : Failed(ReplaceResult::CannotCreate, error, true);
@@ -307,8 +465,10 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
     Attempt attempt;
     if (!OverwriteMarked(fd, data)) {
         attempt = Failed(ReplaceResult::WriteFailed, errno);
-        if (!OverwriteMarked(fd, old))
-            attempt.kept = copy;
+        if (!OverwriteMarked(fd, old)) {
+            attempt.kept = copy.name;
+            copy.Keep();
+        }
     } else if (mode) {
         // A mode this user may not set leaves the file's own: the contents are what matter.
         if ((st.st_mode & 07777) != *mode)
@@ -316,20 +476,36 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
     }
     // The file was flushed: what a close could still report was reported by the flush.
     ::close(fd);
-    // The copy's removal is left to the system's own pace: should a crash bring it back, the
-    // next open offers it, and the file is whole either way.
-    if (attempt.kept.empty())
-        ::unlink(copy.c_str());
+    // The copy goes (unless it is all that holds the old bytes), at the system's own pace:
+    // should a crash bring it back, the file is whole and the next open removes it.
     return attempt;
 }
 
-bool IsSafeCopyOf(std::string_view entry, std::string_view fileName) {
-    if (entry.size() != fileName.size() + 2 + kUniqueLength || entry.front() != '.' ||
-        entry.substr(1, fileName.size()) != fileName || entry[fileName.size() + 1] != '.')
-        return false;
-    const std::string_view letters = entry.substr(fileName.size() + 2);
-    return letters.find_first_not_of(kUniqueLetters) == std::string_view::npos;
+// The whole of an open file, read from its start.
+bool ReadFrom(int fd, std::string& out) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && ReadAll(fd, out);
 }
+
+// A file this program made beside a target, open and locked for the look at it. Not open when
+// a save holds it now (or it cannot be opened or is not a plain file).
+struct OwnFile {
+    int fd = -1;
+    explicit OwnFile(const fs::path& path) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                        (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK))) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~OwnFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OwnFile(const OwnFile&) = delete;
+    OwnFile& operator=(const OwnFile&) = delete;
+};
 
 } // namespace
 
@@ -347,29 +523,85 @@ fs::path FileBehindLinks(const fs::path& path) {
     return target;
 }
 
-std::vector<fs::path> LeftSafeCopies(const std::string& path) {
+std::vector<LeftCopy> TidyLeftSaves(const std::string& path) {
+    std::vector<LeftCopy> left;
     const fs::path target = FileBehindLinks(path);
-    std::vector<fs::path> copies;
-    if (target.empty() || !target.has_filename())
-        return copies;
+    struct stat file {};
+    if (target.empty() || !target.has_filename() || ::stat(target.c_str(), &file) != 0 ||
+        !S_ISREG(file.st_mode))
+        return left;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string fileName = target.filename().string();
-    std::vector<std::pair<struct timespec, fs::path>> found;
+    const std::string part = NamePart(target.filename().string());
+    // What the file holds, read once and only when a copy of it is found.
+    std::optional<std::string> now;
+    const auto holds = [&]() -> const std::string* {
+        if (!now) {
+            now.emplace();
+            const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            const bool read = fd >= 0 && ReadAll(fd, *now);
+            if (fd >= 0)
+                ::close(fd);
+            if (!read)
+                now.reset();
+        }
+        return now ? &*now : nullptr;
+    };
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        struct stat st {};
-        if (IsSafeCopyOf(entry, fileName) && ::lstat(it->path().c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode))
-            found.emplace_back(st.st_mtim, it->path());
+        if (IsOwnName(entry, kNewEnd, part)) {
+            // A new file whose rename never came: the save was not told done, and the file
+            // holds what it held before.
+            if (const OwnFile own(it->path()); own.fd >= 0)
+                ::unlink(it->path().c_str());
+            continue;
+        }
+        if (!IsOwnName(entry, kCopyEnd, {}))
+            continue;
+        const OwnFile own(it->path());
+        if (own.fd < 0)
+            continue;
+        std::string bytes;
+        if (!ReadFrom(own.fd, bytes))
+            continue;
+        std::size_t length = 0;
+        const std::optional<CopyHeader> header = ParseCopyHeader(bytes, length);
+        if (!header) {
+            if (bytes.empty()) // a copy cut off before its first byte: nothing of anybody's
+                ::unlink(it->path().c_str());
+            continue;
+        }
+        // A copy lies in a folder of its file, on its file system, whose number may change
+        // from one mount to the next: the inode tells the file.
+        if (header->inode != static_cast<std::uint64_t>(file.st_ino))
+            continue; // another file's
+        const std::string_view old = std::string_view(bytes).substr(length);
+        const std::string* current = holds();
+        if (!current)
+            continue; // what cannot be compared is not removed
+        // A copy cut off before it was complete was made before the file was touched; one that
+        // holds what the file holds, or whose save wrote what it holds, is of no more use; and
+        // a file that reads whole (no NUL first) was written since by somebody else.
+        const bool unfinished =
+            old.size() == header->oldSize && *current != old &&
+            !(current->size() == header->newSize && Fingerprint(*current) == header->newPrint) &&
+            !current->empty() && current->front() == '\0';
+        if (!unfinished) {
+            ::unlink(it->path().c_str());
+            continue;
+        }
+        LeftCopy copy;
+        copy.path = it->path();
+        copy.began.tv_sec = static_cast<time_t>(header->seconds);
+        copy.began.tv_nsec = static_cast<long>(header->nanoseconds);
+        copy.old.assign(old);
+        left.push_back(std::move(copy));
     }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec > b.first.tv_sec
-                                                : a.first.tv_nsec > b.first.tv_nsec;
+    std::sort(left.begin(), left.end(), [](const LeftCopy& a, const LeftCopy& b) {
+        return a.began.tv_sec != b.began.tv_sec ? a.began.tv_sec > b.began.tv_sec
+                                                : a.began.tv_nsec > b.began.tv_nsec;
     });
-    for (auto& [time, copy] : found)
-        copies.push_back(std::move(copy));
-    return copies;
+    return left;
 }
 
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
@@ -405,9 +637,15 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
     outcome.reason = std::strerror(attempt.error);
     if (!attempt.kept.empty())
         outcome.reason += "; the old contents are kept in " + attempt.kept;
-    // Through a link, the link's name would point the user at the wrong place.
-    if (!target.empty() && target != fs::path(path))
-        outcome.where = (attempt.inFolder ? folder : target).string();
+    // What refused: the folder when no file could be made in it; through a link, the file
+    // behind it, since the link's name would point the user at the wrong place.
+    if (attempt.inFolder) {
+        std::error_code ec;
+        const fs::path here = folder == "." ? fs::current_path(ec) : folder;
+        outcome.where = (ec ? folder : here).string();
+    } else if (!target.empty() && target != fs::path(path)) {
+        outcome.where = target.string();
+    }
     return outcome;
 }
 

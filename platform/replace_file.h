@@ -2,7 +2,7 @@
 // in the same folder, are flushed to the disk and then renamed over the target. On any failure
 // the old file stays as it was. SaveFile is the way every program saves a document.
 // A file that must be written where it is gets a safe copy of its old bytes beside it first;
-// a save cut off part way leaves that copy, which LeftSafeCopies finds when the file is opened.
+// a save cut off part way leaves that copy, which TidyLeftSaves finds when the file is opened.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <time.h>
 #include <vector>
 
 namespace platform {
@@ -40,12 +41,16 @@ struct SaveOutcome {
 // Replaces the contents of the file `path` names; a link is followed: what it points to is
 // replaced. The file stays the same file to its users: a new file takes the replaced one's
 // owner, group and mode (`mode`, when given, is the mode instead; a file made new gets the
-// umask's). Where a new file cannot be that (other names are hard links to the file, or this
-// user may not give a file its owner or group), the file is written where it is, after a copy
-// of its old bytes beside it (".<name>.XXXXXX", flushed to the disk under that name): a failure
-// puts those back, and should even that fail the copy stays and the reason names it. While such
-// a file is written its first byte is a NUL, so a crash part way leaves the old bytes, the new
-// ones, or a file that no reader takes for text, and the copy beside it.
+// umask's) where the file system keeps them: one that cannot keep a mode or an owner does not
+// stop the save. Where a new file cannot be that (other names are hard links to the file, or
+// this user may not give a file its owner or group), the file is written where it is, after a
+// copy of its old bytes beside it (".<name>.XXXXXX.velmora-old", flushed to the disk under that
+// name, marked inside with the file it belongs to and the save it was made for): a failure puts
+// those back, and should even that fail the copy stays and the reason names it. While such a
+// file is written its first byte is a NUL, so a crash part way leaves the old bytes, the new
+// ones, or a file that no reader takes for text, and the copy beside it. A new file being
+// written beside the target is ".<name>.XXXXXX.velmora-new" while it has a name; in both, a name
+// too long for that is shortened.
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode = std::nullopt);
 
@@ -53,9 +58,20 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
 // to nothing yet (a dangling link): a write there keeps the links. Empty for a loop of links.
 std::filesystem::path FileBehindLinks(const std::filesystem::path& path);
 
-// The safe copies of the file `path` names (through its links) that saves cut off part way
-// left beside it, the newest first.
-std::vector<std::filesystem::path> LeftSafeCopies(const std::string& path);
+// A safe copy that a save written in place left because it did not finish: the file holds
+// neither what it held before that save nor what the save wrote.
+struct LeftCopy {
+    std::filesystem::path path;
+    struct timespec began {}; // when that save began
+    std::string old;          // what the file held before it
+};
+
+// Looks beside the file `path` names (through its links) for what its saves left, whichever of
+// the file's names they were made for, and tidies it: a copy of a save that finished, or that
+// never changed the file, or of a file changed since, is removed, and so is a new file whose
+// rename never came. Answers the copies of saves that did not finish, the newest first. What a
+// save running now holds, and every file this program did not make, are left alone.
+std::vector<LeftCopy> TidyLeftSaves(const std::string& path);
 
 // Why ReplaceFile must not replace what `path` names, in the system's words; empty when nothing
 // stands in the way (also when nothing is there yet). A rename would replace a folder's entry,

@@ -1,15 +1,10 @@
 #include "platform/safe_copy_check.h"
 
-#include "platform/file_handle.h"
 #include "platform/replace_file.h"
 #include "platform/ui_services.h"
 
-#include <cerrno>
-#include <cstring>
-#include <new>
-#include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -18,89 +13,70 @@ namespace platform {
 
 namespace {
 
-// The whole file, or the system's reason why not.
-bool ReadBytes(const fs::path& path, std::string& bytes, std::string& reason) {
-    struct stat st {};
-    const FileHandle file = OpenRegularFile(path.string(), &reason, &st);
-    if (!file.IsOpen())
-        return false;
-    try {
-        bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
-    } catch (const std::bad_alloc&) {
-        reason = std::strerror(ENOMEM);
-        return false;
-    }
-    int error = 0;
-    bytes.resize(ReadFully(file, bytes.data(), bytes.size(), &error));
-    if (error != 0) {
-        reason = std::strerror(error);
-        return false;
-    }
-    return true;
+std::string When(const struct timespec& time) {
+    struct tm local {};
+    char text[32];
+    if (::localtime_r(&time.tv_sec, &local) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        return "an unknown time";
+    return text;
 }
 
-std::string Question(const std::string& path, const fs::path& copy) {
+// What was found: the newest copy first, and each older one said to be older.
+std::string Found(const std::string& path, const std::vector<LeftCopy>& copies) {
+    std::string text = "A save of " + path + " did not finish. What the file held before " +
+                       (copies.size() > 1 ? "the newest such save" : "that save") + " (begun " +
+                       When(copies.front().began) + ") is kept in " + copies.front().path.string() +
+                       ".";
+    for (std::size_t i = 1; i < copies.size(); ++i)
+        text += "\nAn older save that did not finish either (begun " + When(copies[i].began) +
+                ") left " + copies[i].path.string() + "; it goes with the newer one.";
+    return text;
+}
+
+std::string Question(const std::string& path, const std::vector<LeftCopy>& copies) {
     const std::string name = fs::path(path).filename().string();
-    return "A save of " + path +
-           " did not finish. What the file held before that save is kept in " + copy.string() +
-           ".\n\nPut that back into " + name + "?\n\nYes: " + name +
-           " gets its old contents back, and the copy is removed.\nNo: " + name +
-           " opens as it is now, and the copy is removed once it has opened.\nCancel: nothing "
-           "changes, and " +
-           name + " is not opened.";
+    const std::string copy = copies.size() > 1 ? "the copies are" : "the copy is";
+    return Found(path, copies) + "\n\nPut that back into " + name + "?\n\nYes: " + name +
+           " gets its old contents back, and " + copy + " removed.\nNo: " + name +
+           " opens as it is now, and " + copy + " removed once it has opened.\nCancel: nothing " +
+           "changes, and " + name + " is not opened.";
 }
 
 } // namespace
 
 bool SafeCopyCheck::Offer(const std::string& path) {
     letGo_.clear();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return true; // the open says what is wrong with it
-    const std::vector<fs::path> copies = LeftSafeCopies(path);
+    const std::vector<LeftCopy> copies = TidyLeftSaves(path);
     if (copies.empty())
         return true;
-    // What the file holds now, read once: compared with every copy left beside it.
-    std::string now;
-    std::string nowReason;
-    const bool nowRead = ReadBytes(path, now, nowReason);
-    for (const fs::path& copy : copies) {
-        std::string old;
-        std::string reason;
-        if (!ReadBytes(copy, old, reason)) {
-            ShowMessage("A save of " + path + " did not finish. What the file held before that " +
-                            "save is kept in " + copy.string() +
-                            ", which cannot be read: " + reason + ".",
+    if (!Ui().CanAsk()) {
+        ShowMessage(Found(path, copies) + "\nThe file is not opened: open it in the window to " +
+                        "put that back or to keep the file as it is now.",
+                    MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
+    switch (ShowMessage(Question(path, copies), MsgButtons::YesNoCancel, MsgIcon::Question, 2)) {
+    case MsgResult::Yes: {
+        const SaveOutcome saved = SaveFile(path, copies.front().old);
+        if (!saved.Ok()) {
+            ShowMessage("The old contents of " + path + " could not be put back.\n" + saved.where +
+                            ": " + saved.reason + "\nThey are still kept in " +
+                            copies.front().path.string() + ".",
                         MsgButtons::Ok, MsgIcon::Exclamation);
-            continue;
-        }
-        if (nowRead && now == old) {
-            ::unlink(copy.c_str()); // the save was cut off before it changed the file
-            continue;
-        }
-        switch (ShowMessage(Question(path, copy), MsgButtons::YesNoCancel, MsgIcon::Question, 2)) {
-        case MsgResult::Yes: {
-            const SaveOutcome saved = SaveFile(path, old);
-            if (!saved.Ok()) {
-                ShowMessage("The old contents of " + path + " could not be put back.\n" +
-                                saved.where + ": " + saved.reason + "\nThey are still kept in " +
-                                copy.string() + ".",
-                            MsgButtons::Ok, MsgIcon::Exclamation);
-                return false;
-            }
-            ::unlink(copy.c_str());
-            now = std::move(old);
-            break;
-        }
-        case MsgResult::No:
-            letGo_.push_back(copy);
-            break;
-        default:
-            letGo_.clear();
             return false;
         }
+        for (const LeftCopy& copy : copies)
+            ::unlink(copy.path.c_str());
+        return true;
     }
-    return true;
+    case MsgResult::No:
+        for (const LeftCopy& copy : copies)
+            letGo_.push_back(copy.path);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SafeCopyCheck::Settle() {

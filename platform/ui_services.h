@@ -44,6 +44,9 @@ public:
 
     virtual MsgResult MessageBox(const MessageBoxRequest& request) = 0;
     virtual bool RunDialog(DialogRequest& request) = 0;
+    // Whether a person answers the boxes. Where nobody does (batch mode), a question whose
+    // every answer matters is not asked: the box says what was found and how to settle it.
+    virtual bool CanAsk() const { return true; }
 
     virtual void SetStatusText(const std::string& /*text*/) {}
     // Sets a progress pane's range and position; with showPercent its text becomes the
@@ -82,6 +85,7 @@ class ConsoleUi : public UiServices {
 public:
     MsgResult MessageBox(const MessageBoxRequest& request) override;
     bool RunDialog(DialogRequest& request) override;
+    bool CanAsk() const override { return false; }
 };
 
 // Answers every box with its default and every dialog with Cancel, and shows nothing: for
@@ -93,6 +97,7 @@ public:
         return DefaultAnswer(request);
     }
     bool RunDialog(DialogRequest& /*request*/) override { return false; }
+    bool CanAsk() const override { return false; }
     int boxes = 0;
 };
 
@@ -105,6 +110,7 @@ public:
         return next_.MessageBox(request);
     }
     bool RunDialog(DialogRequest& request) override { return next_.RunDialog(request); }
+    bool CanAsk() const override { return next_.CanAsk(); }
     void SetStatusText(const std::string& text) override { next_.SetStatusText(text); }
     void SetProgress(int pane, bool showPercent, int range, int pos) override {
         next_.SetProgress(pane, showPercent, range, pos);

@@ -3,7 +3,6 @@
 #include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
-#include "platform/safe_copy_check.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
 #include "script/doc_list.h"
@@ -191,10 +190,6 @@ bool CVLDoc::OnNewDocument() {
 }
 
 bool CVLDoc::OnOpenDocument(const std::string& path) {
-    // A save of this file that was cut off part way left its old contents beside it.
-    platform::SafeCopyCheck leftCopies;
-    if (!leftCopies.Offer(path))
-        return false;
     fs::path file(path);
     std::error_code ec;
     if (file.has_parent_path())
@@ -244,7 +239,6 @@ bool CVLDoc::OnOpenDocument(const std::string& path) {
         SetModifiedFlag(false);
         m_bAddToRecentFiles = true;
     }
-    leftCopies.Settle();
     SetPathName(finalPath);
     FreeFileBuffer();
     platform::Ui().SetStatusText(std::string());

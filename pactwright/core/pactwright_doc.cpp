@@ -6,7 +6,6 @@
 #include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
-#include "platform/safe_copy_check.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
 #include "script/protocol_references.h"
@@ -178,10 +177,6 @@ bool CPactwrightDoc::OnNewDocument() {
 }
 
 bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
-    // A save of this file that was cut off part way left its old contents beside it.
-    platform::SafeCopyCheck leftCopies;
-    if (!leftCopies.Offer(path))
-        return false;
     // The file is read once and the protocol is read from its bytes. A file that cannot be
     // read is one box that names it and says why.
     std::string bytes;
@@ -210,7 +205,6 @@ bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
         haveFile_ = false; // a save then writes the protocol afresh
         comments_.Clear();
     }
-    leftCopies.Settle();
     SetModifiedFlag(false);
     SetPathName(path);
     if (onPathChosen)

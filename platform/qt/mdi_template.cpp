@@ -188,7 +188,7 @@ Document* MdiDocTemplate::OpenDocumentFile(const std::string& path, bool makeVis
     auto discard = [&] { Discard(frame); };
     if (!path.empty()) {
         WaitCursor wait;
-        if (!document->OnOpenDocument(path)) {
+        if (!document->OpenFile(path)) {
             discard();
             return nullptr;
         }

@@ -1,7 +1,9 @@
 // The velmora program in batch mode given broken, hostile and extreme input: every run ends
 // promptly with its message and exit status, and leaves every file of the user as it was.
+#include "platform/replace_file.h"
 #include "tests/app/batch_run.h"
 #include "tests/support/controller_emulator.h"
+#include "tests/support/killed_save.h"
 
 #include <chrono>
 #include <filesystem>
@@ -137,23 +139,47 @@ TEST_F(VelmoraFaults, SettingsThatAreNoSettingsAreToldOnceAndKept) {
     }
 }
 
-// A script whose last save was cut off part way, compiled without a person there: the question
-// about the old contents is printed and answered Cancel, so nothing is compiled from it and
-// nothing changes.
-TEST_F(VelmoraFaults, ACopyLeftByACutOffSaveStopsABatchCompile) {
-    const std::string cut = std::string(1, '\0') + script_.substr(1);
-    std::ofstream(dir_ / "Fountain.ksf", std::ios::binary) << cut;
-    std::ofstream(dir_ / ".Fountain.ksf.Ab12Cd", std::ios::binary) << script_;
+// A script whose last save was cut off part way, compiled without a person there, by either of
+// its names: the run says what it found and how to settle it, asks nothing it cannot take,
+// compiles nothing and changes nothing.
+TEST_F(VelmoraFaults, ACutOffSaveStopsABatchCompileSayingHowToSettleIt) {
+    const fs::path file = dir_ / "Fountain.ksf";
+    fs::create_hard_link(file, dir_ / "Second.ksf");
+    ASSERT_TRUE(testing_support::LeaveUnfinishedSave(
+        file, [&] { platform::SaveFile(file.string(), "[Unit]\r\nDescription=new\r\n"); }));
+    const auto copies = testing_support::CopiesBeside(file);
+    ASSERT_EQ(copies.size(), 1u);
     const auto before = Snapshot(dir_);
-    const RunResult run = Velmora("-c Fountain.ksf");
-    EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(run.err.find("Velmora: A save of " + (dir_ / "Fountain.ksf").string() +
-                           " did not finish. What the file held before that save is kept in " +
-                           (dir_ / ".Fountain.ksf.Ab12Cd").string() + "."),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(Snapshot(dir_), before);
-    EXPECT_FALSE(fs::exists(dir_ / "Fountain.DAT"));
+    for (const char* name : {"Fountain.ksf", "Second.ksf"}) {
+        SCOPED_TRACE(name);
+        const RunResult run = Velmora(std::string("-c ") + name);
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        const std::string found = "Velmora: A save of " + (dir_ / name).string() +
+                                  " did not finish. What the file held before that save (begun ";
+        EXPECT_EQ(run.err.find(found), 0u) << run.err;
+        EXPECT_NE(run.err.find("is kept in " + copies[0].string() +
+                               ".\nThe file is not opened: open it in the window to put that "
+                               "back or to keep the file as it is now.\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("Yes:"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("[Unit]"), std::string::npos) << run.err;
+        EXPECT_EQ(Snapshot(dir_), before);
+    }
+}
+
+// A script whose name is as long as a folder entry's may be compiles into its image (whose name
+// is as long), with nothing left beside them.
+TEST_F(VelmoraFaults, AScriptWithTheLongestNameWritesItsImage) {
+    const std::string stem(251, 'F');
+    fs::copy_file(dir_ / "Fountain.ksf", dir_ / (stem + ".ksf"));
+    fs::remove(dir_ / "Fountain.ksf");
+    const RunResult run = Velmora("-c " + stem + ".ksf");
+    EXPECT_EQ(run.err.find("Unable to write"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Unable to write"), std::string::npos) << run.out;
+    ASSERT_TRUE(fs::exists(dir_ / (stem + ".DAT"))) << run.out << run.err;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 // An image that cannot be stored is an error: the line names the file and the system's reason,

@@ -67,9 +67,10 @@ TEST_F(DriverTest, WarningsStillWriteTheImageAndSetCompiledOk) {
 TEST_F(DriverTest, ImageFileGoesBesideTheScriptOrIntoTheCurrentFolder) {
     doc_->SetPathName((folder_.Path() / "missing" / "Show1.ksf").string());
     Compile();
-    const std::string unwritten = "Unable to write " +
-                                  (folder_.Path() / "missing" / "Show1.DAT").string() +
-                                  ": No such file or directory";
+    // The folder is what is missing, and the line says so.
+    const std::string unwritten =
+        "Unable to write " + (folder_.Path() / "missing" / "Show1.DAT").string() + ": " +
+        (folder_.Path() / "missing").string() + ": No such file or directory";
     ASSERT_NE(view_.Find(unwritten), nullptr);
     EXPECT_EQ(view_.Find(unwritten)->colour, kColourRed);
     EXPECT_NE(view_.Find("Show1.ksf compiled with 1 Error(s), 0 Warning(s)"), nullptr);

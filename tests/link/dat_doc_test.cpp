@@ -231,9 +231,9 @@ TEST(DatDoc, SaveAsksForANameOnlyWhenThereIsNone) {
         return true;
     });
     EXPECT_FALSE(doc.OnFileSaveAs());
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Failed to save document.\n" +
-                                                   (TempFile("missing") / "x.dat").string() +
-                                                   ": No such file or directory"});
+    EXPECT_EQ(ui.Texts(),
+              std::vector<std::string>{"Failed to save document.\n" + TempFile("missing").string() +
+                                       ": No such file or directory"});
     EXPECT_EQ(doc.GetPathName(), first.string());
     EXPECT_EQ(services.added.size(), 1u) << "a failed or cancelled save adds nothing";
 }
@@ -335,8 +335,8 @@ TEST(DatDoc, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
 
 // An image saved and the program killed at each step of the save: the file holds the old image,
 // the new one, or bytes that fail the checksum, never the new image followed by the old one's
-// tail. Whenever the file was changed and the save did not finish, the next open says where the
-// old image is: Cancel changes nothing, Yes puts it back.
+// tail. Whenever the file was changed and the save did not finish, the next open by either name
+// says where the old image is: Cancel changes nothing, Yes puts it back. Otherwise it says nothing.
 TEST(DatDoc, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheOldBack) {
     if (!testing_support::TracingWorks())
         GTEST_SKIP() << "this machine lets no process trace another";
@@ -367,29 +367,30 @@ TEST(DatDoc, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheO
             ui.Clear();
             CDatDoc opened;
             if (now == old || now == image) {
-                ui.QueueAnswer(platform::MsgResult::No); // should a copy be offered: keep it
-                ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+                // Whole, old or new: a copy is of no more use and goes without a question.
+                ASSERT_TRUE(opened.OpenFile(file.string()));
                 EXPECT_TRUE(opened.ChecksumValid());
                 EXPECT_EQ(opened.Image(), now);
-                if (now == old)
-                    EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.Texts());
+                EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.Texts());
             } else {
                 ++offered;
                 EXPECT_NE(showlink::StoredChecksum(now.data(), now.size()),
                           showlink::ComputedChecksum(now.data(), now.size()));
+                // Found by whichever name is opened.
+                const fs::path asked = twoNames ? folder / "Current.DAT" : file;
                 ui.QueueAnswer(platform::MsgResult::Cancel);
-                EXPECT_FALSE(opened.OnOpenDocument(file.string()));
+                EXPECT_FALSE(opened.OpenFile(asked.string()));
                 ASSERT_EQ(ui.boxes.size(), 1u);
                 EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
                 EXPECT_EQ(
-                    ui.boxes[0].text.rfind("A save of " + file.string() + " did not finish.", 0),
+                    ui.boxes[0].text.rfind("A save of " + asked.string() + " did not finish.", 0),
                     0u)
                     << ui.boxes[0].text;
                 EXPECT_EQ(ReadFile(file), now);
                 ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
 
                 ui.QueueAnswer(platform::MsgResult::Yes);
-                ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+                ASSERT_TRUE(opened.OpenFile(file.string()));
                 EXPECT_TRUE(opened.ChecksumValid());
                 EXPECT_EQ(opened.Image(), old);
                 EXPECT_EQ(ReadFile(file), old);

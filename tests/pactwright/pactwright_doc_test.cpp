@@ -402,22 +402,25 @@ TEST_F(DocTest, ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOf
             const std::string now{std::istreambuf_iterator<char>(in), {}};
             ui.Clear();
             CPactwrightDoc opened;
+            // Found by whichever name is opened.
+            const fs::path asked = twoNames ? other : file;
             ui.QueueAnswer(platform::MsgResult::No); // should a copy be offered: keep the file
-            if (opened.OnOpenDocument(file.string())) {
+            if (opened.OpenFile(asked.string())) {
                 EXPECT_EQ(opened.Protocol().m_poCmndList.size(), now == old ? 3u : 1u);
+                EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.Texts());
                 EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
                 return;
             }
             ++refused;
             ASSERT_GE(ui.boxes.size(), 2u);
-            EXPECT_EQ(ui.boxes[0].text.rfind("A save of " + file.string() + " did not finish.", 0),
+            EXPECT_EQ(ui.boxes[0].text.rfind("A save of " + asked.string() + " did not finish.", 0),
                       0u)
                 << ui.boxes[0].text;
             EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
             ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
             ui.Clear();
             ui.QueueAnswer(platform::MsgResult::Yes);
-            ASSERT_TRUE(opened.OnOpenDocument(file.string())) << testing::PrintToString(ui.Texts());
+            ASSERT_TRUE(opened.OpenFile(file.string())) << testing::PrintToString(ui.Texts());
             EXPECT_EQ(opened.Protocol().m_poCmndList.size(), 3u);
             EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
             if (twoNames) {

@@ -399,7 +399,7 @@ TEST_F(WriterTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(doc.OnSaveDocument(nowhere));
     EXPECT_EQ(ui.Texts(),
               std::vector<std::string>{"File " + nowhere + " could not be opened for writing!\n" +
-                                       nowhere + ": No such file or directory"});
+                                       (dir / "missing").string() + ": No such file or directory"});
     EXPECT_TRUE(doc.IsModified());
     ui.Clear();
 

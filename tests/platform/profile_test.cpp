@@ -354,46 +354,47 @@ TEST(ProfileFiles, CallsWithoutAPathUseTheProgramsProfile) {
 }
 
 // A settings file with a second name, written where it is, and the program killed at each step
-// of the write: the next read finds the old settings, the new ones, or refuses the file and says
-// where its old text is kept. Binary data is never taken for settings.
-TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsOrARefusalNamingTheOldText) {
+// of the write: the next read finds the old settings or the new ones. A file the write left
+// half written gets back what it held before, by whichever name it is read, and nothing is
+// left beside it.
+TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsByEitherName) {
     if (!testing_support::TracingWorks())
         GTEST_SKIP() << "this machine lets no process trace another";
     TempDir t;
     const fs::path file = t.path / "velmora.ini";
+    const fs::path shared = t.path / "shared.ini";
     const std::string old =
         "[General]\nPopup Window Delay=123456\n[Recent File List]\nFile1=/a.ksf\n";
     const auto reset = [&] {
         for (const auto& entry : fs::directory_iterator(t.path))
             fs::remove(entry.path());
         WriteFile(file, old);
-        fs::create_hard_link(file, t.path / "shared.ini");
+        fs::create_hard_link(file, shared);
     };
-    int refused = 0;
-    const auto look = [&](int step) {
-        SCOPED_TRACE(testing::Message() << "killed at step " << step);
-        platform::ProfileFile profile;
-        if (profile.Load(file)) {
+    int putBack = 0;
+    for (const fs::path& read : {file, shared}) {
+        const auto look = [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step << " read as " << read);
+            const std::string before = ReadFile(file);
+            const bool cut = !before.empty() && before.front() == '\0';
+            platform::ProfileFile profile;
+            ASSERT_TRUE(profile.Load(read)) << profile.LoadError();
             EXPECT_EQ(profile.GetInt("General", "Popup Window Delay", 0),
                       ReadFile(file) == old ? 123456 : 36);
             EXPECT_EQ(profile.GetString("Recent File List", "File1", ""), "/a.ksf");
-            return;
-        }
-        ++refused;
-        const auto copies = testing_support::CopiesBeside(file);
-        ASSERT_EQ(copies.size(), 1u);
-        EXPECT_EQ(ReadFile(copies[0]), old);
-        EXPECT_EQ(profile.LoadError(),
-                  "Not a text file; what it held before a save that did not finish is kept in " +
-                      copies[0].string());
-    };
-    const auto write = [&] {
-        ::_exit(platform::WriteProfileInt(file, "General", "Popup Window Delay", 36) ? 0 : 4);
-    };
-    EXPECT_GT(testing_support::ForEachKilledStep(reset, write, look), 3);
-    EXPECT_GT(refused, 0);
-    EXPECT_EQ(platform::GetProfileInt(t.path / "shared.ini", "General", "Popup Window Delay", 0),
-              36);
+            EXPECT_EQ(!profile.PutBack().empty(), cut);
+            putBack += cut;
+            if (cut)
+                EXPECT_EQ(ReadFile(shared), old);
+            EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+        };
+        const auto write = [&] {
+            ::_exit(platform::WriteProfileInt(file, "General", "Popup Window Delay", 36) ? 0 : 4);
+        };
+        EXPECT_GT(testing_support::ForEachKilledStep(reset, write, look), 3);
+    }
+    EXPECT_GT(putBack, 0);
+    EXPECT_EQ(platform::GetProfileInt(shared, "General", "Popup Window Delay", 0), 36);
 }
 
 } // namespace

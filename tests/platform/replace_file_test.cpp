@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -175,8 +177,7 @@ TEST(ReplaceFile, AFailureThroughALinkNamesWhatRefused) {
     const Case cases[] = {
         {dir / "locked.ksf", (dir / "store/locked.ksf").string() + ": Permission denied"},
         {dir / "dangling.ksf", (dir / "missing").string() + ": No such file or directory"},
-        {dir / "missing/plain.ksf",
-         (dir / "missing/plain.ksf").string() + ": No such file or directory"},
+        {dir / "missing/plain.ksf", (dir / "missing").string() + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         const platform::SaveOutcome saved = platform::SaveFile(c.path.string(), "new");
@@ -194,32 +195,40 @@ TEST(ReplaceFile, AFailureThroughALinkNamesWhatRefused) {
         GTEST_SKIP() << "needs the super-user to act as another user";
     EXPECT_EQ(SaveAsUser(dir / "mine.ksf", "new"),
               (dir / "theirs").string() + ": Permission denied");
+    // Without a link as well: the file may be written, its folder is what refused.
+    EXPECT_EQ(SaveAsUser(dir / "theirs/real.ksf", "new"),
+              (dir / "theirs").string() + ": Permission denied");
     EXPECT_EQ(Read(dir / "theirs/real.ksf"), "old");
 }
 
 // A save killed at each of its steps, as a crash or a kill of the program leaves it: the file
 // holds its old bytes, its new ones, or a first byte that no reader takes for text, never the
-// new text followed by the old one's tail. Whenever it holds neither, a safe copy of the old
-// bytes lies beside it; a safe copy never holds anything else. A save that ends leaves nothing.
-TEST(ReplaceFile, ASaveKilledAtAnyStepLeavesTheOldTheNewOrARefusedFile) {
+// new text followed by the old one's tail. Whenever it holds neither, the next open finds the
+// old bytes by every name of the file, and only then; whatever else the save left goes at that
+// look (a copy of a save that had finished, the new file of a rename that never came).
+TEST(ReplaceFile, ASaveKilledAtAnyStepLeavesTheOldTheNewOrAnUnfinishedSaveFoundByEveryName) {
     if (!testing_support::TracingWorks())
         GTEST_SKIP() << "this machine lets no process trace another";
     const std::string old = "[Unit]\r\nSequences=3\r\n[Seq1]\r\n[Seq2]\r\n[Seq3]\r\nold tail\r\n";
     const std::string updated = "[Unit]\r\nSequences=1\r\n[Seq1]\r\n";
-    enum Kind { OneName, TwoNames, AnotherOwner };
-    for (const Kind kind : {OneName, TwoNames, AnotherOwner}) {
+    // The longest name a folder entry may have leaves no room for the copies' own names.
+    const std::string longName = std::string(251, 'L') + ".ksf";
+    enum Kind { OneName, TwoNames, AnotherOwner, LongNames };
+    for (const Kind kind : {OneName, TwoNames, AnotherOwner, LongNames}) {
         SCOPED_TRACE(kind);
         if (kind == AnotherOwner && ::geteuid() != 0)
             continue; // only the super-user can set up a file of another owner
         OpenFolder folder;
-        const fs::path file = folder.path / "Show.ksf";
-        const fs::path other = folder.path / "Other.ksf";
+        const fs::path file = folder.path / (kind == LongNames ? longName : "Show.ksf");
+        const fs::path other =
+            folder.path / (kind == LongNames ? "M" + longName.substr(1) : "Other.ksf");
+        const bool linked = kind == TwoNames || kind == LongNames;
         const auto reset = [&] {
             for (const std::string& name : folder.Names())
                 fs::remove(folder.path / name);
             Write(file, old);
             ::chmod(file.c_str(), 0666); // root's, written by the user through its mode
-            if (kind == TwoNames)
+            if (linked)
                 fs::create_hard_link(file, other);
         };
         const auto save = [&] {
@@ -227,29 +236,120 @@ TEST(ReplaceFile, ASaveKilledAtAnyStepLeavesTheOldTheNewOrARefusedFile) {
                 ::_exit(3);
             ::_exit(platform::SaveFile(file.string(), updated).Ok() ? 0 : 4);
         };
+        int unfinished = 0;
         const auto look = [&](int step) {
             SCOPED_TRACE(testing::Message() << "killed at step " << step);
             const std::string now = Read(file);
-            if (kind == TwoNames)
+            if (linked)
                 EXPECT_EQ(Read(other), now);
-            const auto copies = testing_support::CopiesBeside(file);
-            for (const fs::path& copy : copies)
-                EXPECT_EQ(Read(copy), old) << copy;
-            if (now != old && now != updated) {
+            EXPECT_EQ(Stat(file).st_uid, kind == AnotherOwner ? 0u : ::geteuid());
+            const bool cut = now != old && now != updated;
+            if (cut) {
+                ++unfinished;
                 ASSERT_FALSE(now.empty());
                 EXPECT_EQ(now.front(), '\0') << now;
-                EXPECT_EQ(copies.size(), 1u);
             }
-            EXPECT_EQ(Stat(file).st_uid, kind == AnotherOwner ? 0u : ::geteuid());
-            // Nothing else is left but the file of a rename that was about to happen, which no
-            // open takes for a copy.
-            for (const std::string& name : folder.Names())
-                if (name != "Show.ksf" && name != "Other.ksf" && name.rfind(".Show.ksf~", 0) != 0)
-                    EXPECT_EQ(name.substr(0, 10), ".Show.ksf.") << name;
+            for (const fs::path& name : {other, file}) {
+                if (!fs::exists(name))
+                    continue;
+                const std::vector<platform::LeftCopy> left = platform::TidyLeftSaves(name);
+                ASSERT_EQ(left.size(), cut ? 1u : 0u) << name;
+                if (cut)
+                    EXPECT_EQ(left[0].old, old);
+            }
+            if (!cut)
+                EXPECT_EQ(folder.Names().size(), linked ? 2u : 1u)
+                    << testing::PrintToString(folder.Names());
         };
         EXPECT_GT(testing_support::ForEachKilledStep(reset, save, look), 3);
         EXPECT_EQ(Read(file), updated);
-        EXPECT_EQ(folder.Names().size(), kind == TwoNames ? 2u : 1u);
+        EXPECT_EQ(folder.Names().size(), linked ? 2u : 1u);
+        EXPECT_EQ(unfinished > 0, linked || kind == AnotherOwner);
+    }
+}
+
+// Only what this program made is looked at: a user's backup, a copy tool's temporary and a
+// file that merely has the copies' name are neither offered nor removed, even beside a file a
+// save left half written.
+TEST(ReplaceFile, TheLookAtAnOpenTakesOnlyTheProgramsOwnFiles) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "work.ksf";
+    Write(file, std::string(1, '\0') + "half written");
+    const std::vector<std::string> strangers = {
+        ".work.ksf.backup", ".work.ksf.Ab12Cd", ".work.ksf.Ab12Cd.velmora-old",
+        ".work.ksf.Ab12Cd.velmora-new~", ".work.ksf~Ab12Cd"};
+    for (const std::string& name : strangers)
+        Write(folder.path / name, "somebody's text");
+    EXPECT_TRUE(platform::TidyLeftSaves(file.string()).empty());
+    EXPECT_EQ(folder.Names().size(), strangers.size() + 1);
+}
+
+// A file system that keeps no modes or owners (a FAT volume through a user-space driver)
+// answers every change of them with a failure: a save whose text is written whole goes through.
+TEST(ReplaceFile, AModeOrOwnerTheFileSystemCannotKeepDoesNotStopASave) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    struct Case {
+        long call;
+        int error;
+    };
+    const Case cases[] = {{SYS_fchmod, ENOSYS},
+                          {SYS_fchmod, EPERM},
+                          {SYS_fchmod, EOPNOTSUPP},
+                          {SYS_fchown, ENOSYS},
+                          {SYS_fchown, EOPNOTSUPP}};
+    OpenFolder folder;
+    const fs::path file = folder.path / "Show.ksf";
+    for (const bool twoNames : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.call << " " << c.error << " " << twoNames);
+            for (const std::string& name : folder.Names())
+                fs::remove(folder.path / name);
+            Write(file, "old");
+            ::chmod(file.c_str(), 0644);
+            if (::geteuid() == 0)
+                ASSERT_EQ(::chown(file.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+            if (twoNames)
+                fs::create_hard_link(file, folder.path / "Other.ksf");
+            const auto status = testing_support::WithFailingCall(c.call, c.error, [&] {
+                const platform::SaveOutcome saved = platform::SaveFile(file.string(), "new");
+                if (!saved.Ok())
+                    std::fprintf(stderr, "%s: %s\n", saved.where.c_str(), saved.reason.c_str());
+                ::_exit(saved.Ok() ? 0 : 4);
+            });
+            if (!status)
+                GTEST_SKIP() << "no system call can be made to fail here";
+            EXPECT_EQ(*status, 0);
+            EXPECT_EQ(Read(file), "new");
+            EXPECT_EQ(folder.Names().size(), twoNames ? 2u : 1u);
+        }
+    }
+}
+
+// A name as long as a folder entry may have (255 bytes, 248 among them) saves, with one name
+// and with two, and leaves nothing beside it.
+TEST(ReplaceFile, TheLongestNamesSave) {
+    OpenFolder folder;
+    for (const std::size_t length : {248u, 255u}) {
+        for (const bool twoNames : {false, true}) {
+            SCOPED_TRACE(testing::Message() << length << " " << twoNames);
+            for (const std::string& name : folder.Names())
+                fs::remove(folder.path / name);
+            // Multi-byte characters where the name is cut for the copies' names.
+            std::string name = std::string(length - 4 - 40, 'n');
+            while (name.size() + 2 <= length - 4)
+                name += "\xc3\xa9";
+            name.resize(length - 4, 'n');
+            const fs::path file = folder.path / (name + ".ksf");
+            Write(file, "old");
+            ASSERT_TRUE(fs::exists(file));
+            if (twoNames)
+                fs::create_hard_link(file, folder.path / "Other.ksf");
+            const platform::SaveOutcome saved = platform::SaveFile(file.string(), "new");
+            EXPECT_TRUE(saved.Ok()) << saved.where << ": " << saved.reason;
+            EXPECT_EQ(Read(file), "new");
+            EXPECT_EQ(folder.Names().size(), twoNames ? 2u : 1u);
+        }
     }
 }
 

@@ -673,7 +673,7 @@ TEST_F(VLDocTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
     EXPECT_FALSE(document->OnSaveDocument(nowhere.string()));
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{
                               "File " + nowhere.string() + " could not be opened for writing!\n" +
-                              nowhere.string() + ": No such file or directory"});
+                              (dir / "missing").string() + ": No such file or directory"});
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(document->FileBufferSize(), 0u);
 
@@ -794,7 +794,8 @@ TEST_F(VLDocTest, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
 
 // A script saved with Ctrl+S and the program killed at each step of the save: the next open
 // reads the old script, the new one, or refuses the file, never a mix of the two. Whenever the
-// file was changed and the save did not finish, the open says where the old contents are and
+// file was changed and the save did not finish, the open by either name says where the old
+// contents are (and says nothing otherwise) and
 // puts them back when asked (Yes); No opens the file as it is and lets the copy go once it has
 // opened. A file with two names is written where it is (as one of another owner is), a file
 // with one name replaced by a rename.
@@ -815,9 +816,9 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
     const std::string newText = ReadFile(file);
     ASSERT_LT(newText.size(), oldText.size()); // so an in-place write would leave a tail
 
-    const auto question = [&] {
+    const auto question = [&](const fs::path& asked) {
         for (const auto& box : ui.boxes)
-            if (box.text.rfind("A save of " + file.string() + " did not finish.", 0) == 0)
+            if (box.text.rfind("A save of " + asked.string() + " did not finish.", 0) == 0)
                 return box;
         return platform::MessageBoxRequest{};
     };
@@ -843,23 +844,24 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
             CVLDoc opened(app.App());
             if (now == oldText || now == newText) {
                 ui.QueueAnswer(MsgResult::No); // should a copy be offered: keep the file
-                ASSERT_TRUE(opened.OnOpenDocument(file.string()))
-                    << testing::PrintToString(ui.Texts());
+                ASSERT_TRUE(opened.OpenFile(file.string())) << testing::PrintToString(ui.Texts());
                 EXPECT_EQ(opened.m_poSeqList.size(), now == oldText ? 4u : 1u);
-                // A copy of what the file holds goes without a question.
-                if (now == oldText)
-                    EXPECT_EQ(ui.boxes.size(), 0u) << testing::PrintToString(ui.Texts());
+                // A copy of a save that never changed the file, or that finished, goes without
+                // a question.
+                EXPECT_EQ(ui.boxes.size(), 0u) << testing::PrintToString(ui.Texts());
             } else {
                 ++refused;
+                // Found by whichever name is opened.
+                const fs::path name = kind == TwoNames ? other : file;
                 ui.QueueAnswer(MsgResult::No);
-                EXPECT_FALSE(opened.OnOpenDocument(file.string()));
-                const platform::MessageBoxRequest asked = question();
+                EXPECT_FALSE(opened.OpenFile(name.string()));
+                const platform::MessageBoxRequest asked = question(name);
                 EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNoCancel)
                     << testing::PrintToString(ui.Texts());
                 EXPECT_EQ(asked.defaultButton, 2); // Cancel: nothing changes
                 ASSERT_FALSE(ui.Texts().empty());
                 EXPECT_EQ(ui.Texts().back(),
-                          "File " + file.string() + " could not be read successfully!");
+                          "File " + name.string() + " could not be read successfully!");
                 ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
                 EXPECT_NE(asked.text.find(testing_support::CopiesBeside(file)[0].string()),
                           std::string::npos)
@@ -868,8 +870,7 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
                 ui.Clear();
                 ui.QueueAnswer(MsgResult::Yes);
                 CVLDoc restored(app.App());
-                ASSERT_TRUE(restored.OnOpenDocument(file.string()))
-                    << testing::PrintToString(ui.Texts());
+                ASSERT_TRUE(restored.OpenFile(file.string())) << testing::PrintToString(ui.Texts());
                 EXPECT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.Texts());
                 EXPECT_EQ(restored.m_poSeqList.size(), 4u);
                 EXPECT_EQ(ReadFile(file), oldText);

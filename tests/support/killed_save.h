@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -14,20 +15,22 @@
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace testing_support {
 
-// The hidden copies beside `file` that a save writing it in place makes of its old bytes
-// (".<name>.XXXXXX"), by name.
+// The hidden copies in the folder of `file` that saves writing in place make of old bytes
+// (".<name>.XXXXXX.velmora-old", whichever name of the file was saved), by name.
 inline std::vector<std::filesystem::path> CopiesBeside(const std::filesystem::path& file) {
     std::vector<std::filesystem::path> copies;
-    const std::string prefix = "." + file.filename().string() + ".";
+    const std::string end = ".velmora-old";
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
         const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0)
+        if (name.size() > end.size() && name.front() == '.' &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0)
             copies.push_back(entry.path());
     }
     std::sort(copies.begin(), copies.end());
@@ -128,6 +131,103 @@ inline int ForEachKilledStep(const std::function<void()>& reset, const std::func
             return n;
         look(n);
     }
+}
+
+// Leaves `file` as a save killed part way leaves it when it writes the file where it is (the
+// file has other names): its first byte a NUL and its old bytes in a copy beside it. `save` is
+// the save, run in a child process killed at one step after another until a step leaves that.
+// Answers false when no step did.
+inline bool LeaveUnfinishedSave(const std::filesystem::path& file,
+                                const std::function<void()>& save) {
+    const auto read = [&] {
+        std::string bytes;
+        if (FILE* in = std::fopen(file.c_str(), "rb")) {
+            char block[4096];
+            for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+                bytes.append(block, n);
+            std::fclose(in);
+        }
+        return bytes;
+    };
+    const std::string before = read();
+    for (int n = 0; n < 100; ++n) {
+        const std::optional<bool> killed = KilledAtFileCall(n, save);
+        if (!killed || !*killed)
+            return false;
+        const std::string now = read();
+        if (!now.empty() && now.front() == '\0' && !CopiesBeside(file).empty())
+            return true;
+        // Back as it was, in place so that its names stay one file.
+        if (FILE* out = std::fopen(file.c_str(), "r+b")) {
+            std::fwrite(before.data(), 1, before.size(), out);
+            std::fclose(out);
+        }
+        std::filesystem::resize_file(file, before.size());
+        for (const std::filesystem::path& copy : CopiesBeside(file))
+            std::filesystem::remove(copy);
+    }
+    return false;
+}
+
+// Runs `work` in a child process in which every call of the system call `number` fails with
+// `error` without being made, as a file system that does not support it answers. Answers the
+// child's exit status, or nullopt when it could not be traced (or on a machine this cannot
+// rewrite the calls of).
+inline std::optional<int> WithFailingCall(long number, int error,
+                                          const std::function<void()>& work) {
+#if defined(__x86_64__)
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(2);
+        ::raise(SIGSTOP);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+        return std::nullopt;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    std::intptr_t deliver = 0;
+    bool failing = false; // between the entry of a call made to fail and its exit
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(deliver)) != 0)
+            break;
+        deliver = 0;
+        if (::waitpid(child, &status, 0) != child)
+            break;
+        if (WIFEXITED(status))
+            return WEXITSTATUS(status);
+        if (WIFSIGNALED(status))
+            return std::nullopt;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            deliver = WSTOPSIG(status);
+            continue;
+        }
+        user_regs_struct regs{};
+        if (::ptrace(PTRACE_GETREGS, child, nullptr, &regs) != 0)
+            break;
+        if (failing) {
+            regs.rax = static_cast<unsigned long long>(-error);
+            ::ptrace(PTRACE_SETREGS, child, nullptr, &regs);
+            failing = false;
+        } else if (regs.orig_rax == static_cast<unsigned long long>(number)) {
+            regs.orig_rax = static_cast<unsigned long long>(-1); // the call is skipped
+            ::ptrace(PTRACE_SETREGS, child, nullptr, &regs);
+            failing = true;
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+#else
+    (void)number;
+    (void)error;
+    (void)work;
+#endif
+    return std::nullopt;
 }
 
 } // namespace testing_support
