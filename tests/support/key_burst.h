@@ -30,17 +30,25 @@ inline void QueueKey(QWindow* window, Qt::Key key, const QString& text,
                                                   text);
 }
 
-// Each character of `text` typed: letters, digits and punctuation as themselves, '\r' as
-// Enter, '\t' as Tab.
+// Each character of `text` typed: letters, digits and punctuation as themselves (a capital
+// with Shift), '\r' as Enter, '\t' as Tab.
 inline void QueueTyped(QWindow* window, const QString& text) {
     for (const QChar c : text) {
         if (c == QLatin1Char('\r'))
             QueueKey(window, Qt::Key_Return, QStringLiteral("\r"));
         else if (c == QLatin1Char('\t'))
             QueueKey(window, Qt::Key_Tab, QStringLiteral("\t"));
-        else
-            QueueKey(window, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
-                     c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+        else if (!c.isUpper())
+            QueueKey(window, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c));
+        else {
+            // As a keyboard types a capital: Shift goes down first and up last.
+            using Async = QWindowSystemInterface::AsynchronousDelivery;
+            QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, Qt::Key_Shift,
+                                                          Qt::NoModifier);
+            QueueKey(window, static_cast<Qt::Key>(c.unicode()), QString(c), Qt::ShiftModifier);
+            QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, Qt::Key_Shift,
+                                                          Qt::ShiftModifier);
+        }
     }
 }
 
