@@ -4,6 +4,7 @@
 #include "lumaquill/lumaquill_dlg.h"
 #include "lumaquill/serial_port_map.h"
 #include "platform/profile.h"
+#include "platform/qt/key_type_ahead.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/serial_device.h"
 #include "platform/ui_services.h"
@@ -34,6 +35,7 @@ public:
     int InitInstance(int& argc, char** argv) {
         QApplication qt(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Lumaquill"));
+        const platform::qt::KeyTypeAhead typeAhead;
         ChooseIconTheme();
         platform::SetDefaultCaption("Lumaquill");
         platform::SetSerialPortLookup(dmx::SerialPortsFromProfile(platform::DefaultProfilePath()));

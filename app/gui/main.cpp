@@ -7,6 +7,7 @@
 #include "app/gui/vl_frame.h"
 #include "app/vl_app.h"
 #include "platform/paths.h"
+#include "platform/qt/key_type_ahead.h"
 #include "platform/ui_services.h"
 #include "shell/session_bus.h"
 #include "shell/toolkit.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     shell::NameNoSessionBusWhereNoneCanBeFound();
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    const platform::qt::KeyTypeAhead typeAhead;
     const shell::Toolkit toolkit = shell::StartToolkit();
     // Every window without an icon of its own (dialogs, boxes, child frames) carries this one.
     QApplication::setWindowIcon(VelmoraIcon());

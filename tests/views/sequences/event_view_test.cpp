@@ -1,11 +1,13 @@
 #include "app/command_ids.h"
 #include "compiler/popup_request.h"
 #include "controls/grid/cel_parts.h"
+#include "platform/qt/key_type_ahead.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
 #include "script/label_references.h"
 #include "script/script_file.h"
 #include "tests/app/gui/gui_test_support.h"
+#include "tests/support/key_burst.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/view_services_fixture.h"
@@ -14,6 +16,7 @@
 #include "views/common/update_hints.h"
 #include "views/sequences/core/event_edits.h"
 #include "views/sequences/event_editor/event_dialog_requests.h"
+#include "views/sequences/event_editor/event_dialogs.h"
 #include "views/sequences/event_editor/event_view.h"
 #include "views/sequences/seq_list/seq_list_view.h"
 
@@ -1077,6 +1080,45 @@ TEST_F(EventViewTest, TheDialogsOfAnEventsFieldsTakeTheChecksOfTyping) {
     EXPECT_EQ(Cell(view, 5, 0), "Big_Top");
     EXPECT_TRUE(doc->IsModified());
     ExpectSameAfterReopen(*doc, app, "picked");
+}
+
+// Typed as one burst at the window system, the keys behind the one that opens the events list
+// reach the list, Enter included, and the keys after Enter reach the grid again, in order.
+TEST_F(EventViewTest, KeysTypedAheadOfTheEventsListReachItAndThenTheGrid) {
+    services.settings.alwaysPopupEventList = true;
+    // Names whose first letters pick another event than the whole name does.
+    for (const char* name : {"IfOff", "IfOn", "IfVarLT", "Off"})
+        app.events.m_poCmndList.push_back(eventtest::Command(name, "", {"The output"}));
+    const platform::qt::KeyTypeAhead typeAhead;
+    platform::qt::ViewRegistry registry;
+    RegisterEventDialogs(registry);
+    platform::qt::QtUiServices dialogs;
+    registry.InstallDialogs(dialogs);
+    CEvntView& view = Open(Intro());
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    EventCel& cel = view.Cel();
+    cel.CellArea()->setFocus();
+    const struct {
+        const char* typed;
+        int row;
+        const char *event, *data1;
+    } cases[] = {
+        {"IfOn\r", 0, "IfOn", ""},
+        {"IfVarLT\r", 1, "IfVarLT", ""},
+        {"On\r\tLamp\r", 2, "On", "Lamp"},
+    };
+    for (const auto& c : cases) {
+        ui.QueueDialog([&dialogs](platform::DialogRequest& r) { return dialogs.RunDialog(r); });
+        cel.MoveActiveCell(3, c.row);
+        testsupport::QueueTyped(view.windowHandle(), QString::fromLatin1(c.typed));
+        testsupport::RunQueuedKeys();
+        const CEvnt& event = *Intro().m_poEventList[static_cast<std::size_t>(c.row)];
+        EXPECT_EQ(event.m_strEvent, c.event) << c.typed;
+        EXPECT_EQ(event.m_strData1, c.data1) << c.typed;
+        EXPECT_EQ(ui.dialogNames.size(), static_cast<std::size_t>(&c - cases + 1)) << c.typed;
+    }
 }
 
 TEST_F(EventViewTest, F5DeletesAfterAsking) {

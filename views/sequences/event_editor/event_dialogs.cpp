@@ -26,6 +26,29 @@
 using platform::qt::FromQString;
 using platform::qt::ToQString;
 
+namespace {
+
+bool IsModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 PrefixTypeAheadList::PrefixTypeAheadList(std::vector<std::string> prefixes, QWidget* parent)
     : QListWidget(parent), prefixes_(std::move(prefixes)) {}
 
@@ -62,7 +85,9 @@ void PrefixTypeAheadList::keyPressEvent(QKeyEvent* event) {
         ForwardChar(text[0].unicode());
         return;
     }
-    typed_.clear();
+    // A modifier pressed on the way to a capital continues the search.
+    if (!IsModifierKey(event->key()))
+        typed_.clear();
     QListWidget::keyPressEvent(event);
 }
 

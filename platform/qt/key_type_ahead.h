@@ -1,0 +1,31 @@
+// Keys typed ahead of a window that a key opens. A key that opens a dialog, a list, a box or a
+// modeless window is often followed at once by keys meant for that window, typed before the
+// window system has given it the focus: they still arrive addressed to the window that had it,
+// where Qt drops them (a modal window blocks it) or gives them to the old window's widgets. So
+// while a window opened by a key is coming up, every key addressed to another window goes to it,
+// in the order typed, until the window system activates a window.
+#pragma once
+
+#include <memory>
+
+namespace platform::qt {
+
+// One per program, made after the QApplication and kept while its windows live; it sees the
+// window system's events before Qt dispatches them.
+class KeyTypeAhead {
+public:
+    KeyTypeAhead();
+    ~KeyTypeAhead();
+    KeyTypeAhead(const KeyTypeAhead&) = delete;
+    KeyTypeAhead& operator=(const KeyTypeAhead&) = delete;
+
+    // How long after the key that opened it a modeless window that has not taken the focus
+    // still gets the keys (a modal one gets them until it is activated: nothing else could).
+    static constexpr unsigned long kModelessWaitMs = 1000;
+
+private:
+    class Router;
+    std::unique_ptr<Router> router_;
+};
+
+} // namespace platform::qt
