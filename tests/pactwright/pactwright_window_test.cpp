@@ -1054,6 +1054,42 @@ TEST_F(PactwrightWindow, TheListingWrapsALongLineAndLosesNothing) {
     EXPECT_EQ(testing_support::MissingWords(text, description), "") << text;
 }
 
+// The shipped protocols with the longest descriptions, and one too long for a line beside the
+// header's other texts: the page header holds the description, "Protocol Listing" and the page
+// number, whole, and nothing on a page is printed over anything else.
+TEST_F(PactwrightWindow, TheListingHeaderIsReadableWithALongDescription) {
+    const fs::path shipped = fs::path(VELMORA_SOURCE_DIR) / "data" / "PROTOCOL";
+    const std::string longer = "Lumen 24 lighting console on the second serial port of the "
+                               "stage rack, framed commands with acknowledgement and retries";
+    std::string pdf;
+    frame->Printing().askPrinter = [&](QPrinter& printer, QWidget*, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    for (const std::string& path :
+         {(shipped / "LUMEN24.PCL").string(), (shipped / "REELVX20.PCL").string(),
+          (shipped / "PELVANE2.PCL").string(),
+          WriteProtocol("Longer.pcl", "[Device]\r\nMaker=M\r\nDescription=" + longer +
+                                          "\r\n\r\n[Lamp:On]\r\nMessage=h01\r\n")}) {
+        SCOPED_TRACE(path);
+        CPactwrightDoc* doc = frame->OpenFile(path);
+        ASSERT_NE(doc, nullptr);
+        const std::string description = doc->Protocol().m_strDescription;
+        ASSERT_GE(description.size(), 50u);
+        pdf = dir.filePath("listing.pdf").toStdString();
+        frame->RouteCommand(kFilePrint);
+        const std::vector<testing_support::PdfWord> words = testing_support::PdfWords(pdf);
+        ASSERT_FALSE(words.empty());
+        EXPECT_EQ(testing_support::OverprintedWords(words), "");
+        const std::string text = testing_support::PdfText(pdf);
+        EXPECT_EQ(testing_support::MissingWords(text, description), "") << text.substr(0, 400);
+        EXPECT_NE(text.find("Protocol Listing"), std::string::npos);
+        EXPECT_NE(text.find("Page 1 of"), std::string::npos);
+        frame->RouteCommand(kFileClose);
+    }
+}
+
 // File > Close asks the suite's question about a modified document, named by its path or
 // "Untitled": Cancel keeps it, Yes without a path goes through Save As, Yes with one saves there.
 TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
