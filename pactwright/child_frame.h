@@ -30,12 +30,17 @@ protected:
 
 private:
     // Until the user drags the bar, the tree is as wide as its widest shown item (200 at the
-    // least) while that leaves the grid two fifths of the window.
+    // least) while that leaves the grid its columns whole and two fifths of the window.
     void FitTreePane();
+    // The width that shows the tree's widest item and the grid's columns whole.
+    int FittingWidth() const;
+    // Widens the document window, as it opens, towards that width.
+    void FitWindowToPanes();
 
     CLeftView* left_ = nullptr;
     CPactwrightView* right_ = nullptr;
     bool barMoved_ = false;
+    bool opened_ = false;
 };
 
 } // namespace pactwright

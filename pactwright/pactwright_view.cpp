@@ -134,6 +134,23 @@ void CPactwrightView::FitColumns() {
     fitted_ = ColumnWidths();
 }
 
+int CPactwrightView::FittingWidth() const {
+    // What FitColumnWidths gives each column where the cell area has room for it; the bar's room
+    // counts whether it shows or not, as the fit counts it.
+    int width = grid_->GetRowHeadingWidth() + grid_->Info().vScrollWidth;
+    for (int c = 0; c < 2; ++c) {
+        int best = 3;
+        for (int r = -1; r < grid_->GetRowCount(); ++r) {
+            CELCell cell;
+            grid_->FetchCell(c, r, cell);
+            best = std::max(
+                best, grid_->GetCellTypeByNumber(cell.GetCellType())->GetBestSize(cell).width());
+        }
+        width += std::max(kMinimumColumnWidth, best + 2);
+    }
+    return width;
+}
+
 std::pair<int, int> CPactwrightView::ColumnWidths() const {
     return {grid_->GetColumnWidth(0), grid_->GetColumnWidth(1)};
 }

@@ -1128,8 +1128,11 @@ TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
 // name the grid refuses keeps the window open. Nothing of the edit runs once the protocol is
 // gone (the sanitizer build reports a use after free).
 // The tree pane opens as wide as the device's name (the root item) while that leaves the grid
-// two fifths of the window, in a window as it opens and maximised; a bar the user moved stays.
+// its columns and two fifths of the window, in a window as it opens and maximised; a bar the
+// user moved stays.
 TEST_F(PactwrightWindow, TheTreeShowsTheDeviceNameWhole) {
+    frame->resize(1280, 800); // a main window over the screen of a laptop
+    QApplication::processEvents();
     const std::string path = WriteProtocol(
         "Lumen.pcl", "[Device]\r\nMaker=M\r\nDescription=Lumen 24 lighting console, framed "
                      "commands with acknowledgement\r\n\r\n[Lamp:On]\r\nMessage=h01\r\n");
@@ -1166,6 +1169,38 @@ TEST_F(PactwrightWindow, TheTreeShowsTheDeviceNameWhole) {
     window->showMaximized();
     QApplication::processEvents();
     EXPECT_EQ(Content()->GetColumnWidth(0), userWidth);
+}
+
+// The grid's columns show whole, the longest Data cell to its end, in the document window as
+// it opens and maximised: in the main window at its default size and on a 1600 by 1000 screen at
+// 150 % (1066 by 666 logical pixels). The tree takes what the grid leaves, 200 at the least.
+TEST_F(PactwrightWindow, TheGridShowsItsColumnsWholeAsTheWindowOpens) {
+    const std::string lumen =
+        (fs::path(VELMORA_SOURCE_DIR) / "data" / "PROTOCOL" / "LUMEN24.PCL").string();
+    for (const QSize size : {QSize(900, 640), QSize(1066, 666)}) {
+        frame->resize(size);
+        QApplication::processEvents();
+        ASSERT_NE(frame->OpenFile(lumen), nullptr);
+        QMdiSubWindow* window = frame->MdiClient()->activeSubWindow();
+        for (const bool maximised : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size.width() << (maximised ? " maximised" : ""));
+            if (maximised)
+                window->showMaximized();
+            QApplication::processEvents();
+            pactwright::ProtocolCel& grid = Grid().Grid();
+            ASSERT_GT(grid.GetRowCount(), 10) << "the device's rows";
+            const QFontMetrics metrics(grid.Info().defaultFont ? *grid.Info().defaultFont
+                                                               : grid.font());
+            int widest = 0;
+            for (int r = 0; r < grid.GetRowCount(); ++r)
+                widest = std::max(widest, metrics.horizontalAdvance(grid.ReadCellText(1, r)));
+            EXPECT_GE(grid.GetColumnWidth(1), widest);
+            EXPECT_LE(grid.GetColumnWidth(0) + grid.GetColumnWidth(1),
+                      grid.Info().cellAreaRect.width() - grid.Info().vScrollWidth);
+            EXPECT_GE(Content()->GetColumnWidth(0), 200);
+        }
+        frame->RouteCommand(kFileClose);
+    }
 }
 
 TEST_F(PactwrightWindow, ClosingWhileTypingTakesTheTextFirst) {
