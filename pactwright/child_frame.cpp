@@ -3,6 +3,7 @@
 #include "pactwright/left_view.h"
 #include "pactwright/pactwright_ids.h"
 #include "pactwright/pactwright_view.h"
+#include "pactwright/protocol_cel.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -49,6 +50,20 @@ void CChildFrame::FitTreePane() {
     SetColumnInfo(0, std::max(kTreeWidth, std::min(needed, most)), 0);
 }
 
+void CChildFrame::GridRefilled() {
+    if (!opened_ || !left_ || !right_ || barMoved_)
+        return;
+    if (!filled_ && right_->Grid().GetRowCount() > 0) {
+        filled_ = true;
+        FitWindowToPanes();
+    }
+    const int before = GetColumnWidth(0);
+    FitTreePane();
+    if (GetColumnWidth(0) > before)
+        SetColumnInfo(0, before, 0);
+    RecalcLayout();
+}
+
 int CChildFrame::FittingWidth() const {
     if (!left_ || !right_)
         return width();
@@ -79,6 +94,7 @@ void CChildFrame::showEvent(QShowEvent* event) {
     CGVSplitterWnd::showEvent(event);
     if (!opened_) {
         opened_ = true;
+        filled_ = right_ && right_->Grid().GetRowCount() > 0;
         FitWindowToPanes();
     }
     // The tree is filled by now; it may have been laid out empty.

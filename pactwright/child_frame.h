@@ -20,6 +20,11 @@ public:
     CLeftView* LeftView() const { return left_; }
     CPactwrightView* RightView() const { return right_; }
 
+    // The grid shows another item: a wider one takes room from the tree (never gives it back, so
+    // the bar stays put while the user goes through the items), and the first one shown widens
+    // the window as it would have opened with it.
+    void GridRefilled();
+
     bool OnCommand(unsigned id) override;
     bool HasCommandHandler(unsigned id) const override;
 
@@ -41,6 +46,7 @@ private:
     CPactwrightView* right_ = nullptr;
     bool barMoved_ = false;
     bool opened_ = false;
+    bool filled_ = false; // the window was fitted to a grid with rows
 };
 
 } // namespace pactwright

@@ -1,5 +1,6 @@
 #include "pactwright/pactwright_view.h"
 
+#include "pactwright/child_frame.h"
 #include "pactwright/core/command_tree_model.h"
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/protocol_listing.h"
@@ -113,6 +114,8 @@ void CPactwrightView::FillGrid(int item) {
     grid_->EnablePainting(true);
     FitColumns();
     grid_->RepaintAll();
+    if (auto* frame = dynamic_cast<CChildFrame*>(parentWidget()))
+        frame->GridRefilled();
 }
 
 void CPactwrightView::FitColumns() {

@@ -1186,6 +1186,7 @@ TEST_F(PactwrightWindow, TheGridShowsItsColumnsWholeAsTheWindowOpens) {
             SCOPED_TRACE(testing::Message() << size.width() << (maximised ? " maximised" : ""));
             if (maximised)
                 window->showMaximized();
+            Tree().setCurrentItem(Tree().topLevelItem(0)); // the device's rows, as a click shows
             QApplication::processEvents();
             pactwright::ProtocolCel& grid = Grid().Grid();
             ASSERT_GT(grid.GetRowCount(), 10) << "the device's rows";
