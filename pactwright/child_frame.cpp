@@ -3,8 +3,11 @@
 #include "pactwright/left_view.h"
 #include "pactwright/pactwright_ids.h"
 #include "pactwright/pactwright_view.h"
+#include "pactwright/protocol_cel.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -39,8 +42,47 @@ void CChildFrame::FitTreePane() {
     if (!left_ || barMoved_)
         return;
     const int needed = left_->FittingWidth() + 2 * kPaneBorder;
-    const int most = (width() - SplitterWidth()) * 3 / 5;
+    const int room = width() - SplitterWidth();
+    // The grid's columns come first: the tree's widest item is the device's description, which
+    // the grid shows too.
+    const int gridNeeds = right_ ? right_->FittingWidth() + 2 * kPaneBorder : 0;
+    const int most = std::min(room * 3 / 5, room - gridNeeds);
     SetColumnInfo(0, std::max(kTreeWidth, std::min(needed, most)), 0);
+}
+
+void CChildFrame::GridRefilled() {
+    if (!opened_ || !left_ || !right_ || barMoved_)
+        return;
+    if (!filled_ && right_->Grid().GetRowCount() > 0) {
+        filled_ = true;
+        FitWindowToPanes();
+    }
+    const int before = GetColumnWidth(0);
+    FitTreePane();
+    if (GetColumnWidth(0) > before)
+        SetColumnInfo(0, before, 0);
+    RecalcLayout();
+}
+
+int CChildFrame::FittingWidth() const {
+    if (!left_ || !right_)
+        return width();
+    return std::max(kTreeWidth, left_->FittingWidth() + 2 * kPaneBorder) + SplitterWidth() +
+           right_->FittingWidth() + 2 * kPaneBorder;
+}
+
+void CChildFrame::FitWindowToPanes() {
+    // A document window opens as wide as its panes need, as far as the main window's room goes.
+    auto* window = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = window ? window->mdiArea() : nullptr;
+    if (!area || window->isMaximized() || window->isMinimized())
+        return;
+    const int extra = FittingWidth() - width();
+    if (extra <= 0)
+        return;
+    const int roomRight = area->viewport()->width() - window->x();
+    window->resize(std::max(window->width(), std::min(window->width() + extra, roomRight)),
+                   window->height());
 }
 
 void CChildFrame::resizeEvent(QResizeEvent* event) {
@@ -50,6 +92,11 @@ void CChildFrame::resizeEvent(QResizeEvent* event) {
 
 void CChildFrame::showEvent(QShowEvent* event) {
     CGVSplitterWnd::showEvent(event);
+    if (!opened_) {
+        opened_ = true;
+        filled_ = right_ && right_->Grid().GetRowCount() > 0;
+        FitWindowToPanes();
+    }
     // The tree is filled by now; it may have been laid out empty.
     FitTreePane();
     RecalcLayout();

@@ -20,6 +20,11 @@ public:
     CLeftView* LeftView() const { return left_; }
     CPactwrightView* RightView() const { return right_; }
 
+    // The grid shows another item: a wider one takes room from the tree (never gives it back, so
+    // the bar stays put while the user goes through the items), and the first one shown widens
+    // the window as it would have opened with it.
+    void GridRefilled();
+
     bool OnCommand(unsigned id) override;
     bool HasCommandHandler(unsigned id) const override;
 
@@ -30,12 +35,18 @@ protected:
 
 private:
     // Until the user drags the bar, the tree is as wide as its widest shown item (200 at the
-    // least) while that leaves the grid two fifths of the window.
+    // least) while that leaves the grid its columns whole and two fifths of the window.
     void FitTreePane();
+    // The width that shows the tree's widest item and the grid's columns whole.
+    int FittingWidth() const;
+    // Widens the document window, as it opens, towards that width.
+    void FitWindowToPanes();
 
     CLeftView* left_ = nullptr;
     CPactwrightView* right_ = nullptr;
     bool barMoved_ = false;
+    bool opened_ = false;
+    bool filled_ = false; // the window was fitted to a grid with rows
 };
 
 } // namespace pactwright

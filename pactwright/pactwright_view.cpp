@@ -1,5 +1,6 @@
 #include "pactwright/pactwright_view.h"
 
+#include "pactwright/child_frame.h"
 #include "pactwright/core/command_tree_model.h"
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/protocol_listing.h"
@@ -113,6 +114,8 @@ void CPactwrightView::FillGrid(int item) {
     grid_->EnablePainting(true);
     FitColumns();
     grid_->RepaintAll();
+    if (auto* frame = dynamic_cast<CChildFrame*>(parentWidget()))
+        frame->GridRefilled();
 }
 
 void CPactwrightView::FitColumns() {
@@ -132,6 +135,23 @@ void CPactwrightView::FitColumns() {
     }
     grid_->RelayoutChildren();
     fitted_ = ColumnWidths();
+}
+
+int CPactwrightView::FittingWidth() const {
+    // What FitColumnWidths gives each column where the cell area has room for it; the bar's room
+    // counts whether it shows or not, as the fit counts it.
+    int width = grid_->GetRowHeadingWidth() + grid_->Info().vScrollWidth;
+    for (int c = 0; c < 2; ++c) {
+        int best = 3;
+        for (int r = -1; r < grid_->GetRowCount(); ++r) {
+            CELCell cell;
+            grid_->FetchCell(c, r, cell);
+            best = std::max(
+                best, grid_->GetCellTypeByNumber(cell.GetCellType())->GetBestSize(cell).width());
+        }
+        width += std::max(kMinimumColumnWidth, best + 2);
+    }
+    return width;
 }
 
 std::pair<int, int> CPactwrightView::ColumnWidths() const {

@@ -58,6 +58,10 @@ public:
     void OnEditCut();
     void OnEditPaste();
 
+    // The width the pane needs to show both columns whole, as a fit makes them, beside the row
+    // numbers and the vertical bar.
+    int FittingWidth() const;
+
     // File > Print and Print Preview: the protocol listing.
     void PrintListing();
     void PrintPreview();

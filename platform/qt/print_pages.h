@@ -28,11 +28,18 @@ void PrintPages(QPrinter& printer, int lastPage,
 // A font of a listing's lines on the page: `face` at a cell `height` high (at least 1).
 QFont ListingFont(const char* face, int height, int weight, bool underline);
 
-// Writes `text` in `font` into the header (`row` 0) or the footer (`row` 1) band of the
-// painter's page, 19 mm high: `position` 0 at the left, 1 centred, 2 at the right.
-void DrawPageBandText(QPainter& dc, const QFont& font, int row, int position, const QString& text);
+// The three texts of a header or footer row: left, centre, right.
+using PageBandRow = std::array<QString, 3>;
 
-// The header row's texts, left to right, then the footer row's.
+// Writes a row of a page's header or footer in `font`, its lines centred on `centreY`: the left
+// text at the page's left edge, the right one ending 20 units before its right edge, the centre
+// one centred on the page. None is printed over another: a centre text that would meet its
+// neighbours moves into the room between them, and texts too long to share one line are broken
+// into a second line (the rest shortened with an ellipsis).
+void DrawPageBandRow(QPainter& dc, const QFont& font, int centreY, const PageBandRow& texts);
+
+// The header row's texts, left to right, then the footer row's, each row in the middle of a band
+// 19 mm high at the top or the bottom of the painter's page.
 using PageBandTexts = std::array<QString, 6>;
 void DrawPageBands(QPainter& dc, const QFont& font, const PageBandTexts& texts);
 

@@ -1054,6 +1054,42 @@ TEST_F(PactwrightWindow, TheListingWrapsALongLineAndLosesNothing) {
     EXPECT_EQ(testing_support::MissingWords(text, description), "") << text;
 }
 
+// The shipped protocols with the longest descriptions, and one too long for a line beside the
+// header's other texts: the page header holds the description, "Protocol Listing" and the page
+// number, whole, and nothing on a page is printed over anything else.
+TEST_F(PactwrightWindow, TheListingHeaderIsReadableWithALongDescription) {
+    const fs::path shipped = fs::path(VELMORA_SOURCE_DIR) / "data" / "PROTOCOL";
+    const std::string longer = "Lumen 24 lighting console on the second serial port of the "
+                               "stage rack, framed commands with acknowledgement and retries";
+    std::string pdf;
+    frame->Printing().askPrinter = [&](QPrinter& printer, QWidget*, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    for (const std::string& path :
+         {(shipped / "LUMEN24.PCL").string(), (shipped / "REELVX20.PCL").string(),
+          (shipped / "PELVANE2.PCL").string(),
+          WriteProtocol("Longer.pcl", "[Device]\r\nMaker=M\r\nDescription=" + longer +
+                                          "\r\n\r\n[Lamp:On]\r\nMessage=h01\r\n")}) {
+        SCOPED_TRACE(path);
+        CPactwrightDoc* doc = frame->OpenFile(path);
+        ASSERT_NE(doc, nullptr);
+        const std::string description = doc->Protocol().m_strDescription;
+        ASSERT_GE(description.size(), 50u);
+        pdf = dir.filePath("listing.pdf").toStdString();
+        frame->RouteCommand(kFilePrint);
+        const std::vector<testing_support::PdfWord> words = testing_support::PdfWords(pdf);
+        ASSERT_FALSE(words.empty());
+        EXPECT_EQ(testing_support::OverprintedWords(words), "");
+        const std::string text = testing_support::PdfText(pdf);
+        EXPECT_EQ(testing_support::MissingWords(text, description), "") << text.substr(0, 400);
+        EXPECT_NE(text.find("Protocol Listing"), std::string::npos);
+        EXPECT_NE(text.find("Page 1 of"), std::string::npos);
+        frame->RouteCommand(kFileClose);
+    }
+}
+
 // File > Close asks the suite's question about a modified document, named by its path or
 // "Untitled": Cancel keeps it, Yes without a path goes through Save As, Yes with one saves there.
 TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
@@ -1092,8 +1128,11 @@ TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
 // name the grid refuses keeps the window open. Nothing of the edit runs once the protocol is
 // gone (the sanitizer build reports a use after free).
 // The tree pane opens as wide as the device's name (the root item) while that leaves the grid
-// two fifths of the window, in a window as it opens and maximised; a bar the user moved stays.
+// its columns and two fifths of the window, in a window as it opens and maximised; a bar the
+// user moved stays.
 TEST_F(PactwrightWindow, TheTreeShowsTheDeviceNameWhole) {
+    frame->resize(1280, 800); // a main window over the screen of a laptop
+    QApplication::processEvents();
     const std::string path = WriteProtocol(
         "Lumen.pcl", "[Device]\r\nMaker=M\r\nDescription=Lumen 24 lighting console, framed "
                      "commands with acknowledgement\r\n\r\n[Lamp:On]\r\nMessage=h01\r\n");
@@ -1130,6 +1169,39 @@ TEST_F(PactwrightWindow, TheTreeShowsTheDeviceNameWhole) {
     window->showMaximized();
     QApplication::processEvents();
     EXPECT_EQ(Content()->GetColumnWidth(0), userWidth);
+}
+
+// The grid's columns show whole, the longest Data cell to its end, in the document window as
+// it opens and maximised: in the main window at its default size and on a 1600 by 1000 screen at
+// 150 % (1066 by 666 logical pixels). The tree takes what the grid leaves, 200 at the least.
+TEST_F(PactwrightWindow, TheGridShowsItsColumnsWholeAsTheWindowOpens) {
+    const std::string lumen =
+        (fs::path(VELMORA_SOURCE_DIR) / "data" / "PROTOCOL" / "LUMEN24.PCL").string();
+    for (const QSize size : {QSize(900, 640), QSize(1066, 666)}) {
+        frame->resize(size);
+        QApplication::processEvents();
+        ASSERT_NE(frame->OpenFile(lumen), nullptr);
+        QMdiSubWindow* window = frame->MdiClient()->activeSubWindow();
+        for (const bool maximised : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size.width() << (maximised ? " maximised" : ""));
+            if (maximised)
+                window->showMaximized();
+            Tree().setCurrentItem(Tree().topLevelItem(0)); // the device's rows, as a click shows
+            QApplication::processEvents();
+            pactwright::ProtocolCel& grid = Grid().Grid();
+            ASSERT_GT(grid.GetRowCount(), 10) << "the device's rows";
+            const QFontMetrics metrics(grid.Info().defaultFont ? *grid.Info().defaultFont
+                                                               : grid.font());
+            int widest = 0;
+            for (int r = 0; r < grid.GetRowCount(); ++r)
+                widest = std::max(widest, metrics.horizontalAdvance(grid.ReadCellText(1, r)));
+            EXPECT_GE(grid.GetColumnWidth(1), widest);
+            EXPECT_LE(grid.GetColumnWidth(0) + grid.GetColumnWidth(1),
+                      grid.Info().cellAreaRect.width() - grid.Info().vScrollWidth);
+            EXPECT_GE(Content()->GetColumnWidth(0), 200);
+        }
+        frame->RouteCommand(kFileClose);
+    }
 }
 
 TEST_F(PactwrightWindow, ClosingWhileTypingTakesTheTextFirst) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -47,6 +48,48 @@ inline std::string MissingWords(const std::string& text, const std::string& line
         start = end + 1;
     }
     return missing;
+}
+
+// A word pdftotext found, with its box in points on its page (counted from 1).
+struct PdfWord {
+    int page = 0;
+    std::string text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Every word of the PDF with its box.
+inline std::vector<PdfWord> PdfWords(const std::string& path) {
+    const std::string html = CommandOutput("pdftotext -bbox '" + path + "' - 2>/dev/null");
+    std::vector<PdfWord> words;
+    int page = 0;
+    static const std::regex item("<page |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" "
+                                 "xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), item);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (!m[1].matched) {
+            ++page;
+            continue;
+        }
+        words.push_back({page, m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()),
+                         std::stod(m[3].str()), std::stod(m[4].str())});
+    }
+    return words;
+}
+
+// The pairs of words printed over each other on one page, as "a/b" each after a blank; ""
+// when no two overlap. Boxes that touch do not count.
+inline std::string OverprintedWords(const std::vector<PdfWord>& words) {
+    std::string found;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            const PdfWord &a = words[i], &b = words[j];
+            const double across = std::min(a.right, b.right) - std::max(a.left, b.left);
+            const double down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            if (a.page == b.page && across > 0.5 && down > 0.5)
+                found += " " + a.text + "/" + b.text;
+        }
+    return found;
 }
 
 } // namespace testing_support

@@ -5,6 +5,7 @@
 #include "platform/english_date.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/gdi.h"
+#include "platform/qt/print_pages.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/virtual_keys.h"
 #include "platform/ui_services.h"
@@ -322,54 +323,40 @@ int VLCELCtrl::PrintRange(int startColumn, int startRow, int endColumn, int endR
         painter.restore();
         char pageText[32];
         std::snprintf(pageText, sizeof pageText, "Page %d", p);
-        PrintHeaderText(painter, 0, 0, p, title);
-        PrintHeaderText(painter, 0, 1, p, subtitle);
-        PrintHeaderText(painter, 0, 2, p, pageText);
-        PrintHeaderText(painter, 1, 0, p, "Brevant Velmora");
-        PrintHeaderText(painter, 1, 1, p, note.empty() ? std::string(" ") : note);
-        PrintHeaderText(painter, 1, 2, p, date);
+        PrintHeaderText(painter, 0, p, {title, subtitle, pageText});
+        PrintHeaderText(painter, 1, p,
+                        {"Brevant Velmora", note.empty() ? std::string(" ") : note, date});
     }
     painter.end();
     platform::Ui().EndWaitCursor();
     return 1;
 }
 
-int VLCELCtrl::PrintHeaderText(QPainter& dc, int part, int position, int page, std::string text) {
-    if (text.empty()) {
-        if (part == 1) {
-            char pageText[32];
-            std::snprintf(pageText, sizeof pageText, "Page: %d", page);
-            text = pageText;
-        } else if (QWidget* parent = parentWidget()) {
-            text = platform::qt::FromQString(parent->windowTitle());
+int VLCELCtrl::PrintHeaderText(QPainter& dc, int part, int page, std::array<std::string, 3> texts) {
+    platform::qt::PageBandRow shown;
+    for (std::size_t position = 0; position < texts.size(); ++position) {
+        std::string& text = texts[position];
+        if (text.empty()) {
+            if (part == 1) {
+                char pageText[32];
+                std::snprintf(pageText, sizeof pageText, "Page: %d", page);
+                text = pageText;
+            } else if (QWidget* parent = parentWidget()) {
+                text = platform::qt::FromQString(parent->windowTitle());
+            }
         }
+        shown[position] = ToQString(text);
     }
     QPaintDevice* device = dc.device();
     if (!device)
         return 0;
-    const int horzRes = device->width(), vertRes = device->height();
-    const int horzSize = std::max(1, device->widthMM()), vertSize = std::max(1, device->heightMM());
-    (void)horzSize;
-    const int down = vertRes / vertSize;
+    const int vertRes = device->height();
+    const int down = vertRes / std::max(1, device->heightMM());
     int topMm = 25, bottomMm = 25;
     GetPrintSetting(4, topMm);
     GetPrintSetting(6, bottomMm);
     const int topBand = topMm * down, bottomBand = bottomMm * down;
-
-    dc.save();
-    dc.setFont(PrintHeaderFont(*device));
-    const QString shown = ToQString(text);
-    const QSize extent = platform::qt::TextExtent(dc.fontMetrics(), shown);
-    int x = 0;
-    if (position == 0)
-        x = 0;
-    else if (position == 2)
-        x = horzRes - extent.width() - 20;
-    else
-        x = horzRes / 2 - extent.width() / 2;
-    const int y = part == 1 ? vertRes - bottomBand / 2 - extent.height() / 2
-                            : topBand / 2 - extent.height() / 2;
-    platform::qt::DrawTextTop(dc, x, y, shown, 0x000000);
-    dc.restore();
+    platform::qt::DrawPageBandRow(dc, PrintHeaderFont(*device),
+                                  part == 1 ? vertRes - bottomBand / 2 : topBand / 2, shown);
     return 0;
 }

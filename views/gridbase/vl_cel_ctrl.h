@@ -9,6 +9,7 @@
 #include "views/gridbase/print_services.h"
 
 #include <QFont>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -61,8 +62,9 @@ public:
     // 0 when nothing was attempted (an empty range, the print dialog cancelled), else 1.
     int PrintGrid(int startColumn, int startRow, int endColumn, int endRow,
                   const std::string& title, const std::string& note, const std::string& subtitle);
-    // One header (part 0) or footer (part 1) text at the left (0), centre (1) or right (2).
-    int PrintHeaderText(QPainter& dc, int part, int position, int page, std::string text);
+    // The header (part 0) or footer (part 1) row of a page: its texts at the left, centre and
+    // right, laid out so that none is printed over another.
+    int PrintHeaderText(QPainter& dc, int part, int page, std::array<std::string, 3> texts);
 
     // The two sort rules of the tables.
     static int CompareNumericOrText(const CELCell* first, const CELCell* second, int flags);

@@ -242,6 +242,46 @@ TEST_F(TimelineFrame, OpensWideEnoughForEveryLane) {
     EXPECT_GT(grid->width(), 200);
 }
 
+// At its default size and after every zoom in and out, the frame shows every lane of boxes and,
+// beside them, the grid's run mark, label, time and event columns whole.
+TEST_F(TimelineFrame, EveryLaneAndTheGridsEventColumnsStayInViewAcrossZooms) {
+    testing_support::ScriptedUi ui;
+    doc->m_posCurrentSeq = seq;
+    ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
+    QTest::qWait(10);
+    auto* frame = Find<CFrTimeline>();
+    auto* timeline = Find<CVwTimeline>();
+    auto* grid = Find<CVwTimeGrid>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_NE(grid, nullptr);
+    const auto check = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        int right = 0;
+        for (const CEventBoxOb& box : timeline->Boxes().Boxes())
+            right = std::max(right, box.m_rcBox.right);
+        const QScrollArea& scroll = timeline->ScrollArea();
+        EXPECT_GE(scroll.viewport()->width(), right);
+        EXPECT_EQ(scroll.horizontalScrollBar()->maximum(), 0);
+        const EventCel& cel = grid->Cel();
+        int columns = 0;
+        for (int c = 0; c < 4; ++c)
+            columns += cel.GetColumnWidth(c);
+        EXPECT_LE(columns, cel.Info().cellAreaRect.width() - cel.Info().vScrollWidth);
+    };
+    check("opened");
+    for (int i = 1; i <= 3; ++i) {
+        frame->RouteCommand(kZoomIn);
+        QTest::qWait(5);
+        check("zoomed in " + std::to_string(i));
+    }
+    for (int i = 1; i <= 6; ++i) {
+        frame->RouteCommand(kZoomOut);
+        QTest::qWait(5);
+        check("zoomed out " + std::to_string(i));
+    }
+}
+
 TEST_F(TimelineFrame, RouteBOpensTheTimelineAndCutClosesIt) {
     testing_support::ScriptedUi ui;
     doc->m_nViewTimeLine = 1;

@@ -93,6 +93,20 @@ TEST_F(Printing, PrintAllListsEverySectionButTheFileOnlyOnes) {
     EXPECT_TRUE(ui.Texts().empty());
 }
 
+// A long script name in the header and a long author in the footer print whole, and nothing on
+// a page is printed over anything else.
+TEST_F(Printing, LongHeaderAndFooterTextsAreNotPrintedOverEachOther) {
+    doc.SetTitle("Lobby fountain with the stage lights of the east wing and the evening show.ksf");
+    doc.m_strAuthor1 = "The stage crew of the east wing, checked before the evening show";
+    view.PrintListing(false);
+    ASSERT_EQ(printerAsked, 1);
+    EXPECT_EQ(testing_support::OverprintedWords(testing_support::PdfWords(pdf)), "");
+    const std::string text = PdfText(pdf);
+    for (const std::string& line : {doc.GetScriptName(), doc.m_strAuthor1,
+                                    std::string("Script Listing"), std::string("Brevant Velmora")})
+        EXPECT_EQ(MissingWords(text, line), "") << text.substr(0, 600);
+}
+
 TEST_F(Printing, RangeBeyondTheScriptIsClampedAndPreviewRendersTheSamePages) {
     choice = {1, CVLDoc::kWriteSequences, 0, 99};
     view.PrintListing(false);

@@ -88,6 +88,20 @@ TEST_F(GridPrinting, PrintGridHeaderFooterAndSelection) {
     EXPECT_NE(PdfText(pdf).find("r5c0"), std::string::npos);
 }
 
+// A long title beside the subtitle and the page number, and a long note between the program's
+// name and the date: every text of the header and the footer prints whole, none over another.
+TEST_F(GridPrinting, LongHeaderAndFooterTextsAreNotPrintedOverEachOther) {
+    FillGrid(grid_, 3);
+    services.askPrintGrid = [](QWidget*) { return 100; };
+    const std::string title = "Lumen 24 lighting console, framed commands with acknowledgement";
+    const std::string note = "Checked by the stage crew of the east wing before the evening show";
+    ASSERT_EQ(grid_.PrintGridCommand(title, note, "Timecode Triggers"), 1);
+    EXPECT_EQ(testing_support::OverprintedWords(testing_support::PdfWords(pdf)), "");
+    const std::string text = PdfText(pdf);
+    for (const std::string& line : {title, note, std::string("Timecode Triggers Page 1")})
+        EXPECT_EQ(testing_support::MissingWords(text, line), "") << text;
+}
+
 TEST_F(GridPrinting, EmptyGridPrintsNothingAndAsksNothing) {
     VLCELCtrl& grid = grid_;
     grid.SetColumnCount(3);

@@ -16,6 +16,7 @@
 #include "views/sequences/core/sequence_edits.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <algorithm>
 #include <vector>
 
@@ -296,7 +297,9 @@ void CFrTimeline::SetPanes(QWidget* timeline, QWidget* grid) {
     splitter->SetColumnInfo(0, 200, 0); // until the pane's picture is known, when shown
     SetCentralWidget(splitter);
     splitter_ = splitter;
+    splitter_->installEventFilter(this);
     timeline_ = dynamic_cast<TimelinePane*>(timeline);
+    gridPane_ = dynamic_cast<TimelineGridPane*>(grid);
     grid_ = dynamic_cast<pq::CommandTarget*>(grid);
     if (timeline_)
         timeline_->JoinFrame(this);
@@ -306,21 +309,67 @@ void CFrTimeline::showEvent(QShowEvent* event) {
     SequenceFrameBars::showEvent(event);
     if (!fitted_) {
         fitted_ = true;
+        FitWindowToPanes();
         FitTimelinePane();
     }
+}
+
+bool CFrTimeline::eventFilter(QObject* watched, QEvent* event) {
+    // A press on the bar starts the user's own placement of it.
+    if (watched == splitter_ && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton &&
+            splitter_->HitTest(press->position().toPoint()) != CGVSplitterWnd::NoHit)
+            barMoved_ = true;
+    }
+    return SequenceFrameBars::eventFilter(watched, event);
+}
+
+void CFrTimeline::PictureResized() {
+    if (!fitted_ || barMoved_)
+        return;
+    FitWindowToPanes();
+    FitTimelinePane();
+}
+
+int CFrTimeline::PaneBorder() const {
+    QWidget* pane = splitter_ ? splitter_->GetPane(0, 0) : nullptr;
+    return pane ? std::max(0, splitter_->GetColumnWidth(0) - pane->width()) : 0;
+}
+
+void CFrTimeline::FitWindowToPanes() {
+    if (!timeline_ || !gridPane_ || !splitter_)
+        return;
+    QWidget* window = parentWidget();
+    while (window && !dynamic_cast<pq::PlacementFrame*>(window))
+        window = window->parentWidget();
+    QWidget* area = window ? window->parentWidget() : nullptr; // the MDI area's viewport
+    if (!area || window->isMaximized() || window->isMinimized())
+        return;
+    const int wanted = std::max(200, timeline_->PreferredWidth() + PaneBorder()) +
+                       splitter_->SplitterWidth() + gridPane_->ReadableWidth() + PaneBorder();
+    const int extra = wanted - splitter_->width();
+    if (extra <= 0)
+        return;
+    const int width = std::min(window->width() + extra, area->width() - window->x());
+    if (width > window->width())
+        window->resize(width, window->height());
 }
 
 void CFrTimeline::FitTimelinePane() {
     if (!timeline_ || !splitter_)
         return;
-    QWidget* pane = splitter_->GetPane(0, 0);
     const int wanted = timeline_->PreferredWidth();
-    if (!pane || wanted <= 0)
+    if (wanted <= 0)
         return;
-    // The column holds the pane's border too.
-    const int border = std::max(0, splitter_->GetColumnWidth(0) - pane->width());
-    // Lanes pushed far right would leave the grid no room: it keeps three tenths of the frame.
-    const int width = std::max(200, std::min(wanted + border, splitter_->width() * 7 / 10));
+    // The column holds the pane's border too. The grid keeps its readable columns, and three
+    // tenths of the frame, however far right the lanes reach.
+    const int room = splitter_->width() - splitter_->SplitterWidth();
+    const int gridNeeds = gridPane_ ? gridPane_->ReadableWidth() + PaneBorder() : 0;
+    const int most = std::min(splitter_->width() * 7 / 10, room - gridNeeds);
+    const int width = std::max(200, std::min(wanted + PaneBorder(), most));
+    if (width == splitter_->GetColumnWidth(0))
+        return;
     splitter_->SetColumnInfo(0, width, 0);
     splitter_->RecalcLayout();
 }

@@ -42,6 +42,15 @@ public:
     virtual int PreferredWidth() const { return 0; }
 };
 
+// The event grid beside the timeline, as the frame sizes it.
+class TimelineGridPane {
+public:
+    virtual ~TimelineGridPane() = default;
+    // The width that shows the columns which tell the events apart whole (the run mark, the
+    // label, the time and the event), beside the row headings and the vertical bar.
+    virtual int ReadableWidth() const = 0;
+};
+
 // Toolbar 188 and string 8 as resources (called once with the program's other resources).
 void RegisterEventFrameResources();
 
@@ -136,21 +145,33 @@ public:
     platform::qt::CommandTarget* GridPane() const { return grid_; }
     // Insert, Cut and Copy of the timeline, carried out by the grid on the rows it selected.
     void ForwardToGrid(unsigned id);
+    // The timeline's picture changed its size (a zoom, a new lane): the panes fit it again,
+    // unless the user has placed the bar.
+    void PictureResized();
 
 protected:
     bool IsTimeline() const override { return true; }
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The grid's toggles, the zoom and the nudges of the selection.
     void DeclareTimelineCommands();
-    // The timeline pane as wide as its picture, leaving the grid its share of the frame.
+    // The window widened, as far as the main window's room goes, until the timeline's picture
+    // and the grid's readable columns fit side by side; never narrowed.
+    void FitWindowToPanes();
+    // The timeline pane as wide as its picture, leaving the grid its readable columns and its
+    // share of the frame.
     void FitTimelinePane();
+    // What the splitter's columns hold beyond their panes (the panes' borders).
+    int PaneBorder() const;
 
     TimelinePane* timeline_ = nullptr;
+    TimelineGridPane* gridPane_ = nullptr;
     platform::qt::CommandTarget* grid_ = nullptr;
     CGVSplitterWnd* splitter_ = nullptr;
     bool fitted_ = false;
+    bool barMoved_ = false;
 };
 
 // The string 8 question before a switch to the timeline.

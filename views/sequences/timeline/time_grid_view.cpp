@@ -6,6 +6,15 @@
 #include <algorithm>
 #include <vector>
 
+int CVwTimeGrid::ReadableWidth() const {
+    EventCel& cel = Cel();
+    int width = cel.GetRowHeadingWidth() + cel.Info().vScrollWidth;
+    // The run mark, the label, the time and the event.
+    for (int c = 0; c < 4 && c < cel.GetColumnCount(); ++c)
+        width += cel.GetColumnWidth(c);
+    return width;
+}
+
 void CVwTimeGrid::OnUpdate(platform::View* sender, long hint, void* object) {
     if (!HintConcernsView(hint, object))
         return;

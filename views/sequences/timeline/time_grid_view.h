@@ -10,9 +10,11 @@
 
 #include <span>
 
-class CVwTimeGrid : public CEvntView {
+class CVwTimeGrid : public CEvntView, public TimelineGridPane {
 public:
     using CEvntView::CEvntView;
+
+    int ReadableWidth() const override;
 
     const char* ViewClassName() const override { return kTimeGridClass; }
     void OnUpdate(platform::View* sender, long hint, void* object) override;

@@ -447,6 +447,8 @@ void CVwTimeline::UpdateExtent() {
     canvas_->setAttribute(Qt::WA_StaticContents, false);
     if (canvas_->pos() != at)
         canvas_->update(); // the scroll position gave way: the whole view is new
+    if (frame_ && !dragging_)
+        frame_->PictureResized();
 }
 
 int CVwTimeline::PreferredWidth() const {
