@@ -6,11 +6,12 @@
 // when empty, the skip mark), Replace All over every cell that holds a text of the sequence
 // (a label and the jumps to it among them, some replacements refused), or a dialog's result
 // (the Event list, the data-field wizard, the Resource List). Any other text is made writable as
-// its editor makes it. A refused dialog result changes nothing, and a Replace whose label is
-// refused leaves every jump to that label as it was. The script is compiled, saved and read
-// again: the reopened script must hold every field of every row, resource, port, string and
-// sequence as the model held it before the save, compile to the same image with the same
-// number of errors, and save to the same text.
+// its editor makes it. A refused dialog result changes nothing, a Replace whose label is
+// refused leaves every jump to that label as it was, and a label that jumps name never takes
+// another label's name. The script is compiled, saved and read again: the reopened script must
+// hold every field of every row, resource, port, string and sequence as the model held it
+// before the save, compile to the same image with the same number of errors, and save to the
+// same text.
 // Only what the file's layout cannot hold outside the events is let through: an input without
 // name or comment (an empty value keeps the product's name), a string without data (no line)
 // or without a name (the save gives it its default name), a trigger's value without its
@@ -240,10 +241,22 @@ void ReplaceAll(CVLDoc& doc, CSeq& seq, int first, const std::string& find, cons
             } else if (!ReplaceInText(text, find, with, matchCase)) {
                 continue;
             }
+            // A label that jumps name may not take another label's name: its jumps would join
+            // that label's.
+            const bool jumpedTo = column == eventedits::kLabelColumn && !cell.empty() &&
+                                  std::any_of(events.begin(), events.end(), [&](const auto& event) {
+                                      return FieldsNamingLabel(*event, cell, where) != 0;
+                                  });
             bool stored = false;
             if (run.Replace(doc, seq, e, column, text, time, stored) &&
                 column == eventedits::kLabelColumn)
                 refused.push_back(cell);
+            if (stored && jumpedTo)
+                for (int o = 0; o < count; ++o) {
+                    const std::string& other = events[static_cast<std::size_t>(o)]->m_strLabel;
+                    if (o != e && SameLabel(other, text) && !SameLabel(other, cell))
+                        Fail("a label took its jumps to another label's name");
+                }
         }
     }
     run.Finish(doc, seq, time);

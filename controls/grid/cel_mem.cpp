@@ -290,9 +290,14 @@ int CELMem::FindNext(const std::string& text, int& column, int& row, int flags) 
 }
 
 int CELMem::SortBy(const int* columns, int count, int flags) {
-    if (rows_.size() < 2 || !columns || count <= 0)
-        return 0;
     CELCtrl* grid = Grid();
+    // The rows the grid has: a row a fill with more rows left stored past the count stays out
+    // of sight, as it does for a find.
+    std::size_t rows = rows_.size();
+    if (grid)
+        rows = std::min(rows, static_cast<std::size_t>(std::max(0, grid->GetRowCount())));
+    if (rows < 2 || !columns || count <= 0)
+        return 0;
     auto cellOf = [](const Row& r, int column) -> const CELCell* {
         if (column < 0 || static_cast<std::size_t>(column) >= r.cells.size())
             return nullptr;
@@ -311,16 +316,16 @@ int CELMem::SortBy(const int* columns, int count, int flags) {
     };
     // Neighbour-exchange passes stop when every pair compares at most 0; a stable sort that
     // puts b before a exactly when (a, b) compares above 0 reaches the same order.
-    std::vector<std::size_t> order(rows_.size());
+    std::vector<std::size_t> order(rows);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         return compareRows(rows_[y], rows_[x]) > 0;
     });
     std::vector<Cells> sorted;
-    sorted.reserve(rows_.size());
+    sorted.reserve(rows);
     for (std::size_t i : order)
         sorted.push_back(std::move(rows_[i].cells));
-    for (std::size_t i = 0; i < rows_.size(); ++i)
+    for (std::size_t i = 0; i < rows; ++i)
         rows_[i].cells = std::move(sorted[i]);
     return 0;
 }

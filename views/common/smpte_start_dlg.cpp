@@ -181,6 +181,11 @@ void CSmpteStartDlg::DoDataExchange(dialogs::DataExchange& dx) {
     dx.Radio({resetMode_, jamMode_}, values_.chaseMode);
 }
 
+void CSmpteStartDlg::ExchangeTimes(dialogs::DataExchange& dx) {
+    for (int f = 0; f < 8; ++f)
+        dx.Integer(edits_[f], FieldValue(f));
+}
+
 void CSmpteStartDlg::OnValuesShown() {
     setWindowTitle(QStringLiteral("Timecode Trigger of ") + platform::qt::ToQString(values_.name));
     lastFrame_ = LastFrame(values_.frameRate);
@@ -228,7 +233,8 @@ void CSmpteStartDlg::SetSpinner(int field) {
     QScrollBar* spinner = spinners_[field / 4];
     const int max = FieldMax(field);
     spinner->setRange(0, max);
-    spinner->setSliderPosition(max - FieldValue(field));
+    // The value with the thumb: a thumb apart from its value is a move still to report.
+    spinner->setValue(max - FieldValue(field));
 }
 
 void CSmpteStartDlg::ApplyEnabling() {
@@ -264,7 +270,8 @@ void CSmpteStartDlg::OnEdited(int field) {
 }
 
 void CSmpteStartDlg::OnSpinner(int group, int action) {
-    if (focus_ == 0)
+    // A spinner greyed out by its box acts on nothing (disabling one reports a move).
+    if (focus_ == 0 || !spinners_[group]->isEnabled())
         return;
     const int field = focus_ - 1;
     int& value = FieldValue(field);
@@ -285,13 +292,15 @@ void CSmpteStartDlg::OnSpinner(int group, int action) {
         return;
     }
     Normalise(field < 4 ? values_.trigger : values_.chase, lastFrame_);
-    ShowAll();
+    ShowTimes();
     SetSpinner(field);
 }
 
-void CSmpteStartDlg::ShowAll() {
+void CSmpteStartDlg::ShowTimes() {
+    // Only the times: the boxes and the mode stand as the user left them, which the members
+    // learn only when the dialog is read.
     showing_ = true;
     dialogs::DataExchange show = dialogs::DataExchange::Showing();
-    DoDataExchange(show);
+    ExchangeTimes(show);
     showing_ = false;
 }

@@ -57,7 +57,8 @@ private:
     void ApplyEnabling();
     void OnEdited(int field);
     void OnSpinner(int group, int action);
-    void ShowAll();
+    void ShowTimes();
+    void ExchangeTimes(dialogs::DataExchange& dx);
 
     TimecodeStart& values_;
     int lastFrame_ = 29;

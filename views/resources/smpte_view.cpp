@@ -172,7 +172,10 @@ void CsmpteView::OnUpdate(platform::View* sender, long hint, void* object) {
 void CsmpteView::FillGrid() {
     CVLDoc& doc = Doc();
     platform::WaitCursor wait;
-    // A trigger switched off since the last fill leaves no row behind.
+    // A trigger switched off since the last fill leaves no row behind: not the texts of the
+    // one empty row a table without triggers keeps, nor a row past the count for a sort.
+    for (int r = cel_->GetRowCount(); r-- > 0;)
+        cel_->GetDataSource()->DeleteRow(r);
     cel_->SetRowCount(0, false);
     cel_->SetRowCount(1, false);
     int j = 0;

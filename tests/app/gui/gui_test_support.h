@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
@@ -113,6 +115,20 @@ template <typename T = QWidget> T* Control(QWidget& parent, int id) {
 inline void Click(QWidget& parent, int id) {
     if (auto* button = Control<QAbstractButton>(parent, id))
         button->click();
+}
+
+// The mouse pressed and let go on the mark of a check box or radio button, as a person clicks
+// it (the box's clicked signal, with what a press and a release bring along).
+inline void ClickMark(QWidget& parent, int id) {
+    auto* button = Control<QAbstractButton>(parent, id);
+    if (!button)
+        return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    const QRect mark = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, mark.center());
 }
 
 } // namespace guitest

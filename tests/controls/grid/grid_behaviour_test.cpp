@@ -54,6 +54,21 @@ TEST(GridCellsTest, DefaultsHeadingsAndRowsPastTheCount) {
     EXPECT_EQ(shown.GetEdgeStyle(), CELCell::kRaised);
 }
 
+// A table filled again with fewer rows keeps the former last rows stored past its count: a sort
+// orders only the rows the grid has and brings none of them back into sight.
+TEST(GridCellsTest, ASortLeavesRowsPastTheCountOut) {
+    RecordingGrid g;
+    ShowGrid(g, 400, 300, 1, 3);
+    for (int r = 0; r < 3; ++r)
+        g.WriteCellText(0, r, std::string(1, char('c' - r))); // c, b, a
+    g.SetRowCount(2);
+    g.SortRowsByColumn(0, 0);
+    std::string text[3];
+    for (int r = 0; r < 3; ++r)
+        g.CopyCellText(0, r, text[r]);
+    EXPECT_EQ(text[0] + text[1] + text[2], "bca");
+}
+
 TEST(GridCellsTest, BadArgumentsAnswerCodesAndChangeNothing) {
     RecordingGrid g;
     ShowGrid(g, 400, 300, 3, 5);

@@ -31,6 +31,7 @@
 namespace {
 
 using guitest::Click;
+using guitest::ClickMark;
 using guitest::Control;
 using guitest::WhenModal;
 
@@ -251,6 +252,37 @@ TEST_F(SequenceDialogs, SpinnersCarryAndOkStoresEvenDisabledChaseTimes) {
     EXPECT_EQ(seq->m_strChaseStart, "00:04:59.24");
     EXPECT_EQ(seq->m_nNeedsCompile, 1);
     EXPECT_TRUE(doc.IsModified());
+}
+
+// The mouse on the real controls: a box unticked stays so, and greying out a spinner changes no
+// field (with the chase's frames focused, not even those); a spinner step afterwards shows the
+// times again but leaves the boxes and the mode as clicked. OK stores what was clicked.
+TEST_F(SequenceDialogs, ClickedBoxesAndModeStayAsClicked) {
+    seq->m_nSmpteStartOn = 1;
+    seq->m_anSmpteStart = {1, 2, 3, 10};
+    seq->m_nChaseOn = 1;
+    seq->m_anChaseStart = {0, 0, 7, 5};
+    WhenModal([](QDialog& d) {
+        ClickMark(d, 479);
+        Control<QLineEdit>(d, 196)->setFocus();
+        ClickMark(d, 182);
+        EXPECT_FALSE(Control<QCheckBox>(d, 182)->isChecked());
+        EXPECT_FALSE(Control<QLineEdit>(d, 187)->isEnabled());
+        EXPECT_EQ(Text(d, 196), "5");
+        Control<QScrollBar>(d, 198)->triggerAction(QAbstractSlider::SliderSingleStepSub); // up
+        EXPECT_EQ(Text(d, 196), "6");
+        EXPECT_FALSE(Control<QCheckBox>(d, 182)->isChecked());
+        EXPECT_TRUE(Control<QRadioButton>(d, 479)->isChecked());
+        ClickMark(d, 471);
+        EXPECT_FALSE(Control<QCheckBox>(d, 471)->isChecked());
+        Click(d, 1);
+    });
+    ASSERT_TRUE(EditSequenceTimecodeStart(doc, *seq, nullptr));
+    EXPECT_EQ(seq->m_nSmpteStartOn, 0);
+    EXPECT_EQ(seq->m_nChaseOn, 0);
+    EXPECT_EQ(seq->m_nChaseMode, 1);
+    EXPECT_EQ(seq->m_anSmpteStart, (std::array<std::int32_t, 4>{1, 2, 3, 10}));
+    EXPECT_EQ(seq->m_anChaseStart, (std::array<std::int32_t, 4>{0, 0, 7, 6}));
 }
 
 TEST_F(SequenceDialogs, CloseBoxCancelsAndRefreshesTheSequenceViews) {

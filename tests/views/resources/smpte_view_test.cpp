@@ -2,21 +2,29 @@
 #include "tests/views/resources/resource_test_support.h"
 #include "views/common/search_list_box.h"
 #include "views/resources/smpte_view.h"
+#include "views/sequences/core/sequence_edits.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <vector>
 
 namespace {
 
 using namespace resources_test;
 using guitest::Click;
+using guitest::ClickMark;
 using guitest::Control;
 using guitest::WhenModal;
 
 struct SmpteViewTest : ::testing::Test, ScriptFixture {
-    SmpteViewTest() {
+    SmpteViewTest() { FiveSequences(); }
+    // Five sequences, of which "Three" starts at 10:00 and "Five" at 09:30.
+    void FiveSequences() {
         doc.m_poSeqList.clear();
         for (const char* name : {"One", "Two", "Three", "Four", "Five"})
             doc.m_poSeqList.push_back(std::make_unique<CSeq>(name, 1));
@@ -65,14 +73,14 @@ TEST_F(SmpteViewTest, NoTriggersLeaveOneEmptyRowThatDoesNothing) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// A double click opens the sequence's timecode dialog; switching the trigger off there takes
-// its row away; a row whose sequence is gone does nothing.
+// A double click opens the sequence's timecode dialog; switching the trigger off there with the
+// mouse takes its row away; a row whose sequence is gone does nothing.
 TEST_F(SmpteViewTest, DoubleClickEditsAndRefreshes) {
     Shown<CsmpteView> table(doc, services);
     std::string title;
     WhenModal([&](QDialog& d) {
         title = d.windowTitle().toStdString();
-        Control<QCheckBox>(d, 182)->setChecked(false);
+        ClickMark(d, 182);
         Click(d, 1);
     });
     ClearMarks(doc);
@@ -86,6 +94,73 @@ TEST_F(SmpteViewTest, DoubleClickEditsAndRefreshes) {
     doc.m_poSeqList.resize(2);
     table.view.Cel().NotifySideHeadingDoubleClick(-1, 0, {}, {}, 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The last trigger switched off, in each way a trigger goes off, leaves the one empty row, which
+// opens nothing, also once the script is saved; the saved script holds no trigger. Triggers
+// that go off while others stay take no other row along.
+TEST_F(SmpteViewTest, TheLastTriggerOffLeavesNoRowBehind) {
+    const struct {
+        const char* name;
+        std::function<void(SmpteViewTest&, CsmpteView&)> off;
+    } cases[] = {
+        {"the timecode dialog, its box clicked",
+         [](SmpteViewTest&, CsmpteView& view) {
+             WhenModal([](QDialog& d) {
+                 ClickMark(d, 182);
+                 Click(d, 1);
+             });
+             view.Cel().NotifyCellDoubleClick(0, 0, {}, {}, 0);
+         }},
+        {"the cue list's take-back",
+         [](SmpteViewTest& t, CsmpteView&) {
+             CSeq& three = *t.doc.m_poSeqList[2];
+             sequenceedits::SetTimecodeTrigger(t.doc, three, false, three.m_anSmpteStart);
+         }},
+        {"the sequence deleted",
+         [](SmpteViewTest& t, CsmpteView&) {
+             t.doc.m_poSeqList.erase(t.doc.m_poSeqList.begin() + 2);
+             sequenceedits::ListChanged(t.doc, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FiveSequences();
+        doc.m_poSeqList[4]->m_nSmpteStartOn = 0;
+        Shown<CsmpteView> table(doc, services);
+        ASSERT_EQ(Rows(table.view), std::vector<std::string>{"00001|10:00:00.00|  3|Three"});
+        c.off(*this, table.view);
+        // (A row left behind would open a dialog no step closes.)
+        ASSERT_EQ(Rows(table.view), std::vector<std::string>{"|||"});
+        table.view.Cel().NotifyCellDoubleClick(0, 0, {}, {}, 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "smpte_triggers_off.ksf").string();
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+        EXPECT_EQ(Rows(table.view), std::vector<std::string>{"|||"});
+        std::ifstream file(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        EXPECT_NE(text.find("[Sequence"), std::string::npos);
+        EXPECT_EQ(text.find("SmpteStartTrigger"), std::string::npos);
+        CVLDoc reopened{app.App()};
+        ASSERT_TRUE(reopened.OnOpenDocument(path));
+        std::filesystem::remove(path);
+        Shown<CsmpteView> again(reopened, services);
+        EXPECT_EQ(Rows(again.view), std::vector<std::string>{"|||"});
+    }
+
+    // Of three triggers, the earliest off, then the latest moved to the end of the day: each
+    // fill sorts only the rows it wrote.
+    FiveSequences();
+    Trigger(0, {8, 0, 0, 0});
+    Shown<CsmpteView> table(doc, services);
+    sequenceedits::SetTimecodeTrigger(doc, *doc.m_poSeqList[0], false, {8, 0, 0, 0});
+    EXPECT_EQ(Rows(table.view), (std::vector<std::string>{"00001|09:30:00.00|  5|Five",
+                                                          "00002|10:00:00.00|  3|Three"}));
+    sequenceedits::SetTimecodeTrigger(doc, *doc.m_poSeqList[4], true, {23, 0, 0, 0});
+    EXPECT_EQ(Rows(table.view), (std::vector<std::string>{"00001|10:00:00.00|  3|Three",
+                                                          "00002|23:00:00.00|  5|Five"}));
 }
 
 // "Add SMPTE Trigger" lists the sequences, shows the chosen one's description, and leads to its

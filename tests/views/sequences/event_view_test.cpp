@@ -982,6 +982,86 @@ TEST_F(EventViewTest, AReplacedLabelTakesItsJumpsAlongOrNothing) {
     EXPECT_EQ(events[2]->m_strData1, "done");
 }
 
+// Replace onto the name of another label (in any case) would put the label's jumps among that
+// label's: refused with the label's box, and nothing changes. A label no jump names, or one
+// taking another case of its own name, is taken.
+TEST_F(EventViewTest, AReplacedLabelDoesNotJoinAnotherLabelsJumps) {
+    app.AddJumps();
+    auto& events = Intro().m_poEventList;
+    events.push_back(std::make_unique<CEvnt>());
+    events.push_back(std::make_unique<CEvnt>());
+    const auto fill = [&] {
+        const char* rows[5][4] = {{"", "Goto", "Later", ""},
+                                  {"", "IfOn", "Button", "End"},
+                                  {"Later", "Goto", "End", ""},
+                                  {"End", "Goto", "Later", ""},
+                                  {"Spare", "IfOn", "Button", "later"}};
+        for (std::size_t i = 0; i < 5; ++i) {
+            *events[i] = CEvnt();
+            events[i]->m_strTime = "00:0" + std::to_string(i + 1) + ".00";
+            events[i]->m_strLabel = rows[i][0];
+            events[i]->m_strEvent = rows[i][1];
+            events[i]->m_strData1 = rows[i][2];
+            events[i]->m_strData2 = rows[i][3];
+        }
+    };
+    const auto texts = [&] {
+        std::vector<std::string> all;
+        for (const auto& event : events)
+            for (int c = 1; c < eventedits::kColumns; ++c)
+                all.push_back(*eventedits::FieldText(*event, c));
+        return all;
+    };
+    CEvntView& view = Open(Intro());
+    CELCtrl& cel = view.Cel();
+    const struct {
+        int row;
+        const char* find;
+        const char* with;
+        bool all;
+        bool taken;
+        const char* jump; // the first Goto's target after
+    } cases[] = {
+        {2, "Later", "End", false, false, "Later"}, {2, "Later", "eND", true, false, "Later"},
+        {3, "End", "Later", false, false, "Later"}, {2, "Later", "LATER", false, true, "LATER"},
+        {4, "Spare", "End", false, true, "Later"},
+    };
+    for (const auto& c : cases) {
+        const std::string what =
+            std::string(c.all ? "Replace All " : "Replace ") + c.find + " by " + c.with;
+        fill();
+        view.FillGrid();
+        const std::vector<std::string> before = texts();
+        ui.Clear();
+        cel.MoveActiveCell(1, c.row);
+        ASSERT_TRUE(view.OnCommand(vl_ids::kEditReplace));
+        CELFindDialog* dialog = cel.FindDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findEdit->setText(QString::fromLatin1(c.find));
+        dialog->replaceEdit->setText(QString::fromLatin1(c.with));
+        dialog->wholeCell->setChecked(true);
+        QTest::mouseClick(c.all ? dialog->replaceAll : dialog->replace, Qt::LeftButton);
+        std::erase_if(ui.boxes, [](const auto& box) { return box.text == "Item not found"; });
+        if (c.taken) {
+            EXPECT_TRUE(ui.boxes.empty()) << what;
+            EXPECT_EQ(events[std::size_t(c.row)]->m_strLabel, c.with) << what;
+        } else {
+            ASSERT_EQ(ui.boxes.size(), 1u) << what;
+            EXPECT_EQ(ui.boxes[0].text,
+                      std::string("The label ") + c.find + " is named by other events")
+                << what;
+            EXPECT_EQ(ui.boxes[0].caption, "Edit Event Label") << what;
+            EXPECT_EQ(texts(), before) << what;
+            EXPECT_EQ(Cell(view, 1, c.row), c.find) << what;
+        }
+        EXPECT_EQ(events[0]->m_strData1, c.jump) << what;
+        EXPECT_EQ(Cell(view, 4, 0), c.jump) << what;
+        dialog->close();
+        QCoreApplication::processEvents();
+        ExpectSameAfterReopen(*doc, app, what.c_str());
+    }
+}
+
 // A label that a jump to it could not hold as its text is refused, and nothing is renamed.
 TEST_F(EventViewTest, ALabelItsJumpsCannotHoldIsRefused) {
     app.AddJumps();

@@ -255,6 +255,13 @@ Refusal SetText(CVLDoc& doc, CSeq& seq, int index, int column, std::string& text
             }
             renamed.emplace_back(static_cast<int>(e), std::move(now));
         }
+        // Onto a name another label has, the jumps would join that label's and could no
+        // longer be told apart (nor compiled: the name is then defined twice).
+        if (!renamed.empty())
+            for (std::size_t e = 0; e < seq.m_poEventList.size(); ++e)
+                if (static_cast<int>(e) != index &&
+                    SameLabel(seq.m_poEventList[e]->m_strLabel, text))
+                    return Refused(column, "The label " + field + " is named by other events");
         for (auto& [e, now] : renamed) {
             *seq.m_poEventList[static_cast<std::size_t>(e)] = std::move(now);
             changed.push_back(e);

@@ -81,7 +81,8 @@ Refusal CheckText(const CEvnt& event, int column, std::string& text, const TimeE
 // marked or sent when the event holds it already. With `renameReferences` (Replace), a label
 // taken with another name takes with it the parameters of the sequence's events that name the
 // old label (script/label_references.h); a label that one of them could not hold as it stands
-// is refused. Answers the refusal; `text` becomes the stored form.
+// is refused, and so is one onto the name of another label of the sequence (its jumps would join
+// that label's). Answers the refusal; `text` becomes the stored form.
 Refusal SetText(CVLDoc& doc, CSeq& seq, int index, int column, std::string& text,
                 const TimeEntry& time, const platform::View* origin = nullptr,
                 bool renameReferences = false);
