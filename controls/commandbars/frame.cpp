@@ -202,9 +202,7 @@ bool CGVPFrameWndBase::eventFilter(QObject* watched, QEvent* event) {
             commandBars_->ForgetAltAlone();
         return false;
     }
-    // Key events propagate to parents: take each only at its first receiver.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus ? widget != focus : !widget->isWindow())
+    if (!platform::qt::IsFirstKeyReceiver(widget))
         return false;
     if (!OwnsWindow(widget))
         return false;

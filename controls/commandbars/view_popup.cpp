@@ -4,6 +4,7 @@
 #include "controls/commandbars/popup_bar.h"
 
 #include "controls/commandbars/mouse_manager.h"
+#include "platform/qt/modality.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -43,9 +44,7 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
             return false;
-        // Key events propagate to parents: each is taken at its first receiver only.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus ? widget != focus : !widget->isWindow())
+        if (!platform::qt::IsFirstKeyReceiver(widget))
             return false;
         CGVPHookManager& hooks = CGVPHookManager::Instance();
         if (!hooks.HasKeyboardListeners())

@@ -16,6 +16,13 @@ bool IsBlockedByModal(const QWidget* widget) {
     return true;
 }
 
+bool IsFirstKeyReceiver(const QWidget* widget) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        focus = widget->window()->focusWidget();
+    return focus ? widget == focus : widget->isWindow();
+}
+
 bool IsInputEvent(int eventType) {
     switch (static_cast<QEvent::Type>(eventType)) {
     case QEvent::KeyPress:

@@ -12,6 +12,13 @@ namespace platform::qt {
 // children, popups and nested frames are part of it).
 bool IsBlockedByModal(const QWidget* widget);
 
+// Whether `widget` is the first receiver of a key it is given. Keys propagate to parents, so an
+// application-wide filter takes each at its first receiver only: the widget with the
+// application's focus or, while no window is active (a dialog has closed and the window system
+// has not yet activated its owner again, yet the keys typed on arrive there), its window's own
+// focus widget, or that window when it has none.
+bool IsFirstKeyReceiver(const QWidget* widget);
+
 // True for the input events (keys, shortcuts, mouse, wheel, touch, context menus).
 bool IsInputEvent(int eventType);
 

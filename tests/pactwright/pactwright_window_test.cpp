@@ -110,9 +110,13 @@ struct PactwrightWindow : ::testing::Test, testsupport::QtAppFirst {
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
+    // Where the window system's keys go: the focused widget, or while no window is active, the
+    // frame's own focus widget (the frame when it has none).
     void KeyToFocus(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : frame.get(), key, mods);
+        if (!focus)
+            focus = frame->focusWidget() ? frame->focusWidget() : frame.get();
+        QTest::keyClick(focus, key, mods);
     }
     void Focus(QWidget* pane) {
         pane->setFocus();

@@ -54,14 +54,22 @@ void BarsTest::TearDown() {
     PaintTest::TearDown();
 }
 
+// Where the window system's keys go: the focused widget, or while no window is active, the
+// frame's own focus widget (the frame when it has none).
+static QWidget* KeyTarget(QWidget* frame) {
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return frame->focusWidget() ? frame->focusWidget() : frame;
+}
+
 void BarsTest::KeyPress(Qt::Key key, Qt::KeyboardModifiers mods) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    QWidget* target = KeyTarget(frame);
     QKeyEvent press(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(target, &press);
 }
 
 void BarsTest::KeyRelease(Qt::Key key, Qt::KeyboardModifiers mods) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    QWidget* target = KeyTarget(frame);
     QKeyEvent release(QEvent::KeyRelease, key, mods);
     QApplication::sendEvent(target, &release);
 }

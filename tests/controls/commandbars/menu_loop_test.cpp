@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -331,6 +332,27 @@ TEST_F(AltAlone, KeysOfAModelessDialogLeaveTheMenuBarAlone) {
         ExpectSaveWorks(edit, c.name);
     }
     EXPECT_EQ(replaced, 1);
+}
+
+// A dialog a key opened has closed, and the window system has not yet made the frame active
+// again: the keys typed on meanwhile reach the frame's focus widget, and its accelerators.
+TEST_F(AltAlone, KeysBeforeTheFrameIsActiveAgainReachItsAccelerators) {
+    // Like a grid, the focus widget takes every key it is given.
+    struct TakesEveryKey : QWidget {
+        using QWidget::QWidget;
+        void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+    };
+    auto* grid = new TakesEveryKey(focus->parentWidget());
+    grid->setFocusPolicy(Qt::StrongFocus);
+    grid->show();
+    grid->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    ExpectSaveWorks(grid, "Ctrl+S in the active frame");
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    ASSERT_EQ(frame->focusWidget(), grid);
+    ExpectSaveWorks(grid, "Ctrl+S before the frame is active again");
+    EXPECT_FALSE(Tracks());
 }
 
 // In the frame itself: Alt with a key a shortcut takes is not Alt alone, nor is an Alt whose
