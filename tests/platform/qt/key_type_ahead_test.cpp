@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ using testsupport::QueueKey;
 using testsupport::QueueTyped;
 
 // A window with a dialog of one line each; F2 shows it modeless, F3 runs it modal (Enter in its
-// line accepts). Other keys go to the window's own line.
+// line accepts). F4 leaves a mark to be put in the window's own line once it has returned;
+// other keys go to that line.
 class Opener : public QWidget {
 public:
     Opener() : own(new QLineEdit(this)) {
@@ -40,17 +42,22 @@ public:
     QLineEdit* own;
     std::unique_ptr<QDialog> dialog;
     QPointer<QLineEdit> line;
-    QString accepted; // the modal line's text, when Enter closed it
+    QStringList accepted; // the modal line's texts, when Enter closed it
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_F2) {
             MakeDialog();
             dialog->show();
+        } else if (e->key() == Qt::Key_F4) {
+            // Work the key leaves to run once it has returned.
+            QMetaObject::invokeMethod(
+                this, [this] { own->insert(QStringLiteral("|")); }, Qt::QueuedConnection);
         } else if (e->key() == Qt::Key_F3) {
             MakeDialog();
             if (dialog->exec() == QDialog::Accepted)
-                accepted = line->text();
+                accepted << line->text();
+            own->insert(QStringLiteral("|")); // what the key did once its dialog closed
         } else {
             QWidget::keyPressEvent(e);
         }
@@ -71,13 +78,34 @@ struct KeyTypeAheadTest : ::testing::Test, testsupport::QtAppFirst {
     Opener window;
 };
 
-// Enter typed in the burst closes the modal dialog, and the keys after it go back to the window.
+// Enter typed in the burst closes the modal dialog, and the keys after it go back to the window
+// once the key that opened the dialog has done its work, in the order typed, also into a second
+// dialog that one of them opens.
 TEST_F(KeyTypeAheadTest, AModalDialogGetsTheKeysTypedBehindTheKeyThatOpenedIt) {
     QueueKey(Handle(), Qt::Key_F3, {});
     QueueTyped(Handle(), QStringLiteral("ab\rcd"));
     testsupport::RunQueuedKeys();
-    EXPECT_EQ(window.accepted.toStdString(), "ab");
-    EXPECT_EQ(window.own->text().toStdString(), "cd");
+    EXPECT_EQ(window.accepted, QStringList{"ab"});
+    EXPECT_EQ(window.own->text().toStdString(), "|cd");
+
+    window.own->clear();
+    window.accepted.clear();
+    QueueKey(Handle(), Qt::Key_F3, {});
+    QueueTyped(Handle(), QStringLiteral("ab\rc"));
+    QueueKey(Handle(), Qt::Key_F3, {});
+    QueueTyped(Handle(), QStringLiteral("de\rf"));
+    testsupport::RunQueuedKeys();
+    EXPECT_EQ(window.accepted, (QStringList{"ab", "de"}));
+    EXPECT_EQ(window.own->text().toStdString(), "|c|f");
+}
+
+// What a key leaves to run once it has returned runs before the keys typed behind it.
+TEST_F(KeyTypeAheadTest, WhatAKeyLeavesToRunComesBeforeTheNextKey) {
+    QueueTyped(Handle(), QStringLiteral("a"));
+    QueueKey(Handle(), Qt::Key_F4, {});
+    QueueTyped(Handle(), QStringLiteral("b"));
+    testsupport::RunQueuedKeys();
+    EXPECT_EQ(window.own->text().toStdString(), "a|b");
 }
 
 TEST_F(KeyTypeAheadTest, AModelessWindowGetsTheKeysUntilAWindowIsActivatedOrTheWaitIsOver) {

@@ -1199,6 +1199,13 @@ TEST_F(EventViewTest, KeysTypedAheadOfTheEventsListReachItAndThenTheGrid) {
         EXPECT_EQ(event.m_strData1, c.data1) << c.typed;
         EXPECT_EQ(ui.dialogNames.size(), static_cast<std::size_t>(&c - cases + 1)) << c.typed;
     }
+    // Enter ends a cell's edit once its key has returned; the keys behind it go to the next
+    // cell (the last column's Enter goes on to the next row's label).
+    cel.MoveActiveCell(8, 0);
+    testsupport::QueueTyped(view.windowHandle(), QStringLiteral("x\rGo\r"));
+    testsupport::RunQueuedKeys();
+    EXPECT_EQ(Intro().m_poEventList[0]->m_strComment, "x");
+    EXPECT_EQ(Intro().m_poEventList[1]->m_strLabel, "Go");
 }
 
 TEST_F(EventViewTest, F5DeletesAfterAsking) {
