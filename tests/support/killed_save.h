@@ -60,20 +60,27 @@ inline bool ChangesFiles(unsigned long long number) {
     return false;
 }
 
-// Runs `work` in a child process, killed as it enters its `n`-th (from 0) system call that can
-// change a file. Answers true when it was killed there, false when it ended before that call,
-// nullopt when no child could be traced.
-inline std::optional<bool> KilledAtFileCall(int n, const std::function<void()>& work) {
+// A child process that runs `work` under this one's trace: it stops itself before the work
+// and ends without destructors or the leak report of the parent's copy. Answers its id, or -1.
+inline pid_t TracedChild(const std::function<void()>& work) {
     const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
     if (child == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             ::_exit(2);
         ::raise(SIGSTOP);
         work();
-        ::_exit(0); // no destructors or leak report of the parent's copy
+        ::_exit(0);
     }
+    return child;
+}
+
+// Runs `work` in a child process, killed as it enters its `n`-th (from 0) system call that can
+// change a file. Answers true when it was killed there, false when it ended before that call,
+// nullopt when no child could be traced.
+inline std::optional<bool> KilledAtFileCall(int n, const std::function<void()>& work) {
+    const pid_t child = TracedChild(work);
+    if (child < 0)
+        return std::nullopt;
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
         return std::nullopt;
@@ -176,16 +183,9 @@ inline bool LeaveUnfinishedSave(const std::filesystem::path& file,
 inline std::optional<int> WithFailingCall(long number, int error,
                                           const std::function<void()>& work) {
 #if defined(__x86_64__)
-    const pid_t child = ::fork();
+    const pid_t child = TracedChild(work);
     if (child < 0)
         return std::nullopt;
-    if (child == 0) {
-        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-            ::_exit(2);
-        ::raise(SIGSTOP);
-        work();
-        ::_exit(0);
-    }
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
         return std::nullopt;

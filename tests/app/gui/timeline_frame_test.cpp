@@ -41,6 +41,22 @@ struct TimelineFrame : guitest::MainWindowFixture {
         ASSERT_NE(doc, nullptr);
         seq = doc->m_poSeqList.back().get(); // Fountain_Show, its events in order
     }
+    // Opens the timeline frame of `seq`: its frame, picture and grid.
+    void OpenTimeline() {
+        doc->m_posCurrentSeq = seq;
+        ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
+        QTest::qWait(10);
+        timelineFrame = Find<CFrTimeline>();
+        timeline = Find<CVwTimeline>();
+        timeGrid = Find<CVwTimeGrid>();
+        ASSERT_NE(timelineFrame, nullptr);
+        ASSERT_NE(timeline, nullptr);
+        ASSERT_NE(timeGrid, nullptr);
+    }
+    CFrTimeline* timelineFrame = nullptr;
+    CVwTimeline* timeline = nullptr;
+    CVwTimeGrid* timeGrid = nullptr;
+
     template <typename T> T* Find() const {
         for (QWidget* w : window->MdiArea()->findChildren<QWidget*>())
             if (auto* found = dynamic_cast<T*>(w))
@@ -124,13 +140,8 @@ TEST_F(TimelineFrame, OpenedByTimelineWithPanesThatFindEachOther) {
 // moves nothing marks nothing.
 TEST_F(TimelineFrame, ANudgeMovesOneFrameAtEveryFrameRate) {
     testing_support::ScriptedUi ui;
-    doc->m_posCurrentSeq = seq;
-    ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
-    QTest::qWait(10);
-    auto* frame = Find<CFrTimeline>();
-    auto* timeline = Find<CVwTimeline>();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_NE(timeline, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenTimeline());
+    CFrTimeline* frame = timelineFrame;
     enum How { Down, Up, Add, Subtract };
     struct Case {
         std::uint16_t rate; // the script's code: 0 24, 1 25, 2 29.97, 3 30
@@ -200,11 +211,7 @@ TEST_F(TimelineFrame, DraggedEventsKeepTheirDistanceInFrames) {
     CEvnt& far = *seq->m_poEventList[5];
     near.m_strTime = "00:00.10"; // frame 10
     far.m_strTime = "00:05.00";  // 149.85 frames: runs at 150
-    doc->m_posCurrentSeq = seq;
-    ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
-    QTest::qWait(10);
-    auto* timeline = Find<CVwTimeline>();
-    ASSERT_NE(timeline, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenTimeline());
     const auto centre = [&](int box) {
         const auto& r = timeline->Boxes()[std::size_t(box)].m_rcBox;
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -225,13 +232,8 @@ TEST_F(TimelineFrame, DraggedEventsKeepTheirDistanceInFrames) {
 // grid keeps the rest of the frame.
 TEST_F(TimelineFrame, OpensWideEnoughForEveryLane) {
     testing_support::ScriptedUi ui;
-    doc->m_posCurrentSeq = seq;
-    ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
-    QTest::qWait(10);
-    auto* timeline = Find<CVwTimeline>();
-    auto* grid = Find<CVwTimeGrid>();
-    ASSERT_NE(timeline, nullptr);
-    ASSERT_NE(grid, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenTimeline());
+    CVwTimeGrid* grid = timeGrid;
     int right = 0;
     for (const CEventBoxOb& box : timeline->Boxes().Boxes())
         right = std::max(right, box.m_rcBox.right);
@@ -246,15 +248,9 @@ TEST_F(TimelineFrame, OpensWideEnoughForEveryLane) {
 // beside them, the grid's run mark, label, time and event columns whole.
 TEST_F(TimelineFrame, EveryLaneAndTheGridsEventColumnsStayInViewAcrossZooms) {
     testing_support::ScriptedUi ui;
-    doc->m_posCurrentSeq = seq;
-    ASSERT_NE(window->Services().OpenNewView(*doc, kTimelineKind), nullptr);
-    QTest::qWait(10);
-    auto* frame = Find<CFrTimeline>();
-    auto* timeline = Find<CVwTimeline>();
-    auto* grid = Find<CVwTimeGrid>();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_NE(timeline, nullptr);
-    ASSERT_NE(grid, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenTimeline());
+    CFrTimeline* frame = timelineFrame;
+    CVwTimeGrid* grid = timeGrid;
     const auto check = [&](const std::string& when) {
         SCOPED_TRACE(when);
         int right = 0;
