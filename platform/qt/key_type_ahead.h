@@ -3,7 +3,9 @@
 // window system has given it the focus: they still arrive addressed to the window that had it,
 // where Qt drops them (a modal window blocks it) or gives them to the old window's widgets. So
 // while a window opened by a key is coming up, every key addressed to another window goes to it,
-// in the order typed, until the window system activates a window.
+// in the order typed, until the window system activates a window. Keys stay in the order typed
+// after the window too: what a key leaves to run runs before the next key, and keys typed behind
+// a modal window wait until the key that opened it has taken what the window gave.
 #pragma once
 
 #include <memory>

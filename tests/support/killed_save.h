@@ -60,8 +60,9 @@ inline bool ChangesFiles(unsigned long long number) {
     return false;
 }
 
-// A child process that runs `work` under this one's trace: it stops itself before the work
-// and ends without destructors or the leak report of the parent's copy. Answers its id, or -1.
+// A child process that runs `work` under this one's trace, stopped before the work with the
+// trace's options set; it ends without destructors or the leak report of the parent's copy.
+// Answers its id, or -1 when no child could be traced.
 inline pid_t TracedChild(const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -71,7 +72,44 @@ inline pid_t TracedChild(const std::function<void()>& work) {
         work();
         ::_exit(0);
     }
+    if (child < 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
     return child;
+}
+
+enum class TraceStop { Syscall, Exited, Killed, Lost };
+
+// Lets the traced child run to its next system call entry or exit, passing on every other
+// signal it stops for. `status` tells how it exited.
+inline TraceStop NextSyscallStop(pid_t child, int& status) {
+    std::intptr_t deliver = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(deliver)) != 0 ||
+            ::waitpid(child, &status, 0) != child)
+            return TraceStop::Lost;
+        if (WIFEXITED(status))
+            return TraceStop::Exited;
+        if (WIFSIGNALED(status))
+            return TraceStop::Killed;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80))
+            return TraceStop::Syscall;
+        deliver = WSTOPSIG(status);
+    }
+}
+
+// Ends a traced child that is still there.
+inline void EndTracedChild(pid_t child) {
+    int status = 0;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
 }
 
 // Runs `work` in a child process, killed as it enters its `n`-th (from 0) system call that can
@@ -82,39 +120,23 @@ inline std::optional<bool> KilledAtFileCall(int n, const std::function<void()>& 
     if (child < 0)
         return std::nullopt;
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
-        return std::nullopt;
-    ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
-             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
     int seen = 0;
-    std::intptr_t deliver = 0;
-    for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(deliver)) != 0)
-            break;
-        deliver = 0;
-        if (::waitpid(child, &status, 0) != child)
-            break;
-        if (WIFEXITED(status))
-            return WEXITSTATUS(status) == 0 ? std::optional<bool>(false) : std::nullopt;
-        if (WIFSIGNALED(status))
-            return std::nullopt;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-            deliver = WSTOPSIG(status);
-            continue;
-        }
+    TraceStop stop;
+    while ((stop = NextSyscallStop(child, status)) == TraceStop::Syscall) {
         __ptrace_syscall_info info{};
         if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <=
                 0 ||
             info.op != PTRACE_SYSCALL_INFO_ENTRY || !ChangesFiles(info.entry.nr))
             continue;
         if (seen++ == n) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
+            EndTracedChild(child);
             return true;
         }
     }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
+    if (stop == TraceStop::Exited)
+        return WEXITSTATUS(status) == 0 ? std::optional<bool>(false) : std::nullopt;
+    if (stop == TraceStop::Lost)
+        EndTracedChild(child);
     return std::nullopt;
 }
 
@@ -187,29 +209,14 @@ inline std::optional<int> WithFailingCall(long number, int error,
     if (child < 0)
         return std::nullopt;
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
-        return std::nullopt;
-    ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
-             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
-    std::intptr_t deliver = 0;
     bool failing = false; // between the entry of a call made to fail and its exit
-    for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(deliver)) != 0)
-            break;
-        deliver = 0;
-        if (::waitpid(child, &status, 0) != child)
-            break;
-        if (WIFEXITED(status))
-            return WEXITSTATUS(status);
-        if (WIFSIGNALED(status))
-            return std::nullopt;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-            deliver = WSTOPSIG(status);
-            continue;
-        }
+    TraceStop stop;
+    while ((stop = NextSyscallStop(child, status)) == TraceStop::Syscall) {
         user_regs_struct regs{};
-        if (::ptrace(PTRACE_GETREGS, child, nullptr, &regs) != 0)
+        if (::ptrace(PTRACE_GETREGS, child, nullptr, &regs) != 0) {
+            stop = TraceStop::Lost;
             break;
+        }
         if (failing) {
             regs.rax = static_cast<unsigned long long>(-error);
             ::ptrace(PTRACE_SETREGS, child, nullptr, &regs);
@@ -220,8 +227,10 @@ inline std::optional<int> WithFailingCall(long number, int error,
             failing = true;
         }
     }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
+    if (stop == TraceStop::Exited)
+        return WEXITSTATUS(status);
+    if (stop == TraceStop::Lost)
+        EndTracedChild(child);
 #else
     (void)number;
     (void)error;
