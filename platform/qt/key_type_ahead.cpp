@@ -43,20 +43,6 @@ QWindow* TopLevelOf(QWindow* window) {
     return window;
 }
 
-// The widget that activation will give the focus to, chosen now so that a key reaching the
-// window before it is active goes where the next keys will.
-void ChooseFocus(QWidget& window) {
-    if (window.focusWidget())
-        return;
-    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == &window && w->isEnabled() &&
-            w->isVisibleTo(&window) && !w->focusProxy()) {
-            w->setFocus(Qt::ActiveWindowFocusReason);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 class KeyTypeAhead::Router final : public QObject, public QWindowSystemEventHandler {
@@ -168,7 +154,10 @@ private:
         QWindow* addressed = key.nullWindow() ? QGuiApplication::focusWindow() : key.window.data();
         if (TopLevelOf(addressed) == target)
             return;
-        ChooseFocus(*opened);
+        // The window takes the keys as the active window it is about to be: its focus widget
+        // gets its focus-in first (a line edit binds its completer then), as with any typing.
+        if (QApplication::activeWindow() != opened)
+            QApplication::setActiveWindow(opened);
         key.window = target;
         key.flags &= ~SystemEvent::NullWindow;
     }

@@ -21,6 +21,23 @@ namespace {
 using testsupport::QueueKey;
 using testsupport::QueueTyped;
 
+// A line that counts the keys it is given before it has its focus-in (a line edit binds its
+// completer there, a file dialog its name field).
+class FocusedLine : public QLineEdit {
+public:
+    FocusedLine(int* unfocused, QWidget* parent) : QLineEdit(parent), unfocused_(unfocused) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!hasFocus())
+            ++*unfocused_;
+        QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    int* unfocused_;
+};
+
 // A window with a dialog of one line each; F2 shows it modeless, F3 runs it modal (Enter in its
 // line accepts). F4 leaves a mark to be put in the window's own line once it has returned;
 // other keys go to that line.
@@ -34,7 +51,7 @@ public:
     void MakeDialog() {
         dialog = std::make_unique<QDialog>(this);
         auto* layout = new QVBoxLayout(dialog.get());
-        line = new QLineEdit(dialog.get());
+        line = new FocusedLine(&keysWithoutFocus, dialog.get());
         layout->addWidget(line);
         QObject::connect(line, &QLineEdit::returnPressed, dialog.get(), &QDialog::accept);
     }
@@ -43,6 +60,7 @@ public:
     std::unique_ptr<QDialog> dialog;
     QPointer<QLineEdit> line;
     QStringList accepted; // the modal line's texts, when Enter closed it
+    int keysWithoutFocus = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -87,6 +105,7 @@ TEST_F(KeyTypeAheadTest, AModalDialogGetsTheKeysTypedBehindTheKeyThatOpenedIt) {
     testsupport::RunQueuedKeys();
     EXPECT_EQ(window.accepted, QStringList{"ab"});
     EXPECT_EQ(window.own->text().toStdString(), "|cd");
+    EXPECT_EQ(window.keysWithoutFocus, 0) << "the dialog's line has its focus before its keys";
 
     window.own->clear();
     window.accepted.clear();
