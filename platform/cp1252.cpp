@@ -121,4 +121,11 @@ bool Cp1252EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string Cp1252FoldCase(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded)
+        c = static_cast<char>(LowerLetter(static_cast<unsigned char>(c)));
+    return folded;
+}
+
 } // namespace platform

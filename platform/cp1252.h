@@ -12,5 +12,8 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 std::string Utf8ToCp1252(std::string_view utf8);
 // Equal but for the case of their letters, the code page's accented ones among them.
 bool Cp1252EqualsNoCase(std::string_view a, std::string_view b);
+// The text with its letters in lower case: two texts are Cp1252EqualsNoCase exactly when their
+// folds are equal, so a fold can key a map.
+std::string Cp1252FoldCase(std::string_view text);
 
 } // namespace platform

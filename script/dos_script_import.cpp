@@ -3,6 +3,7 @@
 
 #include "script/app_services.h"
 
+#include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "script/dos_line.h"
@@ -19,6 +20,8 @@
 #include <array>
 #include <cctype>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -43,6 +46,11 @@ std::uint16_t g_importedSequences = 0;
 
 std::string Normalized(std::string_view text) {
     return NormalizeName(text.substr(0, kMaxNormalized), true);
+}
+
+// The text with its white space at both ends removed, its inner blanks kept.
+std::string Trimmed(std::string_view text) {
+    return NormalizeName(text.substr(0, kMaxNormalized), false);
 }
 
 std::string Upper(std::string_view text) {
@@ -263,9 +271,15 @@ bool CDosImport::ImportDosScript(const std::string& path) {
     m_Host.SetStatusProgress("Importing KSX File:  Loading Unit Setup", -1);
     ReadImportLine();
 
-    return ImportUnitSetup(path) && ImportResourcePage(path, 0) && ImportResourcePage(path, 1) &&
-           ImportResourcePage(path, 2) && ImportResourcePage(path, 3) && ImportPorts(path) &&
-           ImportDataStrings(path) && ImportSequences(path);
+    m_RenamedLabels.clear();
+    const bool imported = ImportUnitSetup(path) && ImportResourcePage(path, 0) &&
+                          ImportResourcePage(path, 1) && ImportResourcePage(path, 2) &&
+                          ImportResourcePage(path, 3) && ImportPorts(path) &&
+                          ImportDataStrings(path) && ImportSequences(path);
+    // What was imported is said only of a script that opens.
+    if (imported)
+        ReportRenamedLabels();
+    return imported;
 }
 
 bool CDosImport::ImportUnitSetup(const std::string& path) {
@@ -683,6 +697,7 @@ bool CDosImport::ImportDosSequence(const std::string& path) {
         return false;
     ReadImportLine();
 
+    std::vector<ListedTexts> listed;
     if (!m_strLine.empty()) {
         while (m_strLine != kEndLine) {
             const std::string& line = m_strLine;
@@ -690,16 +705,24 @@ bool CDosImport::ImportDosSequence(const std::string& path) {
                 std::unique_ptr<CEvnt> event;
                 try {
                     event = std::make_unique<CEvnt>();
+                    ListedTexts texts;
+                    texts.label = Trimmed(DosField(line, 0, 7));
                     event->m_strLabel = Normalized(DosField(line, 0, 7));
                     event->m_strTime = Normalized(DosField(line, 10, 17));
                     event->m_strEvent = Normalized(DosField(line, 23, 30));
                     // A field is taken wherever the line reaches it: a listing whose trailing
                     // blanks were trimmed keeps its parameters.
-                    event->m_strData1 = Normalized(DosField(line, 33, 40));
-                    event->m_strData2 = Normalized(DosField(line, 43, 50));
-                    event->m_strData3 = Normalized(DosField(line, 53, 60));
+                    const std::array<std::string_view, 3> data = {
+                        DosField(line, 33, 40), DosField(line, 43, 50), DosField(line, 53, 60)};
+                    event->m_strData1 = Normalized(data[0]);
+                    event->m_strData2 = Normalized(data[1]);
+                    event->m_strData3 = Normalized(data[2]);
+                    for (std::size_t f = 0; f < data.size(); ++f)
+                        texts.data[f] = Trimmed(data[f]);
                     event->m_strComment = std::string(DosFieldFrom(line, 63));
-                    ConvertDosEvent(seq, *event);
+                    if (ConvertDosEvent(seq, *event))
+                        std::swap(texts.data[1], texts.data[2]);
+                    listed.push_back(std::move(texts));
                     seq.m_poEventList.push_back(std::move(event));
                 } catch (const std::bad_alloc&) {
                     platform::ShowMessage(kMsgNoMemoryEvent);
@@ -714,7 +737,7 @@ bool CDosImport::ImportDosSequence(const std::string& path) {
 
     // A listing's texts may hold what the file cannot: they are kept as the file holds them,
     // and a jump keeps naming the label it named.
-    RenameLabelReferences(seq);
+    KeepLabelsApart(seq, listed);
     MakeSequenceWritable(seq);
     try {
         m_Script.sequences.push_back(std::move(sequence));
@@ -907,34 +930,107 @@ bool CDosImport::ImportDosTrigger(int index, CSeq& seq, const std::string& path)
 // ---------------------------------------------------------------------------------------------
 // Event conversion
 
-void CDosImport::RenameLabelReferences(CSeq& seq) {
-    // The labels the file cannot hold as they stand, and the names they will have.
-    std::vector<std::pair<std::string, std::string>> renamed;
-    for (const auto& event : seq.m_poEventList) {
-        std::string label = event->m_strLabel;
-        if (MakeTextWritable(FileText::Label, label))
-            renamed.emplace_back(event->m_strLabel, std::move(label));
+void CDosImport::KeepLabelsApart(CSeq& seq, const std::vector<ListedTexts>& listed) {
+    // One entry per label as the listing names it (the compiler's case fold as the key): the
+    // name it had, the form the file holds, and the name it is given.
+    struct Label {
+        std::string listedName;
+        std::string form;
+        std::string name;
+    };
+    std::vector<Label> labels;
+    std::unordered_map<std::string, std::size_t> byListed; // fold of the listed name
+    const CEvntList& events = seq.m_poEventList;
+    const std::size_t count = std::min(events.size(), listed.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& name = listed[i].label;
+        if (name.empty() || byListed.count(platform::Cp1252FoldCase(name)))
+            continue;
+        std::string form = events[i]->m_strLabel;
+        MakeTextWritable(FileText::Label, form);
+        byListed.emplace(platform::Cp1252FoldCase(name), labels.size());
+        labels.push_back({name, form, form});
     }
-    if (renamed.empty())
+
+    // Labels the form leaves as the listing has them keep their names; the others, in their
+    // order, take their form unless a label of the sequence has it, else the form with the
+    // first suffix "_n" that no label of the sequence has or would have.
+    std::unordered_set<std::string> taken; // folds of the names given
+    std::unordered_set<std::string> forms; // folds of every label's form
+    for (const Label& label : labels) {
+        forms.insert(platform::Cp1252FoldCase(label.form));
+        if (SameLabel(label.form, label.listedName))
+            taken.insert(platform::Cp1252FoldCase(label.form));
+    }
+    bool renamed = false;
+    for (Label& label : labels) {
+        if (SameLabel(label.form, label.listedName))
+            continue;
+        renamed = true;
+        if (taken.insert(platform::Cp1252FoldCase(label.form)).second)
+            continue;
+        for (unsigned n = 1;; ++n) {
+            std::string candidate = label.form + "_" + std::to_string(n);
+            const std::string key = platform::Cp1252FoldCase(candidate);
+            if (!forms.count(key) && taken.insert(key).second) {
+                label.name = std::move(candidate);
+                break;
+            }
+        }
+        m_RenamedLabels.push_back("[" + seq.m_strName + "] \"" + label.listedName + "\" as \"" +
+                                  label.name + "\"");
+    }
+    if (!renamed)
         return;
-    CProtocol* events = m_Services.EventProtocol();
-    if (events)
-        events->LoadCommands();
-    const LabelProtocols where{events, &m_Services.Protocols(), m_pProduct};
-    for (const auto& event : seq.m_poEventList) {
+
+    // The label a text of the listing names, when its name changed.
+    auto find = [&](const std::string& listedName) -> const Label* {
+        if (listedName.empty())
+            return nullptr;
+        auto at = byListed.find(platform::Cp1252FoldCase(listedName));
+        if (at == byListed.end())
+            return nullptr;
+        const Label& label = labels[at->second];
+        return SameLabel(label.name, label.listedName) ? nullptr : &label;
+    };
+    CProtocol* protocols = m_Services.EventProtocol();
+    if (protocols)
+        protocols->LoadCommands();
+    const LabelProtocols where{protocols, &m_Services.Protocols(), m_pProduct};
+    for (std::size_t i = 0; i < count; ++i) {
+        CEvnt& event = *events[i];
+        if (const Label* label = find(listed[i].label); label && label->name != label->form)
+            event.m_strLabel = label->name;
         // The protocol of the port the event names is read before its commands are asked.
-        const int port = FindPort(NormalizeName(event->GetParam(0), true));
+        const int port = FindPort(NormalizeName(event.GetParam(0), true));
         CProtocol* protocol = nullptr;
         if (port >= 0 &&
             m_Services.Protocols().FindProtocol(
                 m_pProduct->m_Ports[static_cast<std::size_t>(port)].m_strProtocol, protocol, false))
             protocol->LoadCommands();
-        for (const auto& [old, now] : renamed)
-            ::RenameLabelReferences(*event, old, now, where);
+        const unsigned fields = LabelFields(event, where);
+        std::string* data[3] = {&event.m_strData1, &event.m_strData2, &event.m_strData3};
+        for (std::size_t f = 0; f < 3; ++f)
+            if (fields & (1u << f))
+                if (const Label* label = find(listed[i].data[f]))
+                    *data[f] = label->name;
     }
 }
 
-void CDosImport::ConvertDosEvent(CSeq& seq, CEvnt& event) {
+void CDosImport::ReportRenamedLabels() {
+    if (m_RenamedLabels.empty())
+        return;
+    // A box stays readable: the first ones named, the rest counted.
+    constexpr std::size_t kNamed = 20;
+    std::string text = "Labels that the script would read as one were kept apart:";
+    for (std::size_t i = 0; i < m_RenamedLabels.size() && i < kNamed; ++i)
+        text += "\n" + m_RenamedLabels[i];
+    if (m_RenamedLabels.size() > kNamed)
+        text += "\nand " + std::to_string(m_RenamedLabels.size() - kNamed) + " more";
+    platform::ShowMessage(text, platform::MsgButtons::Ok, platform::MsgIcon::Information);
+}
+
+bool CDosImport::ConvertDosEvent(CSeq& seq, CEvnt& event) {
     const std::string& name = event.m_strEvent;
     if (platform::EqualsNoCase(name, "APlay") || platform::EqualsNoCase(name, "APlyLoop")) {
         int port = FindPort(event.m_strData1);
@@ -942,7 +1038,7 @@ void CDosImport::ConvertDosEvent(CSeq& seq, CEvnt& event) {
             ConvertUnitParam(event);
             ConvertPlayParam(event, port);
         }
-        return;
+        return false;
     }
     if (platform::EqualsNoCase(name, "AStop") || platform::EqualsNoCase(name, "APause") ||
         platform::EqualsNoCase(name, "AMute") || platform::EqualsNoCase(name, "AUnMute"))
@@ -957,17 +1053,19 @@ void CDosImport::ConvertDosEvent(CSeq& seq, CEvnt& event) {
 
     CImportTable* table = m_Services.ImportTable();
     if (!m_bRename || !table)
-        return;
+        return false;
     const std::string* renamed = table->Lookup(event.m_strEvent);
     if (!renamed)
-        return;
+        return false;
     event.m_strEvent = *renamed;
     // Without an event protocol its command list is empty: no command accepts the event, so
     // the check answers 0 for an event addressed to a port, as the compiler's would.
     int accepted = m_Services.EventProtocol() ? m_Host.CompilePortEvent(seq, event)
                                               : (FindPort(event.m_strData1) >= 0 ? 0 : 1);
-    if (accepted == 0)
-        std::swap(event.m_strData2, event.m_strData3);
+    if (accepted != 0)
+        return false;
+    std::swap(event.m_strData2, event.m_strData3);
+    return true;
 }
 
 void CDosImport::ConvertUnitParam(CEvnt& event) {

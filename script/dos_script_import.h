@@ -10,6 +10,7 @@
 #include "script/sequence.h"
 #include "script/text_resources.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,7 +79,8 @@ public:
 
     bool ImportDosSequence(const std::string& path);
     bool ImportDosTrigger(int index, CSeq& sequence, const std::string& path);
-    void ConvertDosEvent(CSeq& sequence, CEvnt& event);
+    // Answers whether Data2 and Data3 changed places.
+    bool ConvertDosEvent(CSeq& sequence, CEvnt& event);
     void ConvertUnitParam(CEvnt& event);
     void ConvertPlayParam(CEvnt& event, int port);
 
@@ -106,10 +108,19 @@ private:
     void SkipLines(int count);
     void LoadImportTable();
     int FindPort(std::string_view name) const;
-    // A label the file cannot hold is renamed when the sequence is made writable: the
-    // parameters that name it as a jump's target (label_references.h) are renamed with it
-    // beforehand.
-    void RenameLabelReferences(CSeq& sequence);
+    // The label and Data1 to Data3 of an event as the listing spells them (trimmed), before
+    // the name rule made their blanks '_': two labels the rule makes one are told apart here.
+    struct ListedTexts {
+        std::string label;
+        std::array<std::string, 3> data;
+    };
+    // Each label takes the form the file holds; labels of the sequence that the form would make
+    // one (compared as the compiler compares labels) are kept apart by a suffix on the ones the
+    // form changed. The parameters that name a label as a jump's target (label_references.h)
+    // take its new name, found by the text the listing gave them.
+    void KeepLabelsApart(CSeq& sequence, const std::vector<ListedTexts>& listed);
+    // One box naming the labels given a suffix, when there are any.
+    void ReportRenamedLabels();
 
     std::string_view m_Buffer;
     DosImportHost& m_Host;
@@ -128,4 +139,6 @@ private:
     bool m_bGoOnAnswered = false;
     std::uint32_t m_nProgressStep = 1;
     int m_nProgress = 0;
+    // "[sequence] "old" as "new"" for each label given a suffix.
+    std::vector<std::string> m_RenamedLabels;
 };

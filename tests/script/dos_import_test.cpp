@@ -949,6 +949,67 @@ TEST_F(DosImportTest, JumpsFollowTheLabelTheyName) {
     }
 }
 
+// Labels the script's form would make one (blanks and ';' made '_', a '_' before a leading
+// digit, compared without case as the compiler does) stay apart: the ones the form changed
+// take a suffix no label of their sequence has, each jump keeps the label the listing gave it,
+// and one box names the labels renamed. Another sequence's labels are no concern.
+TEST_F(DosImportTest, LabelsTheFormWouldJoinStayApartWithTheirJumps) {
+    const struct {
+        std::vector<const char*> labels; // as listed
+        std::vector<const char*> kept;   // as imported
+    } cases[] = {
+        {{"A B", "A_B"}, {"A_B_1", "A_B"}},
+        {{"a_b", "A B"}, {"a_b", "A_B_1"}},
+        {{"A B", "A_B", "A_B_1"}, {"A_B_2", "A_B", "A_B_1"}},
+        {{"A B", "A;B"}, {"A_B", "A_B_1"}},
+        {{"1A", "_1a"}, {"_1A_1", "_1a"}},
+        {{"A B", "Other"}, {"A_B", "Other"}},
+    };
+    DosListing listing(Product("Harnel4"));
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        DosSequencePage page;
+        page.name = "Case" + std::to_string(c);
+        // Each label's row jumps to the next label, the last one to the first.
+        const auto& labels = cases[c].labels;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            page.events.push_back(DosEventLine(labels[i], "00:00.0" + std::to_string(i), "Goto",
+                                               labels[(i + 1) % labels.size()]));
+        listing.AddPage(page);
+    }
+    ASSERT_TRUE(Import(listing.Text()));
+    ASSERT_EQ(doc->m_poSeqList.size(), std::size(cases));
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(c);
+        const CEvntList& events = doc->m_poSeqList[c]->m_poEventList;
+        const auto& kept = cases[c].kept;
+        ASSERT_EQ(events.size(), kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(events[i]->m_strLabel, kept[i]);
+            EXPECT_EQ(events[i]->m_strData1, kept[(i + 1) % kept.size()]);
+        }
+    }
+    EXPECT_EQ(Boxes(ui),
+              std::vector<std::string>{"Labels that the script would read as one were kept apart:"
+                                       "\n[Case0] \"A B\" as \"A_B_1\""
+                                       "\n[Case1] \"A B\" as \"A_B_1\""
+                                       "\n[Case2] \"A B\" as \"A_B_2\""
+                                       "\n[Case3] \"A;B\" as \"A_B_1\""
+                                       "\n[Case4] \"1A\" as \"_1A_1\""});
+
+    // The saved script reads back with every label once and each jump where it was.
+    CVLDoc reread(fixture.App());
+    reread.LoadFileBuffer(SavedText(*doc));
+    ASSERT_TRUE(reread.ReadScript("imported.ksf"));
+    reread.FreeFileBuffer();
+    ASSERT_EQ(reread.m_poSeqList.size(), std::size(cases));
+    for (std::size_t c = 0; c < std::size(cases); ++c)
+        for (std::size_t i = 0; i < cases[c].kept.size(); ++i) {
+            EXPECT_EQ(reread.m_poSeqList[c]->m_poEventList[i]->m_strLabel, cases[c].kept[i]);
+            EXPECT_EQ(reread.m_poSeqList[c]->m_poEventList[i]->m_strData1,
+                      cases[c].kept[(i + 1) % cases[c].kept.size()]);
+        }
+}
+
 TEST_F(DosImportTest, OpeningAListingImportsItUnderAKsfName) {
     char folder[] = "/tmp/velmora-dos-open-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
