@@ -297,6 +297,69 @@ TEST_F(TimelineFrame, RouteBOpensTheTimelineAndCutClosesIt) {
     EXPECT_EQ(TimelineFrames(), 0);
 }
 
+// The event frame and the timeline frame keep one placement in their sequence: the one stored
+// is the one on screen, switched either way, and it is what a save writes and a reopened
+// script's frame comes back at.
+TEST_F(TimelineFrame, TheSharedPlacementIsTheFrameOnScreen) {
+    testing_support::ScriptedUi ui;
+    const auto frameOf = [](QWidget* bars) -> SequenceFrame* {
+        for (QWidget* w = bars; w; w = w->parentWidget())
+            if (auto* frame = dynamic_cast<SequenceFrame*>(w))
+                return frame;
+        return nullptr;
+    };
+    const auto stored = [](const CSeq& s) {
+        return QRect(s.m_anWindowPos[0], s.m_anWindowPos[1], s.m_anWindowPos[2],
+                     s.m_anWindowPos[3]);
+    };
+    window->Services().OpenView(*doc, kEventEditorKind, seq);
+    QTest::qWait(10);
+    SequenceFrame* events = frameOf(Find<CEvntMDIChildWnd>());
+    ASSERT_NE(events, nullptr);
+    events->setGeometry(20, 30, 640, 180);
+    EXPECT_EQ(stored(*seq), QRect(20, 30, 640, 180));
+
+    Find<CEvntMDIChildWnd>()->RouteCommand(kTimeline);
+    QTest::qWait(20);
+    ASSERT_EQ(Find<CEvntMDIChildWnd>(), nullptr);
+    SequenceFrame* shown = frameOf(Find<CFrTimeline>());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(stored(*seq), shown->geometry()) << "the timeline as it opened";
+    shown->setGeometry(60, 50, 900, 420);
+    EXPECT_EQ(stored(*seq), QRect(60, 50, 900, 420));
+
+    // Back to the events: the event frame opens where the timeline was and is what is kept.
+    Find<CFrTimeline>()->RouteCommand(kTimeline);
+    QTest::qWait(20);
+    ASSERT_EQ(Find<CFrTimeline>(), nullptr);
+    shown = frameOf(Find<CEvntMDIChildWnd>());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->geometry(), QRect(60, 50, 900, 420));
+    shown->setGeometry(40, 20, 700, 200);
+    Find<CEvntMDIChildWnd>()->RouteCommand(kTimeline);
+    QTest::qWait(20);
+    shown = frameOf(Find<CFrTimeline>());
+    ASSERT_NE(shown, nullptr);
+    const QRect onScreen = shown->geometry();
+    EXPECT_EQ(stored(*seq), onScreen);
+
+    // Saved and opened again: the timeline comes back where it was.
+    const std::string path = (install.Root() / "SCRIPTS" / "Placed.ksf").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    CVLDoc* reopened = app.OpenDocumentFile(path);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened, doc);
+    CSeq* again = reopened->m_poSeqList.back().get();
+    EXPECT_EQ(stored(*again), onScreen);
+    reopened->m_posCurrentSeq = again;
+    ASSERT_NE(window->Services().OpenNewView(*reopened, kTimelineKind), nullptr);
+    QTest::qWait(20);
+    auto* frame = dynamic_cast<SequenceFrame*>(window->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(&frame->Sequence(), again);
+    EXPECT_EQ(frame->geometry(), onScreen);
+}
+
 // A rename typed in the sequence list and a mode chosen on one frame's bar show at once in every
 // window of the sequence, active or not: the titles (which the Window menu lists) and the
 // timecode boxes.

@@ -82,6 +82,12 @@ SequenceFrame::SequenceFrame(CVLDoc& doc, CSeq& seq, QSize defaultSize,
             [this] { setWindowTitle(pq::ToQString(Title())); });
 }
 
+void SequenceFrame::InitialShow() {
+    PlacementFrame::InitialShow();
+    if (savePlacement)
+        savePlacement(Current());
+}
+
 std::string SequenceFrame::Title() const {
     return "[" + seq_.m_strName + "] of " + doc_.GetScriptName();
 }

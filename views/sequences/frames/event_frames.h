@@ -64,6 +64,9 @@ public:
     CSeq& Sequence() const { return seq_; }
     platform::qt::CommandTarget& MainFrame() const { return mainFrame_; }
     std::string Title() const;
+    // The record is the frame's from its first show: the frame it replaces may have stood
+    // elsewhere, or at another size.
+    void InitialShow() override;
 
 private:
     CVLDoc& doc_;
