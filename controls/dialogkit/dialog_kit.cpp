@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QValidator>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace dialogs {
 namespace {
@@ -122,6 +124,44 @@ QPushButton* MakeButton(const QString& text, int id, QWidget* parent) {
     auto* button = Named(new QPushButton(text, parent), id);
     button->setAutoDefault(false);
     return button;
+}
+
+namespace {
+
+// The controls Tab reaches in `layout`, in its order, added to `order`.
+void CollectTabOrder(const QLayout& layout, std::vector<QWidget*>& order);
+
+void CollectTabOrder(QWidget& widget, std::vector<QWidget*>& order) {
+    if (widget.isWindow())
+        return;
+    if (widget.focusPolicy() & Qt::TabFocus)
+        order.push_back(&widget);
+    if (const QLayout* own = widget.layout())
+        CollectTabOrder(*own, order);
+}
+
+void CollectTabOrder(const QLayout& layout, std::vector<QWidget*>& order) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (!item)
+            continue;
+        if (QWidget* widget = item->widget())
+            CollectTabOrder(*widget, order);
+        else if (const QLayout* inner = item->layout())
+            CollectTabOrder(*inner, order);
+    }
+}
+
+} // namespace
+
+void TabInLayoutOrder(QWidget& top) {
+    const QLayout* layout = top.layout();
+    if (!layout)
+        return;
+    std::vector<QWidget*> order;
+    CollectTabOrder(*layout, order);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QDialogButtonBox* OkCancel(QDialog& dialog) {

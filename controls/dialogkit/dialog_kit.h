@@ -41,6 +41,12 @@ int TitleWidth(const QDialog& dialog);
 // whenever it is shown or retitled. The centring below does this for every dialog of the kit.
 void FitTitle(QDialog& dialog);
 
+// Makes Tab go through the controls of `top` in the order its layouts hold them (each layout's
+// items in the order they were added, a control's own layout where it has one), rather than
+// the order the controls happened to be made in. Controls outside every layout keep their
+// places after those.
+void TabInLayoutOrder(QWidget& top);
+
 // Moves the dialog to the middle of its screen (once its size is known).
 void CentreOnDesktop(QDialog& dialog);
 // Moves the dialog to the middle of its parent (the desktop without one).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/dialogkit/data_exchange.h"
+#include "controls/dialogkit/dialog_kit.h"
 
 #include <QDialog>
 #include <QShowEvent>
@@ -44,6 +45,8 @@ protected:
 
     void showEvent(QShowEvent* event) override {
         if (!event->spontaneous()) {
+            // Controls are made in whatever order suits the code; Tab goes as the eye does.
+            TabInLayoutOrder(*this);
             DataExchange dx = DataExchange::Showing();
             DoDataExchange(dx);
             OnValuesShown();

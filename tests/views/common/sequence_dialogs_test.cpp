@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -191,6 +192,49 @@ TEST_F(SequenceDialogs, TimecodeFramesClampAtTheRatesLastFrame) {
         });
         EXPECT_FALSE(EditSequenceTimecodeStart(doc, *seq, nullptr));
     }
+}
+
+// Keys as a user types them: each to the control that has the focus.
+void Keys(QDialog& d, const std::vector<QString>& keys) {
+    for (const QString& key : keys) {
+        QWidget* focus = d.focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (key == "Tab")
+            QTest::keyClick(focus, Qt::Key_Tab);
+        else if (key == "space")
+            QTest::keyClick(focus, Qt::Key_Space);
+        else
+            QTest::keyClicks(focus, key);
+    }
+}
+
+// The controls Tab visits, by id, from the first control on (OK is 1, Cancel 2).
+std::vector<std::string> TabChain(QDialog& d) {
+    std::vector<std::string> ids;
+    QWidget* w = d.nextInFocusChain();
+    for (int guard = 0; w && w != &d && guard < 200; w = w->nextInFocusChain(), ++guard)
+        if ((w->focusPolicy() & Qt::TabFocus) && w->objectName().startsWith("ctl_"))
+            ids.push_back(w->objectName().mid(4).toStdString());
+    return ids;
+}
+
+// Tab goes as the dialog is laid out: the trigger's box, then its own H, M, S and F, then the
+// chase's box and its fields and modes.
+TEST_F(SequenceDialogs, TabFollowsTheTimecodeDialogsLayout) {
+    seq->m_nSmpteStartOn = 0;
+    seq->m_anSmpteStart = {2, 3, 4, 6};
+    WhenModal([](QDialog& d) {
+        EXPECT_EQ(TabChain(d),
+                  (std::vector<std::string>{"182", "184", "185", "186", "187", "471", "188", "189",
+                                            "190", "196", "478", "479", "1", "2"}));
+        Control<QCheckBox>(d, 182)->setFocus();
+        Keys(d, {"space", "Tab", "0", "Tab", "1", "Tab", "30", "Tab", "5"});
+        Click(d, 1);
+    });
+    ASSERT_TRUE(EditSequenceTimecodeStart(doc, *seq, nullptr));
+    EXPECT_EQ(seq->m_nSmpteStartOn, 1);
+    EXPECT_EQ(seq->m_anSmpteStart, (std::array<std::int32_t, 4>{0, 1, 30, 5}));
+    EXPECT_EQ(seq->m_nChaseOn, 0);
 }
 
 // A stand-in view that counts its initial updates and keeps the hints it hears.
@@ -494,6 +538,22 @@ TEST_F(TriggerDialog, TextsTheFileCannotHoldAreRefusedAndTakenTextsReadBack) {
     EXPECT_EQ(read.m_strVariable, taken.m_strVariable);
     EXPECT_EQ(read.m_strValue, taken.m_strValue);
     EXPECT_EQ(read.m_wComparison, taken.m_wComparison);
+}
+
+// The other sequence dialogs: Tab goes as they are laid out.
+TEST_F(TriggerDialog, TabFollowsTheLayout) {
+    WhenModal([](QDialog& d) {
+        EXPECT_EQ(TabChain(d),
+                  (std::vector<std::string>{"214", "212", "213", "201", "202", "215", "205", "206",
+                                            "207", "208", "209", "210", "216", "1", "2"}));
+        Click(d, 2);
+    });
+    EXPECT_FALSE(seq->EditTrigger(&doc, CSeq::Start));
+    WhenModal([](QDialog& d) {
+        EXPECT_EQ(TabChain(d), (std::vector<std::string>{"290", "291", "1", "2"}));
+        Click(d, 2);
+    });
+    EXPECT_FALSE(EditSequenceRestart(doc, *seq, nullptr));
 }
 
 } // namespace
