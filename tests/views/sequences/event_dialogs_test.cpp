@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,21 @@ TEST_F(EventWizards, TimeWizardTextsPerChoiceAndMode) {
         EXPECT_EQ(request.choice, 0);
         EXPECT_TRUE(request.skipZero);
     }
+}
+
+// Tab goes as the dialog is laid out: the wizards, then the parameters from the top.
+TEST_F(EventWizards, TimeWizardTabFollowsTheLayout) {
+    TimeWizardRequest request;
+    request.severalEvents = true;
+    CEvntWizTimeDlg dialog(request);
+    dialog.show();
+    std::vector<std::string> ids;
+    QWidget* w = dialog.nextInFocusChain();
+    for (int guard = 0; w && w != &dialog && guard < 200; w = w->nextInFocusChain(), ++guard)
+        if ((w->focusPolicy() & Qt::TabFocus) && w->objectName().startsWith("ctl_"))
+            ids.push_back(w->objectName().mid(4).toStdString());
+    EXPECT_EQ(ids, (std::vector<std::string>{"271", "272", "273", "343", "280", "274", "277", "347",
+                                             "269", "1", "2"}));
 }
 
 TEST_F(EventWizards, TimeWizardFillOffersItsIncrementWithSeveralEvents) {

@@ -188,6 +188,8 @@ CEvntWizTimeDlg::CEvntWizTimeDlg(TimeWizardRequest& request, QWidget* parent)
     increment_->hide();
     length_->hide();
     seconds_->hide();
+    // The boxes are made before the groups that hold them.
+    dialogs::TabInLayoutOrder(*this);
     dialogs::CentreOnDesktop(*this);
 }
 
