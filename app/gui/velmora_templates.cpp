@@ -142,6 +142,19 @@ void CMDIChildRememberWnd::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Kinds that share a record (the inputs, the cross reference, the timecode triggers): the
+    // record goes to the one the user saw last of those still on screen.
+    if (QMdiArea* area = mdiArea()) {
+        const QList<QMdiSubWindow*> frames = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+            auto* other = dynamic_cast<CMDIChildRememberWnd*>(*it);
+            if (other && other != this && other->doc_ == doc &&
+                other->kind_.windowKind == kind_.windowKind && !other->FirstActivationPending()) {
+                other->SavePlacement(other->Current());
+                break;
+            }
+        }
+    }
     // The script may go with its last window.
     doc_ = nullptr;
     PlacementFrame::closeEvent(event);

@@ -87,6 +87,23 @@ TEST_F(Fixture, TableWindowsKeepTheirPlacementInTheScript) {
     EXPECT_LT(moved->Frame()->x(), 200);
 }
 
+// Frames sharing a record, open together: when one closes, the record is the placement of the
+// one still on screen, which a save writes.
+TEST_F(Fixture, ASharedRecordFollowsTheFrameThatStaysOpen) {
+    VelmoraTemplates templates(area, views);
+    CVLDoc doc;
+    doc.SetTitle("Show.ksf");
+    QMdiSubWindow* inputs = templates.Get(kInputKind)->OpenView(doc)->Frame();
+    inputs->setGeometry(200, 150, 420, 300);
+    QMdiSubWindow* xref = templates.Get(kXRefKind)->OpenView(doc)->Frame();
+    xref->setGeometry(10, 20, 500, 260);
+    EXPECT_EQ(doc.m_anWindowPos[CVLDoc::kWinInput],
+              (std::array<std::int32_t, 4>{10, 20, 500, 260}));
+    xref->close();
+    EXPECT_EQ(doc.m_anWindowPos[CVLDoc::kWinInput],
+              (std::array<std::int32_t, 4>{200, 150, 420, 300}));
+}
+
 TEST_F(Fixture, FirstShowFollowsTheRecordOrTheActiveChildAndTheViewTitlesItsFrame) {
     VelmoraTemplates templates(area, views);
     CVLDoc doc;
