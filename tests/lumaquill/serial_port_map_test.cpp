@@ -34,18 +34,18 @@ TEST(SerialPortMap, AnUnreadableProfileIsToldWithTheDevicesUsed) {
     const std::string binary = std::string("\x7f"
                                            "ELF") +
                                std::string(2, '\0') + "[Serial Ports]\nCOM1=/dev/ttyUSB0\n";
-    EXPECT_EQ(dmx::UnreadableProfileText(dir / "velmora.ini"), "");
+    EXPECT_EQ(dmx::ProfileStartUpText(dir / "velmora.ini"), "");
     std::ofstream(dir / "velmora.ini") << "[Serial Ports]\nCOM1=/dev/ttyUSB0\n";
-    EXPECT_EQ(dmx::UnreadableProfileText(dir / "velmora.ini"), "");
+    EXPECT_EQ(dmx::ProfileStartUpText(dir / "velmora.ini"), "");
     std::ofstream(dir / "velmora.ini", std::ios::binary) << binary;
-    EXPECT_EQ(dmx::UnreadableProfileText(dir / "velmora.ini"),
+    EXPECT_EQ(dmx::ProfileStartUpText(dir / "velmora.ini"),
               "The settings file " + (dir / "velmora.ini").string() +
                   " cannot be read: Not a text file.\nCOM1 to COM4 go to their default devices, "
                   "/dev/ttyS0 to /dev/ttyS3.");
     EXPECT_EQ(dmx::SerialPortsFromProfile(dir / "velmora.ini")(1), "");
     std::ofstream(dir / "velmora", std::ios::binary) << binary;
     EXPECT_NE(
-        dmx::UnreadableProfileText(dir / "velmora" / "velmora.ini")
+        dmx::ProfileStartUpText(dir / "velmora" / "velmora.ini")
             .find(" cannot be read: " + (dir / "velmora").string() + " is a file, not a folder.\n"),
         std::string::npos);
     std::ifstream kept(dir / "velmora", std::ios::binary);
