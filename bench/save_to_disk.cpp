@@ -109,8 +109,8 @@ void BM_SaveDocumentToMemory(benchmark::State& state) {
 BENCHMARK(BM_SaveDocumentToMemory)->Unit(benchmark::kMillisecond);
 
 // The look an open takes beside its file for what saves left (every document's open and the
-// settings' read take it), in a folder of the file alone and in one of 10,000 other files: 9,000
-// scripts, 999 copies that saves of other files left, and one file named like a copy of 2 GB.
+// settings' read take it), in a folder of the file alone and in one of 10,000 other files: 9,900
+// scripts, 99 copies that saves of other files left, and one file named like a copy of 2 GB.
 // The listing alone of the same folder is the floor any look has.
 const fs::path& LookFolder(int files) {
     static std::map<int, fs::path> made;
@@ -120,7 +120,7 @@ const fs::path& LookFolder(int files) {
         std::ofstream(at->second / "Show.ksf") << "[Unit]\n";
         for (int i = 0; i < files; ++i) {
             const std::string n = std::to_string(i);
-            if (i % 10 != 0) {
+            if (i % 100 != 0) {
                 std::ofstream(at->second / ("Script" + n + ".ksf")) << "[Unit]\n";
             } else if (i > 0) {
                 // A copy of another file's save: its mark line names another inode.

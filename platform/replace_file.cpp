@@ -648,22 +648,24 @@ std::optional<std::uint64_t> FingerprintOf(int fd, std::uint64_t size) {
 }
 
 // A file this program may have made beside a target, open for the look at it. Not open when it
-// cannot be opened (`error` says why), when a save holds it now, or when it is no plain file.
+// cannot be opened (`error` says why). Held only once it proves to be of interest (Hold).
 struct OwnFile {
     int fd = -1;
     int error = 0;
     struct stat st {};
     explicit OwnFile(const fs::path& path) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) {
+        if (fd < 0)
             error = errno;
-            return;
-        }
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-            (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
+    }
+    // Whether it is a plain file that no save holds now; it is closed otherwise.
+    bool Hold() {
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                        (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK))) {
             ::close(fd);
             fd = -1;
         }
+        return fd >= 0;
     }
     OwnFile(OwnFile&& other) noexcept
         : fd(std::exchange(other.fd, -1)), error(other.error), st(other.st) {}
@@ -730,12 +732,15 @@ SaveLook LookAtLeftSaves(const std::string& path) {
         if (IsOwnName(entry, kNewEnd, part)) {
             // A new file whose rename never came: the save was not told done, and the file
             // holds what it held before. Only one the program named for its inode goes.
-            if (const OwnFile own(it->path());
-                own.fd >= 0 && NamedForInode(entry, kNewEnd, own.st.st_ino))
+            if (OwnFile own(it->path()); own.Hold() && NamedForInode(entry, kNewEnd, own.st.st_ino))
                 ::unlink(it->path().c_str());
             continue;
         }
-        if (!IsOwnName(entry, kCopyEnd, {}))
+        // Only the name and the type the folder's listing gives so far: most folders have no
+        // such file, and the look costs them nothing.
+        std::error_code typeError;
+        if (!IsOwnName(entry, kCopyEnd, {}) ||
+            it->symlink_status(typeError).type() != fs::file_type::regular)
             continue;
         OwnFile own(it->path());
         if (own.fd < 0) {
@@ -750,15 +755,15 @@ SaveLook LookAtLeftSaves(const std::string& path) {
         if (!header) {
             // A copy cut off before its first byte, under the name the program gave it: nothing
             // of anybody's.
-            if (head.empty() && own.st.st_size == 0 &&
+            if (head.empty() && own.Hold() && own.st.st_size == 0 &&
                 NamedForInode(entry, kCopyEnd, own.st.st_ino))
                 ::unlink(it->path().c_str());
             continue;
         }
         // A copy lies in a folder of its file, on its file system, whose number may change
         // from one mount to the next: the inode tells the file.
-        if (header->inode != static_cast<std::uint64_t>(file.st_ino))
-            continue; // another file's
+        if (header->inode != static_cast<std::uint64_t>(file.st_ino) || !own.Hold())
+            continue; // another file's, or a save's now
         FoundCopy copy{it->path(), std::move(own), *header, length, false};
         copy.whole = static_cast<std::uint64_t>(copy.file.st.st_size) == length + header->oldSize;
         found.push_back(std::move(copy));
