@@ -124,10 +124,12 @@ bool CDatDoc::OnOpenDocument(const std::string& path) {
     // The real size, so a longer file is shown as such and never passes as an image.
     const auto size = std::max(count, static_cast<std::size_t>(st.st_size) - *start);
     count = std::min(count, kBufferSize);
-    // An image may begin with a NUL, but one that does and fails its checksum is what a save
-    // cut off part way leaves: told as that, with where the old image is.
+    // An image may begin with a NUL. One that does, fails its checksum, and was written where
+    // it is (it has other names, or copies beside it) is what a save cut off part way leaves:
+    // told as that, with where the old image is. Any other opens as it always did.
     if (count > 0 && image[0] == '\0' &&
-        !(size == count && DatImageValid(reinterpret_cast<const std::uint8_t*>(image), count))) {
+        !(size == count && DatImageValid(reinterpret_cast<const std::uint8_t*>(image), count)) &&
+        platform::MayBeCutOffSave(path)) {
         platform::TellCutOffSave(path);
         return false;
     }

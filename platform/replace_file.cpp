@@ -865,6 +865,15 @@ std::string CutOffSaveText(const std::string& path) {
     return text;
 }
 
+bool MayBeCutOffSave(const std::string& path) {
+    struct stat st {};
+    const fs::path target = FileBehindLinks(path);
+    if (!target.empty() && ::stat(target.c_str(), &st) == 0 && st.st_nlink > 1)
+        return true;
+    const SaveLook look = LookAtLeftSaves(path);
+    return look.cutOff && (!look.left.empty() || !look.kept.empty());
+}
+
 CopiedContents OldContentsOf(std::string_view bytes, std::string_view& old) {
     std::size_t length = 0;
     const std::optional<CopyHeader> header = ParseCopyHeader(bytes.substr(0, kHeadRoom), length);

@@ -104,6 +104,11 @@ std::string CutOffSaveText(const std::string& path);
 // size leaves this much more room for a copy opened itself.
 inline constexpr std::size_t kCopyMarkRoom = 512;
 
+// Whether the file `path` names, which begins with a NUL, may be what a save cut off part way
+// left, for a file whose own bytes may begin so (an image): only a save written in place leaves
+// that, so the file has other names, or copies of it are kept beside it.
+bool MayBeCutOffSave(const std::string& path);
+
 // A safe copy opened as a file of its own: the bytes after its mark line are what the file it
 // was made for held.
 enum class CopiedContents { None, Whole, Part };
