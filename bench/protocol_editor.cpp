@@ -52,7 +52,8 @@ void BM_OpenAndShow(benchmark::State& state) {
     platform::SetUi(&ui);
     for (auto _ : state) {
         pactwright::CPactwrightDoc doc;
-        if (!doc.OnOpenDocument(LargeProtocolPath()))
+        // As the user's open: the look beside the file first.
+        if (!doc.OpenFile(LargeProtocolPath()))
             state.SkipWithError("open failed");
         pactwright::CommandTreeModel tree;
         tree.Fill(doc.Protocol());

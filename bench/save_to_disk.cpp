@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -105,5 +107,57 @@ void BM_SaveDocumentToMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveDocumentToMemory)->Unit(benchmark::kMillisecond);
+
+// The look an open takes beside its file for what saves left (every document's open and the
+// settings' read take it), in a folder of the file alone and in one of 10,000 other files: 9,900
+// scripts, 99 copies that saves of other files left, and one file named like a copy of 2 GB.
+// The listing alone of the same folder is the floor any look has.
+const fs::path& LookFolder(int files) {
+    static std::map<int, fs::path> made;
+    auto [at, fresh] = made.try_emplace(files, Folder() / ("look" + std::to_string(files)));
+    if (fresh) {
+        fs::create_directories(at->second);
+        std::ofstream(at->second / "Show.ksf") << "[Unit]\n";
+        for (int i = 0; i < files; ++i) {
+            const std::string n = std::to_string(i);
+            if (i % 100 != 0) {
+                std::ofstream(at->second / ("Script" + n + ".ksf")) << "[Unit]\n";
+            } else if (i > 0) {
+                // A copy of another file's save: its mark line names another inode.
+                std::ofstream(at->second /
+                              (".Script" + n + ".ksf.Ab" + n.substr(0, 4) +
+                               std::string(4 - std::min<std::size_t>(4, n.size()), 'x') +
+                               ".velmora-old"))
+                    << std::string("\0velmora safe copy 1\0 1 1 6 1 0 1 0\n[Unit]", 42);
+            } else {
+                const fs::path big = at->second / ".Big.ksf.Ab12Cd.velmora-old";
+                std::ofstream(big) << "not a copy";
+                fs::resize_file(big, 2ull << 30);
+            }
+        }
+    }
+    return at->second;
+}
+
+void BM_LookBesideAFile(benchmark::State& state) {
+    const fs::path file = LookFolder(static_cast<int>(state.range(0))) / "Show.ksf";
+    for (auto _ : state) {
+        const std::vector<platform::LeftCopy> left = platform::TidyLeftSaves(file.string());
+        if (!left.empty())
+            state.SkipWithError("a copy was found");
+    }
+}
+BENCHMARK(BM_LookBesideAFile)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ListTheFolder(benchmark::State& state) {
+    const fs::path folder = LookFolder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            n += entry.path().filename().string().size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ListTheFolder)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

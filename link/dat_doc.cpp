@@ -8,6 +8,7 @@
 #include "link/transfer_session.h"
 #include "platform/file_handle.h"
 #include "platform/replace_file.h"
+#include "platform/safe_copy_check.h"
 #include "script/app_services.h"
 #include "script/dialog_requests.h"
 #include "script/download_settings.h"
@@ -106,16 +107,33 @@ bool CDatDoc::OnOpenDocument(const std::string& path) {
         platform::ShowMessage("Unable to open " + path + ": " + reason);
         return false;
     }
-    std::vector<char> bytes(kBufferSize);
+    // Room for a safe copy's mark line before the largest image.
+    std::vector<char> bytes(kBufferSize + platform::kCopyMarkRoom);
     int error = 0;
-    const std::size_t count = platform::ReadFully(file, bytes.data(), bytes.size(), &error);
+    std::size_t count = platform::ReadFully(file, bytes.data(), bytes.size(), &error);
     if (error) {
         platform::ShowMessage("Unable to open " + path + ": " + std::strerror(error));
         return false;
     }
+    // A safe copy opened itself reads as the image it was made of.
+    const std::optional<std::size_t> start = platform::ContentsStart(path, {bytes.data(), count});
+    if (!start)
+        return false;
+    const char* image = bytes.data() + *start;
+    count -= *start;
     // The real size, so a longer file is shown as such and never passes as an image.
-    const auto size = std::max(count, static_cast<std::size_t>(st.st_size));
-    std::copy_n(bytes.data(), count, m_hpbDat.get());
+    const auto size = std::max(count, static_cast<std::size_t>(st.st_size) - *start);
+    count = std::min(count, kBufferSize);
+    // An image may begin with a NUL. One that does, fails its checksum, and was written where
+    // it is (it has other names, or copies beside it) is what a save cut off part way leaves:
+    // told as that, with where the old image is. Any other opens as it always did.
+    if (count > 0 && image[0] == '\0' &&
+        !(size == count && DatImageValid(reinterpret_cast<const std::uint8_t*>(image), count)) &&
+        platform::MayBeCutOffSave(path)) {
+        platform::TellCutOffSave(path);
+        return false;
+    }
+    std::copy_n(image, count, m_hpbDat.get());
     m_wDatLength = static_cast<std::uint16_t>(count);
     UpdateValidity(size);
     SetPathName(path);

@@ -44,10 +44,9 @@ public:
         lumaquill::CLumaquillDlg dialog(sender);
         platform::qt::QtUiServices ui(&dialog);
         platform::UiServices* previous = platform::SetUi(&ui);
-        const std::string unreadable = dmx::UnreadableProfileText(platform::DefaultProfilePath());
-        if (!unreadable.empty()) {
-            platform::ShowMessage(unreadable, platform::MsgButtons::Ok,
-                                  platform::MsgIcon::Exclamation);
+        const std::string told = dmx::ProfileStartUpText(platform::DefaultProfilePath());
+        if (!told.empty()) {
+            platform::ShowMessage(told, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
         }
         dialog.exec();
         platform::SetUi(previous);

@@ -19,13 +19,17 @@ platform::SerialPortLookup SerialPortsFromProfile(const std::filesystem::path& p
     };
 }
 
-std::string UnreadableProfileText(const std::filesystem::path& path) {
+std::string ProfileStartUpText(const std::filesystem::path& path) {
     platform::ProfileFile profile;
-    if (profile.Load(path)) {
-        return {};
+    if (!profile.Load(path)) {
+        return "The settings file " + path.string() + " cannot be read: " + profile.LoadError() +
+               ".\nCOM1 to COM4 go to their default devices, /dev/ttyS0 to /dev/ttyS3.";
     }
-    return "The settings file " + path.string() + " cannot be read: " + profile.LoadError() +
-           ".\nCOM1 to COM4 go to their default devices, /dev/ttyS0 to /dev/ttyS3.";
+    if (!profile.PutBack().empty()) {
+        return "A save of the settings file " + path.string() +
+               " did not finish: the settings it held before that save have been put back.";
+    }
+    return {};
 }
 
 } // namespace dmx

@@ -13,8 +13,9 @@ namespace dmx {
 // so the default device is used).
 platform::SerialPortLookup SerialPortsFromProfile(const std::filesystem::path& path);
 
-// What to tell at start-up about the profile at `path`: empty when it can be read (or is not
-// there), else that it cannot be read, why, and that the default devices are used.
-std::string UnreadableProfileText(const std::filesystem::path& path);
+// What to tell at start-up about the profile at `path`: empty when it can be read as it is (or
+// is not there); else that it cannot be read, why, and that the default devices are used, or
+// that a save of it did not finish and the settings of before that save were put back.
+std::string ProfileStartUpText(const std::filesystem::path& path);
 
 } // namespace dmx

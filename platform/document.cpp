@@ -1,5 +1,6 @@
 #include "platform/document.h"
 
+#include "platform/replace_file.h"
 #include "platform/safe_copy_check.h"
 
 #include <algorithm>
@@ -23,10 +24,17 @@ void Document::SetPathName(const std::string& path) {
 }
 
 bool Document::OpenFile(const std::string& path) {
-    SafeCopyCheck leftCopies;
-    if (!leftCopies.Offer(path) || !OnOpenDocument(path))
+    // Only the mark line is read: whether the file is a safe copy the user opened.
+    const bool copy = IsSafeCopy(path);
+    if (!OfferLeftCopies(path) || !OnOpenDocument(path))
         return false;
-    leftCopies.Settle();
+    if (copy) {
+        // What the copied file held, to be saved under a name the user chooses: never over the
+        // copy, which would then be taken for nobody's.
+        SetPathName(std::string());
+        SetTitle(CopiedFileName(path));
+        SetModifiedFlag(true);
+    }
     return true;
 }
 

@@ -67,8 +67,10 @@ public:
 
     virtual bool OnNewDocument() { return true; }
     // Opens the document from the file `path`: what a save of the file left beside it is
-    // looked at first (SafeCopyCheck), then OnOpenDocument reads it. Every template opens a
-    // file this way.
+    // looked at first (OfferLeftCopies), then OnOpenDocument reads it. Every template opens a
+    // file this way. A safe copy opened itself (its readers read what follows its mark line)
+    // opens as what the file it was made for held: modified, without a path, titled with that
+    // file's name, so that Save asks for a name.
     bool OpenFile(const std::string& path);
     virtual bool OnOpenDocument(const std::string& /*path*/) { return true; }
     virtual bool OnSaveDocument(const std::string& /*path*/) { return true; }

@@ -197,7 +197,8 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
                 "; what it held before a save that did not finish is kept in " + copy.path.string();
             return false;
         }
-        const SaveOutcome saved = ReplaceFile(path.string(), copy.old, S_IRUSR | S_IWUSR);
+        // Put back as it was, its mode too.
+        const SaveOutcome saved = ReplaceFile(path.string(), copy.old);
         if (!saved.Ok()) {
             loadError_ += "; what it held before a save that did not finish is kept in " +
                           copy.path.string() + ", and could not be put back: " + saved.reason;

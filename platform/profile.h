@@ -29,7 +29,8 @@ public:
     // it holds binary data rather than text, or when a file stands where a folder of its path
     // should be (LoadError names it). What saves of the file left beside it is tidied first
     // (TidyLeftSaves); a file left unreadable by a save that did not finish gets back what it
-    // held before that save, and Load reads that (PutBack names the copy it came from).
+    // held before that save, with the mode the file has, and Load reads that (PutBack names the
+    // copy it came from; the program says so).
     bool Load(const std::filesystem::path& path);
     // Why the last Load answered false (the system's reason), else empty.
     const std::string& LoadError() const { return loadError_; }

@@ -1,8 +1,11 @@
 #include "platform/replace_file.h"
 
+#include "platform/wait_clock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +13,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
-#include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -82,15 +84,6 @@ constexpr std::size_t kUniqueLength = 6;
 constexpr std::string_view kUniqueLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string UniqueLetters() {
-    static thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, kUniqueLetters.size() - 1);
-    std::string letters(kUniqueLength, 'X');
-    for (char& c : letters)
-        c = kUniqueLetters[pick(random)];
-    return letters;
-}
-
 // The names of this program's own files beside a target: ".<name>.XXXXXX.velmora-old" for a
 // safe copy of the old bytes, ".<name>.XXXXXX.velmora-new" for a new file on its way to the
 // target's name. No other program makes names that end so (a copy tool's temporary is
@@ -109,6 +102,25 @@ std::string NamePart(const std::string& fileName) {
     while (cut > 1 && (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80)
         --cut;
     return fileName.substr(0, cut);
+}
+
+// The letters of the name of one of this program's own files: drawn from the file's inode and
+// the try, so that the name itself tells the file for the program's own. A file that merely has
+// such a name (a user's, or a copy of one of ours that a tool made) has another inode and is
+// left alone.
+constexpr int kNameTries = 100;
+
+std::string OwnLetters(std::uint64_t inode, int attempt) {
+    std::uint64_t x = inode * 0x9e3779b97f4a7c15ULL + static_cast<std::uint64_t>(attempt) + 1;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    std::string letters(kUniqueLength, 'X');
+    for (char& c : letters) {
+        c = kUniqueLetters[x % kUniqueLetters.size()];
+        x /= kUniqueLetters.size();
+    }
+    return letters;
 }
 
 std::string OwnName(const fs::path& folder, const fs::path& target, std::string_view letters,
@@ -134,6 +146,22 @@ bool IsOwnName(std::string_view entry, std::string_view end, std::string_view pa
         return false;
     const std::string_view name = entry.substr(1, entry.size() - 2);
     return part.empty() || name == part;
+}
+
+// Whether `entry`, one of OwnName's names, is the name this program gave the file with inode
+// `inode`.
+bool NamedForInode(std::string_view entry, std::string_view end, std::uint64_t inode) {
+    const std::string_view letters =
+        entry.substr(entry.size() - end.size() - kUniqueLength, kUniqueLength);
+    for (int attempt = 0; attempt <= kNameTries; ++attempt)
+        if (OwnLetters(inode, attempt) == letters)
+            return true;
+    return false;
+}
+
+// The target's name part of one of OwnName's names.
+std::string_view NamePartOf(std::string_view entry, std::string_view end) {
+    return entry.substr(1, entry.size() - end.size() - kUniqueLength - 2);
 }
 
 // A fingerprint of the bytes a save writes, so that a copy can tell whether its save finished
@@ -259,7 +287,8 @@ struct NewFile {
             return errno;
         }
         (void)::flock(fd, LOCK_EX | LOCK_NB);
-        return 0;
+        // At once under the name its inode gives it, by which a look tells it for the program's.
+        return LinkOwn();
     }
 
     // Gives the complete file the new name `to`, unless something has that name (EEXIST).
@@ -287,11 +316,18 @@ struct NewFile {
         return 0;
     }
 
-    // Gives the complete file a new name that nothing has, made by `makeName`.
-    template <typename MakeName> int LinkUnique(MakeName makeName) {
-        for (int tries = 0;; ++tries) {
-            const int error = LinkAs(makeName());
-            if (error != EEXIST || tries == 100)
+    // Gives the file the first of the names its inode gives it (OwnLetters) that nothing has,
+    // unless it has one of them already.
+    int LinkOwn() {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return errno;
+        const std::uint64_t inode = st.st_ino;
+        if (!name.empty() && NamedForInode(fs::path(name).filename().string(), end, inode))
+            return 0;
+        for (int attempt = 0;; ++attempt) {
+            const int error = LinkAs(OwnName(folder, target, OwnLetters(inode, attempt), end));
+            if (error != EEXIST || attempt == kNameTries)
                 return error;
         }
     }
@@ -385,8 +421,7 @@ Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_
         return Failed(ReplaceResult::WriteFailed, errno);
     // An unnamed file needs a name to be renamed over the target.
     if (file.name.empty()) {
-        if (const int error =
-                file.LinkUnique([&] { return OwnName(folder, target, UniqueLetters(), kNewEnd); }))
+        if (const int error = file.LinkOwn())
             return Failed(ReplaceResult::WriteFailed, error);
     }
     if (std::rename(file.name.c_str(), target.c_str()) != 0)
@@ -424,8 +459,7 @@ int WriteSafeCopy(NewFile& file, std::string_view old, const struct stat& target
     if (!WriteAll(file.fd, CopyHeaderLine(header)) || !WriteAll(file.fd, old) ||
         ::fsync(file.fd) != 0)
         return errno != 0 ? errno : EIO;
-    if (const int error = file.LinkUnique(
-            [&] { return OwnName(file.folder, file.target, UniqueLetters(), kCopyEnd); }))
+    if (const int error = file.LinkOwn())
         return error;
     SyncFolder(file.folder);
     return 0;
@@ -481,31 +515,189 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
     return attempt;
 }
 
-// The whole of an open file, read from its start.
-bool ReadFrom(int fd, std::string& out) {
-    return ::lseek(fd, 0, SEEK_SET) == 0 && ReadAll(fd, out);
+// How long a save waits for another save of the same file to end before it gives up.
+constexpr std::chrono::seconds kSaveWait{5};
+
+// Holds the file a save replaces for the whole save, whichever of its names the save came by:
+// the lock is on the file itself, so a second save of it, in this program or another, waits
+// until the first has ended and never writes between its steps. A file system that keeps no
+// locks saves without one.
+class SaveLock {
+public:
+    SaveLock() = default;
+    ~SaveLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // Answers false when another save held the file for longer than the wait.
+    bool Take(const fs::path& target) {
+        const WaitClock::time_point end = WaitClock::now() + kSaveWait;
+        std::chrono::milliseconds pause{1};
+        for (;;) {
+            fd_ = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            struct stat held {};
+            if (fd_ < 0 || ::fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode))
+                return Release(); // nothing there yet, or nothing a lock is for
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                // The name may lead to another file by now: the one a save that just ended
+                // renamed over it.
+                struct stat named {};
+                if (::stat(target.c_str(), &named) != 0 ||
+                    (named.st_ino == held.st_ino && named.st_dev == held.st_dev))
+                    return true;
+            } else if (errno != EWOULDBLOCK && errno != EINTR) {
+                return Release(); // no locks on this file system
+            } else if (WaitClock::now() >= end) {
+                Release();
+                return false;
+            } else {
+                SleepUntil(WaitClock::now() + pause);
+                pause = std::min(pause * 2, std::chrono::milliseconds{20});
+            }
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    bool Release() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        return true;
+    }
+    int fd_ = -1;
+};
+
+// How much of a file named like a copy the look reads at first: its mark line, which is far
+// shorter, so that a large file of that name costs no more than a small one.
+constexpr std::size_t kHeadRoom = kCopyMarkRoom;
+
+// Reads `size` bytes at `at`, fewer only at the file's end. Answers how many, or -1.
+ssize_t ReadAt(int fd, char* to, std::size_t size, off_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, to + done, size - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
 }
 
-// A file this program made beside a target, open and locked for the look at it. Not open when
-// a save holds it now (or it cannot be opened or is not a plain file).
+// The first bytes of an open file, as many as hold a copy's mark line.
+std::string Head(int fd) {
+    std::string head(kHeadRoom, '\0');
+    const ssize_t n = ReadAt(fd, head.data(), head.size(), 0);
+    head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return head;
+}
+
+constexpr std::size_t kBlock = 65536; // a multiple of the fingerprint's step
+
+// Whether `size` bytes of `a` from `aAt` on are those of `b` from `bAt` on, a block at a time.
+bool SameBytes(int a, off_t aAt, int b, off_t bAt, std::uint64_t size) {
+    std::string one(kBlock, '\0');
+    std::string two(kBlock, '\0');
+    for (std::uint64_t done = 0; done < size;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - done));
+        const off_t step = static_cast<off_t>(done);
+        if (ReadAt(a, one.data(), want, aAt + step) != static_cast<ssize_t>(want) ||
+            ReadAt(b, two.data(), want, bAt + step) != static_cast<ssize_t>(want) ||
+            std::memcmp(one.data(), two.data(), want) != 0)
+            return false;
+        done += want;
+    }
+    return true;
+}
+
+// Fingerprint of the first `size` bytes of an open file, read a block at a time; nullopt when
+// fewer could be read.
+std::optional<std::uint64_t> FingerprintOf(int fd, std::uint64_t size) {
+    constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ size;
+    std::string block(kBlock, '\0');
+    std::uint64_t done = 0;
+    std::uint64_t tail = 0;
+    while (done < size) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - done));
+        if (ReadAt(fd, block.data(), want, static_cast<off_t>(done)) != static_cast<ssize_t>(want))
+            return std::nullopt;
+        std::size_t i = 0;
+        for (; i + 8 <= want; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, block.data() + i, 8);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 32;
+        }
+        if (i < want) // only the last block ends part way through a step
+            std::memcpy(&tail, block.data() + i, want - i);
+        done += want;
+    }
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ (hash >> 29);
+}
+
+// A file this program may have made beside a target, open for the look at it. Not open when it
+// cannot be opened (`error` says why). Held only once it proves to be of interest (Hold).
 struct OwnFile {
     int fd = -1;
+    int error = 0;
+    struct stat st {};
     explicit OwnFile(const fs::path& path) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        struct stat st {};
+        if (fd < 0)
+            error = errno;
+    }
+    // Whether it is a plain file that no save holds now; it is closed otherwise.
+    bool Hold() {
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
                         (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK))) {
             ::close(fd);
             fd = -1;
         }
+        return fd >= 0;
     }
+    OwnFile(OwnFile&& other) noexcept
+        : fd(std::exchange(other.fd, -1)), error(other.error), st(other.st) {}
     ~OwnFile() {
         if (fd >= 0)
             ::close(fd);
     }
     OwnFile(const OwnFile&) = delete;
     OwnFile& operator=(const OwnFile&) = delete;
+    OwnFile& operator=(OwnFile&&) = delete;
 };
+
+// A copy of the file looked at, found beside it.
+struct FoundCopy {
+    fs::path path;
+    OwnFile file;
+    CopyHeader header;
+    std::size_t length = 0; // of its mark line
+    bool whole = false;     // holds all of the old bytes its mark line counts
+};
+
+// Whether a file named like a copy is named for the file looked at: by its name, or by another
+// of its names in the folder.
+bool BelongsBy(std::string_view entry, const std::string& part, const fs::path& folder,
+               const struct stat& file) {
+    const std::string_view named = NamePartOf(entry, kCopyEnd);
+    if (named == part)
+        return true;
+    struct stat other {};
+    return ::stat((folder / std::string(named)).c_str(), &other) == 0 &&
+           other.st_ino == file.st_ino && other.st_dev == file.st_dev;
+}
 
 } // namespace
 
@@ -523,85 +715,189 @@ fs::path FileBehindLinks(const fs::path& path) {
     return target;
 }
 
-std::vector<LeftCopy> TidyLeftSaves(const std::string& path) {
-    std::vector<LeftCopy> left;
+SaveLook LookAtLeftSaves(const std::string& path) {
+    SaveLook look;
     const fs::path target = FileBehindLinks(path);
     struct stat file {};
     if (target.empty() || !target.has_filename() || ::stat(target.c_str(), &file) != 0 ||
         !S_ISREG(file.st_mode))
-        return left;
+        return look;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string part = NamePart(target.filename().string());
-    // What the file holds, read once and only when a copy of it is found.
-    std::optional<std::string> now;
-    const auto holds = [&]() -> const std::string* {
-        if (!now) {
-            now.emplace();
-            const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-            const bool read = fd >= 0 && ReadAll(fd, *now);
-            if (fd >= 0)
-                ::close(fd);
-            if (!read)
-                now.reset();
-        }
-        return now ? &*now : nullptr;
-    };
+    std::vector<FoundCopy> found;
+    std::vector<KeptCopy> unreadable;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         if (IsOwnName(entry, kNewEnd, part)) {
             // A new file whose rename never came: the save was not told done, and the file
-            // holds what it held before.
-            if (const OwnFile own(it->path()); own.fd >= 0)
+            // holds what it held before. Only one the program named for its inode goes.
+            if (OwnFile own(it->path()); own.Hold() && NamedForInode(entry, kNewEnd, own.st.st_ino))
                 ::unlink(it->path().c_str());
             continue;
         }
-        if (!IsOwnName(entry, kCopyEnd, {}))
+        // Only the name and the type the folder's listing gives so far: most folders have no
+        // such file, and the look costs them nothing.
+        std::error_code typeError;
+        if (!IsOwnName(entry, kCopyEnd, {}) ||
+            it->symlink_status(typeError).type() != fs::file_type::regular)
             continue;
-        const OwnFile own(it->path());
-        if (own.fd < 0)
+        OwnFile own(it->path());
+        if (own.fd < 0) {
+            if (own.error != 0 && own.error != ELOOP && BelongsBy(entry, part, folder, file))
+                unreadable.push_back(
+                    {it->path(), "cannot be read: " + std::string(std::strerror(own.error))});
             continue;
-        std::string bytes;
-        if (!ReadFrom(own.fd, bytes))
-            continue;
+        }
+        const std::string head = Head(own.fd);
         std::size_t length = 0;
-        const std::optional<CopyHeader> header = ParseCopyHeader(bytes, length);
+        const std::optional<CopyHeader> header = ParseCopyHeader(head, length);
         if (!header) {
-            if (bytes.empty()) // a copy cut off before its first byte: nothing of anybody's
+            // A copy cut off before its first byte, under the name the program gave it: nothing
+            // of anybody's.
+            if (head.empty() && own.Hold() && own.st.st_size == 0 &&
+                NamedForInode(entry, kCopyEnd, own.st.st_ino))
                 ::unlink(it->path().c_str());
             continue;
         }
         // A copy lies in a folder of its file, on its file system, whose number may change
         // from one mount to the next: the inode tells the file.
-        if (header->inode != static_cast<std::uint64_t>(file.st_ino))
-            continue; // another file's
-        const std::string_view old = std::string_view(bytes).substr(length);
-        const std::string* current = holds();
-        if (!current)
-            continue; // what cannot be compared is not removed
-        // A copy cut off before it was complete was made before the file was touched; one that
-        // holds what the file holds, or whose save wrote what it holds, is of no more use; and
-        // a file that reads whole (no NUL first) was written since by somebody else.
-        const bool unfinished =
-            old.size() == header->oldSize && *current != old &&
-            !(current->size() == header->newSize && Fingerprint(*current) == header->newPrint) &&
-            !current->empty() && current->front() == '\0';
-        if (!unfinished) {
-            ::unlink(it->path().c_str());
+        if (header->inode != static_cast<std::uint64_t>(file.st_ino) || !own.Hold())
+            continue; // another file's, or a save's now
+        FoundCopy copy{it->path(), std::move(own), *header, length, false};
+        copy.whole = static_cast<std::uint64_t>(copy.file.st.st_size) == length + header->oldSize;
+        found.push_back(std::move(copy));
+    }
+
+    // Whether the file is whole: it does not begin with the NUL of a save under way, or it
+    // holds all that one of the saves wrote, or what the file held before one of them.
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return look; // what cannot be compared is not removed
+    struct stat now {};
+    char first = 0;
+    const bool read = ::fstat(fd, &now) == 0 && ReadAt(fd, &first, 1, 0) >= 0;
+    if (!read) {
+        ::close(fd);
+        return look;
+    }
+    const auto size = static_cast<std::uint64_t>(now.st_size);
+    bool whole = size == 0 || first != '\0';
+    for (const FoundCopy& copy : found) {
+        if (whole)
+            break;
+        if (size == copy.header.newSize) {
+            const std::optional<std::uint64_t> print = FingerprintOf(fd, size);
+            whole = print && *print == copy.header.newPrint;
+        }
+        if (!whole && copy.whole && size == copy.header.oldSize)
+            whole = SameBytes(fd, 0, copy.file.fd, static_cast<off_t>(copy.length), size);
+    }
+    ::close(fd);
+    look.cutOff = !whole;
+
+    if (whole) {
+        // A copy of a save that finished, that never changed the file, or of a file written
+        // since by somebody else, is of no more use.
+        for (const FoundCopy& copy : found)
+            ::unlink(copy.path.c_str());
+        return look;
+    }
+    // Nothing of a file that is not whole goes: each copy may be all there is of its old bytes.
+    for (const FoundCopy& copy : found) {
+        if (!copy.whole) {
+            look.kept.push_back({copy.path, "holds only part of what the file held before a save "
+                                            "(it was cut off while it was written)"});
             continue;
         }
-        LeftCopy copy;
-        copy.path = it->path();
-        copy.began.tv_sec = static_cast<time_t>(header->seconds);
-        copy.began.tv_nsec = static_cast<long>(header->nanoseconds);
-        copy.old.assign(old);
-        left.push_back(std::move(copy));
+        LeftCopy left;
+        left.path = copy.path;
+        left.began.tv_sec = static_cast<time_t>(copy.header.seconds);
+        left.began.tv_nsec = static_cast<long>(copy.header.nanoseconds);
+        try {
+            left.old.resize(static_cast<std::size_t>(copy.header.oldSize));
+        } catch (const std::exception&) {
+            look.kept.push_back(
+                {copy.path, "is too large to be read: " + std::string(std::strerror(ENOMEM))});
+            continue;
+        }
+        if (ReadAt(copy.file.fd, left.old.data(), left.old.size(),
+                   static_cast<off_t>(copy.length)) != static_cast<ssize_t>(left.old.size())) {
+            look.kept.push_back({copy.path, "cannot be read: " + std::string(std::strerror(
+                                                                     errno != 0 ? errno : EIO))});
+            continue;
+        }
+        look.left.push_back(std::move(left));
     }
-    std::sort(left.begin(), left.end(), [](const LeftCopy& a, const LeftCopy& b) {
+    for (KeptCopy& copy : unreadable)
+        look.kept.push_back(std::move(copy));
+    std::sort(look.left.begin(), look.left.end(), [](const LeftCopy& a, const LeftCopy& b) {
         return a.began.tv_sec != b.began.tv_sec ? a.began.tv_sec > b.began.tv_sec
                                                 : a.began.tv_nsec > b.began.tv_nsec;
     });
-    return left;
+    return look;
+}
+
+std::vector<LeftCopy> TidyLeftSaves(const std::string& path) {
+    return LookAtLeftSaves(path).left;
+}
+
+std::string CutOffSaveText(const std::string& path) {
+    const SaveLook look = LookAtLeftSaves(path);
+    std::string text = "A save of " + path +
+                       " did not finish: the file holds neither what it held before that save "
+                       "nor what the save wrote, so it is not opened.";
+    for (const LeftCopy& copy : look.left)
+        text += "\nWhat it held before is kept in " + copy.path.string() + ": open " +
+                fs::path(path).filename().string() + " again to put that back.";
+    for (const KeptCopy& copy : look.kept)
+        text +=
+            "\nWhat it held before may be in " + copy.path.string() + ", which " + copy.why + ".";
+    struct stat st {};
+    const fs::path target = FileBehindLinks(path);
+    if (look.left.empty() && !target.empty() && ::stat(target.c_str(), &st) == 0 && st.st_nlink > 1)
+        text += "\nThe file has " + std::to_string(st.st_nlink) +
+                " names: what it held before may be kept beside another of them, in a file "
+                "whose name ends " +
+                std::string(kCopyEnd) + ". Opening that file opens what it holds.";
+    else if (look.left.empty() && look.kept.empty())
+        text += "\nNo copy of what it held before was found beside it.";
+    return text;
+}
+
+bool MayBeCutOffSave(const std::string& path) {
+    struct stat st {};
+    const fs::path target = FileBehindLinks(path);
+    if (!target.empty() && ::stat(target.c_str(), &st) == 0 && st.st_nlink > 1)
+        return true;
+    const SaveLook look = LookAtLeftSaves(path);
+    return look.cutOff && (!look.left.empty() || !look.kept.empty());
+}
+
+CopiedContents OldContentsOf(std::string_view bytes, std::string_view& old) {
+    std::size_t length = 0;
+    const std::optional<CopyHeader> header = ParseCopyHeader(bytes.substr(0, kHeadRoom), length);
+    if (!header)
+        return CopiedContents::None;
+    old = bytes.substr(length);
+    return old.size() == header->oldSize ? CopiedContents::Whole : CopiedContents::Part;
+}
+
+bool IsSafeCopy(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const std::string head = Head(fd);
+    ::close(fd);
+    std::size_t length = 0;
+    return ParseCopyHeader(head, length).has_value();
+}
+
+std::string CopiedFileName(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    if (!IsOwnName(name, kCopyEnd, {}))
+        return name;
+    return std::string(NamePartOf(name, kCopyEnd));
 }
 
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
@@ -614,6 +910,15 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
     if (target.empty()) {
         attempt = Failed(ReplaceResult::CannotCreate, ELOOP);
     } else {
+        SaveLock lock;
+        if (!lock.Take(target)) {
+            SaveOutcome busy;
+            busy.result = ReplaceResult::CannotCreate;
+            busy.error = EWOULDBLOCK;
+            busy.reason = "another save of this file has not ended; nothing was written";
+            busy.where = target == fs::path(path) ? path : target.string();
+            return busy;
+        }
         struct stat st {};
         const bool exists = ::stat(target.c_str(), &st) == 0;
         const bool regular = exists && S_ISREG(st.st_mode);

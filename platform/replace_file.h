@@ -51,6 +51,9 @@ struct SaveOutcome {
 // ones, or a file that no reader takes for text, and the copy beside it. A new file being
 // written beside the target is ".<name>.XXXXXX.velmora-new" while it has a name; in both, a name
 // too long for that is shortened.
+// A save holds the file itself (every name of it) from its start to its end: a second save of
+// the file waits until the first has ended, and gives up after a few seconds (CannotCreate,
+// nothing written, the reason says another save has not ended).
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode = std::nullopt);
 
@@ -66,12 +69,57 @@ struct LeftCopy {
     std::string old;          // what the file held before it
 };
 
+// A copy beside a file that may hold what the file held before a save but cannot be offered
+// back, and why ("cannot be read: Permission denied", ...).
+struct KeptCopy {
+    std::filesystem::path path;
+    std::string why;
+};
+
+// What the look beside a file found.
+struct SaveLook {
+    std::vector<LeftCopy> left; // the copies of saves that did not finish, the newest first
+    std::vector<KeptCopy> kept; // copies of it that cannot be offered; they stay
+    bool cutOff = false;        // the file is not whole: a save of it did not finish
+};
+
 // Looks beside the file `path` names (through its links) for what its saves left, whichever of
-// the file's names they were made for, and tidies it: a copy of a save that finished, or that
-// never changed the file, or of a file changed since, is removed, and so is a new file whose
-// rename never came. Answers the copies of saves that did not finish, the newest first. What a
-// save running now holds, and every file this program did not make, are left alone.
+// the file's names they were made for, and tidies it. The file is whole when it does not begin
+// with the NUL of a save under way, or holds what one of the saves wrote or what it held before
+// one: then every copy of it is of no more use and is removed. Beside a file that is not whole
+// nothing of its own is removed; the copies that hold all of its old bytes are answered. A new
+// file whose rename never came is removed. Only the program's own files are taken: a copy by
+// its mark line, read alone until the copy proves to be the file's; a file without a mark by the
+// name the program gave it for its inode. What a save running now holds is left alone.
+SaveLook LookAtLeftSaves(const std::string& path);
+// The copies LookAtLeftSaves answers.
 std::vector<LeftCopy> TidyLeftSaves(const std::string& path);
+
+// What to tell of a file that a save did not finish (a reader found it begins as a save under
+// way leaves it): that it is not opened, and where what it held before is or may be: a copy
+// beside it, one that cannot be used and why, or beside another of its names.
+std::string CutOffSaveText(const std::string& path);
+
+// The most a safe copy's mark line takes: a reader that reads a file into a buffer of a fixed
+// size leaves this much more room for a copy opened itself.
+inline constexpr std::size_t kCopyMarkRoom = 512;
+
+// Whether the file `path` names, which begins with a NUL, may be what a save cut off part way
+// left, for a file whose own bytes may begin so (an image): only a save written in place leaves
+// that, so the file has other names, or copies of it are kept beside it.
+bool MayBeCutOffSave(const std::string& path);
+
+// A safe copy opened as a file of its own: the bytes after its mark line are what the file it
+// was made for held.
+enum class CopiedContents { None, Whole, Part };
+// Whether `bytes` are a safe copy's and hold all the old bytes its mark counts; `old` is set to
+// what follows the mark line.
+CopiedContents OldContentsOf(std::string_view bytes, std::string_view& old);
+// Whether the file at `path` begins with a safe copy's mark line (only that line is read).
+bool IsSafeCopy(const std::string& path);
+// The name of the file that a copy named `path` was made for (".show.ksf.AbCdEf.velmora-old"
+// was made for show.ksf); any other path's own file name.
+std::string CopiedFileName(const std::string& path);
 
 // Why ReplaceFile must not replace what `path` names, in the system's words; empty when nothing
 // stands in the way (also when nothing is there yet). A rename would replace a folder's entry,

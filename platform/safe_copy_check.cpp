@@ -37,52 +37,58 @@ std::string Found(const std::string& path, const std::vector<LeftCopy>& copies) 
 std::string Question(const std::string& path, const std::vector<LeftCopy>& copies) {
     const std::string name = fs::path(path).filename().string();
     const std::string copy = copies.size() > 1 ? "the copies are" : "the copy is";
+    const std::string kept = copies.size() > 1 ? "the copies stay" : "the copy stays";
     return Found(path, copies) + "\n\nPut that back into " + name + "?\n\nYes: " + name +
-           " gets its old contents back, and " + copy + " removed.\nNo: " + name +
-           " opens as it is now, and " + copy + " removed once it has opened.\nCancel: nothing " +
-           "changes, and " + name + " is not opened.";
+           " gets its old contents back, and " + copy + " removed.\nNo: nothing changes: " + name +
+           " stays as the save left it, " + kept + ", and " + name + " is not opened.";
 }
 
 } // namespace
 
-bool SafeCopyCheck::Offer(const std::string& path) {
-    letGo_.clear();
+bool OfferLeftCopies(const std::string& path) {
     const std::vector<LeftCopy> copies = TidyLeftSaves(path);
     if (copies.empty())
         return true;
     if (!Ui().CanAsk()) {
         ShowMessage(Found(path, copies) + "\nThe file is not opened: open it in the window to " +
-                        "put that back or to keep the file as it is now.",
+                        "put that back.",
                     MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    switch (ShowMessage(Question(path, copies), MsgButtons::YesNoCancel, MsgIcon::Question, 2)) {
-    case MsgResult::Yes: {
-        const SaveOutcome saved = SaveFile(path, copies.front().old);
-        if (!saved.Ok()) {
-            ShowMessage("The old contents of " + path + " could not be put back.\n" + saved.where +
-                            ": " + saved.reason + "\nThey are still kept in " +
-                            copies.front().path.string() + ".",
-                        MsgButtons::Ok, MsgIcon::Exclamation);
-            return false;
-        }
-        for (const LeftCopy& copy : copies)
-            ::unlink(copy.path.c_str());
-        return true;
-    }
-    case MsgResult::No:
-        for (const LeftCopy& copy : copies)
-            letGo_.push_back(copy.path);
-        return true;
-    default:
+    if (ShowMessage(Question(path, copies), MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+        return false;
+    const SaveOutcome saved = SaveFile(path, copies.front().old);
+    if (!saved.Ok()) {
+        ShowMessage("The old contents of " + path + " could not be put back.\n" + saved.where +
+                        ": " + saved.reason + "\nThey are still kept in " +
+                        copies.front().path.string() + ".",
+                    MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
+    for (const LeftCopy& copy : copies)
+        ::unlink(copy.path.c_str());
+    return true;
 }
 
-void SafeCopyCheck::Settle() {
-    for (const fs::path& copy : letGo_)
-        ::unlink(copy.c_str());
-    letGo_.clear();
+std::optional<std::size_t> ContentsStart(const std::string& path, std::string_view bytes) {
+    std::string_view old;
+    switch (OldContentsOf(bytes, old)) {
+    case CopiedContents::None:
+        return 0;
+    case CopiedContents::Whole:
+        return bytes.size() - old.size();
+    case CopiedContents::Part:
+        break;
+    }
+    ShowMessage(path + " is a copy of what " + CopiedFileName(path) +
+                    " held before a save, but it holds only part of that: it was cut off while "
+                    "it was written. It is not opened.",
+                MsgButtons::Ok, MsgIcon::Exclamation);
+    return std::nullopt;
+}
+
+void TellCutOffSave(const std::string& path) {
+    ShowMessage(CutOffSaveText(path), MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 } // namespace platform

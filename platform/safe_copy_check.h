@@ -4,27 +4,29 @@
 // (Document::OpenFile).
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace platform {
 
-class SafeCopyCheck {
-public:
-    // Before `path` is read (platform::TidyLeftSaves): when saves of the file did not finish,
-    // the user is asked once, about the newest, to put its old contents back (Yes: every copy
-    // goes), to keep the file as it is (No: the copies go once the file has been read, see
-    // Settle), or to leave everything alone (Cancel). Where nobody can answer (batch mode) the
-    // box says what was found and how to settle it, and the file is not opened. Answers false
-    // when the file is not to be opened: Cancel, nobody to ask, or contents that could not be
-    // put back (a box says why; the copies stay).
-    bool Offer(const std::string& path);
-    // The file was read as it is: the copies the user let go are removed.
-    void Settle();
+// Before `path` is read (platform::TidyLeftSaves): when saves of the file did not finish, the
+// file holds what no reader takes, so the user is asked once, about the newest, to put its old
+// contents back (Yes: every copy goes) or to leave the file and its copies as they are and not
+// open it (No). Where nobody can answer (batch mode) the box says what was found and how to
+// settle it, and the file is not opened. Answers false when the file is not to be opened: No,
+// nobody to ask, or contents that could not be put back (a box says why; the copies stay).
+bool OfferLeftCopies(const std::string& path);
 
-private:
-    std::vector<std::filesystem::path> letGo_;
-};
+// Where a document's contents begin in the bytes read from `path`: 0, or past the mark line of
+// a safe copy the user opened itself (what follows is what the copied file held). A copy that
+// holds only part of that is told in a box and is not read (nullopt).
+std::optional<std::size_t> ContentsStart(const std::string& path, std::string_view bytes);
+
+// Tells in a box that the file `path` is not opened because a save of it did not finish, and
+// where what it held before is or may be (CutOffSaveText). A reader calls it for a file that
+// begins as a save under way leaves it.
+void TellCutOffSave(const std::string& path);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
+#include "platform/safe_copy_check.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
 #include "script/doc_list.h"
@@ -210,6 +211,19 @@ bool CVLDoc::OnOpenDocument(const std::string& path) {
         return false;
     default:
         break;
+    }
+    // A safe copy opened itself reads as the script it was made of; a script that a save did
+    // not finish (its first byte a NUL) is told as that, with where its old text is.
+    const std::optional<std::size_t> start = platform::ContentsStart(path, {buffer.data(), size});
+    if (!start)
+        return false;
+    if (*start > 0) {
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*start));
+        size -= *start;
+    }
+    if (size > 0 && buffer[0] == '\0') {
+        platform::TellCutOffSave(path);
+        return false;
     }
     m_hpbBuffer = std::move(buffer);
     m_Scanner.SetBuffer(m_hpbBuffer.data(), size);

@@ -16,6 +16,7 @@
 #include "platform/qt/app_commands.h"
 #include "platform/qt/help.h"
 #include "platform/qt/mdi_view.h"
+#include "platform/replace_file.h"
 #include "script/dialog_requests.h"
 #include "script/view_kind.h"
 #include "script/vl_doc.h"
@@ -332,7 +333,9 @@ void CVLFrame::OnFileOpen() {
 }
 
 bool CVLFrame::OpenFile(const std::string& path) {
-    if (!platform::EqualsNoCase(std::filesystem::path(path).extension().string(), ".dat"))
+    // A safe copy opened itself opens as the kind of file it was made for.
+    if (!platform::EqualsNoCase(
+            std::filesystem::path(platform::CopiedFileName(path)).extension().string(), ".dat"))
         return app_.OpenDocumentFile(path) != nullptr;
     platform::qt::MdiDocTemplate* images = templates_->Get(kImageKind);
     if (!images || !images->OpenDocumentFile(path))

@@ -6,6 +6,7 @@
 #include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
+#include "platform/safe_copy_check.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
 #include "script/protocol_references.h"
@@ -182,6 +183,16 @@ bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
     std::string bytes;
     if (const std::string error = ReadFileBytes(path, bytes); !error.empty()) {
         platform::ShowMessage(error);
+        return false;
+    }
+    // A safe copy opened itself reads as the protocol it was made of; a protocol that a save
+    // did not finish (its first byte a NUL) is told as that, with where its old text is.
+    const std::optional<std::size_t> start = platform::ContentsStart(path, bytes);
+    if (!start)
+        return false;
+    bytes.erase(0, *start);
+    if (!bytes.empty() && bytes.front() == '\0') {
+        platform::TellCutOffSave(path);
         return false;
     }
     // The reader shows its own message.

@@ -159,7 +159,7 @@ TEST_F(VelmoraFaults, ACutOffSaveStopsABatchCompileSayingHowToSettleIt) {
         EXPECT_EQ(run.err.find(found), 0u) << run.err;
         EXPECT_NE(run.err.find("is kept in " + copies[0].string() +
                                ".\nThe file is not opened: open it in the window to put that "
-                               "back or to keep the file as it is now.\n"),
+                               "back.\n"),
                   std::string::npos)
             << run.err;
         EXPECT_EQ(run.err.find("Yes:"), std::string::npos) << run.err;

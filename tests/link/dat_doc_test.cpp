@@ -378,16 +378,45 @@ TEST(DatDoc, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheO
                           showlink::ComputedChecksum(now.data(), now.size()));
                 // Found by whichever name is opened.
                 const fs::path asked = twoNames ? folder / "Current.DAT" : file;
-                ui.QueueAnswer(platform::MsgResult::Cancel);
+                // No: the damaged image is not opened and its copy stays.
+                ui.QueueAnswer(platform::MsgResult::No);
                 EXPECT_FALSE(opened.OpenFile(asked.string()));
                 ASSERT_EQ(ui.boxes.size(), 1u);
-                EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
+                EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNo);
                 EXPECT_EQ(
                     ui.boxes[0].text.rfind("A save of " + asked.string() + " did not finish.", 0),
                     0u)
                     << ui.boxes[0].text;
                 EXPECT_EQ(ReadFile(file), now);
-                ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
+                const std::vector<fs::path> copies = testing_support::CopiesBeside(file);
+                ASSERT_EQ(copies.size(), 1u);
+
+                // The copy opened itself: the old image, to be saved under a name chosen.
+                ui.Clear();
+                CDatDoc fromCopy;
+                ASSERT_TRUE(fromCopy.OpenFile(copies[0].string()));
+                EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.Texts());
+                EXPECT_EQ(fromCopy.Image(), old);
+                EXPECT_TRUE(fromCopy.ChecksumValid());
+                EXPECT_EQ(fromCopy.GetPathName(), "");
+                EXPECT_EQ(fromCopy.GetTitle(), "Show.DAT");
+                EXPECT_TRUE(fromCopy.IsModified());
+
+                // Its copy where the open does not look: the image is refused as a save that
+                // did not finish, not shown as an invalid image.
+                fs::create_directory(folder / "elsewhere");
+                const fs::path away = folder / "elsewhere" / copies[0].filename();
+                fs::rename(copies[0], away);
+                ui.Clear();
+                EXPECT_FALSE(opened.OpenFile(asked.string()));
+                ASSERT_EQ(ui.boxes.size(), 1u);
+                EXPECT_EQ(ui.boxes[0].text.rfind("A save of " + asked.string() +
+                                                     " did not finish: the file holds neither",
+                                                 0),
+                          0u)
+                    << ui.boxes[0].text;
+                fs::rename(away, copies[0]);
+                fs::remove(folder / "elsewhere");
 
                 ui.QueueAnswer(platform::MsgResult::Yes);
                 ASSERT_TRUE(opened.OpenFile(file.string()));

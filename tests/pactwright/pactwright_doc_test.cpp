@@ -412,12 +412,40 @@ TEST_F(DocTest, ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOf
                 return;
             }
             ++refused;
-            ASSERT_GE(ui.boxes.size(), 2u);
+            // No: the question alone, nothing read, the file and its copy as they were.
+            ASSERT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.Texts());
             EXPECT_EQ(ui.boxes[0].text.rfind("A save of " + asked.string() + " did not finish.", 0),
                       0u)
                 << ui.boxes[0].text;
-            EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNoCancel);
-            ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
+            EXPECT_EQ(ui.boxes[0].buttons, platform::MsgButtons::YesNo);
+            const std::vector<fs::path> copies = testing_support::CopiesBeside(file);
+            ASSERT_EQ(copies.size(), 1u);
+            {
+                std::ifstream again(file, std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), now);
+            }
+            // The copy opened itself: the old protocol, to be saved under a name chosen.
+            ui.Clear();
+            CPactwrightDoc fromCopy;
+            ASSERT_TRUE(fromCopy.OpenFile(copies[0].string()))
+                << testing::PrintToString(ui.Texts());
+            EXPECT_EQ(fromCopy.Protocol().m_poCmndList.size(), 3u);
+            EXPECT_EQ(fromCopy.GetPathName(), "");
+            EXPECT_EQ(fromCopy.GetTitle(), "M.PCL");
+            EXPECT_TRUE(fromCopy.IsModified());
+            // Where the open cannot find the copy: told as a save that did not finish.
+            fs::create_directory(dir / "elsewhere");
+            fs::rename(copies[0], dir / "elsewhere" / copies[0].filename());
+            ui.Clear();
+            EXPECT_FALSE(opened.OpenFile(asked.string()));
+            ASSERT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.Texts());
+            EXPECT_EQ(ui.boxes[0].text.rfind("A save of " + asked.string() +
+                                                 " did not finish: the file holds neither",
+                                             0),
+                      0u)
+                << ui.boxes[0].text;
+            fs::rename(dir / "elsewhere" / copies[0].filename(), copies[0]);
+            fs::remove(dir / "elsewhere");
             ui.Clear();
             ui.QueueAnswer(platform::MsgResult::Yes);
             ASSERT_TRUE(opened.OpenFile(file.string())) << testing::PrintToString(ui.Texts());

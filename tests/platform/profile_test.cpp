@@ -355,8 +355,8 @@ TEST(ProfileFiles, CallsWithoutAPathUseTheProgramsProfile) {
 
 // A settings file with a second name, written where it is, and the program killed at each step
 // of the write: the next read finds the old settings or the new ones. A file the write left
-// half written gets back what it held before, by whichever name it is read, and nothing is
-// left beside it.
+// half written gets back what it held before, with its mode, by whichever name it is read, and
+// nothing is left beside it.
 TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsByEitherName) {
     if (!testing_support::TracingWorks())
         GTEST_SKIP() << "this machine lets no process trace another";
@@ -369,6 +369,7 @@ TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsByEitherName) {
         for (const auto& entry : fs::directory_iterator(t.path))
             fs::remove(entry.path());
         WriteFile(file, old);
+        ::chmod(file.c_str(), 0644); // as the user left it
         fs::create_hard_link(file, shared);
     };
     int putBack = 0;
@@ -384,8 +385,10 @@ TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsByEitherName) {
             EXPECT_EQ(profile.GetString("Recent File List", "File1", ""), "/a.ksf");
             EXPECT_EQ(!profile.PutBack().empty(), cut);
             putBack += cut;
-            if (cut)
+            if (cut) {
                 EXPECT_EQ(ReadFile(shared), old);
+                EXPECT_EQ(Mode(file), 0644u) << "put back as it was, its mode too";
+            }
             EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
         };
         const auto write = [&] {

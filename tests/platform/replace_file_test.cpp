@@ -1,5 +1,7 @@
 #include "platform/replace_file.h"
 
+#include "platform/profile.h"
+#include "platform/wait_clock.h"
 #include "tests/support/as_user.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/killed_save.h"
@@ -10,9 +12,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -269,19 +274,311 @@ TEST(ReplaceFile, ASaveKilledAtAnyStepLeavesTheOldTheNewOrAnUnfinishedSaveFoundB
 }
 
 // Only what this program made is looked at: a user's backup, a copy tool's temporary and a
-// file that merely has the copies' name are neither offered nor removed, even beside a file a
-// save left half written.
+// file that merely has the name of a copy or of a new file on its way (empty or not) are
+// neither offered nor removed, beside a file a save left half written or a whole one.
 TEST(ReplaceFile, TheLookAtAnOpenTakesOnlyTheProgramsOwnFiles) {
+    const std::vector<std::pair<std::string, std::string>> strangers = {
+        {".work.ksf.backup", "somebody's text"},
+        {".work.ksf.Ab12Cd", "somebody's text"},
+        {".work.ksf.Ab12Cd.velmora-old", "somebody's text"},
+        {".work.ksf.Ab12Cd.velmora-new~", "somebody's text"},
+        {".work.ksf~Ab12Cd", "somebody's text"},
+        {".work.ksf.ABCDEH.velmora-new", "somebody's text"},
+        {".work.ksf.ABCDEH.velmora-old", ""},
+        {".work.ksf.ABCDEF.velmora-new", ""}};
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole);
+        OpenFolder folder;
+        const fs::path file = folder.path / "work.ksf";
+        Write(file, whole ? std::string("[Unit]\r\n") : std::string(1, '\0') + "half written");
+        for (const auto& [name, text] : strangers)
+            Write(folder.path / name, text);
+        const platform::SaveLook look = platform::LookAtLeftSaves(file.string());
+        EXPECT_TRUE(look.left.empty());
+        EXPECT_TRUE(look.kept.empty());
+        EXPECT_EQ(look.cutOff, !whole);
+        EXPECT_EQ(folder.Names().size(), strangers.size() + 1);
+        for (const auto& [name, text] : strangers)
+            EXPECT_EQ(Read(folder.path / name), text) << name;
+    }
+}
+
+// A safe copy as a save writes it for the file `of`: its mark line, then `old`, of which the mark
+// counts `oldSize` bytes; the save it was made for wrote other bytes than the file holds.
+void WriteCopy(const fs::path& copy, const fs::path& of, const std::string& old,
+               std::size_t oldSize) {
+    const struct stat st = Stat(of);
+    Write(copy, std::string("\0velmora safe copy 1\0 ", 22) + std::to_string(st.st_dev) + " " +
+                    std::to_string(st.st_ino) + " " + std::to_string(oldSize) +
+                    " 1 0 1700000000 0\n" + old);
+}
+
+// How many bytes this process has read so far, by every read call.
+std::uint64_t BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// Beside a file a save did not finish, nothing of the file's is removed: a copy that holds all
+// its old bytes is offered, one that holds only part of them (its size is not the one its mark
+// line counts), one that cannot be read and one too large to be read stay and are named with
+// why; the file told as cut off says where its old contents may be, also when they are beside
+// another of its names in another folder. Beside a whole file the same copies go.
+TEST(ReplaceFile, BesideAFileThatIsNotWholeNothingOfItsOwnIsRemoved) {
     OpenFolder folder;
     const fs::path file = folder.path / "work.ksf";
-    Write(file, std::string(1, '\0') + "half written");
-    const std::vector<std::string> strangers = {
-        ".work.ksf.backup", ".work.ksf.Ab12Cd", ".work.ksf.Ab12Cd.velmora-old",
-        ".work.ksf.Ab12Cd.velmora-new~", ".work.ksf~Ab12Cd"};
-    for (const std::string& name : strangers)
-        Write(folder.path / name, "somebody's text");
-    EXPECT_TRUE(platform::TidyLeftSaves(file.string()).empty());
-    EXPECT_EQ(folder.Names().size(), strangers.size() + 1);
+    const std::string old = "[Unit]\r\nDescription=old\r\n";
+    const fs::path part = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+    const fs::path full = folder.path / ".Other.ksf.Xy34Zw.velmora-old";
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole);
+        Write(file, whole ? old : std::string(1, '\0') + "[Unit]\r\nDescr");
+        fs::create_hard_link(file, folder.path / "Other.ksf");
+        WriteCopy(part, file, old.substr(0, 9), old.size());
+        WriteCopy(full, file, old, old.size());
+        const platform::SaveLook look = platform::LookAtLeftSaves(file.string());
+        EXPECT_EQ(look.cutOff, !whole);
+        if (whole) {
+            EXPECT_TRUE(look.left.empty());
+            EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Other.ksf", "work.ksf"}));
+            fs::remove(folder.path / "Other.ksf");
+            continue;
+        }
+        ASSERT_EQ(look.left.size(), 1u);
+        EXPECT_EQ(look.left[0].path, full);
+        EXPECT_EQ(look.left[0].old, old);
+        ASSERT_EQ(look.kept.size(), 1u);
+        EXPECT_EQ(look.kept[0].path, part);
+        EXPECT_NE(look.kept[0].why.find("only part"), std::string::npos);
+        EXPECT_EQ(Read(part).substr(Read(part).size() - 9), old.substr(0, 9));
+        const std::string told = platform::CutOffSaveText(file.string());
+        EXPECT_NE(told.find(part.string() + ", which holds only part"), std::string::npos) << told;
+        EXPECT_NE(told.find(full.string()), std::string::npos) << told;
+        fs::remove(full);
+        fs::remove(folder.path / "Other.ksf");
+    }
+
+    // The file's other name in another folder: its copy is there, where no look goes.
+    Write(file, std::string(1, '\0') + "[Unit]\r\nDescr");
+    fs::create_directory(folder.path / "elsewhere");
+    fs::create_hard_link(file, folder.path / "elsewhere/Show.ksf");
+    WriteCopy(folder.path / "elsewhere/.Show.ksf.Ab12Cd.velmora-old", file, old, old.size());
+    std::string told = platform::CutOffSaveText(file.string());
+    EXPECT_EQ(told.rfind("A save of " + file.string() + " did not finish", 0), 0u) << told;
+    EXPECT_NE(told.find("The file has 2 names: what it held before may be kept beside another of "
+                        "them, in a file whose name ends .velmora-old"),
+              std::string::npos)
+        << told;
+
+    // A copy this user cannot read is named, with the system's reason.
+    fs::remove(folder.path / "elsewhere/Show.ksf");
+    WriteCopy(part, file, old, old.size());
+    ::chmod(part.c_str(), 0);
+    ::chmod(file.c_str(), 0666);
+    if (::geteuid() == 0) {
+        told = RunAsUser(kOrdinaryUser, [&] { return platform::CutOffSaveText(file.string()); })
+                   .value_or("");
+    } else {
+        told = platform::CutOffSaveText(file.string());
+    }
+    EXPECT_NE(told.find(part.string() + ", which cannot be read: Permission denied"),
+              std::string::npos)
+        << told;
+    EXPECT_TRUE(fs::exists(part));
+}
+
+// The look reads a file named like a copy no further than its mark line until the copy proves
+// to be the file's: a huge one costs nothing (no matter whose it is, or whether it is anybody's),
+// and one of the file's own goes beside a whole file without being read.
+TEST(ReplaceFile, TheLookReadsOnlyTheMarkLineOfALargeFile) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "work.ksf";
+    const fs::path other = folder.path / "other.ksf";
+    Write(file, "[Unit]\r\n");
+    Write(other, "[Unit]\r\n");
+    constexpr std::uintmax_t kHuge = 64u << 20;
+    struct Case {
+        const char* what;
+        fs::path mark; // the file its mark names; none when empty
+        bool stays;
+    };
+    const Case cases[] = {{"no mark", {}, true},
+                          {"another file's", other, true},
+                          {"this file's, which is whole", file, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path big = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+        if (c.mark.empty())
+            Write(big, "");
+        else
+            WriteCopy(big, c.mark, "", kHuge);
+        fs::resize_file(big, kHuge);
+        const std::uint64_t before = BytesRead();
+        EXPECT_TRUE(platform::TidyLeftSaves(file.string()).empty());
+        EXPECT_LT(BytesRead() - before, 1u << 20);
+        EXPECT_EQ(fs::exists(big), c.stays);
+        fs::remove(big);
+    }
+}
+
+// Runs `save` in a child process this one traces and holds it as it is about to change a file
+// at the first step at which `mid` answers true. Answers the held child, or -1.
+pid_t HoldSave(const std::function<void()>& save, const std::function<bool()>& mid) {
+    const pid_t child = testing_support::TracedChild(save);
+    if (child < 0)
+        return -1;
+    int status = 0;
+    testing_support::TraceStop stop;
+    while ((stop = testing_support::NextSyscallStop(child, status)) ==
+           testing_support::TraceStop::Syscall) {
+        __ptrace_syscall_info info{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) >
+                0 &&
+            info.op == PTRACE_SYSCALL_INFO_ENTRY && testing_support::ChangesFiles(info.entry.nr) &&
+            mid())
+            return child;
+    }
+    if (stop == testing_support::TraceStop::Lost)
+        testing_support::EndTracedChild(child);
+    return -1;
+}
+
+// Lets a held child go on untraced; answers its exit status.
+int LetGo(pid_t child) {
+    ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Exit statuses of a save in a child process.
+constexpr int kSaved = 0;
+constexpr int kBusy = 5;
+
+[[noreturn]] void SaveAndExit(const fs::path& path, const std::string& text) {
+    const platform::SaveOutcome saved = platform::SaveFile(path.string(), text);
+    ::_exit(saved.Ok()                                                  ? kSaved
+            : saved.reason.find("another save") != std::string::npos ? kBusy
+                                                                      : 4);
+}
+
+// Two saves of one file by its two names at the same moment never write between each other's
+// steps: the first is held part way (its new text shorter than the old, written after the
+// truncation), and the second, by the other name, waits until the first has ended, then writes
+// its own text whole; held longer than the wait, the second is refused, saying why, and the
+// file holds the first's text whole.
+TEST(ReplaceFile, TwoSavesOfOneFileByTwoNamesNeverMix) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    OpenFolder folder;
+    const fs::path file = folder.path / "show.ksf";
+    const fs::path other = folder.path / "other.ksf";
+    const std::string old(4000, 'o');
+    const std::string first = "[Unit]\r\nfirst save\r\n";
+    const std::string second = "[Unit]\r\n" + std::string(3000, 's') + "\r\n";
+    for (const bool outwaited : {false, true}) {
+        SCOPED_TRACE(outwaited);
+        for (const std::string& name : folder.Names())
+            fs::remove(folder.path / name);
+        Write(file, old);
+        fs::create_hard_link(file, other);
+        const pid_t held = HoldSave([&] { SaveAndExit(file, first); },
+                                    [&] {
+                                        const std::string now = Read(file);
+                                        return now.size() == first.size() && now.front() == '\0';
+                                    });
+        ASSERT_GT(held, 0) << "no step of the first save left it part way";
+        const pid_t waiting = ::fork();
+        if (waiting == 0) {
+            if (outwaited) {
+                const platform::FastWaits fast(10);
+                SaveAndExit(other, second);
+            }
+            SaveAndExit(other, second);
+        }
+        int status = 0;
+        if (outwaited) {
+            ASSERT_EQ(::waitpid(waiting, &status, 0), waiting);
+            EXPECT_EQ(WEXITSTATUS(status), kBusy);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(::waitpid(waiting, &status, WNOHANG), 0) << "the second save did not wait";
+        }
+        EXPECT_EQ(LetGo(held), kSaved);
+        if (!outwaited) {
+            ASSERT_EQ(::waitpid(waiting, &status, 0), waiting);
+            EXPECT_EQ(WEXITSTATUS(status), kSaved);
+        }
+        EXPECT_EQ(Read(other), outwaited ? first : second);
+        EXPECT_EQ(Stat(file).st_ino, Stat(other).st_ino);
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"other.ksf", "show.ksf"}));
+    }
+}
+
+// Saves of one file at the same moment, from threads and from processes, by one name and by
+// two: the file always ends as one save's whole text. A save of a file another save holds past
+// the wait is refused with why, whichever kind of file it is: a document or the settings.
+TEST(ReplaceFile, SavesAtTheSameMomentLeaveOneWholeSave) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "show.ksf";
+    const fs::path other = folder.path / "other.ksf";
+    const std::string a = "[Unit]\r\n" + std::string(200, 'a') + "\r\n";
+    const std::string b = "[Unit]\r\n" + std::string(9000, 'b') + "\r\n";
+    for (const bool twoNames : {false, true}) {
+        SCOPED_TRACE(twoNames);
+        for (const std::string& name : folder.Names())
+            fs::remove(folder.path / name);
+        Write(file, std::string(5000, 'o'));
+        if (twoNames)
+            fs::create_hard_link(file, other);
+        const fs::path second = twoNames ? other : file;
+        for (int round = 0; round < 8; ++round) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                SaveAndExit(second, b);
+            std::thread thread([&] { EXPECT_TRUE(platform::SaveFile(file.string(), a).Ok()); });
+            EXPECT_TRUE(platform::SaveFile(second.string(), round % 2 ? a : b).Ok());
+            thread.join();
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_EQ(WEXITSTATUS(status), kSaved);
+            const std::string now = Read(file);
+            ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size();
+        }
+        EXPECT_EQ(folder.Names().size(), twoNames ? 2u : 1u);
+    }
+
+    // Held by another (this test's own lock on the file): refused after the wait, unchanged.
+    const platform::FastWaits fast(10);
+    const fs::path settings = folder.path / "velmora.ini";
+    Write(settings, "[General]\r\nA=1\r\n");
+    for (const fs::path& held : {file, settings}) {
+        SCOPED_TRACE(held);
+        const std::string before = Read(held);
+        const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        if (held == settings) {
+            platform::ProfileFile profile;
+            ASSERT_TRUE(profile.Load(held));
+            ASSERT_TRUE(profile.SetString("General", "A", "2"));
+            EXPECT_FALSE(profile.Save(held));
+            EXPECT_EQ(profile.SaveError(),
+                      "another save of this file has not ended; nothing was written");
+        } else {
+            const platform::SaveOutcome saved = platform::SaveFile(held.string(), "new");
+            EXPECT_EQ(saved.result, platform::ReplaceResult::CannotCreate);
+            EXPECT_EQ(saved.where + ": " + saved.reason,
+                      held.string() +
+                          ": another save of this file has not ended; nothing was written");
+        }
+        ::close(fd);
+        EXPECT_EQ(Read(held), before);
+    }
 }
 
 // A file system that keeps no modes or owners (a FAT volume through a user-space driver)

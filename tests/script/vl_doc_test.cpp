@@ -1,6 +1,7 @@
 #include "script/vl_doc.h"
 
 #include "app/vl_app.h"
+#include "platform/wait_clock.h"
 #include "script/dialog_requests.h"
 #include "script/view_kind.h"
 #include "tests/support/app_fixture.h"
@@ -10,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -851,21 +854,59 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
                 EXPECT_EQ(ui.boxes.size(), 0u) << testing::PrintToString(ui.Texts());
             } else {
                 ++refused;
-                // Found by whichever name is opened.
+                // Found by whichever name is opened; No leaves the file and its copy as they
+                // are and opens nothing (no reader takes a cut-off script).
                 const fs::path name = kind == TwoNames ? other : file;
                 ui.QueueAnswer(MsgResult::No);
                 EXPECT_FALSE(opened.OpenFile(name.string()));
                 const platform::MessageBoxRequest asked = question(name);
-                EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNoCancel)
+                EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNo)
                     << testing::PrintToString(ui.Texts());
-                EXPECT_EQ(asked.defaultButton, 2); // Cancel: nothing changes
-                ASSERT_FALSE(ui.Texts().empty());
-                EXPECT_EQ(ui.Texts().back(),
-                          "File " + name.string() + " could not be read successfully!");
-                ASSERT_EQ(testing_support::CopiesBeside(file).size(), 1u);
-                EXPECT_NE(asked.text.find(testing_support::CopiesBeside(file)[0].string()),
+                EXPECT_NE(asked.text.find("No: nothing changes"), std::string::npos) << asked.text;
+                EXPECT_EQ(asked.text.find("opens as it is now"), std::string::npos) << asked.text;
+                EXPECT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.Texts());
+                EXPECT_EQ(ReadFile(file), now);
+                const std::vector<fs::path> copies = testing_support::CopiesBeside(file);
+                ASSERT_EQ(copies.size(), 1u);
+                EXPECT_NE(asked.text.find(copies[0].string()), std::string::npos) << asked.text;
+
+                // The copy opened itself, or a copy of it made by hand: the old script, under
+                // no path, titled with the file's name, to be saved under a name chosen.
+                fs::copy_file(copies[0], dir / "rescued.txt");
+                for (const fs::path& copy : {copies[0], dir / "rescued.txt"}) {
+                    ui.Clear();
+                    CVLDoc fromCopy(app.App());
+                    ASSERT_TRUE(fromCopy.OpenFile(copy.string()))
+                        << testing::PrintToString(ui.Texts());
+                    EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.Texts());
+                    EXPECT_EQ(fromCopy.m_poSeqList.size(), 4u);
+                    EXPECT_EQ(fromCopy.GetPathName(), "");
+                    EXPECT_EQ(fromCopy.GetTitle(),
+                              copy == copies[0] ? std::string("Show.ksf") : "rescued.txt");
+                    EXPECT_TRUE(fromCopy.IsModified());
+                }
+                fs::remove(dir / "rescued.txt");
+                EXPECT_EQ(testing_support::CopiesBeside(file), copies);
+
+                // The copy where the open does not look (beside another name in another
+                // folder): the file is told as a save that did not finish, with where to look.
+                fs::create_directory(dir / "elsewhere");
+                const fs::path away = dir / "elsewhere" / copies[0].filename();
+                fs::rename(copies[0], away);
+                ui.Clear();
+                EXPECT_FALSE(opened.OpenFile(name.string()));
+                ASSERT_EQ(ui.boxes.size(), 1u);
+                EXPECT_EQ(ui.boxes[0].text.rfind("A save of " + name.string() +
+                                                     " did not finish: the file holds neither",
+                                                 0),
+                          0u)
+                    << ui.boxes[0].text;
+                EXPECT_NE(ui.boxes[0].text.find(kind == TwoNames ? "ends .velmora-old"
+                                                                 : "No copy of what it held"),
                           std::string::npos)
-                    << asked.text;
+                    << ui.boxes[0].text;
+                fs::rename(away, copies[0]);
+                fs::remove(dir / "elsewhere");
 
                 ui.Clear();
                 ui.QueueAnswer(MsgResult::Yes);
@@ -888,6 +929,37 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
         EXPECT_EQ(ReadFile(file), newText);
         EXPECT_EQ(refused > 0, kind == TwoNames) << refused;
     }
+}
+
+// A save of a script that another save holds (another window, another program, by any of its
+// names) waits, and past the wait is refused with why: the file is untouched and the script
+// stays modified in the window, to be saved again.
+TEST_F(VLDocTest, ASaveOfAScriptAnotherSaveHoldsIsRefusedAndTheScriptStaysModified) {
+    TempDir dir;
+    const fs::path file = dir / "Show.ksf";
+    auto script = NewScript();
+    ASSERT_TRUE(script->OnSaveDocument(file.string()));
+    script->SetPathName(file.string());
+    fs::create_hard_link(file, dir / "Other.ksf");
+    const std::string before = ReadFile(file);
+    script->m_strDescription = "Changed";
+    script->SetModifiedFlag(true);
+    const int held = ::open((dir / "Other.ksf").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    {
+        const platform::FastWaits fast(10);
+        ui.Clear();
+        EXPECT_FALSE(script->OnFileSave());
+    }
+    ::close(held);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("another save of this file has not ended"), std::string::npos)
+        << ui.boxes[0].text;
+    EXPECT_TRUE(script->IsModified());
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_TRUE(script->OnFileSave());
+    EXPECT_FALSE(script->IsModified());
+    EXPECT_NE(ReadFile(dir / "Other.ksf").find("Changed"), std::string::npos);
 }
 
 TEST_F(VLDocTest, SaveGoesThroughSaveAsWhenThereIsNoPath) {
