@@ -4,10 +4,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <QtGlobal>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 // The public API has no hook before Qt drops a key addressed to a blocked window: the routing
@@ -20,6 +25,7 @@ namespace {
 
 using SystemEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
 using SystemKey = QWindowSystemInterfacePrivate::KeyEvent;
+using SystemInput = QWindowSystemInterfacePrivate::UserEvent;
 
 // Windows that take the keyboard when shown: not popups (Qt gives them the keys already), tool
 // windows, floating bars, tooltips or splashes.
@@ -37,10 +43,9 @@ bool TakesFocusWhenShown(const QWidget& window) {
            !window.testAttribute(Qt::WA_ShowWithoutActivating);
 }
 
-QWindow* TopLevelOf(QWindow* window) {
-    while (window && window->parent())
-        window = window->parent();
-    return window;
+// Server times are 32 bits and wrap.
+std::uint32_t Since(unsigned long then, unsigned long now) {
+    return static_cast<std::uint32_t>(now - then);
 }
 
 } // namespace
@@ -48,14 +53,17 @@ QWindow* TopLevelOf(QWindow* window) {
 class KeyTypeAhead::Router final : public QObject, public QWindowSystemEventHandler {
 public:
     bool sendEvent(SystemEvent* event) override {
-        switch (event->type) {
-        case QWindowSystemInterfacePrivate::Key:
+        if (event->type == QWindowSystemInterfacePrivate::Key)
             return SendKey(static_cast<SystemKey&>(*event));
+        switch (event->type) {
+        case QWindowSystemInterfacePrivate::Mouse:
+        case QWindowSystemInterfacePrivate::Wheel:
+        case QWindowSystemInterfacePrivate::Touch:
+        case QWindowSystemInterfacePrivate::Tablet:
+            return SendInput(static_cast<SystemInput&>(*event));
         case QWindowSystemInterfacePrivate::ActivatedWindow:
-            // The window system has placed the focus: on the new window, or where the user
-            // went instead. Either way keys are addressed as they are meant from here on.
-            if (static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent&>(*event).activated)
-                opened_ = nullptr;
+            Activated(static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent&>(*event)
+                          .activated);
             break;
         default:
             break;
@@ -64,66 +72,178 @@ public:
     }
 
 protected:
-    // Installed only while a key is delivered: a window shown then was opened by it.
+    // Installed only while a key is delivered: it sees the windows that key shows and hides.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (!widget->isWindow())
-                return false;
-            if (TakesFocusWhenShown(*widget)) {
-                opened_ = widget;
-                openedAt_ = keyTime_;
-            }
-            if (widget->isModal()) {
-                modalAt_[static_cast<std::size_t>(keysInDelivery_)] = {widget, true};
-                // The key's handler opened another modal window (a box about what the first
-                // one gave): the keys held so far are typed ahead of it.
-                if (holding_)
-                    Release();
-            }
-        }
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow())
+            return false;
+        if (type == QEvent::Show)
+            Shown(*widget);
+        else
+            Hidden(*widget);
         return false;
     }
 
 private:
+    // An input event being delivered; a key's handler may run a nested event loop (a dialog's,
+    // a popup's) in which others are delivered, inside it.
+    struct Delivery {
+        bool key = false;
+        int loopLevel = 0;      // the event loop it is delivered in
+        unsigned long time = 0; // the window system's time of the event
+        QPointer<QWidget> shown; // the last window the key's own handler showed
+        bool recorded = false;
+    };
+
+    // A window that a key opened and that takes the keyboard, and the window that had the keys
+    // then, which gets them back when it closes.
+    struct Opened {
+        QPointer<QWidget> window;
+        QPointer<QWidget> owner;
+    };
+
+    // A window shown while a key is the innermost input event in delivery, by the key's own
+    // handler (not by a timer or another event of a loop the handler runs), was opened by it.
+    void Shown(QWidget& window) {
+        Delivery& innermost = deliveries_.back();
+        if (!innermost.key || innermost.loopLevel != QThread::currentThread()->loopLevel() ||
+            window.windowType() == Qt::ToolTip || window.windowType() == Qt::SplashScreen)
+            return;
+        innermost.shown = &window;
+        innermost.recorded = true;
+        if (TakesFocusWhenShown(window)) {
+            target_ = &window;
+            targetSince_ = innermost.time;
+            targetWaits_ = !window.isModal();
+            QWidget* owner =
+                window.parentWidget() ? window.parentWidget()->window() : QApplication::activeWindow();
+            Forget(window);
+            opened_.push_back({&window, owner != &window ? owner : nullptr});
+        }
+        // The key's handler opened another window (a box about what the first one gave, a
+        // popup's command): the keys held so far are typed ahead of it.
+        if (holding_)
+            Release();
+    }
+
+    // A window a key opened closes while it has the keys: until the window system activates
+    // another, the keys typed on are the window's owner's, wherever the pointer rests.
+    void Hidden(QWidget& window) {
+        const auto it = std::find_if(opened_.begin(), opened_.end(),
+                                     [&](const Opened& o) { return o.window == &window; });
+        if (it == opened_.end())
+            return;
+        QPointer<QWidget> owner = it->owner;
+        opened_.erase(it);
+        QWindow* handle = window.windowHandle();
+        const bool hadKeys = target_ == &window || QApplication::activeWindow() == &window ||
+                             (handle && QGuiApplication::focusWindow() == handle);
+        if (!hadKeys)
+            return;
+        if (owner && owner->isVisible()) {
+            target_ = owner;
+            targetSince_ = deliveries_.back().time;
+            targetWaits_ = true;
+        } else {
+            target_ = nullptr;
+        }
+    }
+
+    void Forget(const QWidget& window) {
+        std::erase_if(opened_, [&](const Opened& o) { return !o.window || o.window == &window; });
+    }
+
+    // The window system has placed the focus: on the window the keys go to, or where the user
+    // went instead. Either way keys are addressed as they are meant from here on. An activation
+    // that comes late changes nothing: of a window since closed, or of one that a key left for a
+    // modal window it opened (which blocks it).
+    void Activated(QWindow* activated) {
+        if (!activated || !target_ || !activated->isVisible())
+            return;
+        QWindow* target = target_->windowHandle();
+        if (activated != target && target_->isModal()) {
+            QPointer<QWidget> step = target_;
+            for (int depth = 0; step && depth < 16; ++depth) {
+                const auto it = std::find_if(opened_.begin(), opened_.end(),
+                                             [&](const Opened& o) { return o.window == step; });
+                if (it == opened_.end())
+                    break;
+                step = it->owner;
+                if (step && step->windowHandle() == activated)
+                    return;
+            }
+        }
+        target_ = nullptr;
+    }
+
+    bool SendInput(SystemInput& input) {
+        // The user went to a window with the pointer: keys typed on go where it addresses them.
+        if (input.type == QWindowSystemInterfacePrivate::Mouse &&
+            static_cast<QWindowSystemInterfacePrivate::MouseEvent&>(input).buttonType ==
+                QEvent::MouseButtonPress &&
+            targetWaits_)
+            target_ = nullptr;
+        Enter(false, input.timestamp);
+        const bool sent = QWindowSystemEventHandler::sendEvent(&input);
+        Leave();
+        return sent;
+    }
+
     bool SendKey(SystemKey& key) {
-        // A modal window that a key still in delivery opened has closed: that key's handler is
-        // about to take what the window gave (the pick of a list), so the keys typed behind the
-        // window wait until it has.
-        if (!holding_ && keysInDelivery_ > 0 && ModalClosedAt(keysInDelivery_)) {
-            holding_ = true;
-            holdLevel_ = keysInDelivery_;
+        // A window that a key still in delivery opened has closed: that key's handler is about
+        // to take what the window gave (the pick of a list, the command of a popup), so the keys
+        // typed behind the window wait until it has.
+        if (!holding_) {
+            const std::size_t opener = InnermostKey();
+            if (opener < deliveries_.size() && WindowClosed(deliveries_[opener])) {
+                holding_ = true;
+                holdDepth_ = opener;
+            }
         }
         if (holding_) {
             held_.push_back(std::make_unique<SystemKey>(key));
             return true;
         }
-        if (opened_)
+        if (target_)
             Redirect(key);
-        const unsigned long outerTime = keyTime_;
-        keyTime_ = key.timestamp;
-        const int level = ++keysInDelivery_;
-        if (level == 1)
-            qApp->installEventFilter(this);
-        if (modalAt_.size() <= static_cast<std::size_t>(level))
-            modalAt_.resize(static_cast<std::size_t>(level) + 1);
-        modalAt_[static_cast<std::size_t>(level)] = {};
+        Enter(true, key.timestamp);
         const bool sent = QWindowSystemEventHandler::sendEvent(&key);
         // What the key's handler left to run once it returned (a cell editor's finish on Enter)
         // is part of the key, and runs before the next key, as typed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        modalAt_[static_cast<std::size_t>(level)] = {};
-        if (--keysInDelivery_ == 0)
-            qApp->removeEventFilter(this);
-        keyTime_ = outerTime;
-        if (holding_ && keysInDelivery_ < holdLevel_)
+        Leave();
+        if (holding_ && deliveries_.size() <= holdDepth_)
             Release();
         return sent;
     }
 
-    bool ModalClosedAt(int level) const {
-        const Shown& modal = modalAt_[static_cast<std::size_t>(level)];
-        return modal.recorded && (!modal.window || !modal.window->isVisible());
+    void Enter(bool key, unsigned long time) {
+        Delivery& d = deliveries_.emplace_back();
+        d.key = key;
+        d.loopLevel = QThread::currentThread()->loopLevel();
+        d.time = time;
+        if (key && ++keysInDelivery_ == 1)
+            qApp->installEventFilter(this);
+    }
+
+    void Leave() {
+        if (deliveries_.back().key && --keysInDelivery_ == 0)
+            qApp->removeEventFilter(this);
+        deliveries_.pop_back();
+    }
+
+    std::size_t InnermostKey() const {
+        for (std::size_t i = deliveries_.size(); i-- > 0;)
+            if (deliveries_[i].key)
+                return i;
+        return deliveries_.size();
+    }
+
+    static bool WindowClosed(const Delivery& d) {
+        return d.recorded && (!d.shown || !d.shown->isVisible());
     }
 
     // The held keys go back to the front of the window system's queue, in the order typed, to
@@ -139,49 +259,69 @@ private:
     }
 
     void Redirect(SystemKey& key) {
-        QWidget* opened = opened_;
-        QWindow* target = opened->windowHandle();
-        if (!target || !opened->isVisible()) {
-            opened_ = nullptr;
+        QWidget* target = target_;
+        QWindow* handle = target->windowHandle();
+        if (!handle || !target->isVisible() ||
+            (targetWaits_ && Since(targetSince_, key.timestamp) > kModelessWaitMs)) {
+            target_ = nullptr;
             return;
         }
-        // Server times are 32 bits and wrap.
-        const auto since = static_cast<std::uint32_t>(key.timestamp - openedAt_);
-        if (target->modality() == Qt::NonModal && since > kModelessWaitMs) {
-            opened_ = nullptr;
-            return;
-        }
-        QWindow* addressed = key.nullWindow() ? QGuiApplication::focusWindow() : key.window.data();
-        if (TopLevelOf(addressed) == target)
-            return;
         // The window takes the keys as the active window it is about to be: its focus widget
         // gets its focus-in first (a line edit binds its completer then), as with any typing.
-        if (QApplication::activeWindow() != opened)
-            QApplication::setActiveWindow(opened);
-        key.window = target;
+        if (QApplication::activeWindow() != target)
+            QApplication::setActiveWindow(target);
+        QWindow* addressed = key.nullWindow() ? QGuiApplication::focusWindow() : key.window.data();
+        if (addressed == handle)
+            return;
+        // Addressed to another window, or to a part of this one that has a window of its own
+        // (under the pointer): the window's focus widget takes it.
+        key.window = handle;
         key.flags &= ~SystemEvent::NullWindow;
     }
 
-    struct Shown {
-        QPointer<QWidget> window;
-        bool recorded = false;
-    };
-    std::vector<Shown> modalAt_; // the modal window shown during the key at each level
-    bool holding_ = false;
-    int holdLevel_ = 0; // keys are held until the key at this level is delivered
-    std::vector<std::unique_ptr<SystemKey>> held_;
-    QPointer<QWidget> opened_;   // shown by a key, and no window activated since
-    unsigned long openedAt_ = 0; // the time of the key that opened it
-    unsigned long keyTime_ = 0;  // the time of the innermost key in delivery
+    std::vector<Delivery> deliveries_; // the input events in delivery, innermost last
     int keysInDelivery_ = 0;
+    bool holding_ = false;
+    std::size_t holdDepth_ = 0; // keys are held until the key delivered at this depth returns
+    std::vector<std::unique_ptr<SystemKey>> held_;
+    std::vector<Opened> opened_;
+    // Where keys go until the window system activates a window: one a key opened, or the
+    // owner of one that closed.
+    QPointer<QWidget> target_;
+    unsigned long targetSince_ = 0; // the time of the key that opened or closed a window
+    bool targetWaits_ = false;      // only for a while: a modeless window, or an owner
 };
 
-KeyTypeAhead::KeyTypeAhead() : router_(std::make_unique<Router>()) {
-    QWindowSystemInterfacePrivate::installWindowSystemEventHandler(router_.get());
+KeyTypeAhead::KeyTypeAhead() {
+    const char* problem = nullptr;
+    // The routing reaches into Qt's private interface as the Qt it was built against has it;
+    // another Qt is left to deliver the keys its own way.
+    if (std::strcmp(qVersion(), QT_VERSION_STR) != 0)
+        problem = "runs on another Qt than it was built against";
+    auto router = std::make_unique<Router>();
+    if (!problem) {
+        // Qt takes one handler: one installed before this one keeps the events.
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(router.get());
+        if (QWindowSystemInterfacePrivate::eventHandler == router.get())
+            router_ = std::move(router);
+        else
+            problem = "could not install its handler";
+    }
+    if (problem)
+        std::fprintf(stderr,
+                     "%s: the key type-ahead %s (Qt %s, built with %s); keys go as Qt delivers "
+                     "them\n",
+                     qPrintable(QCoreApplication::applicationName()), problem, qVersion(),
+                     QT_VERSION_STR);
 }
 
 KeyTypeAhead::~KeyTypeAhead() {
-    QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(router_.get());
+    if (router_)
+        QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(router_.get());
+}
+
+bool KeyTypeAhead::Routing() const {
+    return router_ != nullptr;
 }
 
 } // namespace platform::qt
