@@ -26,6 +26,7 @@ namespace {
 using SystemEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
 using SystemKey = QWindowSystemInterfacePrivate::KeyEvent;
 using SystemInput = QWindowSystemInterfacePrivate::UserEvent;
+using ActivatedEvent = QWindowSystemInterfacePrivate::ActivatedWindowEvent;
 
 // Windows that take the keyboard when shown: not popups (Qt gives them the keys already), tool
 // windows, floating bars, tooltips or splashes.
@@ -61,10 +62,16 @@ public:
         case QWindowSystemInterfacePrivate::Touch:
         case QWindowSystemInterfacePrivate::Tablet:
             return SendInput(static_cast<SystemInput&>(*event));
-        case QWindowSystemInterfacePrivate::ActivatedWindow:
-            Activated(static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent&>(*event)
-                          .activated);
+        case QWindowSystemInterfacePrivate::ActivatedWindow: {
+            auto& activation = static_cast<ActivatedEvent&>(*event);
+            // Held keys were typed before it: it waits with them.
+            if (holding_) {
+                held_.push_back(std::make_unique<ActivatedEvent>(activation));
+                return true;
+            }
+            Activated(activation.activated);
             break;
+        }
         default:
             break;
         }
@@ -72,7 +79,7 @@ public:
     }
 
 protected:
-    // Installed only while a key is delivered: it sees the windows that key shows and hides.
+    // Installed only while a key or a click is delivered: it sees the windows they show and hide.
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
@@ -92,8 +99,9 @@ private:
     // a popup's) in which others are delivered, inside it.
     struct Delivery {
         bool key = false;
-        int loopLevel = 0;      // the event loop it is delivered in
-        unsigned long time = 0; // the window system's time of the event
+        bool opens = false;      // a key or a click: what it shows is its own
+        int loopLevel = 0;       // the event loop it is delivered in
+        unsigned long time = 0;  // the window system's time of the event
         QPointer<QWidget> shown; // the last window the key's own handler showed
         bool recorded = false;
     };
@@ -105,21 +113,22 @@ private:
         QPointer<QWidget> owner;
     };
 
-    // A window shown while a key is the innermost input event in delivery, by the key's own
-    // handler (not by a timer or another event of a loop the handler runs), was opened by it.
+    // A window shown while a key or a click is the innermost input event in delivery, by its
+    // own handler (not by a timer or another event of a loop the handler runs), was opened by
+    // it; only one a key opened takes the keys typed ahead of it.
     void Shown(QWidget& window) {
         Delivery& innermost = deliveries_.back();
-        if (!innermost.key || innermost.loopLevel != QThread::currentThread()->loopLevel() ||
+        if (!innermost.opens || innermost.loopLevel != QThread::currentThread()->loopLevel() ||
             window.windowType() == Qt::ToolTip || window.windowType() == Qt::SplashScreen)
             return;
         innermost.shown = &window;
         innermost.recorded = true;
-        if (TakesFocusWhenShown(window)) {
+        if (innermost.key && TakesFocusWhenShown(window)) {
             target_ = &window;
             targetSince_ = innermost.time;
             targetWaits_ = !window.isModal();
-            QWidget* owner =
-                window.parentWidget() ? window.parentWidget()->window() : QApplication::activeWindow();
+            QWidget* owner = window.parentWidget() ? window.parentWidget()->window()
+                                                   : QApplication::activeWindow();
             Forget(window);
             opened_.push_back({&window, owner != &window ? owner : nullptr});
         }
@@ -139,8 +148,7 @@ private:
         QPointer<QWidget> owner = it->owner;
         opened_.erase(it);
         QWindow* handle = window.windowHandle();
-        const bool hadKeys = target_ == &window || QApplication::activeWindow() == &window ||
-                             (handle && QGuiApplication::focusWindow() == handle);
+        const bool hadKeys = target_ == &window || (handle && lastKeyWindow_ == handle);
         if (!hadKeys)
             return;
         if (owner && owner->isVisible()) {
@@ -186,18 +194,22 @@ private:
                 QEvent::MouseButtonPress &&
             targetWaits_)
             target_ = nullptr;
-        Enter(false, input.timestamp);
+        const bool click =
+            input.type == QWindowSystemInterfacePrivate::Mouse &&
+            static_cast<QWindowSystemInterfacePrivate::MouseEvent&>(input).buttonType !=
+                QEvent::MouseMove;
+        Enter(false, click, input.timestamp);
         const bool sent = QWindowSystemEventHandler::sendEvent(&input);
         Leave();
         return sent;
     }
 
     bool SendKey(SystemKey& key) {
-        // A window that a key still in delivery opened has closed: that key's handler is about
-        // to take what the window gave (the pick of a list, the command of a popup), so the keys
-        // typed behind the window wait until it has.
+        // A window that a key or click still in delivery opened has closed: its handler is about
+        // to take what the window gave (the pick of a list, the command of a popup, a box's
+        // answer), so the keys typed behind the window wait until it has.
         if (!holding_) {
-            const std::size_t opener = InnermostKey();
+            const std::size_t opener = InnermostOpener();
             if (opener < deliveries_.size() && WindowClosed(deliveries_[opener])) {
                 holding_ = true;
                 holdDepth_ = opener;
@@ -209,35 +221,37 @@ private:
         }
         if (target_)
             Redirect(key);
-        Enter(true, key.timestamp);
+        lastKeyWindow_ = key.nullWindow() ? QGuiApplication::focusWindow() : key.window.data();
+        Enter(true, true, key.timestamp);
         const bool sent = QWindowSystemEventHandler::sendEvent(&key);
         // What the key's handler left to run once it returned (a cell editor's finish on Enter)
         // is part of the key, and runs before the next key, as typed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         Leave();
-        if (holding_ && deliveries_.size() <= holdDepth_)
-            Release();
         return sent;
     }
 
-    void Enter(bool key, unsigned long time) {
+    void Enter(bool key, bool opens, unsigned long time) {
         Delivery& d = deliveries_.emplace_back();
         d.key = key;
+        d.opens = opens;
         d.loopLevel = QThread::currentThread()->loopLevel();
         d.time = time;
-        if (key && ++keysInDelivery_ == 1)
+        if (opens && ++openersInDelivery_ == 1)
             qApp->installEventFilter(this);
     }
 
     void Leave() {
-        if (deliveries_.back().key && --keysInDelivery_ == 0)
+        if (deliveries_.back().opens && --openersInDelivery_ == 0)
             qApp->removeEventFilter(this);
         deliveries_.pop_back();
+        if (holding_ && deliveries_.size() <= holdDepth_)
+            Release();
     }
 
-    std::size_t InnermostKey() const {
+    std::size_t InnermostOpener() const {
         for (std::size_t i = deliveries_.size(); i-- > 0;)
-            if (deliveries_[i].key)
+            if (deliveries_[i].opens)
                 return i;
         return deliveries_.size();
     }
@@ -280,11 +294,12 @@ private:
     }
 
     std::vector<Delivery> deliveries_; // the input events in delivery, innermost last
-    int keysInDelivery_ = 0;
+    int openersInDelivery_ = 0;        // keys and clicks: the windows they show are followed
     bool holding_ = false;
     std::size_t holdDepth_ = 0; // keys are held until the key delivered at this depth returns
-    std::vector<std::unique_ptr<SystemKey>> held_;
+    std::vector<std::unique_ptr<SystemEvent>> held_; // keys, and activations among them
     std::vector<Opened> opened_;
+    QPointer<QWindow> lastKeyWindow_; // the window the last key was delivered to
     // Where keys go until the window system activates a window: one a key opened, or the
     // owner of one that closed.
     QPointer<QWidget> target_;
