@@ -16,9 +16,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -302,6 +304,24 @@ TEST_F(KeyTypeAheadTest, KeysAfterAListClosesReachItsOwnerWhereverThePointerRest
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.name;
         window.own->setFocus();
     }
+}
+
+// Qt takes one window-system handler: a routing whose handler Qt did not install leaves the keys
+// to Qt, and says so once; the one installed still routes.
+TEST_F(KeyTypeAheadTest, ARoutingQtDidNotInstallLeavesTheKeysToQt) {
+    ASSERT_TRUE(typeAhead.Routing());
+    testing::internal::CaptureStderr();
+    {
+        const platform::qt::KeyTypeAhead second;
+        EXPECT_FALSE(second.Routing());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not install its handler"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    QueueKey(Handle(), Qt::Key_F3, {});
+    QueueTyped(Handle(), QStringLiteral("ab\r"));
+    testsupport::RunQueuedKeys();
+    EXPECT_EQ(window.accepted, QStringList{"ab"});
 }
 
 } // namespace
