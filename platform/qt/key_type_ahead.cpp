@@ -123,7 +123,9 @@ private:
             return;
         innermost.shown = &window;
         innermost.recorded = true;
-        if (innermost.key && TakesFocusWhenShown(window)) {
+        // Keys held behind a closed window were typed ahead of the one its opener shows next,
+        // whether a key or a click opened the first (a popup walked with keys).
+        if ((innermost.key || holding_) && TakesFocusWhenShown(window)) {
             target_ = &window;
             targetSince_ = innermost.time;
             targetWaits_ = !window.isModal();
@@ -132,8 +134,8 @@ private:
             Forget(window);
             opened_.push_back({&window, owner != &window ? owner : nullptr});
         }
-        // The key's handler opened another window (a box about what the first one gave, a
-        // popup's command): the keys held so far are typed ahead of it.
+        // The handler opened another window (a box about what the first one gave, a popup's
+        // command): the keys held so far are typed ahead of it.
         if (holding_)
             Release();
     }
