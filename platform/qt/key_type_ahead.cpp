@@ -106,16 +106,18 @@ private:
         bool recorded = false;
     };
 
-    // A window that a key opened and that takes the keyboard, and the window that had the keys
-    // then, which gets them back when it closes.
+    // A window that a key or a click opened and that takes the keyboard, and the window that
+    // had the keys then, which gets them back when it closes.
     struct Opened {
         QPointer<QWidget> window;
         QPointer<QWidget> owner;
+        bool byKey = false;
     };
 
     // A window shown while a key or a click is the innermost input event in delivery, by its
     // own handler (not by a timer or another event of a loop the handler runs), was opened by
-    // it; only one a key opened takes the keys typed ahead of it.
+    // it; only one a key opened takes the keys typed ahead of it. The window that had the keys
+    // then is noted as its owner, which gets them back when it closes.
     void Shown(QWidget& window) {
         Delivery& innermost = deliveries_.back();
         if (!innermost.opens || innermost.loopLevel != QThread::currentThread()->loopLevel() ||
@@ -123,16 +125,19 @@ private:
             return;
         innermost.shown = &window;
         innermost.recorded = true;
-        // Keys held behind a closed window were typed ahead of the one its opener shows next,
-        // whether a key or a click opened the first (a popup walked with keys).
-        if ((innermost.key || holding_) && TakesFocusWhenShown(window)) {
-            target_ = &window;
-            targetSince_ = innermost.time;
-            targetWaits_ = !window.isModal();
+        if (TakesFocusWhenShown(window)) {
+            // Keys held behind a closed window were typed ahead of the one its opener shows
+            // next, whether a key or a click opened the first (a popup walked with keys).
+            const bool byKey = innermost.key || holding_;
+            if (byKey) {
+                target_ = &window;
+                targetSince_ = innermost.time;
+                targetWaits_ = !window.isModal();
+            }
             QWidget* owner = window.parentWidget() ? window.parentWidget()->window()
                                                    : QApplication::activeWindow();
             Forget(window);
-            opened_.push_back({&window, owner != &window ? owner : nullptr});
+            opened_.push_back({&window, owner != &window ? owner : nullptr, byKey});
         }
         // The handler opened another window (a box about what the first one gave, a popup's
         // command): the keys held so far are typed ahead of it.
@@ -140,17 +145,24 @@ private:
             Release();
     }
 
-    // A window a key opened closes while it has the keys: until the window system activates
+    // A window that has the keys closes, by a key or having been opened by one (a box a click
+    // opened, answered with Enter; a list picked from): until the window system activates
     // another, the keys typed on are the window's owner's, wherever the pointer rests.
     void Hidden(QWidget& window) {
         const auto it = std::find_if(opened_.begin(), opened_.end(),
                                      [&](const Opened& o) { return o.window == &window; });
-        if (it == opened_.end())
-            return;
-        QPointer<QWidget> owner = it->owner;
-        opened_.erase(it);
+        QPointer<QWidget> owner;
+        bool byKey = false;
+        if (it != opened_.end()) {
+            owner = it->owner;
+            byKey = it->byKey;
+            opened_.erase(it);
+        } else if (TakesFocusWhenShown(window) && window.parentWidget()) {
+            owner = window.parentWidget()->window();
+        }
         QWindow* handle = window.windowHandle();
-        const bool hadKeys = target_ == &window || (handle && lastKeyWindow_ == handle);
+        const bool hadKeys = target_ == &window || (handle && lastKeyWindow_ == handle &&
+                                                    (byKey || deliveries_.back().key));
         if (!hadKeys)
             return;
         if (owner && owner->isVisible()) {

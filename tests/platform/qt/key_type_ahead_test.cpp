@@ -205,28 +205,45 @@ TEST_F(KeyTypeAheadTest, AModelessWindowGetsTheKeysUntilAWindowIsActivatedOrTheW
 }
 
 // A box opened inside a key's dialog, by a click or by a key, answered with Enter: the dialog
-// takes the keys typed on (the field, selected again, is typed over).
+// takes the keys typed on (the field, selected again, is typed over), also those the window
+// system sends to the window under the pointer before it has activated the dialog again.
 TEST_F(KeyTypeAheadTest, ADialogAKeyOpenedTakesKeysAgainOnceABoxInItIsAnswered) {
     using Async = QWindowSystemInterface::AsynchronousDelivery;
-    for (const bool clicked : {true, false}) {
-        const char* how = clicked ? "the box opened by a click" : "the box opened by Enter";
+    QWidget elsewhere; // the window under the pointer
+    elsewhere.resize(100, 40);
+    elsewhere.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.own->setFocus();
+    const struct {
+        const char* name;
+        bool clicked;
+        bool underPointer; // where the keys after the box go: the pointer's window, or the dialog
+    } cases[] = {
+        {"the box opened by a click", true, false},
+        {"the box opened by Enter", false, false},
+        {"opened by a click, the keys then under the pointer", true, true},
+        {"opened by Enter, the keys then under the pointer", false, true},
+    };
+    for (const auto& c : cases) {
         window.own->clear();
         window.accepted.clear();
         window.MakeDialog(true);
         window.dialog->adjustSize();
         QWindow* dialog = (window.dialog->winId(), window.dialog->windowHandle());
-        window.beforeBox = [dialog] {
+        QWindow* after = c.underPointer ? elsewhere.windowHandle() : dialog;
+        window.beforeBox = [after] {
             // Typed once the box is up: Enter answers it, then the field is typed over.
-            QTimer::singleShot(0, [dialog] {
+            QTimer::singleShot(0, [after] {
                 QWidget* box = QApplication::activeModalWidget();
                 ASSERT_TRUE(box && box->windowHandle());
                 QueueKey(box->windowHandle(), Qt::Key_Return, QStringLiteral("\r"));
-                QueueTyped(dialog, QStringLiteral("12\r"));
+                QueueTyped(after, QStringLiteral("12\r"));
             });
         };
         QueueKey(Handle(), Qt::Key_F3, {});
         QueueTyped(dialog, QStringLiteral("999"));
-        if (clicked) {
+        if (c.clicked) {
             const QPointF at = window.ok->mapTo(window.dialog.get(), window.ok->rect().center());
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
                 QWindowSystemInterface::handleMouseEvent<Async>(
@@ -237,12 +254,12 @@ TEST_F(KeyTypeAheadTest, ADialogAKeyOpenedTakesKeysAgainOnceABoxInItIsAnswered) 
             QueueTyped(dialog, QStringLiteral("\r"));
         }
         testsupport::RunQueuedKeys(800);
-        EXPECT_EQ(window.accepted, QStringList{"12"}) << how;
-        EXPECT_EQ(window.own->text().toStdString(), "|") << how;
+        EXPECT_EQ(window.accepted, QStringList{"12"}) << c.name;
+        EXPECT_EQ(window.own->text().toStdString(), "|") << c.name;
         window.beforeBox = nullptr;
         window.dialog.reset();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << how;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.name;
         window.own->setFocus();
     }
 }
