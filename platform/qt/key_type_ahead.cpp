@@ -1,8 +1,10 @@
 #include "platform/qt/key_type_ahead.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <xcb/xcb.h>
 // The public API has no hook before Qt drops a key addressed to a blocked window: the routing
 // must sit where the window system's events enter the application.
 #include <qpa/qwindowsysteminterface_p.h>
@@ -51,8 +54,31 @@ std::uint32_t Since(unsigned long then, unsigned long now) {
 
 } // namespace
 
-class KeyTypeAhead::Router final : public QObject, public QWindowSystemEventHandler {
+class KeyTypeAhead::Router final : public QObject,
+                                   public QWindowSystemEventHandler,
+                                   public QAbstractNativeEventFilter {
 public:
+    // Keys the X server sends, while keys go to a window that is about to be active, to a
+    // window that is not the program's (the root under the pointer, a list's window destroyed
+    // since) would be dropped before they became the program's events: they are that window's.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (!target_ || eventType != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const auto type = static_cast<std::uint8_t>(event->response_type & 0x7f);
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+            return false;
+        QWindow* target = target_->windowHandle();
+        if (!target || !target->handle())
+            return false;
+        auto* key = static_cast<xcb_key_press_event_t*>(message);
+        for (QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && window->winId() == key->event)
+                return false;
+        key->event = static_cast<xcb_window_t>(target->winId());
+        return false;
+    }
+
     bool sendEvent(SystemEvent* event) override {
         if (event->type == QWindowSystemInterfacePrivate::Key)
             return SendKey(static_cast<SystemKey&>(*event));
@@ -169,9 +195,24 @@ private:
             target_ = owner;
             targetSince_ = deliveries_.back().time;
             targetWaits_ = true;
+            KeepServerFocus(*owner);
         } else {
             target_ = nullptr;
         }
+    }
+
+    // Until the window manager gives the owner the focus back, the X server sends the keys
+    // typed meanwhile to the window under the pointer, or to one of the manager's own, where
+    // the program never sees them: the owner, which had the keys before the closed window
+    // took them, takes the server's focus itself at once.
+    static void KeepServerFocus(QWidget& owner) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QWindow* handle = owner.windowHandle();
+        if (!x11 || !x11->connection() || !handle || !handle->handle())
+            return;
+        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                            static_cast<xcb_window_t>(handle->winId()), XCB_CURRENT_TIME);
+        xcb_flush(x11->connection());
     }
 
     void Forget(const QWidget& window) {
@@ -331,9 +372,11 @@ KeyTypeAhead::KeyTypeAhead() {
     if (!problem) {
         // Qt takes one handler: one installed before this one keeps the events.
         QWindowSystemInterfacePrivate::installWindowSystemEventHandler(router.get());
-        if (QWindowSystemInterfacePrivate::eventHandler == router.get())
+        if (QWindowSystemInterfacePrivate::eventHandler == router.get()) {
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                qApp->installNativeEventFilter(router.get());
             router_ = std::move(router);
-        else
+        } else
             problem = "could not install its handler";
     }
     if (problem)
