@@ -1,15 +1,23 @@
 #include "platform/qt/key_type_ahead.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <QtGlobal>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
+#include <xcb/xcb.h>
 // The public API has no hook before Qt drops a key addressed to a blocked window: the routing
 // must sit where the window system's events enter the application.
 #include <qpa/qwindowsysteminterface_p.h>
@@ -20,6 +28,8 @@ namespace {
 
 using SystemEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
 using SystemKey = QWindowSystemInterfacePrivate::KeyEvent;
+using SystemInput = QWindowSystemInterfacePrivate::UserEvent;
+using ActivatedEvent = QWindowSystemInterfacePrivate::ActivatedWindowEvent;
 
 // Windows that take the keyboard when shown: not popups (Qt gives them the keys already), tool
 // windows, floating bars, tooltips or splashes.
@@ -37,26 +47,57 @@ bool TakesFocusWhenShown(const QWidget& window) {
            !window.testAttribute(Qt::WA_ShowWithoutActivating);
 }
 
-QWindow* TopLevelOf(QWindow* window) {
-    while (window && window->parent())
-        window = window->parent();
-    return window;
+// Server times are 32 bits and wrap.
+std::uint32_t Since(unsigned long then, unsigned long now) {
+    return static_cast<std::uint32_t>(now - then);
 }
 
 } // namespace
 
-class KeyTypeAhead::Router final : public QObject, public QWindowSystemEventHandler {
+class KeyTypeAhead::Router final : public QObject,
+                                   public QWindowSystemEventHandler,
+                                   public QAbstractNativeEventFilter {
 public:
+    // Keys the X server sends, while keys go to a window that is about to be active, to a
+    // window that is not the program's (the root under the pointer, a list's window destroyed
+    // since) would be dropped before they became the program's events: they are that window's.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (!target_ || eventType != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const auto type = static_cast<std::uint8_t>(event->response_type & 0x7f);
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+            return false;
+        QWindow* target = target_->windowHandle();
+        if (!target || !target->handle())
+            return false;
+        auto* key = static_cast<xcb_key_press_event_t*>(message);
+        for (QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && window->winId() == key->event)
+                return false;
+        key->event = static_cast<xcb_window_t>(target->winId());
+        return false;
+    }
+
     bool sendEvent(SystemEvent* event) override {
-        switch (event->type) {
-        case QWindowSystemInterfacePrivate::Key:
+        if (event->type == QWindowSystemInterfacePrivate::Key)
             return SendKey(static_cast<SystemKey&>(*event));
-        case QWindowSystemInterfacePrivate::ActivatedWindow:
-            // The window system has placed the focus: on the new window, or where the user
-            // went instead. Either way keys are addressed as they are meant from here on.
-            if (static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent&>(*event).activated)
-                opened_ = nullptr;
+        switch (event->type) {
+        case QWindowSystemInterfacePrivate::Mouse:
+        case QWindowSystemInterfacePrivate::Wheel:
+        case QWindowSystemInterfacePrivate::Touch:
+        case QWindowSystemInterfacePrivate::Tablet:
+            return SendInput(static_cast<SystemInput&>(*event));
+        case QWindowSystemInterfacePrivate::ActivatedWindow: {
+            auto& activation = static_cast<ActivatedEvent&>(*event);
+            // Held keys were typed before it: it waits with them.
+            if (holding_) {
+                held_.push_back(std::make_unique<ActivatedEvent>(activation));
+                return true;
+            }
+            Activated(activation.activated);
             break;
+        }
         default:
             break;
         }
@@ -64,66 +105,214 @@ public:
     }
 
 protected:
-    // Installed only while a key is delivered: a window shown then was opened by it.
+    // Installed only while a key or a click is delivered: it sees the windows they show and hide.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (!widget->isWindow())
-                return false;
-            if (TakesFocusWhenShown(*widget)) {
-                opened_ = widget;
-                openedAt_ = keyTime_;
-            }
-            if (widget->isModal()) {
-                modalAt_[static_cast<std::size_t>(keysInDelivery_)] = {widget, true};
-                // The key's handler opened another modal window (a box about what the first
-                // one gave): the keys held so far are typed ahead of it.
-                if (holding_)
-                    Release();
-            }
-        }
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow())
+            return false;
+        if (type == QEvent::Show)
+            Shown(*widget);
+        else
+            Hidden(*widget);
         return false;
     }
 
 private:
+    // An input event being delivered; a key's handler may run a nested event loop (a dialog's,
+    // a popup's) in which others are delivered, inside it.
+    struct Delivery {
+        bool key = false;
+        bool opens = false;      // a key or a click: what it shows is its own
+        int loopLevel = 0;       // the event loop it is delivered in
+        unsigned long time = 0;  // the window system's time of the event
+        QPointer<QWidget> shown; // the last window the key's own handler showed
+        bool recorded = false;
+    };
+
+    // A window that a key or a click opened and that takes the keyboard, and the window that
+    // had the keys then, which gets them back when it closes.
+    struct Opened {
+        QPointer<QWidget> window;
+        QPointer<QWidget> owner;
+        bool byKey = false;
+    };
+
+    // A window shown while a key or a click is the innermost input event in delivery, by its
+    // own handler (not by a timer or another event of a loop the handler runs), was opened by
+    // it; only one a key opened takes the keys typed ahead of it. The window that had the keys
+    // then is noted as its owner, which gets them back when it closes.
+    void Shown(QWidget& window) {
+        Delivery& innermost = deliveries_.back();
+        if (!innermost.opens || innermost.loopLevel != QThread::currentThread()->loopLevel() ||
+            window.windowType() == Qt::ToolTip || window.windowType() == Qt::SplashScreen)
+            return;
+        innermost.shown = &window;
+        innermost.recorded = true;
+        if (TakesFocusWhenShown(window)) {
+            // Keys held behind a closed window were typed ahead of the one its opener shows
+            // next, whether a key or a click opened the first (a popup walked with keys).
+            const bool byKey = innermost.key || holding_;
+            if (byKey) {
+                target_ = &window;
+                targetSince_ = innermost.time;
+                targetWaits_ = !window.isModal();
+            }
+            QWidget* owner = window.parentWidget() ? window.parentWidget()->window()
+                                                   : QApplication::activeWindow();
+            Forget(window);
+            opened_.push_back({&window, owner != &window ? owner : nullptr, byKey});
+        }
+        // The handler opened another window (a box about what the first one gave, a popup's
+        // command): the keys held so far are typed ahead of it.
+        if (holding_)
+            Release();
+    }
+
+    // A window that has the keys closes, by a key or having been opened by one (a box a click
+    // opened, answered with Enter; a list picked from): until the window system activates
+    // another, the keys typed on are the window's owner's, wherever the pointer rests.
+    void Hidden(QWidget& window) {
+        const auto it = std::find_if(opened_.begin(), opened_.end(),
+                                     [&](const Opened& o) { return o.window == &window; });
+        QPointer<QWidget> owner;
+        bool byKey = false;
+        if (it != opened_.end()) {
+            owner = it->owner;
+            byKey = it->byKey;
+            opened_.erase(it);
+        } else if (TakesFocusWhenShown(window) && window.parentWidget()) {
+            owner = window.parentWidget()->window();
+        }
+        QWindow* handle = window.windowHandle();
+        const bool hadKeys = target_ == &window || (handle && lastKeyWindow_ == handle &&
+                                                    (byKey || deliveries_.back().key));
+        if (!hadKeys)
+            return;
+        if (owner && owner->isVisible()) {
+            target_ = owner;
+            targetSince_ = deliveries_.back().time;
+            targetWaits_ = true;
+            KeepServerFocus(*owner);
+        } else {
+            target_ = nullptr;
+        }
+    }
+
+    // Until the window manager gives the owner the focus back, the X server sends the keys
+    // typed meanwhile to the window under the pointer, or to one of the manager's own, where
+    // the program never sees them: the owner, which had the keys before the closed window
+    // took them, takes the server's focus itself at once.
+    static void KeepServerFocus(QWidget& owner) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QWindow* handle = owner.windowHandle();
+        if (!x11 || !x11->connection() || !handle || !handle->handle())
+            return;
+        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                            static_cast<xcb_window_t>(handle->winId()), XCB_CURRENT_TIME);
+        xcb_flush(x11->connection());
+    }
+
+    void Forget(const QWidget& window) {
+        std::erase_if(opened_, [&](const Opened& o) { return !o.window || o.window == &window; });
+    }
+
+    // The window system has placed the focus: on the window the keys go to, or where the user
+    // went instead. Either way keys are addressed as they are meant from here on. An activation
+    // that comes late changes nothing: of a window since closed, or of one that a key left for a
+    // modal window it opened (which blocks it).
+    void Activated(QWindow* activated) {
+        if (!activated || !target_ || !activated->isVisible())
+            return;
+        QWindow* target = target_->windowHandle();
+        if (activated != target && target_->isModal()) {
+            QPointer<QWidget> step = target_;
+            for (int depth = 0; step && depth < 16; ++depth) {
+                const auto it = std::find_if(opened_.begin(), opened_.end(),
+                                             [&](const Opened& o) { return o.window == step; });
+                if (it == opened_.end())
+                    break;
+                step = it->owner;
+                if (step && step->windowHandle() == activated)
+                    return;
+            }
+        }
+        target_ = nullptr;
+    }
+
+    bool SendInput(SystemInput& input) {
+        // The user went to a window with the pointer: keys typed on go where it addresses them.
+        if (input.type == QWindowSystemInterfacePrivate::Mouse &&
+            static_cast<QWindowSystemInterfacePrivate::MouseEvent&>(input).buttonType ==
+                QEvent::MouseButtonPress &&
+            targetWaits_)
+            target_ = nullptr;
+        const bool click =
+            input.type == QWindowSystemInterfacePrivate::Mouse &&
+            static_cast<QWindowSystemInterfacePrivate::MouseEvent&>(input).buttonType !=
+                QEvent::MouseMove;
+        Enter(false, click, input.timestamp);
+        const bool sent = QWindowSystemEventHandler::sendEvent(&input);
+        Leave();
+        return sent;
+    }
+
     bool SendKey(SystemKey& key) {
-        // A modal window that a key still in delivery opened has closed: that key's handler is
-        // about to take what the window gave (the pick of a list), so the keys typed behind the
-        // window wait until it has.
-        if (!holding_ && keysInDelivery_ > 0 && ModalClosedAt(keysInDelivery_)) {
-            holding_ = true;
-            holdLevel_ = keysInDelivery_;
+        // A window that a key or click still in delivery opened has closed: its handler is about
+        // to take what the window gave (the pick of a list, the command of a popup, a box's
+        // answer), so the keys typed behind the window wait until it has.
+        if (!holding_) {
+            const std::size_t opener = InnermostOpener();
+            if (opener < deliveries_.size() && WindowClosed(deliveries_[opener])) {
+                holding_ = true;
+                holdDepth_ = opener;
+            }
         }
         if (holding_) {
             held_.push_back(std::make_unique<SystemKey>(key));
             return true;
         }
-        if (opened_)
+        if (target_)
             Redirect(key);
-        const unsigned long outerTime = keyTime_;
-        keyTime_ = key.timestamp;
-        const int level = ++keysInDelivery_;
-        if (level == 1)
-            qApp->installEventFilter(this);
-        if (modalAt_.size() <= static_cast<std::size_t>(level))
-            modalAt_.resize(static_cast<std::size_t>(level) + 1);
-        modalAt_[static_cast<std::size_t>(level)] = {};
+        lastKeyWindow_ = key.nullWindow() ? QGuiApplication::focusWindow() : key.window.data();
+        Enter(true, true, key.timestamp);
         const bool sent = QWindowSystemEventHandler::sendEvent(&key);
         // What the key's handler left to run once it returned (a cell editor's finish on Enter)
         // is part of the key, and runs before the next key, as typed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        modalAt_[static_cast<std::size_t>(level)] = {};
-        if (--keysInDelivery_ == 0)
-            qApp->removeEventFilter(this);
-        keyTime_ = outerTime;
-        if (holding_ && keysInDelivery_ < holdLevel_)
-            Release();
+        Leave();
         return sent;
     }
 
-    bool ModalClosedAt(int level) const {
-        const Shown& modal = modalAt_[static_cast<std::size_t>(level)];
-        return modal.recorded && (!modal.window || !modal.window->isVisible());
+    void Enter(bool key, bool opens, unsigned long time) {
+        Delivery& d = deliveries_.emplace_back();
+        d.key = key;
+        d.opens = opens;
+        d.loopLevel = QThread::currentThread()->loopLevel();
+        d.time = time;
+        if (opens && ++openersInDelivery_ == 1)
+            qApp->installEventFilter(this);
+    }
+
+    void Leave() {
+        if (deliveries_.back().opens && --openersInDelivery_ == 0)
+            qApp->removeEventFilter(this);
+        deliveries_.pop_back();
+        if (holding_ && deliveries_.size() <= holdDepth_)
+            Release();
+    }
+
+    std::size_t InnermostOpener() const {
+        for (std::size_t i = deliveries_.size(); i-- > 0;)
+            if (deliveries_[i].opens)
+                return i;
+        return deliveries_.size();
+    }
+
+    static bool WindowClosed(const Delivery& d) {
+        return d.recorded && (!d.shown || !d.shown->isVisible());
     }
 
     // The held keys go back to the front of the window system's queue, in the order typed, to
@@ -139,49 +328,72 @@ private:
     }
 
     void Redirect(SystemKey& key) {
-        QWidget* opened = opened_;
-        QWindow* target = opened->windowHandle();
-        if (!target || !opened->isVisible()) {
-            opened_ = nullptr;
+        QWidget* target = target_;
+        QWindow* handle = target->windowHandle();
+        if (!handle || !target->isVisible() ||
+            (targetWaits_ && Since(targetSince_, key.timestamp) > kModelessWaitMs)) {
+            target_ = nullptr;
             return;
         }
-        // Server times are 32 bits and wrap.
-        const auto since = static_cast<std::uint32_t>(key.timestamp - openedAt_);
-        if (target->modality() == Qt::NonModal && since > kModelessWaitMs) {
-            opened_ = nullptr;
-            return;
-        }
-        QWindow* addressed = key.nullWindow() ? QGuiApplication::focusWindow() : key.window.data();
-        if (TopLevelOf(addressed) == target)
-            return;
         // The window takes the keys as the active window it is about to be: its focus widget
         // gets its focus-in first (a line edit binds its completer then), as with any typing.
-        if (QApplication::activeWindow() != opened)
-            QApplication::setActiveWindow(opened);
-        key.window = target;
+        if (QApplication::activeWindow() != target)
+            QApplication::setActiveWindow(target);
+        QWindow* addressed = key.nullWindow() ? QGuiApplication::focusWindow() : key.window.data();
+        if (addressed == handle)
+            return;
+        // Addressed to another window, or to a part of this one that has a window of its own
+        // (under the pointer): the window's focus widget takes it.
+        key.window = handle;
         key.flags &= ~SystemEvent::NullWindow;
     }
 
-    struct Shown {
-        QPointer<QWidget> window;
-        bool recorded = false;
-    };
-    std::vector<Shown> modalAt_; // the modal window shown during the key at each level
+    std::vector<Delivery> deliveries_; // the input events in delivery, innermost last
+    int openersInDelivery_ = 0;        // keys and clicks: the windows they show are followed
     bool holding_ = false;
-    int holdLevel_ = 0; // keys are held until the key at this level is delivered
-    std::vector<std::unique_ptr<SystemKey>> held_;
-    QPointer<QWidget> opened_;   // shown by a key, and no window activated since
-    unsigned long openedAt_ = 0; // the time of the key that opened it
-    unsigned long keyTime_ = 0;  // the time of the innermost key in delivery
-    int keysInDelivery_ = 0;
+    std::size_t holdDepth_ = 0; // keys are held until the key delivered at this depth returns
+    std::vector<std::unique_ptr<SystemEvent>> held_; // keys, and activations among them
+    std::vector<Opened> opened_;
+    QPointer<QWindow> lastKeyWindow_; // the window the last key was delivered to
+    // Where keys go until the window system activates a window: one a key opened, or the
+    // owner of one that closed.
+    QPointer<QWidget> target_;
+    unsigned long targetSince_ = 0; // the time of the key that opened or closed a window
+    bool targetWaits_ = false;      // only for a while: a modeless window, or an owner
 };
 
-KeyTypeAhead::KeyTypeAhead() : router_(std::make_unique<Router>()) {
-    QWindowSystemInterfacePrivate::installWindowSystemEventHandler(router_.get());
+KeyTypeAhead::KeyTypeAhead() {
+    const char* problem = nullptr;
+    // The routing reaches into Qt's private interface as the Qt it was built against has it;
+    // another Qt is left to deliver the keys its own way.
+    if (std::strcmp(qVersion(), QT_VERSION_STR) != 0)
+        problem = "runs on another Qt than it was built against";
+    auto router = std::make_unique<Router>();
+    if (!problem) {
+        // Qt takes one handler: one installed before this one keeps the events.
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(router.get());
+        if (QWindowSystemInterfacePrivate::eventHandler == router.get()) {
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                qApp->installNativeEventFilter(router.get());
+            router_ = std::move(router);
+        } else
+            problem = "could not install its handler";
+    }
+    if (problem)
+        std::fprintf(stderr,
+                     "%s: the key type-ahead %s (Qt %s, built with %s); keys go as Qt delivers "
+                     "them\n",
+                     qPrintable(QCoreApplication::applicationName()), problem, qVersion(),
+                     QT_VERSION_STR);
 }
 
 KeyTypeAhead::~KeyTypeAhead() {
-    QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(router_.get());
+    if (router_)
+        QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(router_.get());
+}
+
+bool KeyTypeAhead::Routing() const {
+    return router_ != nullptr;
 }
 
 } // namespace platform::qt

@@ -3,9 +3,14 @@
 // window system has given it the focus: they still arrive addressed to the window that had it,
 // where Qt drops them (a modal window blocks it) or gives them to the old window's widgets. So
 // while a window opened by a key is coming up, every key addressed to another window goes to it,
-// in the order typed, until the window system activates a window. Keys stay in the order typed
-// after the window too: what a key leaves to run runs before the next key, and keys typed behind
-// a modal window wait until the key that opened it has taken what the window gave.
+// in the order typed, until the window system activates a window. Only a window that the key's
+// own handler shows counts: not one a click (even inside a key's dialog) or a timer opens. When
+// a window that has the keys closes, the keys typed on go to its owner until the window system
+// activates it, wherever the pointer rests (under X the owner takes the server's focus at once,
+// and keys the server sends to a window not the program's are the owner's). Keys stay in the order
+// typed after the window too: what a key leaves to run runs before the next key, and keys typed
+// behind a window that a key opened and that has closed (a list, a dialog, a popup menu) wait until
+// that key has taken what the window gave and opened what it opens next.
 #pragma once
 
 #include <memory>
@@ -22,8 +27,13 @@ public:
     KeyTypeAhead& operator=(const KeyTypeAhead&) = delete;
 
     // How long after the key that opened it a modeless window that has not taken the focus
-    // still gets the keys (a modal one gets them until it is activated: nothing else could).
+    // still gets the keys (a modal one gets them until it is activated: nothing else could),
+    // and after the key that closed a window its owner that is not active again.
     static constexpr unsigned long kModelessWaitMs = 1000;
+
+    // False where the program's Qt is not the one it was built against, or another handler
+    // holds the window system's events: keys go as Qt delivers them (said on standard error).
+    bool Routing() const;
 
 private:
     class Router;

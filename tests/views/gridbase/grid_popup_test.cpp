@@ -6,17 +6,23 @@
 #include "controls/commandbars/mouse_manager.h"
 #include "controls/commandbars/popup_bar.h"
 #include "controls/grid/cel_parts.h"
+#include "platform/qt/key_type_ahead.h"
+#include "tests/support/key_burst.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/views/gridbase/grid_fill.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,7 +62,12 @@ public:
     void NotifyMenuCommand(int column, int row, int section, int id) override {
         notified.push_back({column, row, section, unsigned(id)});
     }
-    void OnCommand(int id) override { commands.push_back(unsigned(id)); }
+    void OnCommand(int id) override {
+        commands.push_back(unsigned(id));
+        if (onCommand)
+            onCommand(unsigned(id));
+    }
+    std::function<void(unsigned)> onCommand;
 
     std::vector<Place> built, notified;
     std::vector<unsigned> commands;
@@ -200,6 +211,39 @@ TEST_F(GridPopupTest, AGridWithoutAMenuTracksNothing) {
     testing_support::FillGrid(plain, 2);
     EXPECT_EQ(plain.TrackGridPopup(0, 0, 1, QPoint(10, 10)), 0u);
     EXPECT_TRUE(OpenPopups().empty());
+}
+
+// The popup's pick runs once its loop has ended; an item that opens a window (a list) gets the
+// keys typed on behind the item's key, not the grid.
+TEST_F(GridPopupTest, KeysTypedOnAfterAnItemThatOpensAWindowReachThatWindow) {
+    const platform::qt::KeyTypeAhead typeAhead;
+    QString listTook;
+    grid.onCommand = [&](unsigned id) {
+        if (id != kInsert)
+            return;
+        QDialog list(&window);
+        auto* line = new QLineEdit(&list);
+        (new QVBoxLayout(&list))->addWidget(line);
+        QObject::connect(line, &QLineEdit::returnPressed, &list, &QDialog::accept);
+        if (list.exec() == QDialog::Accepted)
+            listTook = line->text();
+    };
+    for (const Qt::Key opener : {Qt::Key_Menu, Qt::Key_F10}) {
+        listTook.clear();
+        grid.commands.clear();
+        grid.MoveActiveCell(2, 4);
+        Refocus();
+        const std::string before = grid.ReadCellText(2, 4);
+        QWindow* typedAt = window.windowHandle();
+        testsupport::QueueKey(typedAt, opener, {},
+                              opener == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier);
+        testsupport::QueueTyped(typedAt, QStringLiteral("iPump\rx"));
+        testsupport::RunQueuedKeys(800);
+        EXPECT_EQ(grid.commands, std::vector<unsigned>{kInsert}) << opener;
+        EXPECT_EQ(listTook.toStdString(), "Pump") << opener;
+        EXPECT_EQ(grid.ReadCellText(2, 4), before) << opener;
+        EXPECT_TRUE(OpenPopups().empty());
+    }
 }
 
 } // namespace

@@ -1199,6 +1199,35 @@ TEST_F(EventViewTest, KeysTypedAheadOfTheEventsListReachItAndThenTheGrid) {
         EXPECT_EQ(event.m_strData1, c.data1) << c.typed;
         EXPECT_EQ(ui.dialogNames.size(), static_cast<std::size_t>(&c - cases + 1)) << c.typed;
     }
+    // After the list closes, until the window system has activated the view again, it
+    // addresses the keys to the window under the pointer, or to none: they reach the grid.
+    QWidget elsewhere;
+    elsewhere.resize(100, 40);
+    elsewhere.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    cel.CellArea()->setFocus();
+    const struct {
+        const char* name;
+        QWindow* addressed;
+        int row;
+        const char *typed, *event, *data1;
+    } afterList[] = {
+        {"the pointer over another window", elsewhere.windowHandle(), 1, "IfOff", "IfOff", "Pump"},
+        {"no window", nullptr, 0, "Off", "Off", "Fan"},
+    };
+    for (const auto& c : afterList) {
+        ui.QueueDialog([&dialogs](platform::DialogRequest& r) { return dialogs.RunDialog(r); });
+        cel.MoveActiveCell(3, c.row);
+        testsupport::QueueTyped(view.windowHandle(), QString::fromLatin1(c.typed) + '\r');
+        testsupport::QueueTyped(c.addressed, QStringLiteral("\t") + c.data1 + '\r');
+        testsupport::RunQueuedKeys();
+        const CEvnt& event = *Intro().m_poEventList[static_cast<std::size_t>(c.row)];
+        EXPECT_EQ(event.m_strEvent, c.event) << c.name;
+        EXPECT_EQ(event.m_strData1, c.data1) << c.name;
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    }
     // Enter ends a cell's edit once its key has returned; the keys behind it go to the next
     // cell (the last column's Enter goes on to the next row's label).
     cel.MoveActiveCell(8, 0);

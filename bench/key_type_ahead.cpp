@@ -1,0 +1,60 @@
+// The cost of the key type-ahead per key: keys typed into a line through the window system's
+// interface, delivered with the routing installed and without it. Each key is a press and a
+// release, as typed; the line's own work is in both.
+#include "platform/qt/key_type_ahead.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <qpa/qwindowsysteminterface.h>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "bench_key_type_ahead";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: its clean-up at exit would reach into statics already gone.
+    static QApplication* const app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+constexpr int kKeys = 1000;
+
+// state.range(0): 1 with the routing, 0 without.
+void BM_TypedKeys(benchmark::State& state) {
+    App();
+    const auto routing = state.range(0) ? std::make_unique<platform::qt::KeyTypeAhead>() : nullptr;
+    QLineEdit line;
+    line.setMaxLength(64);
+    line.show();
+    line.activateWindow();
+    QApplication::processEvents();
+    QWindow* window = line.windowHandle();
+    using Async = QWindowSystemInterface::AsynchronousDelivery;
+    for (auto _ : state) {
+        for (int i = 0; i < kKeys; ++i) {
+            const bool erase = (i % 8) == 7; // keeps the line short
+            const Qt::Key key = erase ? Qt::Key_Backspace : Qt::Key_A;
+            const QString text = erase ? QString() : QStringLiteral("a");
+            QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key,
+                                                          Qt::NoModifier, text);
+            QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key,
+                                                          Qt::NoModifier, text);
+        }
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+    state.counters["per_key"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kKeys),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TypedKeys)->Arg(0)->Arg(1)->ArgName("routing")->Unit(benchmark::kMillisecond);
+
+} // namespace
