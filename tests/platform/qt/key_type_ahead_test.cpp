@@ -323,6 +323,28 @@ TEST_F(KeyTypeAheadTest, KeysAfterAListClosesReachItsOwnerWhereverThePointerRest
     }
 }
 
+// A window manager may focus a window late, after the program closed it: that window is not
+// made active again, and the keys sent to it go to the window that is, wherever it had its
+// focus (an editor open there keeps it).
+TEST_F(KeyTypeAheadTest, AWindowClosedBeforeTheWindowManagerFocusedItTakesNoKeys) {
+    window.MakeDialog();
+    window.dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.dialog.get()));
+    QWindow* closed = window.dialog->windowHandle();
+    window.dialog->hide();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.own->setFocus();
+    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+        closed);
+    QueueTyped(closed, QStringLiteral("xy"));
+    testsupport::RunQueuedKeys();
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_TRUE(window.own->hasFocus());
+    EXPECT_EQ(window.own->text(), QStringLiteral("xy"));
+    EXPECT_TRUE(window.line->text().isEmpty());
+}
+
 // Qt takes one window-system handler: a routing whose handler Qt did not install leaves the keys
 // to Qt, and says so once; the one installed still routes.
 TEST_F(KeyTypeAheadTest, ARoutingQtDidNotInstallLeavesTheKeysToQt) {
