@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGlobal>
@@ -55,103 +54,28 @@ std::uint32_t Since(unsigned long then, unsigned long now) {
 
 } // namespace
 
-// Under X the server itself picks the window a key goes to. When a window of the program closes,
-// the keys typed before the window manager gives its owner the focus back go to the window under
-// the pointer, or to none: keys the program never sees. So a key addressed to a window that may
-// close on it (one with an owner) is delivered while the program holds the keyboard on its main
-// window, and the hold stays a moment after such a window closed. The hold reports keys for the
-// program's own windows as usual (owner events); only keys the server would send elsewhere come
-// to the main window. The focus changes the hold itself causes are not the user's: the filter
-// drops them before Qt takes them for a change of the active window.
-class ServerKeyHold {
-public:
-    // Holds the keyboard on `main`, unless it is held already or Qt holds it (a popup).
-    void Take(QWindow& main) {
-        xcb_connection_t* connection = Connection();
-        if (held_ || !connection || !main.handle() || !main.isExposed() ||
-            QApplication::activePopupWidget() || QWidget::keyboardGrabber())
-            return;
-        const xcb_grab_keyboard_cookie_t cookie =
-            xcb_grab_keyboard(connection, 1, static_cast<xcb_window_t>(main.winId()),
-                              XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        xcb_discard_reply(connection, cookie.sequence);
-        xcb_flush(connection);
-        grab_ = static_cast<std::uint16_t>(cookie.sequence);
-        held_ = true;
-    }
-
-    void Let() {
-        xcb_connection_t* connection = Connection();
-        kept_ = false;
-        if (!held_ || !connection)
-            return;
-        held_ = false;
-        // A popup shown since holds the keyboard in its place, and lets it go itself.
-        if (QApplication::activePopupWidget())
-            return;
-        ungrab_ =
-            static_cast<std::uint16_t>(xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME).sequence);
-        xcb_flush(connection);
-    }
-
-    // Kept after the key that took it, for `ms`, while the window manager settles the focus.
-    void Keep(QObject& context, int ms) {
-        if (!held_)
-            return;
-        kept_ = true;
-        const unsigned generation = ++generation_;
-        QTimer::singleShot(ms, &context, [this, generation] {
-            if (kept_ && generation == generation_)
-                Let();
-        });
-    }
-
-    bool Held() const { return held_; }
-    bool Kept() const { return kept_; }
-
-    // A focus change the server reports because of the hold or its end.
-    bool CausedByHold(const xcb_focus_in_event_t& event) const {
-        return (event.mode == XCB_NOTIFY_MODE_GRAB && event.sequence == grab_) ||
-               (event.mode == XCB_NOTIFY_MODE_UNGRAB && event.sequence == ungrab_);
-    }
-
-private:
-    static xcb_connection_t* Connection() {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        return x11 ? x11->connection() : nullptr;
-    }
-    bool held_ = false;
-    bool kept_ = false;
-    unsigned generation_ = 0;
-    std::uint16_t grab_ = 0;
-    std::uint16_t ungrab_ = 0;
-};
-
 class KeyTypeAhead::Router final : public QObject,
                                    public QWindowSystemEventHandler,
                                    public QAbstractNativeEventFilter {
 public:
-    ~Router() override { hold_.Let(); }
-
-    // Keys the X server sends, while keys go to a window that is about to be active, to a
-    // window that is not the program's (the root under the pointer, a list's window destroyed
-    // since) would be dropped before they became the program's events: they are that window's.
+    // Keys the X server sent, while keys go to a window that is about to be active, to a window
+    // of the program's destroyed since (a list's, a box's) would be dropped before they became
+    // the program's events: they are the window's that takes the keys now. Only keys the
+    // program was sent come here: keys the server sends to another program are that program's.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != "xcb_generic_event_t")
+        if (!target_ || eventType != "xcb_generic_event_t")
             return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const auto type = static_cast<std::uint8_t>(event->response_type & 0x7f);
-        if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT)
-            return hold_.CausedByHold(*static_cast<xcb_focus_in_event_t*>(message));
-        if (!target_ || (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE))
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
             return false;
         QWindow* target = target_->windowHandle();
         if (!target || !target->handle())
             return false;
         auto* key = static_cast<xcb_key_press_event_t*>(message);
-        for (QWindow* window : QGuiApplication::allWindows())
-            if (window->handle() && window->winId() == key->event)
-                return false;
+        // One lookup in Qt's map of native windows, however many windows are open.
+        if (QWidget::find(static_cast<WId>(key->event)))
+            return false;
         key->event = static_cast<xcb_window_t>(target->winId());
         return false;
     }
@@ -233,9 +157,6 @@ private:
             return;
         innermost.shown = &window;
         innermost.recorded = true;
-        // The window a key opens takes the focus as the window manager gives it, held or not;
-        // a popup holds the keyboard itself.
-        hold_.Let();
         if (TakesFocusWhenShown(window)) {
             // Keys held behind a closed window were typed ahead of the one its opener shows
             // next, whether a key or a click opened the first (a popup walked with keys).
@@ -280,8 +201,7 @@ private:
             target_ = owner;
             targetSince_ = deliveries_.back().time;
             targetWaits_ = true;
-            KeepServerFocus(*owner);
-            hold_.Keep(*this, kSettleMs);
+            KeepServerFocus(*owner, deliveries_.back().time);
         } else {
             target_ = nullptr;
         }
@@ -290,14 +210,18 @@ private:
     // Until the window manager gives the owner the focus back, the X server sends the keys
     // typed meanwhile to the window under the pointer, or to one of the manager's own, where
     // the program never sees them: the owner, which had the keys before the closed window
-    // took them, takes the server's focus itself at once.
-    static void KeepServerFocus(QWidget& owner) {
+    // took them, takes the server's focus itself at once. The request carries the time of the
+    // key or click that closed the window, so the server ignores it when the focus has changed
+    // since (the user went to another program, or the window manager focused one): the
+    // program never takes the focus from a window it did not have it from.
+    static void KeepServerFocus(QWidget& owner, unsigned long time) {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         QWindow* handle = owner.windowHandle();
-        if (!x11 || !x11->connection() || !handle || !handle->handle())
+        if (!x11 || !x11->connection() || !handle || !handle->handle() || time == XCB_CURRENT_TIME)
             return;
         xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
-                            static_cast<xcb_window_t>(handle->winId()), XCB_CURRENT_TIME);
+                            static_cast<xcb_window_t>(handle->winId()),
+                            static_cast<xcb_timestamp_t>(time));
         xcb_flush(x11->connection());
     }
 
@@ -333,10 +257,8 @@ private:
         if (input.type == QWindowSystemInterfacePrivate::Mouse &&
             static_cast<QWindowSystemInterfacePrivate::MouseEvent&>(input).buttonType ==
                 QEvent::MouseButtonPress &&
-            targetWaits_) {
+            targetWaits_)
             target_ = nullptr;
-            hold_.Let();
-        }
         const bool click =
             input.type == QWindowSystemInterfacePrivate::Mouse &&
             static_cast<QWindowSystemInterfacePrivate::MouseEvent&>(input).buttonType !=
@@ -369,7 +291,6 @@ private:
             // Sent to a window already closed, that the window manager focused late.
             key.window = QGuiApplication::focusWindow();
         lastKeyWindow_ = key.nullWindow() ? QGuiApplication::focusWindow() : key.window.data();
-        const bool tookHold = HoldForKeyTo(lastKeyWindow_);
 
         Enter(true, true, key.timestamp);
         const bool sent = QWindowSystemEventHandler::sendEvent(&key);
@@ -377,38 +298,7 @@ private:
         // is part of the key, and runs before the next key, as typed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         Leave();
-        if (tookHold && !hold_.Kept())
-            hold_.Let();
         return sent;
-    }
-
-    // A key to a window that has an owner may close it: the keyboard is held on the program's
-    // main window while the key is delivered (ServerKeyHold). Answers whether this key took it.
-    bool HoldForKeyTo(QWindow* addressed) {
-        if (!addressed || hold_.Held())
-            return false;
-        QWidget* window = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->windowHandle() == addressed)
-                window = top;
-        // Up through the owners: the window a key opened was opened over its owner, whether or
-        // not it is the owner's child.
-        QWidget* main = window;
-        for (int depth = 0; main && depth < 16; ++depth) {
-            QWidget* owner = main->parentWidget() ? main->parentWidget()->window() : nullptr;
-            if (!owner) {
-                const auto it = std::find_if(opened_.begin(), opened_.end(),
-                                             [&](const Opened& o) { return o.window == main; });
-                owner = it != opened_.end() ? it->owner.data() : nullptr;
-            }
-            if (!owner || owner == main)
-                break;
-            main = owner;
-        }
-        if (!main || main == window || !main->windowHandle())
-            return false;
-        hold_.Take(*main->windowHandle());
-        return hold_.Held();
     }
 
     void Enter(bool key, bool opens, unsigned long time) {
@@ -473,10 +363,6 @@ private:
         key.flags &= ~SystemEvent::NullWindow;
     }
 
-    // How long the keyboard stays held after a window closed on a key: the window manager's
-    // focus changes for a window closed that fast come within it.
-    static constexpr int kSettleMs = 400;
-    ServerKeyHold hold_;
     std::vector<Delivery> deliveries_; // the input events in delivery, innermost last
     int openersInDelivery_ = 0;        // keys and clicks: the windows they show are followed
     bool holding_ = false;

@@ -5,12 +5,13 @@
 // while a window opened by a key is coming up, every key addressed to another window goes to it,
 // in the order typed, until the window system activates a window. Only a window that the key's
 // own handler shows counts: not one a click (even inside a key's dialog) or a timer opens. When
-// a window that has the keys closes, the keys typed on go to its owner until the window system
-// activates it, wherever the pointer rests (under X the owner takes the server's focus at once,
-// and keys the server sends to a window not the program's are the owner's). Keys stay in the order
-// typed after the window too: what a key leaves to run runs before the next key, and keys typed
-// behind a window that a key opened and that has closed (a list, a dialog, a popup menu) wait until
-// that key has taken what the window gave and opened what it opens next.
+// a window that has the keys closes, the keys the program is sent go to its owner until the window
+// system activates it (under X the owner takes the server's focus at once, unless the focus has
+// moved since the key that closed the window). Keys the window system sends to another program
+// are that program's: the program never holds the keyboard or takes the focus. Keys stay in the
+// order typed after the window too: what a key leaves to run runs before the next key, and keys
+// typed behind a window that a key opened and that has closed (a list, a dialog, a popup menu) wait
+// until that key has taken what the window gave and opened what it opens next.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,229 @@
+#include "tests/desktop/desktop.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace desktop {
+
+namespace {
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// The environment of a program on the desktop: the test's, on this display and Qt's X platform.
+std::vector<std::string> Environment(const std::string& display,
+                                     const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+            entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+          posix_spawn_file_actions_t* actions) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+void Kill(int pid) {
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+} // namespace
+
+std::string Missing() {
+    std::string missing;
+    for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop"})
+        if (!OnPath(program))
+            missing += std::string(missing.empty() ? "" : ", ") + program;
+    return missing;
+}
+
+Desktop::Desktop() {
+    if (!Missing().empty())
+        return;
+    // The server picks a free display and writes its number on the pipe.
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                    Environment(":0", {}), &actions);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    std::string number;
+    pollfd wait{pipe[0], POLLIN, 0};
+    while (::poll(&wait, 1, 20000) > 0) {
+        char c = 0;
+        if (::read(pipe[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    ::close(pipe[0]);
+    if (server_ < 0 || number.empty())
+        return;
+    display_ = ":" + number;
+    const int manager = Start({"openbox", "--sm-disable"});
+    // The window manager is up when it has put its check window on the root window.
+    const bool managed = WaitFor(
+        [&] {
+            const auto check = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+            return Running(manager) && check && check->find("window id") != std::string::npos;
+        },
+        std::chrono::seconds(20));
+    if (!managed)
+        display_.clear();
+}
+
+Desktop::~Desktop() {
+    for (auto it = programs_.rbegin(); it != programs_.rend(); ++it)
+        Kill(*it);
+    Kill(server_);
+}
+
+int Desktop::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const int pid = Spawn(argv, Environment(display_, env), &actions);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (pid > 0)
+        programs_.push_back(pid);
+    return pid;
+}
+
+void Desktop::Stop(int pid) {
+    Kill(pid);
+    programs_.erase(std::remove(programs_.begin(), programs_.end(), pid), programs_.end());
+}
+
+bool Desktop::Running(int pid) const {
+    return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+std::optional<std::string> Desktop::Xdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv);
+}
+
+std::optional<std::string> Desktop::Run(const std::vector<std::string>& argv) const {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int pid = Spawn(argv, Environment(display_, {}), &actions);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    std::string out;
+    std::array<char, 512> buffer{};
+    ssize_t n = 0;
+    while (pid > 0 && (n = ::read(pipe[0], buffer.data(), buffer.size())) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        out.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+std::optional<std::string> Desktop::Window(const std::string& pattern,
+                                           std::chrono::milliseconds wait) {
+    std::optional<std::string> found;
+    WaitFor(
+        [&] {
+            const auto ids = Xdotool({"search", "--onlyvisible", "--name", pattern});
+            if (ids && !ids->empty())
+                found = ids->substr(0, ids->find('\n'));
+            return found.has_value();
+        },
+        wait);
+    return found;
+}
+
+std::vector<std::string> Desktop::Windows(const std::string& pattern) const {
+    std::vector<std::string> ids;
+    std::stringstream lines(Xdotool({"search", "--onlyvisible", "--name", pattern}).value_or(""));
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty())
+            ids.push_back(id);
+    return ids;
+}
+
+std::string Desktop::ActiveName() const {
+    return Xdotool({"getactivewindow", "getwindowname"}).value_or("");
+}
+
+bool Desktop::WaitActive(const std::string& part, std::chrono::milliseconds wait) const {
+    return WaitFor([&] { return ActiveName().find(part) != std::string::npos; }, wait);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace desktop

@@ -1,0 +1,66 @@
+// A desktop of its own for a test: an X server (Xvfb), a window manager (openbox) and the
+// programs a user would have on it, driven with xdotool as a person drives them, keys and
+// clicks through the X server. Nothing here touches the desktop of the user running the tests.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace desktop {
+
+// What a desktop needs that may be missing on the machine (empty: nothing).
+std::string Missing();
+
+class Desktop {
+public:
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    bool Up() const { return !display_.empty(); }
+    const std::string& Display() const { return display_; }
+
+    // Starts a program on this desktop; `env` adds "NAME=value" entries. It is stopped with
+    // the desktop, or by Stop.
+    int Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+    void Stop(int pid);
+    bool Running(int pid) const;
+
+    // A command's output on this desktop (trailing newlines removed); nullopt when it failed.
+    std::optional<std::string> Run(const std::vector<std::string>& argv) const;
+    std::optional<std::string> Xdotool(const std::vector<std::string>& args) const;
+    // The first visible window whose name matches `pattern`, waited for up to `wait`.
+    std::optional<std::string> Window(const std::string& pattern,
+                                      std::chrono::milliseconds wait = std::chrono::seconds(30));
+    // The visible windows whose name matches `pattern`, now.
+    std::vector<std::string> Windows(const std::string& pattern) const;
+    // The active window's name.
+    std::string ActiveName() const;
+    // Waits until the active window's name contains `part`.
+    bool WaitActive(const std::string& part,
+                    std::chrono::milliseconds wait = std::chrono::seconds(20)) const;
+
+private:
+    std::string display_;
+    int server_ = -1;
+    std::vector<int> programs_;
+};
+
+// Waits until `done()` holds, up to `wait`.
+template <typename Done> bool WaitFor(Done done, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string& path);
+
+} // namespace desktop
