@@ -12,16 +12,20 @@
 #include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/replace_file.h"
+#include "platform/safe_copy_check.h"
 #include "platform/serial_device.h"
 #include "platform/ui_services.h"
 #include "script/vl_doc.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
 
@@ -126,6 +130,21 @@ int OpenFolder(const fs::path& folder) {
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// Whether the protocol file at `path` begins as a save that did not finish leaves it: with a NUL,
+// which no protocol begins with, and not as a kept copy of a file's old contents does. One the
+// reader refuses by its size keeps that reason.
+bool CutOffBySave(const std::string& path) {
+    struct stat info {};
+    const platform::FileHandle file = platform::OpenRegularFile(path, nullptr, &info);
+    if (!file.IsOpen() || static_cast<std::uintmax_t>(info.st_size) > CProtocol::kMaxFileSize)
+        return false;
+    char head[platform::kCopyMarkRoom];
+    const std::size_t count = platform::ReadFully(file, head, sizeof head);
+    std::string_view old;
+    return count > 0 && head[0] == '\0' &&
+           platform::OldContentsOf({head, count}, old) == platform::CopiedContents::None;
+}
+
 LocalClockTime SystemLocalTime() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
@@ -220,10 +239,22 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
     }
     bool read = false;
     std::vector<platform::MessageBoxRequest> why;
-    {
+    const auto readDevice = [&] {
         HeldMessages held;
         read = protocol->ReadDevice(file.path, file.regular ? folder : -1, file.name);
         why = std::move(held.boxes);
+    };
+    readDevice();
+    if (!read && CutOffBySave(file.path)) {
+        // Told as an open tells it, with where the old contents are: offered back where somebody
+        // answers (the file stays as it is unless the answer is Yes), said where nobody does.
+        if (!platform::OfferLeftCopies(file.path))
+            return;
+        if (CutOffBySave(file.path)) {
+            platform::TellCutOffSave(file.path);
+            return;
+        }
+        readDevice();
     }
     if (read) {
         HeldMessages::Show(why);

@@ -173,7 +173,10 @@ bool CDatDoc::DoSave(const std::string& path, bool askForPath) {
         CSaveAsDlg dialog;
         dialog.filter = "Compiled files (*.dat)";
         dialog.defaultExtension = ".dat";
-        dialog.path = path.empty() ? GetTitle() + ".dat" : path;
+        // An image opened from a kept copy offers the file it was made for, as it is named.
+        dialog.path = !path.empty()            ? path
+                      : RecoveredFor().empty() ? GetTitle() + ".dat"
+                                               : RecoveredFor();
         if (!platform::Ui().RunDialog(dialog) || dialog.path.empty()) {
             return false;
         }

@@ -162,7 +162,10 @@ void CMainFrame::RemoveRecentFile(const std::string& path) {
 }
 
 std::string CMainFrame::SaveChangesName(const platform::Document& document) const {
-    return document.GetPathName().empty() ? std::string("Untitled") : document.GetPathName();
+    if (!document.GetPathName().empty())
+        return document.GetPathName();
+    // Opened from a kept copy, it is named as its title names it.
+    return document.RecoveredFor().empty() ? std::string("Untitled") : document.GetTitle();
 }
 
 bool CMainFrame::SaveDocument(platform::Document& document) {

@@ -39,8 +39,8 @@ protected:
     void OnFileOpen() override;
     bool OpenPath(const std::string& path) override { return OpenFile(path) != nullptr; }
     void RemoveRecentFile(const std::string& path) override;
-    // The save question names a document by its path, "Untitled" without one; Yes saves as
-    // File > Save does.
+    // The save question names a document by its path, "Untitled" without one (by its title
+    // when it was opened from a kept copy); Yes saves as File > Save does.
     std::string SaveChangesName(const platform::Document& document) const override;
     bool SaveDocument(platform::Document& document) override;
 

@@ -4,6 +4,7 @@
 #include "platform/safe_copy_check.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace platform {
 
@@ -19,6 +20,8 @@ Document::~Document() {
 
 void Document::SetPathName(const std::string& path) {
     path_ = path;
+    if (!path.empty())
+        recoveredFor_.clear();
     size_t slash = path.find_last_of("/\\");
     title_ = slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -29,10 +32,14 @@ bool Document::OpenFile(const std::string& path) {
     if (!OfferLeftCopies(path) || !OnOpenDocument(path))
         return false;
     if (copy) {
-        // What the copied file held, to be saved under a name the user chooses: never over the
-        // copy, which would then be taken for nobody's.
+        // What the copied file held, to be saved under a name the user chooses, that file's
+        // offered: never over the copy, which would then be taken for nobody's. A copy renamed
+        // by hand is titled by its own name and offers no file.
         SetPathName(std::string());
-        SetTitle(CopiedFileName(path));
+        recoveredFor_ = CopiedFilePath(path);
+        SetTitle(std::filesystem::path(recoveredFor_.empty() ? path : recoveredFor_)
+                     .filename()
+                     .string());
         SetModifiedFlag(true);
     }
     return true;

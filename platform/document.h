@@ -70,8 +70,11 @@ public:
     // looked at first (OfferLeftCopies), then OnOpenDocument reads it. Every template opens a
     // file this way. A safe copy opened itself (its readers read what follows its mark line)
     // opens as what the file it was made for held: modified, without a path, titled with that
-    // file's name, so that Save asks for a name.
+    // file's name, so that Save asks for a name, offering that file (RecoveredFor).
     bool OpenFile(const std::string& path);
+    // The file whose old contents the document holds, when it was opened from a copy the
+    // program kept of them beside that file; empty otherwise, and again once it has a path.
+    const std::string& RecoveredFor() const { return recoveredFor_; }
     virtual bool OnOpenDocument(const std::string& /*path*/) { return true; }
     virtual bool OnSaveDocument(const std::string& /*path*/) { return true; }
     virtual void OnCloseDocument() {}
@@ -79,6 +82,7 @@ public:
 private:
     std::string path_;
     std::string title_;
+    std::string recoveredFor_;
     bool modified_ = false;
     std::vector<View*> views_;
 };

@@ -900,6 +900,69 @@ std::string CopiedFileName(const std::string& path) {
     return std::string(NamePartOf(name, kCopyEnd));
 }
 
+namespace {
+
+// The mark line of the file at `path`, when it begins with one.
+std::optional<CopyHeader> MarkOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    const std::string head = Head(fd);
+    ::close(fd);
+    std::size_t length = 0;
+    return ParseCopyHeader(head, length);
+}
+
+} // namespace
+
+std::string CopiedFilePath(const std::string& path) {
+    const fs::path copy(path);
+    const std::string name = copy.filename().string();
+    if (!IsOwnName(name, kCopyEnd, {}))
+        return {};
+    const std::string part(NamePartOf(name, kCopyEnd));
+    const fs::path named = copy.parent_path() / part;
+    const std::optional<CopyHeader> mark = MarkOf(path);
+    struct stat st {};
+    if (!mark || (::stat(named.c_str(), &st) == 0 && st.st_ino == mark->inode))
+        return named.string();
+    // A shortened name: another entry of the folder whose name it is, and which is the file the
+    // mark names.
+    const fs::path folder = copy.has_parent_path() ? copy.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry != part && NamePart(entry) == part && ::stat(it->path().c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode) && st.st_ino == mark->inode)
+            return (copy.parent_path() / entry).string();
+    }
+    return named.string();
+}
+
+std::string OwnFileRefusal(const std::string& path) {
+    const fs::path target = FileBehindLinks(path);
+    const std::string name = target.filename().string();
+    const bool copy = IsOwnName(name, kCopyEnd, {});
+    if (!copy && !IsOwnName(name, kNewEnd, {}))
+        return {};
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    // Saved over, a copy would hold what nobody can tell from the file's old contents, and the
+    // file it was made for would lose them; a save's new file belongs to that save.
+    if (!copy)
+        return NamedForInode(name, kNewEnd, st.st_ino)
+                   ? "it is the new file of a save of " + std::string(NamePartOf(name, kNewEnd)) +
+                         ", which no save writes over; save under another name"
+                   : std::string();
+    if (!NamedForInode(name, kCopyEnd, st.st_ino) && !MarkOf(target.string()))
+        return {};
+    const std::string of = fs::path(CopiedFilePath(target.string())).filename().string();
+    return "it is the copy the program keeps of what " + of +
+           " held before a save, which no save writes over; save under another name (as " + of +
+           " to put those contents back)";
+}
+
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode) {
     const fs::path target = FileBehindLinks(path);
@@ -985,7 +1048,9 @@ bool SavesInPlace(const std::string& path) {
 }
 
 SaveOutcome SaveFile(const std::string& path, std::string_view data) {
-    const std::string refusal = ReplaceRefusal(path);
+    std::string refusal = OwnFileRefusal(path);
+    if (refusal.empty())
+        refusal = ReplaceRefusal(path);
     if (refusal.empty())
         return ReplaceFile(path, data);
     SaveOutcome outcome;

@@ -120,6 +120,16 @@ bool IsSafeCopy(const std::string& path);
 // The name of the file that a copy named `path` was made for (".show.ksf.AbCdEf.velmora-old"
 // was made for show.ksf); any other path's own file name.
 std::string CopiedFileName(const std::string& path);
+// The file that a copy named `path` was made for: in the copy's folder, under the name the
+// copy's own name carries, or, where that name had to be shortened, under the whole name of the
+// file the copy's mark line names. Empty when `path` is not named as the program names a copy.
+std::string CopiedFilePath(const std::string& path);
+
+// Why no save may write what `path` names (through its links): it is one of the program's own
+// files, a copy of what a file held before a save (its name and its mark line, or the name the
+// program gave it, tell it) or the new file of a save. Empty for anything else, also for a
+// user's file that merely has such a name. SaveFile refuses such a file.
+std::string OwnFileRefusal(const std::string& path);
 
 // Why ReplaceFile must not replace what `path` names, in the system's words; empty when nothing
 // stands in the way (also when nothing is there yet). A rename would replace a folder's entry,
@@ -135,8 +145,8 @@ std::string ReplaceRefusal(const std::string& path);
 // stands there but cannot be replaced (a folder) is refused by SaveFile with its reason.
 bool SavesInPlace(const std::string& path);
 
-// Saves `data` as the file `path` names: a target that ReplaceRefusal refuses is left alone
-// (Refused), anything else is replaced by ReplaceFile, through its links.
+// Saves `data` as the file `path` names: a target that OwnFileRefusal or ReplaceRefusal refuses
+// is left alone (Refused), anything else is replaced by ReplaceFile, through its links.
 SaveOutcome SaveFile(const std::string& path, std::string_view data);
 
 } // namespace platform

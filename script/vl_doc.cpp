@@ -314,7 +314,8 @@ bool CVLDoc::DoSave(const std::string& path, bool askForPath) {
     std::string target = path;
     if (askForPath) {
         CSaveAsDlg dialog;
-        dialog.path = path.empty() ? GetTitle() : path;
+        // A script opened from a kept copy offers the file it was made for.
+        dialog.path = !path.empty() ? path : RecoveredFor().empty() ? GetTitle() : RecoveredFor();
         if (!platform::Ui().RunDialog(dialog) || dialog.path.empty())
             return false;
         target = dialog.path;

@@ -331,6 +331,9 @@ bool CPactwrightDoc::ConfirmMissingLines() const {
 std::string CPactwrightDoc::ProposedSaveName() const {
     if (!GetPathName().empty())
         return GetPathName();
+    // Opened from a kept copy: the file the copy was made for, where it is.
+    if (!RecoveredFor().empty())
+        return RecoveredFor();
     // The File Name row says what the protocol is to be called; only its name counts, the
     // folder is where Velmora reads the user's own protocols.
     std::string name =

@@ -46,9 +46,10 @@ public:
     bool DoSave(const std::string& name, bool replace);
     // The Save As dialog offering `name`; true with the chosen path in `name`.
     virtual bool PromptSaveFileName(std::string& name);
-    // The name a save without a name offers: the path; for a protocol never saved, the name
-    // its File Name row holds, else the title cut to 8 characters and before the first of
-    // " #%;/\", in newFileFolder.
+    // The name a save without a name offers: the path; for a protocol opened from a kept copy,
+    // the file the copy was made for; for a protocol never saved, the name its File Name row
+    // holds, else the title cut to 8 characters and before the first of " #%;/\", in
+    // newFileFolder.
     std::string ProposedSaveName() const;
     // Where a protocol that was never saved is offered to be saved (the installation's
     // PROTOCOL/My Protocols); empty: the current folder.

@@ -3,12 +3,14 @@
 #include "app/vl_app.h"
 #include "script/dialog_requests.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
 
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -337,6 +339,64 @@ TEST_F(AppStartup, FoldersThatCannotBeListedAreNamedWithTheReason) {
             folder.string() + (std::string(name) == "PROTOCOL" ? "/*.pcl" : "/*.cfg");
         EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Error Loading " + pattern + loadError +
                                                         folder.string() + ": Not a directory"}));
+        app.ExitInstance();
+    }
+}
+
+// Services on which nobody answers, as in batch mode, that hand every box on to those installed.
+class NobodyAnswers : public platform::ForwardingUi {
+public:
+    NobodyAnswers() : ForwardingUi(platform::Ui()), previous_(platform::SetUi(this)) {}
+    ~NobodyAnswers() override { platform::SetUi(previous_); }
+    NobodyAnswers(const NobodyAnswers&) = delete;
+    NobodyAnswers& operator=(const NobodyAnswers&) = delete;
+    bool CanAsk() const override { return false; }
+
+private:
+    platform::UiServices* previous_;
+};
+
+// A protocol whose save did not finish is told at start-up as an open tells it, with where its
+// old text is, not as a file without a [Device] section: where somebody answers, the old text is
+// offered back (No leaves the file and its copy as they are, Yes puts it back and the protocol
+// loads); where nobody does, the box says where it is; with no copy beside it, the box says so.
+TEST_F(AppStartup, AProtocolWhoseSaveDidNotFinishIsToldWithWhereItsOldTextIs) {
+    enum Case { Nobody, No, Yes, NoCopy };
+    for (const Case c : {Nobody, No, Yes, NoCopy}) {
+        SCOPED_TRACE(c);
+        TempInstall install;
+        const fs::path file = install.Root() / "PROTOCOL/My Protocols/Mine.pcl";
+        fs::create_directories(file.parent_path());
+        const std::string old = "[Device]\r\nMaker=Mine\r\nModel=One\r\n";
+        const std::string cut = std::string(1, '\0') + "[Device]\r\nMa";
+        std::ofstream(file, std::ios::binary) << cut;
+        const fs::path copy = file.parent_path() / ".Mine.pcl.Ab12Cd.velmora-old";
+        if (c != NoCopy)
+            testing_support::WriteKeptCopy(copy, file, old);
+        testing_support::ScriptedUi ui;
+        std::optional<NobodyAnswers> batch;
+        if (c == Nobody)
+            batch.emplace();
+        if (c == No || c == Yes)
+            ui.QueueAnswer(c == Yes ? platform::MsgResult::Yes : platform::MsgResult::No);
+        CVLApp app;
+        app.SetProfilePath(install.Profile());
+        BatchShell shell(stdout);
+        ASSERT_TRUE(app.InitInstance(shell));
+        ASSERT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.Texts());
+        const std::string& told = ui.boxes[0].text;
+        EXPECT_EQ(told.rfind("A save of " + file.string() + " did not finish", 0), 0u) << told;
+        EXPECT_EQ(told.find("[Device]"), std::string::npos) << told;
+        EXPECT_EQ(ui.boxes[0].buttons,
+                  c == No || c == Yes ? platform::MsgButtons::YesNo : platform::MsgButtons::Ok);
+        EXPECT_NE(told.find(c == NoCopy ? std::string("No copy of what it held before was found")
+                                        : "is kept in " + copy.string() + "."),
+                  std::string::npos)
+            << told;
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c == Yes ? old : cut);
+        EXPECT_EQ(fs::exists(copy), c == Nobody || c == No);
+        EXPECT_EQ(app.m_nProtocols, c == Yes ? 8 : 7);
         app.ExitInstance();
     }
 }

@@ -238,6 +238,47 @@ TEST(DatDoc, SaveAsksForANameOnlyWhenThereIsNone) {
     EXPECT_EQ(services.added.size(), 1u) << "a failed or cancelled save adds nothing";
 }
 
+// An image opened from the copy a save kept of its old bytes offers the file the copy was made
+// for, named as it is (no ".dat" put after "F.DAT"), in its folder; Save As onto the copy itself
+// is refused with why and the copy stays as it was. The offer taken, the file gets its image back.
+TEST(DatDoc, AnImageFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
+    namespace fs = std::filesystem;
+    testing_support::ScriptedUi ui;
+    const auto folder = TempFile("kept-copy-dat");
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const fs::path file = folder / "F.DAT";
+    const std::vector<std::uint8_t> image = ValidImage(300);
+    WriteFile(file, {0, 1, 2});
+    const fs::path copy = folder / ".F.DAT.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, std::string(image.begin(), image.end()));
+    const std::vector<std::uint8_t> kept = ReadFile(copy);
+    CDatDoc doc;
+    ASSERT_TRUE(doc.OpenFile(copy.string())) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(doc.GetTitle(), "F.DAT");
+    std::string proposed;
+    ui.QueueDialog([&](platform::DialogRequest& request) {
+        auto& dialog = dynamic_cast<CSaveAsDlg&>(request);
+        proposed = dialog.path;
+        dialog.path = copy.string();
+        return true;
+    });
+    EXPECT_FALSE(doc.OnFileSaveAs());
+    EXPECT_EQ(proposed, file.string());
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                              "Failed to save document.\n" + copy.string() +
+                              ": it is the copy the program keeps of what F.DAT held before a "
+                              "save, which no save writes over; save under another name (as F.DAT "
+                              "to put those contents back)"});
+    EXPECT_EQ(ReadFile(copy), kept);
+    EXPECT_EQ(doc.GetPathName(), "");
+    ui.QueueDialog([](platform::DialogRequest&) { return true; });
+    ASSERT_TRUE(doc.OnFileSave());
+    EXPECT_EQ(doc.GetPathName(), file.string());
+    EXPECT_EQ(ReadFile(file), image);
+    fs::remove_all(folder);
+}
+
 // The image window's Save. A read-only image file (mode 0444, for the super-user too) is not
 // saved over: Save asks for a name, and the same file given there is refused with the reason.
 // An image file that is a symbolic link stays one: Save writes the file it names.

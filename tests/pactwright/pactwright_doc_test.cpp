@@ -464,6 +464,57 @@ TEST_F(DocTest, ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOf
     EXPECT_GT(refused, 0);
 }
 
+// A protocol opened from the copy a save kept of its old text offers the file the copy was made
+// for, where that file is (not in the folder of new protocols); the copy itself, typed as the
+// name or reached through a link, is refused with why and stays as it was, the protocol still
+// unsaved. The offer taken, the file gets its old text back.
+TEST_F(DocTest, AProtocolFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
+    const std::string old = "[Device]\r\nMaker=M\r\nModel=X\r\n[A:B]\r\nMessage=h01\r\n";
+    fs::create_directory(dir / "My Protocols");
+    const fs::path file = Write("My Protocols/work.pcl", std::string(1, '\0') + "[Device]\r\nMa");
+    const fs::path copy = dir / "My Protocols/.work.pcl.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, old);
+    const fs::path link = dir / "link.pcl";
+    fs::create_symlink(copy, link);
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string kept = read(copy);
+    CPactwrightDoc doc;
+    doc.newFileFolder = (dir / "New").string();
+    ASSERT_TRUE(doc.OpenFile(copy.string())) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(doc.GetTitle(), "work.pcl");
+    for (const fs::path& typed : {copy, link}) {
+        SCOPED_TRACE(typed);
+        ui.Clear();
+        std::string offered;
+        ui.QueueDialog([&](platform::DialogRequest& r) {
+            auto& save = dynamic_cast<CSaveAsDlg&>(r);
+            offered = save.path;
+            save.path = typed.string();
+            return true;
+        });
+        EXPECT_FALSE(doc.OnFileSave());
+        EXPECT_EQ(offered, file.string());
+        EXPECT_EQ(ui.Texts(),
+                  std::vector<std::string>{
+                      "File " + typed.string() + " could not be opened for writing!\n" +
+                      copy.string() +
+                      ": it is the copy the program keeps of what work.pcl held before a save, "
+                      "which no save writes over; save under another name (as work.pcl to put "
+                      "those contents back)"});
+        EXPECT_EQ(read(copy), kept);
+        EXPECT_EQ(doc.GetPathName(), "");
+        EXPECT_TRUE(doc.IsModified());
+    }
+    ui.Clear();
+    ui.QueueDialog([](platform::DialogRequest&) { return true; });
+    ASSERT_TRUE(doc.OnFileSaveAs()) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(doc.GetPathName(), file.string());
+    EXPECT_EQ(read(file), old);
+}
+
 TEST_F(DocTest, SaveOffersTheTitleCutToEightCharactersOrThePath) {
     struct Case {
         const char* title;

@@ -20,6 +20,7 @@
 #include "pactwright/whats_this.h"
 #include "script/dialog_requests.h"
 #include "tests/app/gui/gui_test_support.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/program_icon.h"
 #include "tests/support/qt_test_app.h"
@@ -1125,6 +1126,17 @@ TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
     EXPECT_GT(std::filesystem::file_size(path), 400u); // the protocol replaced "old"
     QApplication::processEvents();
     EXPECT_TRUE(frame->Template().Documents().empty());
+
+    // Opened from the copy a save kept of a file's old text, it is named as its title names it.
+    const std::string work = WriteProtocol("work.pcl", std::string(1, '\0') + "[Dev");
+    const std::string copy = dir.filePath(".work.pcl.Ab12Cd.velmora-old").toStdString();
+    testing_support::WriteKeptCopy(copy, work, "[Device]\r\nMaker=M\r\n");
+    ui.Clear();
+    ASSERT_NE(frame->OpenFile(copy), nullptr) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(frame->ActiveDocument()->GetTitle(), "work.pcl");
+    ui.QueueAnswer(platform::MsgResult::No);
+    frame->RouteCommand(kFileClose);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to work.pcl?"});
 }
 
 // A protocol's window closed while a cell's text is still being typed: the close box of its

@@ -7,6 +7,7 @@
 #include "tests/support/killed_save.h"
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -301,6 +302,67 @@ TEST(ReplaceFile, TheLookAtAnOpenTakesOnlyTheProgramsOwnFiles) {
         for (const auto& [name, text] : strangers)
             EXPECT_EQ(Read(folder.path / name), text) << name;
     }
+}
+
+// No save writes over a copy the program keeps of a file's old contents, by the copy's name or
+// through a link to it: refused with why, naming the file the copy is of, the copy as it was. A
+// user's file that merely has the name of a copy or of a save's new file, and a copy renamed by
+// hand, are saved as any other file.
+TEST(ReplaceFile, SaveFileWritesNoCopyOfTheProgramsOver) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "work.ksf";
+    Write(file, std::string(1, '\0') + "half written");
+    const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, "[Unit]\r\n");
+    const std::string kept = Read(copy);
+    fs::create_symlink(copy, folder.path / "link.ksf");
+    for (const fs::path& target : {copy, folder.path / "link.ksf"}) {
+        SCOPED_TRACE(target);
+        const platform::SaveOutcome saved = platform::SaveFile(target.string(), "new");
+        EXPECT_EQ(saved.result, platform::ReplaceResult::Refused);
+        EXPECT_EQ(saved.where, copy.string());
+        EXPECT_EQ(saved.reason, "it is the copy the program keeps of what work.ksf held before a "
+                                "save, which no save writes over; save under another name (as "
+                                "work.ksf to put those contents back)");
+        EXPECT_EQ(Read(copy), kept);
+    }
+    fs::copy_file(copy, folder.path / "rescued.ksf");
+    Write(folder.path / ".work.ksf.Xy34Zw.velmora-old", "somebody's text");
+    Write(folder.path / ".work.ksf.ABCDEF.velmora-new", "somebody's text");
+    for (const char* name :
+         {"rescued.ksf", ".work.ksf.Xy34Zw.velmora-old", ".work.ksf.ABCDEF.velmora-new"}) {
+        EXPECT_TRUE(platform::SaveFile((folder.path / name).string(), "new").Ok()) << name;
+        EXPECT_EQ(Read(folder.path / name), "new") << name;
+    }
+}
+
+// The file a copy was made for: beside the copy, under the name the copy's own name carries,
+// also when no file has it now; under its whole name where that had to be shortened in the
+// copy's, which the file the copy's mark names tells. A copy renamed by hand tells none.
+TEST(ReplaceFile, ACopyTellsTheFileItWasMadeFor) {
+    OpenFolder folder;
+    // The most of a file's name that a copy's name leaves room for.
+    const std::size_t carried =
+        static_cast<std::size_t>(NAME_MAX) - std::string_view("..Ab12Cd.velmora-old").size();
+    const std::string longName = std::string(carried + 10, 'L') + ".ksf";
+    Write(folder.path / "work.ksf", "[Unit]\r\n");
+    Write(folder.path / longName, "[Unit]\r\n");
+    Write(folder.path / (std::string(carried + 10, 'L') + ".bak"), "another file");
+    const fs::path cut = folder.path / ("." + longName.substr(0, carried) + ".Ab12Cd.velmora-old");
+    testing_support::WriteKeptCopy(cut, folder.path / longName, "old");
+    const fs::path gone = folder.path / ".gone.ksf.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(gone, folder.path / "work.ksf", "old");
+    const fs::path work = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(work, folder.path / "work.ksf", "old");
+    fs::copy_file(work, folder.path / "rescued.ksf");
+    const std::pair<fs::path, std::string> cases[] = {
+        {work, (folder.path / "work.ksf").string()},
+        {gone, (folder.path / "gone.ksf").string()},
+        {cut, (folder.path / longName).string()},
+        {folder.path / "rescued.ksf", ""},
+    };
+    for (const auto& [copy, made] : cases)
+        EXPECT_EQ(platform::CopiedFilePath(copy.string()), made) << copy;
 }
 
 // A safe copy as a save writes it for the file `of`: its mark line, then `old`, of which the mark

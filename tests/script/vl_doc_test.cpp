@@ -1005,6 +1005,28 @@ TEST_F(VLDocTest, SaveGoesThroughSaveAsWhenThereIsNoPath) {
     document->RemoveView(&view);
 }
 
+// A script opened from the copy a save kept of its old text offers the file the copy was made
+// for, in that file's folder, not its bare name in whatever folder the dialog opens in.
+TEST_F(VLDocTest, AScriptFromAKeptCopyOffersItsFile) {
+    TempDir dir;
+    const fs::path file = dir / "Show.ksf";
+    ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
+    const std::string text = ReadFile(file);
+    WriteFile(file, std::string(1, '\0') + text.substr(1, 20));
+    const fs::path copy = dir / ".Show.ksf.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, text);
+    CVLDoc opened(app.App());
+    ASSERT_TRUE(opened.OpenFile(copy.string())) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(opened.GetTitle(), "Show.ksf");
+    std::string offered;
+    ui.QueueDialog([&](platform::DialogRequest& request) {
+        offered = dynamic_cast<CSaveAsDlg&>(request).path;
+        return false;
+    });
+    EXPECT_FALSE(opened.OnFileSave());
+    EXPECT_EQ(offered, file.string());
+}
+
 TEST_F(VLDocTest, CloseDocumentClearsTheModifiedFlag) {
     auto document = NewScript();
     document->SetModifiedFlag(true);

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/user.h>
@@ -35,6 +37,18 @@ inline std::vector<std::filesystem::path> CopiesBeside(const std::filesystem::pa
     }
     std::sort(copies.begin(), copies.end());
     return copies;
+}
+
+// A copy of the old bytes `old` of the file `of` written by hand at `copy`, as a save writing in
+// place keeps it beside the file: its mark line, which names the file, then those bytes.
+inline void WriteKeptCopy(const std::filesystem::path& copy, const std::filesystem::path& of,
+                          const std::string& old) {
+    struct stat st {};
+    ::stat(of.c_str(), &st);
+    std::ofstream(copy, std::ios::binary)
+        << std::string("\0velmora safe copy 1\0 ", 22) + std::to_string(st.st_dev) + " " +
+               std::to_string(st.st_ino) + " " + std::to_string(old.size()) +
+               " 1 0 1700000000 0\n" + old;
 }
 
 // Whether the system call `number` changes what a file or a folder holds (opening and closing
