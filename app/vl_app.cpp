@@ -433,8 +433,8 @@ int CVLApp::RunBatchCompile(const std::string& path) {
     GetCompilerState().errorCount = 0;
     doc->CompileScript();
 
-    // An image that could not be stored counts as an error even when it went out.
-    if (GetCompilerState().errorCount > 0)
+    // Compile errors, or an image that could not be written (nothing went out then).
+    if (GetCompilerState().errorCount > 0 || !GetCompilerState().imageNotWritten.empty())
         return kBatchCompileFailed;
     if (downloaded)
         return kBatchDownloaded;

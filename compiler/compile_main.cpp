@@ -42,6 +42,7 @@ void ResetForRun(CVLDoc& doc) {
     state.message.clear();
     state.expressionsAllowed = false;
     state.missingLines.clear();
+    state.imageNotWritten.clear();
 }
 
 void PostBanner(const CVLDoc& doc) {
@@ -96,12 +97,22 @@ void PostLinkedScriptsCaution(const CVLDoc& doc) {
         platform::ShowMessage(text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
-// The summary follows the count: an image that could not be stored is an error like any other,
-// and nothing is downloaded after one.
+// The summary follows the count: an image that could not be stored is an error like any other
+// in the window, and told as itself from the command line; nothing is downloaded after one.
 void ReportOutcome(CVLDoc& doc, const std::string& remark) {
     const CompilerState& state = GetCompilerState();
     AppServices& services = doc.Services();
     const bool popups = !services.Settings().noCompilerPopups;
+    if (state.errorCount == 0 && !state.imageNotWritten.empty()) {
+        // Not the script's fault: the run says what stood in its way, and how it ends.
+        const std::string text = "Script Compiled, but its image could not be written (" +
+                                 state.imageNotWritten + "), so it was not downloaded.";
+        if (popups)
+            platform::ShowMessage(remark + text, platform::MsgButtons::Ok,
+                                  platform::MsgIcon::Exclamation);
+        PostCompileMessage(text, kColourRed);
+        return;
+    }
     if (state.errorCount > 0) {
         if (popups)
             platform::ShowMessage(
@@ -263,11 +274,18 @@ void CompileMain(CVLDoc& doc) {
     if (state.errorCount == 0) {
         const std::string name = doc.GetScriptName();
         const std::filesystem::path imageFile = ImageFilePath(doc);
+        // From the command line a write that fails is told as itself, not as a compile error.
+        const auto notWritten = [&](std::string why) {
+            if (doc.Services().CommandLineCompile())
+                state.imageNotWritten = std::move(why);
+            else
+                ++state.errorCount;
+        };
         if (IsScriptFile(doc, imageFile)) {
             // The image would replace the script itself: the run fails and the script stays.
             PostCompileMessage(FormatCompileText("Unable to write %s.DAT", name.c_str()),
                                kColourRed);
-            ++state.errorCount;
+            notWritten(imageFile.string() + ": the image would replace the script");
         } else if (std::string reason;
                    WriteImageFile(imageFile, state.image.data(),
                                   static_cast<std::size_t>(state.imageLength), &reason)) {
@@ -287,9 +305,9 @@ void CompileMain(CVLDoc& doc) {
             const std::filesystem::path shown = std::filesystem::absolute(imageFile, ec);
             PostCompileMessage(
                 "Unable to write " + (ec ? imageFile : shown).string() + ": " + reason, kColourRed);
-            ++state.errorCount;
+            notWritten((ec ? imageFile : shown).string() + ": " + reason);
         }
-        if (state.linkedResources && state.errorCount == 0)
+        if (state.linkedResources && state.errorCount == 0 && state.imageNotWritten.empty())
             PostLinkedScriptsCaution(doc);
     }
 

@@ -101,19 +101,23 @@ bool CDatDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     struct stat st {};
-    std::string reason;
-    const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &st);
-    if (!file.IsOpen()) {
-        platform::ShowMessage("Unable to open " + path + ": " + reason);
-        return false;
-    }
     // Room for a safe copy's mark line before the largest image.
     std::vector<char> bytes(kBufferSize + platform::kCopyMarkRoom);
-    int error = 0;
-    std::size_t count = platform::ReadFully(file, bytes.data(), bytes.size(), &error);
-    if (error) {
-        platform::ShowMessage("Unable to open " + path + ": " + std::strerror(error));
-        return false;
+    std::size_t count = 0;
+    {
+        // Held while it is read, not while a box below waits for the user: a save of it waits.
+        std::string reason;
+        const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &st);
+        if (!file.IsOpen()) {
+            platform::ShowMessage("Unable to open " + path + ": " + reason);
+            return false;
+        }
+        int error = 0;
+        count = platform::ReadFully(file, bytes.data(), bytes.size(), &error);
+        if (error) {
+            platform::ShowMessage("Unable to open " + path + ": " + std::strerror(error));
+            return false;
+        }
     }
     // A safe copy opened itself reads as the image it was made of.
     const std::optional<std::size_t> start = platform::ContentsStart(path, {bytes.data(), count});

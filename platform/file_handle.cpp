@@ -1,30 +1,55 @@
 #include "platform/file_handle.h"
 
+#include "platform/file_lock.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 
 namespace platform {
 
 FileHandle OpenRegularFile(const std::string& path, std::string* reason, struct stat* info) {
-    struct stat status {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (reason)
-            *reason = std::strerror(error);
-        errno = error;
-        return FileHandle(-1);
+    FileLockWait wait(path);
+    for (;;) {
+        struct stat status {};
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            const int error = errno;
+            if (reason)
+                *reason = std::strerror(error);
+            errno = error;
+            return FileHandle(-1);
+        }
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            const bool folder = S_ISDIR(status.st_mode);
+            if (reason)
+                *reason = folder ? std::strerror(EISDIR) : "Not a regular file";
+            ::close(fd);
+            errno = folder ? EISDIR : EINVAL;
+            return FileHandle(-1);
+        }
+        if (wait.Take(fd, LOCK_SH) == FileLock::Held) {
+            ::close(fd);
+            if (reason)
+                *reason = kHeldForRead;
+            errno = EWOULDBLOCK;
+            return FileHandle(-1);
+        }
+        if (wait.Waited()) {
+            // A save ran: it may have renamed a new file over the name, or changed the size.
+            struct stat named {};
+            if (::stat(path.c_str(), &named) == 0 &&
+                (named.st_ino != status.st_ino || named.st_dev != status.st_dev)) {
+                ::close(fd);
+                continue;
+            }
+            (void)::fstat(fd, &status);
+        }
+        if (info)
+            *info = status;
+        return FileHandle(fd);
     }
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        if (reason)
-            *reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
-        ::close(fd);
-        return FileHandle(-1);
-    }
-    if (info)
-        *info = status;
-    return FileHandle(fd);
 }
 
 std::size_t ReadFully(const FileHandle& file, char* data, std::size_t size, int* error) {

@@ -28,10 +28,13 @@ private:
 };
 
 // Opens `path` for reading when it is a regular file. Anything else (a directory, a device, a
-// FIFO) is refused before a read could block: the open does not wait for a FIFO's writer. On
-// failure the handle is not open and `reason` gets the system's word ("No such file or
-// directory", "Is a directory", "Not a regular file", ...), and errno is the open's when it
-// failed; `info` gets the file's status.
+// FIFO) is refused before a read could block: the open does not wait for a FIFO's writer. A
+// save of the file that runs now is waited for (FileLockWait), and the file is held for reading
+// while the handle is open, so what is read is what a save left whole: by a save that renamed a
+// new file over the name meanwhile, the new file. On failure the handle is not open and `reason`
+// gets the system's word ("No such file or directory", "Is a directory", "Not a regular file",
+// ...), and errno is the open's when it failed, EWOULDBLOCK when another program held the file
+// for longer than the wait (kHeldForRead); `info` gets the file's status.
 FileHandle OpenRegularFile(const std::string& path, std::string* reason = nullptr,
                            struct stat* info = nullptr);
 

@@ -1,6 +1,8 @@
 #include "platform/profile.h"
 #include "platform/replace_file.h"
 
+#include "platform/file_handle.h"
+#include "platform/file_lock.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <sys/stat.h>
@@ -169,21 +170,29 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
                                                                             : "Not a regular file";
         return false;
     }
-    const std::vector<LeftCopy> left = TidyLeftSaves(path.string());
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        loadError_ = std::strerror(errno != 0 ? errno : EIO);
+    const SaveLook look = LookAtLeftSaves(path.string());
+    if (look.held) {
+        loadError_ = kHeldForRead;
         return false;
     }
-    // In blocks, not character by character.
+    const std::vector<LeftCopy>& left = look.left;
     std::string text;
-    char block[16384];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        text.append(block, static_cast<size_t>(in.gcount()));
-    if (in.bad()) {
-        loadError_ = std::strerror(EIO);
-        return false;
+    {
+        // Read as every file the programs save is read: after a save of it that runs now.
+        std::string reason;
+        const FileHandle file = OpenRegularFile(path.string(), &reason);
+        if (!file.IsOpen()) {
+            loadError_ = reason;
+            return false;
+        }
+        char block[16384];
+        int error = 0;
+        for (std::size_t got; (got = ReadFully(file, block, sizeof block, &error)) > 0;)
+            text.append(block, got);
+        if (error != 0) {
+            loadError_ = std::strerror(error);
+            return false;
+        }
     }
     if (!LooksLikeText(text)) {
         loadError_ = "Not a text file";

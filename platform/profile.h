@@ -26,8 +26,9 @@ class ProfileFile {
 public:
     // Reads a file. A file that does not exist reads as an empty profile (the profile functions
     // answer defaults for it); answers false only when the file exists but cannot be read, when
-    // it holds binary data rather than text, or when a file stands where a folder of its path
-    // should be (LoadError names it). What saves of the file left beside it is tidied first
+    // it holds binary data rather than text, when a file stands where a folder of its path
+    // should be, or when another program held it longer than a read waits for a save of it
+    // (LoadError names it). What saves of the file left beside it is tidied first
     // (TidyLeftSaves); a file left unreadable by a save that did not finish gets back what it
     // held before that save, with the mode the file has, and Load reads that (PutBack names the
     // copy it came from; the program says so).

@@ -1,11 +1,11 @@
 #include "platform/replace_file.h"
 
-#include "platform/wait_clock.h"
+#include "platform/file_handle.h"
+#include "platform/file_lock.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -515,13 +515,10 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
     return attempt;
 }
 
-// How long a save waits for another save of the same file to end before it gives up.
-constexpr std::chrono::seconds kSaveWait{5};
-
 // Holds the file a save replaces for the whole save, whichever of its names the save came by:
 // the lock is on the file itself, so a second save of it, in this program or another, waits
-// until the first has ended and never writes between its steps. A file system that keeps no
-// locks saves without one.
+// until the first has ended and never writes between its steps, and a reader waits for it
+// (FileLockWait). A file system that keeps no locks saves without one.
 class SaveLock {
 public:
     SaveLock() = default;
@@ -532,30 +529,30 @@ public:
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
 
-    // Answers false when another save held the file for longer than the wait.
+    // Answers false when another held the file for longer than the wait.
     bool Take(const fs::path& target) {
-        const WaitClock::time_point end = WaitClock::now() + kSaveWait;
-        std::chrono::milliseconds pause{1};
+        const std::string shown = target.string();
+        FileLockWait wait(shown);
         for (;;) {
-            fd_ = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            fd_ = OpenToLock(target);
             struct stat held {};
             if (fd_ < 0 || ::fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode))
                 return Release(); // nothing there yet, or nothing a lock is for
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            switch (wait.Take(fd_, LOCK_EX)) {
+            case FileLock::None:
+                return Release(); // no locks on this file system
+            case FileLock::Held:
+                Release();
+                return false;
+            case FileLock::Taken: {
                 // The name may lead to another file by now: the one a save that just ended
                 // renamed over it.
                 struct stat named {};
                 if (::stat(target.c_str(), &named) != 0 ||
                     (named.st_ino == held.st_ino && named.st_dev == held.st_dev))
                     return true;
-            } else if (errno != EWOULDBLOCK && errno != EINTR) {
-                return Release(); // no locks on this file system
-            } else if (WaitClock::now() >= end) {
-                Release();
-                return false;
-            } else {
-                SleepUntil(WaitClock::now() + pause);
-                pause = std::min(pause * 2, std::chrono::milliseconds{20});
+                break;
+            }
             }
             ::close(fd_);
             fd_ = -1;
@@ -563,6 +560,17 @@ public:
     }
 
 private:
+    // An exclusive lock on a network file system (NFS) needs the file open for writing, which
+    // changes nothing in it (neither truncated nor made). A file this user may not open so
+    // (read-only in a folder the user may write, a running program) is held as far as a
+    // descriptor for reading can hold it: everywhere but there.
+    static int OpenToLock(const fs::path& target) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0 || errno == ENOENT)
+            return fd;
+        return ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    }
+
     bool Release() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -660,12 +668,20 @@ struct OwnFile {
     }
     // Whether it is a plain file that no save holds now; it is closed otherwise.
     bool Hold() {
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-                        (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK))) {
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || HeldBySave())) {
             ::close(fd);
             fd = -1;
         }
         return fd >= 0;
+    }
+    // A save holds its files exclusively. A network file system (NFS) lets only a descriptor
+    // open for writing take an exclusive lock: there a shared one tells as well.
+    bool HeldBySave() const {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return false;
+        if (errno == EBADF && ::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return false;
+        return errno == EWOULDBLOCK;
     }
     OwnFile(OwnFile&& other) noexcept
         : fd(std::exchange(other.fd, -1)), error(other.error), st(other.st) {}
@@ -718,10 +734,20 @@ fs::path FileBehindLinks(const fs::path& path) {
 SaveLook LookAtLeftSaves(const std::string& path) {
     SaveLook look;
     const fs::path target = FileBehindLinks(path);
-    struct stat file {};
-    if (target.empty() || !target.has_filename() || ::stat(target.c_str(), &file) != 0 ||
-        !S_ISREG(file.st_mode))
+    if (target.empty() || !target.has_filename())
         return look;
+    // Not while a save of the file runs, which no look may take for one that did not finish:
+    // the file is held as a reader holds it until the look is over.
+    struct stat file {};
+    const FileHandle opened = OpenRegularFile(target.string(), nullptr, &file);
+    if (!opened.IsOpen()) {
+        if (errno == EWOULDBLOCK) {
+            look.held = true;
+            return look;
+        }
+        if (::stat(target.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+            return look;
+    }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string part = NamePart(target.filename().string());
     std::vector<FoundCopy> found;
@@ -771,16 +797,13 @@ SaveLook LookAtLeftSaves(const std::string& path) {
 
     // Whether the file is whole: it does not begin with the NUL of a save under way, or it
     // holds all that one of the saves wrote, or what the file held before one of them.
-    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    if (!opened.IsOpen())
         return look; // what cannot be compared is not removed
+    const int fd = opened.Get();
     struct stat now {};
     char first = 0;
-    const bool read = ::fstat(fd, &now) == 0 && ReadAt(fd, &first, 1, 0) >= 0;
-    if (!read) {
-        ::close(fd);
+    if (::fstat(fd, &now) != 0 || ReadAt(fd, &first, 1, 0) < 0)
         return look;
-    }
     const auto size = static_cast<std::uint64_t>(now.st_size);
     bool whole = size == 0 || first != '\0';
     for (const FoundCopy& copy : found) {
@@ -793,7 +816,6 @@ SaveLook LookAtLeftSaves(const std::string& path) {
         if (!whole && copy.whole && size == copy.header.oldSize)
             whole = SameBytes(fd, 0, copy.file.fd, static_cast<off_t>(copy.length), size);
     }
-    ::close(fd);
     look.cutOff = !whole;
 
     if (whole) {
@@ -978,7 +1000,7 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             SaveOutcome busy;
             busy.result = ReplaceResult::CannotCreate;
             busy.error = EWOULDBLOCK;
-            busy.reason = "another save of this file has not ended; nothing was written";
+            busy.reason = kHeldForSave;
             busy.where = target == fs::path(path) ? path : target.string();
             return busy;
         }

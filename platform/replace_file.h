@@ -52,8 +52,10 @@ struct SaveOutcome {
 // written beside the target is ".<name>.XXXXXX.velmora-new" while it has a name; in both, a name
 // too long for that is shortened.
 // A save holds the file itself (every name of it) from its start to its end: a second save of
-// the file waits until the first has ended, and gives up after a few seconds (CannotCreate,
-// nothing written, the reason says another save has not ended).
+// the file, and every reader of it (OpenRegularFile), waits until the first has ended. A save
+// that finds the file held, by another save or by any program that locks it, waits (the window
+// painting, the status bar saying so) and gives up after a few seconds (CannotCreate, nothing
+// written, the reason says that another program holds the file).
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode = std::nullopt);
 
@@ -81,6 +83,7 @@ struct SaveLook {
     std::vector<LeftCopy> left; // the copies of saves that did not finish, the newest first
     std::vector<KeptCopy> kept; // copies of it that cannot be offered; they stay
     bool cutOff = false;        // the file is not whole: a save of it did not finish
+    bool held = false; // another program held the file for longer than the wait: not looked at
 };
 
 // Looks beside the file `path` names (through its links) for what its saves left, whichever of
@@ -90,7 +93,8 @@ struct SaveLook {
 // nothing of its own is removed; the copies that hold all of its old bytes are answered. A new
 // file whose rename never came is removed. Only the program's own files are taken: a copy by
 // its mark line, read alone until the copy proves to be the file's; a file without a mark by the
-// name the program gave it for its inode. What a save running now holds is left alone.
+// name the program gave it for its inode. What a save running now holds is left alone, and a
+// save of the file itself that runs now is waited for (FileLockWait), the file held meanwhile.
 SaveLook LookAtLeftSaves(const std::string& path);
 // The copies LookAtLeftSaves answers.
 std::vector<LeftCopy> TidyLeftSaves(const std::string& path);

@@ -1,5 +1,6 @@
 #include "platform/safe_copy_check.h"
 
+#include "platform/file_lock.h"
 #include "platform/replace_file.h"
 #include "platform/ui_services.h"
 
@@ -46,7 +47,12 @@ std::string Question(const std::string& path, const std::vector<LeftCopy>& copie
 } // namespace
 
 bool OfferLeftCopies(const std::string& path) {
-    const std::vector<LeftCopy> copies = TidyLeftSaves(path);
+    const SaveLook look = LookAtLeftSaves(path);
+    if (look.held) {
+        ShowMessage(path + ": " + kHeldForRead, MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
+    const std::vector<LeftCopy>& copies = look.left;
     if (copies.empty())
         return true;
     if (!Ui().CanAsk()) {

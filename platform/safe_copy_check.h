@@ -16,7 +16,8 @@ namespace platform {
 // contents back (Yes: every copy goes) or to leave the file and its copies as they are and not
 // open it (No). Where nobody can answer (batch mode) the box says what was found and how to
 // settle it, and the file is not opened. Answers false when the file is not to be opened: No,
-// nobody to ask, or contents that could not be put back (a box says why; the copies stay).
+// nobody to ask, or contents that could not be put back (a box says why; the copies stay), or
+// a file that another program held for longer than the wait (a box says so).
 bool OfferLeftCopies(const std::string& path);
 
 // Where a document's contents begin in the bytes read from `path`: 0, or past the mark line of

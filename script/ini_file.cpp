@@ -1,6 +1,7 @@
 #include "script/ini_file.h"
 
 #include "platform/file_handle.h"
+#include "platform/file_lock.h"
 #include "platform/ui_services.h"
 #include "script/protocol.h"
 
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,15 @@ bool IniFile::OpenListed(int folder, const std::string& name, const std::string&
     const FileHandle file(
         ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.IsOpen())
+        return Open(path);
+    // Read as every file the programs save is read: after a save of it that runs now, which may
+    // rename a new file over the name (Open reads that).
+    platform::FileLockWait wait(path);
+    if (wait.Take(file.Get(), LOCK_SH) == platform::FileLock::Held) {
+        platform::ShowMessage("Could not open " + path + " for reading: " + platform::kHeldForRead);
+        return false;
+    }
+    if (wait.Waited())
         return Open(path);
     // A regular file reads short only at its end: a read that fills the block may have more
     // to come, and Open reads it by its size.

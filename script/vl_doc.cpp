@@ -15,6 +15,7 @@
 #include "script/view_kind.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -83,16 +84,17 @@ std::string Limit(std::string text, std::size_t length) {
     return text;
 }
 
-enum class FileResult { Ok, CannotOpen, NoMemory, WriteFailed };
+enum class FileResult { Ok, CannotOpen, Held, NoMemory, WriteFailed };
 
 // Reads a whole regular file (platform::OpenRegularFile: nothing else is opened, and the open
-// never waits). `reason` gets the system's word for a file that is there but cannot be read.
+// waits only for a save of the file). `reason` gets the system's word for a file that is there
+// but cannot be read.
 FileResult ReadWholeFile(const std::string& path, std::vector<char>& buffer, std::size_t& size,
                          std::string& reason) {
     struct stat st {};
     platform::FileHandle file = platform::OpenRegularFile(path, &reason, &st);
     if (!file.IsOpen())
-        return FileResult::CannotOpen;
+        return errno == EWOULDBLOCK ? FileResult::Held : FileResult::CannotOpen;
     try {
         buffer.assign(static_cast<std::size_t>(st.st_size), '\0');
     } catch (const std::exception&) {
@@ -205,6 +207,9 @@ bool CVLDoc::OnOpenDocument(const std::string& path) {
         // Not there, or no file to read (a folder, a pipe, no permission): the message names
         // it and says why, in the window as on the command line.
         ShowMessage("That file doesn't seem to exist any more." + PathAndReason(path, reason));
+        return false;
+    case FileResult::Held:
+        ShowMessage(path + ": " + reason);
         return false;
     case FileResult::NoMemory:
         ShowMessage(kFileBufferMemory);

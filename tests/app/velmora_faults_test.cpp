@@ -6,11 +6,13 @@
 #include "tests/support/killed_save.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -182,12 +184,14 @@ TEST_F(VelmoraFaults, AScriptWithTheLongestNameWritesItsImage) {
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
-// An image that cannot be stored is an error: the line names the file and the system's reason,
-// the summary counts it, the exit status is 2 and the old image stays. A read-only image file
-// (mode 0444) stays for the super-user too: its mode says nobody is to write it.
-TEST_F(VelmoraFaults, FailedImageWriteIsAnError) {
-    enum Kind { ReadOnly, Full, Folder, ReadOnlyFile };
-    for (const Kind kind : {ReadOnly, Full, Folder, ReadOnlyFile}) {
+// An image that cannot be stored ends the run with status 2, told as what it is, not as a
+// compile error: the line names the file and the system's reason, the summary says the script
+// compiled but its image could not be written and why, and the old image stays. A read-only
+// image file (mode 0444) stays for the super-user too: its mode says nobody is to write it. An
+// image another program holds (a lock on it) is waited for, then left to it.
+TEST_F(VelmoraFaults, FailedImageWriteIsToldAsItself) {
+    enum Kind { ReadOnly, Full, Folder, ReadOnlyFile, Held };
+    for (const Kind kind : {ReadOnly, Full, Folder, ReadOnlyFile, Held}) {
         SCOPED_TRACE(kind);
         const fs::path folder = dir_ / ("show" + std::to_string(kind));
         fs::create_directory(folder);
@@ -245,17 +249,27 @@ TEST_F(VelmoraFaults, FailedImageWriteIsAnError) {
                 reason = "File too large";
             }
         }
+        int held = -1;
+        if (kind == Held) {
+            held = ::open((folder / "Fountain.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+            reason = "another program holds this file; nothing was written";
+        }
         const auto before = Snapshot(folder);
         const RunResult run = Velmora("-c '" + (folder / "Fountain.ksf").string() + "'", prefix);
+        if (held >= 0)
+            ::close(held);
         EXPECT_EQ(run.status, 2) << run.out << run.err;
-        EXPECT_NE(run.out.find("Unable to write " + (folder / "Fountain.DAT").string() + ": " +
-                               reason + "\n"),
+        const std::string image = (folder / "Fountain.DAT").string();
+        EXPECT_NE(run.out.find("Unable to write " + image + ": " + reason + "\n"),
                   std::string::npos)
             << run.out;
-        EXPECT_NE(run.out.find("Fountain.ksf compiled with 1 Error(s), 0 Warning(s)\n"
-                               "Script Compiled with Errors.  Fix the errors and compile again."),
+        EXPECT_NE(run.out.find("Fountain.ksf compiled with 0 Error(s), 0 Warning(s)\n"
+                               "Script Compiled, but its image could not be written (" +
+                               image + ": " + reason + "), so it was not downloaded.\n"),
                   std::string::npos)
             << run.out;
+        EXPECT_EQ(run.out.find("Fix the errors"), std::string::npos) << run.out;
         // The summary follows the count, and no download is tried after it.
         EXPECT_EQ(run.out.find("Successfully"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("Download"), std::string::npos) << run.out;

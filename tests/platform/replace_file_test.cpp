@@ -1,5 +1,7 @@
 #include "platform/replace_file.h"
 
+#include "platform/file_handle.h"
+#include "platform/file_lock.h"
 #include "platform/profile.h"
 #include "platform/wait_clock.h"
 #include "tests/support/as_user.h"
@@ -7,6 +9,7 @@
 #include "tests/support/killed_save.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -443,8 +446,9 @@ TEST(ReplaceFile, BesideAFileThatIsNotWholeNothingOfItsOwnIsRemoved) {
     ::chmod(part.c_str(), 0);
     ::chmod(file.c_str(), 0666);
     if (::geteuid() == 0) {
-        told = RunAsUser(kOrdinaryUser, [&] { return platform::CutOffSaveText(file.string()); })
-                   .value_or("");
+        told = RunAsUser(kOrdinaryUser, [&] {
+                   return platform::CutOffSaveText(file.string());
+               }).value_or("");
     } else {
         told = platform::CutOffSaveText(file.string());
     }
@@ -524,9 +528,7 @@ constexpr int kBusy = 5;
 
 [[noreturn]] void SaveAndExit(const fs::path& path, const std::string& text) {
     const platform::SaveOutcome saved = platform::SaveFile(path.string(), text);
-    ::_exit(saved.Ok()                                                  ? kSaved
-            : saved.reason.find("another save") != std::string::npos ? kBusy
-                                                                      : 4);
+    ::_exit(saved.Ok() ? kSaved : saved.reason == platform::kHeldForSave ? kBusy : 4);
 }
 
 // Two saves of one file by its two names at the same moment never write between each other's
@@ -582,6 +584,117 @@ TEST(ReplaceFile, TwoSavesOfOneFileByTwoNamesNeverMix) {
     }
 }
 
+// A read of a file while a save of it runs waits until the save has ended, then reads what the
+// save wrote, whole: by one name (a new file renamed over it, which the read then opens) and by
+// two (the file written where it is, its first byte a NUL meanwhile). So reads a document, the
+// settings, and the look at an open, which took a running save for one that did not finish.
+TEST(ReplaceFile, AReadDuringASaveWaitsAndReadsWhatTheSaveWrote) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    OpenFolder folder;
+    const fs::path file = folder.path / "velmora.ini";
+    const std::string old = "[General]\r\n" + std::string(4000, 'o') + "\r\n";
+    const std::string saved = "[General]\r\nPort=COM2\r\n";
+    struct Reader {
+        const char* name;
+        std::function<std::string()> read;
+        std::string expected;
+    };
+    const Reader readers[] = {
+        {"document",
+         [&] {
+             std::string why;
+             struct stat st {};
+             const platform::FileHandle opened = platform::OpenRegularFile(file, &why, &st);
+             std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+             bytes.resize(platform::ReadFully(opened, bytes.data(), bytes.size()));
+             return opened.IsOpen() ? bytes : why;
+         },
+         saved},
+        {"settings",
+         [&] {
+             platform::ProfileFile profile;
+             return profile.Load(file) ? profile.Text() : profile.LoadError();
+         },
+         saved},
+        {"look",
+         [&] {
+             const platform::SaveLook look = platform::LookAtLeftSaves(file);
+             return std::string(look.held ? "held" : look.cutOff ? "cut off" : "whole");
+         },
+         "whole"},
+    };
+    for (const bool twoNames : {false, true}) {
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(testing::Message() << reader.name << (twoNames ? " two names" : ""));
+            for (const std::string& name : folder.Names())
+                fs::remove(folder.path / name);
+            Write(file, old);
+            if (twoNames)
+                fs::create_hard_link(file, folder.path / "other.ini");
+            // Held with the new bytes written but not yet in place: under the new file's name,
+            // or part way in the file itself.
+            const pid_t held =
+                HoldSave([&] { SaveAndExit(file, saved); },
+                         [&] {
+                             if (!twoNames) {
+                                 const auto names = folder.Names();
+                                 return std::any_of(names.begin(), names.end(), [](auto& name) {
+                                     return name.ends_with(".velmora-new");
+                                 });
+                             }
+                             const std::string now = Read(file);
+                             return now.size() == saved.size() && now.front() == '\0';
+                         });
+            ASSERT_GT(held, 0) << "no step of the save was found";
+            std::atomic<bool> done{false};
+            std::string got;
+            std::thread read([&] {
+                got = reader.read();
+                done = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(done) << "the read did not wait for the save";
+            EXPECT_EQ(LetGo(held), kSaved);
+            read.join();
+            EXPECT_EQ(got, reader.expected);
+        }
+    }
+}
+
+// On a network file system (NFS) only a descriptor open for writing takes an exclusive lock.
+// A save there still holds the file: it waits for a read that holds it (and past the wait is
+// refused), rather than writing under it; and the look still leaves alone the copy that a
+// running save holds beside the file it writes in place.
+TEST(ReplaceFile, OnANetworkFileSystemASaveStillHoldsTheFile) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "show.ksf";
+    Write(file, "old");
+    const int reading = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(reading, LOCK_SH), 0);
+    const std::optional<int> save = testing_support::WithNetworkFileSystemLocks([&] {
+        const platform::FastWaits fast(10);
+        SaveAndExit(file, "new");
+    });
+    ::close(reading);
+    if (!save)
+        GTEST_SKIP() << "no system call can be made to fail here";
+    EXPECT_EQ(*save, kBusy);
+    EXPECT_EQ(Read(file), "old");
+
+    Write(file, std::string(1, '\0') + "ne");
+    fs::create_hard_link(file, folder.path / "other.ksf");
+    const fs::path copy = folder.path / ".show.ksf.Ab12Cd.velmora-old";
+    WriteCopy(copy, file, "old", 3);
+    const int saving = ::open(copy.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(saving, LOCK_EX), 0);
+    const std::optional<int> offered = testing_support::WithNetworkFileSystemLocks(
+        [&] { ::_exit(static_cast<int>(platform::TidyLeftSaves(file).size())); });
+    ::close(saving);
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(fs::exists(copy));
+}
+
 // Saves of one file at the same moment, from threads and from processes, by one name and by
 // two: the file always ends as one save's whole text. A save of a file another save holds past
 // the wait is refused with why, whichever kind of file it is: a document or the settings.
@@ -615,28 +728,34 @@ TEST(ReplaceFile, SavesAtTheSameMomentLeaveOneWholeSave) {
         EXPECT_EQ(folder.Names().size(), twoNames ? 2u : 1u);
     }
 
-    // Held by another (this test's own lock on the file): refused after the wait, unchanged.
+    // Held by another program (this test's own lock on the file, which is no save): refused
+    // after the wait, unchanged, saying what is known; a read of it is refused so as well.
     const platform::FastWaits fast(10);
     const fs::path settings = folder.path / "velmora.ini";
     Write(settings, "[General]\r\nA=1\r\n");
     for (const fs::path& held : {file, settings}) {
         SCOPED_TRACE(held);
         const std::string before = Read(held);
+        platform::ProfileFile profile;
+        ASSERT_TRUE(profile.Load(held));
         const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         if (held == settings) {
-            platform::ProfileFile profile;
-            ASSERT_TRUE(profile.Load(held));
             ASSERT_TRUE(profile.SetString("General", "A", "2"));
             EXPECT_FALSE(profile.Save(held));
-            EXPECT_EQ(profile.SaveError(),
-                      "another save of this file has not ended; nothing was written");
+            EXPECT_EQ(profile.SaveError(), "another program holds this file; nothing was written");
+            EXPECT_FALSE(profile.Load(held));
+            EXPECT_EQ(profile.LoadError(),
+                      "another program holds this file (it may be saving it); it was not read");
         } else {
             const platform::SaveOutcome saved = platform::SaveFile(held.string(), "new");
             EXPECT_EQ(saved.result, platform::ReplaceResult::CannotCreate);
             EXPECT_EQ(saved.where + ": " + saved.reason,
-                      held.string() +
-                          ": another save of this file has not ended; nothing was written");
+                      held.string() + ": another program holds this file; nothing was written");
+            std::string why;
+            EXPECT_FALSE(platform::OpenRegularFile(held.string(), &why).IsOpen());
+            EXPECT_EQ(why,
+                      "another program holds this file (it may be saving it); it was not read");
         }
         ::close(fd);
         EXPECT_EQ(Read(held), before);

@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -931,10 +932,11 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
     }
 }
 
-// A save of a script that another save holds (another window, another program, by any of its
-// names) waits, and past the wait is refused with why: the file is untouched and the script
-// stays modified in the window, to be saved again.
-TEST_F(VLDocTest, ASaveOfAScriptAnotherSaveHoldsIsRefusedAndTheScriptStaysModified) {
+// A save of a script that another program holds (its save, or any lock on the file, by any of
+// its names) waits, the window painting and the status bar saying so, and past the wait is
+// refused saying what is known: the file is untouched and the script stays modified in the
+// window, to be saved again.
+TEST_F(VLDocTest, ASaveOfAScriptAnotherProgramHoldsWaitsThenIsRefusedAndTheScriptStaysModified) {
     TempDir dir;
     const fs::path file = dir / "Show.ksf";
     auto script = NewScript();
@@ -953,13 +955,65 @@ TEST_F(VLDocTest, ASaveOfAScriptAnotherSaveHoldsIsRefusedAndTheScriptStaysModifi
     }
     ::close(held);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_NE(ui.boxes[0].text.find("another save of this file has not ended"), std::string::npos)
+    EXPECT_NE(ui.boxes[0].text.find(file.string() +
+                                    ": another program holds this file; nothing was written"),
+              std::string::npos)
         << ui.boxes[0].text;
+    EXPECT_EQ(ui.statusTexts,
+              (std::vector<std::string>{
+                  "Waiting for another program to release " + file.string() + "...", ""}));
+    EXPECT_GT(ui.paintPumps, 5);
     EXPECT_TRUE(script->IsModified());
     EXPECT_EQ(ReadFile(file), before);
     EXPECT_TRUE(script->OnFileSave());
     EXPECT_FALSE(script->IsModified());
     EXPECT_NE(ReadFile(dir / "Other.ksf").find("Changed"), std::string::npos);
+}
+
+// A script opened while another program writes it where it is (holding it, its first byte a
+// NUL meanwhile) opens once that program is done, as it left it: no save that did not finish is
+// told. Held past the wait, the open says that another program holds the file and opens
+// nothing.
+TEST_F(VLDocTest, AScriptOpenedWhileAnotherProgramHoldsItWaitsForIt) {
+    TempDir dir;
+    const fs::path file = dir / "Show.ksf";
+    auto script = NewScript();
+    script->m_strDescription = "Whole";
+    ASSERT_TRUE(script->OnSaveDocument(file.string()));
+    const std::string text = ReadFile(file);
+    fs::create_hard_link(file, dir / "Other.ksf");
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released);
+        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        ASSERT_EQ(::pwrite(fd, "", 1, 0), 1);
+        std::thread writer([&] {
+            if (!released)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(::pwrite(fd, text.data(), 1, 0), 1);
+            ::close(fd);
+        });
+        ui.Clear();
+        CVLDoc opened(app.App());
+        if (released) {
+            EXPECT_TRUE(opened.OpenFile(file.string()));
+            EXPECT_EQ(opened.m_strDescription, "Whole");
+            EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.Texts());
+        } else {
+            const platform::FastWaits fast(10);
+            EXPECT_FALSE(opened.OpenFile(file.string()));
+            EXPECT_EQ(ui.Texts(),
+                      (std::vector<std::string>{
+                          file.string() +
+                          ": another program holds this file (it may be saving it); it was not "
+                          "read"}));
+            EXPECT_EQ(::pwrite(fd, text.data(), 1, 0), 1);
+            ::close(fd);
+        }
+        writer.join();
+        EXPECT_EQ(ReadFile(file), text);
+    }
 }
 
 TEST_F(VLDocTest, SaveGoesThroughSaveAsWhenThereIsNoPath) {

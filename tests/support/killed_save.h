@@ -7,12 +7,14 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -212,18 +214,25 @@ inline bool LeaveUnfinishedSave(const std::filesystem::path& file,
     return false;
 }
 
-// Runs `work` in a child process in which every call of the system call `number` fails with
-// `error` without being made, as a file system that does not support it answers. Answers the
-// child's exit status, or nullopt when it could not be traced (or on a machine this cannot
-// rewrite the calls of).
-inline std::optional<int> WithFailingCall(long number, int error,
-                                          const std::function<void()>& work) {
+// A system call as a traced child enters it: its number and its first arguments.
+struct SyscallEntry {
+    pid_t child;
+    long number;
+    unsigned long long args[3];
+};
+
+// Runs `work` in a child process whose system calls `fail` may answer with an error without
+// their being made: `fail` is handed each call as it is entered and answers the errno to fail
+// it with, or 0 to make it. Answers the child's exit status, or nullopt when it could not be
+// traced (or on a machine this cannot rewrite the calls of).
+inline std::optional<int> WithFailingCalls(const std::function<int(const SyscallEntry&)>& fail,
+                                           const std::function<void()>& work) {
 #if defined(__x86_64__)
     const pid_t child = TracedChild(work);
     if (child < 0)
         return std::nullopt;
     int status = 0;
-    bool failing = false; // between the entry of a call made to fail and its exit
+    int failing = 0; // the error of a call made to fail, between its entry and its exit
     TraceStop stop;
     while ((stop = NextSyscallStop(child, status)) == TraceStop::Syscall) {
         user_regs_struct regs{};
@@ -231,14 +240,15 @@ inline std::optional<int> WithFailingCall(long number, int error,
             stop = TraceStop::Lost;
             break;
         }
-        if (failing) {
-            regs.rax = static_cast<unsigned long long>(-error);
+        if (failing != 0) {
+            regs.rax = static_cast<unsigned long long>(-failing);
             ::ptrace(PTRACE_SETREGS, child, nullptr, &regs);
-            failing = false;
-        } else if (regs.orig_rax == static_cast<unsigned long long>(number)) {
+            failing = 0;
+        } else if ((failing = fail({child,
+                                    static_cast<long>(regs.orig_rax),
+                                    {regs.rdi, regs.rsi, regs.rdx}})) != 0) {
             regs.orig_rax = static_cast<unsigned long long>(-1); // the call is skipped
             ::ptrace(PTRACE_SETREGS, child, nullptr, &regs);
-            failing = true;
         }
     }
     if (stop == TraceStop::Exited)
@@ -246,11 +256,37 @@ inline std::optional<int> WithFailingCall(long number, int error,
     if (stop == TraceStop::Lost)
         EndTracedChild(child);
 #else
-    (void)number;
-    (void)error;
+    (void)fail;
     (void)work;
 #endif
     return std::nullopt;
+}
+
+// Runs `work` in a child process in which every call of the system call `number` fails with
+// `error` without being made, as a file system that does not support it answers.
+inline std::optional<int> WithFailingCall(long number, int error,
+                                          const std::function<void()>& work) {
+    return WithFailingCalls(
+        [=](const SyscallEntry& call) { return call.number == number ? error : 0; }, work);
+}
+
+// Runs `work` in a child process whose locks behave as a network file system's (NFS): an
+// exclusive flock on a descriptor not open for writing fails with EBADF.
+inline std::optional<int> WithNetworkFileSystemLocks(const std::function<void()>& work) {
+    return WithFailingCalls(
+        [](const SyscallEntry& call) {
+            if (call.number != SYS_flock || (call.args[1] & LOCK_EX) == 0)
+                return 0;
+            std::ifstream info("/proc/" + std::to_string(call.child) + "/fdinfo/" +
+                               std::to_string(call.args[0]));
+            std::string key;
+            std::string value;
+            while (info >> key >> value)
+                if (key == "flags:")
+                    return (std::stoul(value, nullptr, 8) & O_ACCMODE) == O_RDONLY ? EBADF : 0;
+            return 0;
+        },
+        work);
 }
 
 } // namespace testing_support

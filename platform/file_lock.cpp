@@ -1,0 +1,37 @@
+#include "platform/file_lock.h"
+
+#include "platform/ui_services.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/file.h>
+
+namespace platform {
+
+FileLockWait::~FileLockWait() {
+    if (waited_)
+        Ui().SetStatusText(std::string());
+}
+
+FileLock FileLockWait::Take(int fd, int operation) {
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return FileLock::Taken;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return FileLock::None;
+        if (!waited_) {
+            waited_ = true;
+            end_ = WaitClock::now() + kFileLockWait;
+            Ui().SetStatusText("Waiting for another program to release " + shown_ + "...");
+        } else if (WaitClock::now() >= end_) {
+            return FileLock::Held;
+        }
+        // The window paints meanwhile; what the user does is not delivered.
+        PumpedSleep(pause_);
+        pause_ = std::min(pause_ * 2, std::chrono::milliseconds{20});
+    }
+}
+
+} // namespace platform
