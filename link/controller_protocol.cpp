@@ -2,6 +2,7 @@
 
 #include "link/delay_ticks.h"
 #include "link/log_format.h"
+#include "platform/ui_services.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,7 +118,9 @@ bool SendBulkStream(CSerialLink& link, const std::uint8_t* bytes, std::size_t co
                     int pacing) {
     const auto packet = static_cast<std::size_t>(EffectivePacketSize(packetSize));
     for (std::size_t j = 0; j < count; ++j) {
-        if (j % packet == 0 && pacing != 0) {
+        // The windows repaint between packets only, never between the bytes of one.
+        if (j % packet == 0) {
+            platform::PumpPaintIfDue();
             DelayTicksPumped(pacing);
         }
         if (!link.SendByte(bytes[j], kParitySpace)) {

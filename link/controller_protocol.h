@@ -60,7 +60,8 @@ int SendAndReadByte(CSerialLink& link, int timeoutMs, int tries,
 int EffectivePacketSize(int packetSize);
 
 // Sends the bytes one by one with space parity, waiting `pacing` ticks before every packet
-// (before the first byte too). False at the first byte that cannot be sent.
+// (before the first byte too). The windows repaint before each packet, never inside one. False
+// at the first byte that cannot be sent.
 bool SendBulkStream(CSerialLink& link, const std::uint8_t* bytes, std::size_t count, int packetSize,
                     int pacing);
 

@@ -106,22 +106,10 @@ std::uint8_t CSerialLink::SetAddress(std::uint8_t address) {
 }
 
 bool CSerialLink::WriteBytes(const std::uint8_t* bytes, std::size_t count) {
-    // A line that takes nothing now is waited on in slices, the windows repainted between
-    // them, until the write's own time-out.
-    const auto limit = platform::WaitClock::now() + kWriteTimeout;
-    std::size_t done = 0;
-    platform::LineResult result;
-    for (;;) {
-        result = m_hPort->Write(bytes + done, count - done, kReadSlice);
-        done += result.count;
-        // A packet goes out byte by byte: the windows repaint on the way.
-        platform::PumpPaintIfDue();
-        if (result.status != platform::LineStatus::TimedOut || done >= count ||
-            platform::WaitClock::now() >= limit) {
-            break;
-        }
-    }
-    if (result.status == platform::LineStatus::Ok && done == count) {
+    // No paint pump here: the bytes written are part of a frame or a bulk block, and a paint
+    // between them (it may take longer than the unit's frame gap) would end the frame early.
+    const platform::LineResult result = m_hPort->Write(bytes, count, kWriteTimeout);
+    if (result.status == platform::LineStatus::Ok && result.count == count) {
         m_bLastResult = 1;
         return true;
     }

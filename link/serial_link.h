@@ -57,7 +57,9 @@ public:
     std::uint8_t SetAddress(std::uint8_t address);
     void SetUnit(std::uint8_t unit) { m_byUnit = unit; }
 
-    // Frames and writes one command message. False on a closed link or a failed write.
+    // Frames and writes one command message. The windows are not repainted while a frame goes
+    // out (only in the pauses around the 8-bit preamble): a paint between its bytes can outlast
+    // the gap that ends a frame at the unit. False on a closed link or a failed write.
     bool SendCommand(const std::vector<std::uint8_t>& message);
     // Writes one byte unframed with mark (3) or space (4) parity; the 8-bit framing sends it
     // with parity none. False on a closed link, a failed parity change or a failed write.

@@ -133,7 +133,8 @@ private:
 // The longest a transfer's wait on the user-interface thread goes without a paint pump.
 inline constexpr std::chrono::milliseconds kPaintPumpPeriod{50};
 // Pumps paint when half a period has passed since this thread's last pump: for loops whose
-// single steps are short (a byte written, a slice of a reply wait).
+// single steps are short (a slice of a reply wait, a packet of a bulk stream). Never called
+// between the bytes of one frame: a paint can outlast the gap that ends a frame.
 void PumpPaintIfDue();
 // Waits `duration` (monotonic clock) in slices, pumping paint between them.
 void PumpedSleep(std::chrono::milliseconds duration);

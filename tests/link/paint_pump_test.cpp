@@ -1,23 +1,48 @@
 // The waits of a transfer on the user-interface thread pump paint about every 50 ms, and never
 // leave 100 ms without a paint: reply waits and their time-outs against a silent unit, the
 // preamble's pauses, the pacing between packets, draining and the archive's pause. The status
-// popup's wait does not pump.
+// popup's wait does not pump. No paint runs between the bytes of a frame or of a bulk packet.
 #include "link/controller_protocol.h"
 #include "link/delay_ticks.h"
 #include "link/serial_link.h"
 
 #include "tests/link/link_fixtures.h"
+#include "tests/support/recording_serial_line.h"
 #include "tests/support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+// Paints that take their time, as on a loaded machine; each notes how many bytes had gone out
+// when it ran.
+class SlowPaintUi : public testing_support::ScriptedUi {
+public:
+    explicit SlowPaintUi(std::chrono::milliseconds paint,
+                         std::function<std::size_t()> written = nullptr)
+        : paint_(paint), written_(std::move(written)) {}
+    void PumpPaint() override {
+        ScriptedUi::PumpPaint();
+        if (written_)
+            at.push_back(written_());
+        std::this_thread::sleep_for(paint_);
+    }
+    std::vector<std::size_t> at;
+
+private:
+    std::chrono::milliseconds paint_;
+    std::function<std::size_t()> written_;
+};
 
 TEST(PaintPump, EveryTransferWaitPumpsAndThePopupWaitDoesNot) {
     testing_support::EmulatorOptions options;
@@ -78,6 +103,71 @@ TEST(PaintPump, EveryTransferWaitPumpsAndThePopupWaitDoesNot) {
         EXPECT_GE(ui.paintPumps, took / platform::kPaintPumpPeriod)
             << c.name << " " << took.count();
         EXPECT_LE(ui.LongestPaintGap(start, Clock::now()).count(), 100) << c.name;
+    }
+}
+
+// A paint longer than the gap after which the unit takes a frame for ended: the frames before
+// and after a reply wait that repaints, a live event whose end the unit finds by that gap, and
+// a DMX channel command all reach the unit whole.
+TEST(PumpBetweenFrames, APaintLongerThanTheFrameGapSplitsNoFrame) {
+    link_tests::EmulatedPort port;
+    ASSERT_TRUE(port.started);
+    SlowPaintUi ui(2 * testing_support::kFrameQuiet);
+    {
+        CSerialLink link;
+        ASSERT_EQ(link.Open(ComPortIndex(0), Framing::NineBit, kControllerBaud), "");
+        link.SetAddress(showlink::kAddressAll);
+        link.SetUnit(5);
+        std::string line;
+        EXPECT_EQ(showlink::SendAndReadLine(link, 2000, 1, {showlink::kCmdFirmwareVersion}, line,
+                                            nullptr),
+                  showlink::kReplyLineRead);
+        EXPECT_EQ(line, "Ver 5.80");
+        EXPECT_TRUE(link.SendCommand({showlink::kCmdStartSequence, 2}));
+        EXPECT_TRUE(link.SendCommand({0x16, 0x02}));
+    }
+    {
+        dmx::CSerialLink link;
+        ASSERT_EQ(link.Open(ComPortIndex(0), 0, kControllerBaud, Framing::NineBit), "");
+        link.SetAddress(showlink::kAddressAll);
+        link.SetUnit(5);
+        EXPECT_TRUE(link.SendCommand({0x07, 9, 200}));
+    }
+    ASSERT_TRUE(port.emulator.WaitForRequests(4, 5s));
+    const std::vector<Bytes> expected = {{0x42}, {0x18, 2}, {0x16, 0x02}, {0x07, 9, 200}};
+    const auto requests = port.emulator.Requests();
+    ASSERT_EQ(requests.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(requests[i].framed);
+        EXPECT_TRUE(requests[i].checksumOk);
+        EXPECT_EQ(requests[i].unit, 5);
+        EXPECT_EQ(requests[i].message, expected[i]);
+    }
+    EXPECT_GT(ui.paintPumps, 0) << "the reply wait repainted";
+}
+
+// Where the paints fall in what was written: before each packet of a bulk stream, paced or not,
+// and never inside the request frame or a packet.
+TEST(PumpBetweenFrames, PaintsFallBeforeEachPacketOnly) {
+    auto state = std::make_shared<testing_support::RecordingState>();
+    CSerialLink link(std::make_unique<testing_support::RecordingSerialLine>(state));
+    ASSERT_EQ(link.Open(ComPortIndex(0), Framing::NineBit, kControllerBaud), "");
+    link.SetAddress(showlink::kAddressAll);
+    link.SetUnit(5);
+    // Each paint outlasts the pump's own spacing, so every chance to paint is taken.
+    SlowPaintUi ui(platform::kPaintPumpPeriod, [&] { return state->Written().size(); });
+    const Bytes image(32, 0x33);
+    for (int pacing : {0, 1}) {
+        SCOPED_TRACE(pacing);
+        ui.at.clear();
+        const std::size_t frame = state->Written().size();
+        ASSERT_TRUE(link.SendCommand({showlink::kCmdWriteImage, 32, 0}));
+        const std::size_t stream = state->Written().size();
+        EXPECT_EQ(stream - frame, 6u);
+        ASSERT_TRUE(showlink::SendBulkStream(link, image.data(), image.size(), 8, pacing));
+        ui.at.erase(std::unique(ui.at.begin(), ui.at.end()), ui.at.end());
+        EXPECT_EQ(ui.at, (std::vector<std::size_t>{stream, stream + 8, stream + 16, stream + 24}));
     }
 }
 

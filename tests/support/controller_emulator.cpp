@@ -193,19 +193,26 @@ ControllerEmulator::ReadByteWithin(std::uint8_t& byte,
         if (stop_ || master_ < 0) {
             return Got::End;
         }
-        if (deadline && Clock::now() >= *deadline) {
-            return Got::Quiet;
-        }
+        // The line is quiet only when a look that began after the deadline finds nothing: this
+        // thread, held up past the deadline on a loaded machine, must not take bytes that came
+        // meanwhile for a gap on the line.
+        const bool late = deadline && Clock::now() >= *deadline;
         pollfd pfd{master_, POLLIN, 0};
-        const int rc = ::poll(&pfd, 1, waited ? 20 : 0);
+        const int rc = ::poll(&pfd, 1, waited && !late ? 20 : 0);
         if (rc < 0 && errno != EINTR) {
             return Got::End;
         }
         if (rc <= 0) {
+            if (late) {
+                return Got::Quiet;
+            }
             waited = true;
             continue;
         }
         if (!(pfd.revents & POLLIN)) {
+            if (late) {
+                return Got::Quiet;
+            }
             // No slave end open at the moment (between transfers): wait for the next one.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             waited = true;
