@@ -7,6 +7,8 @@
 #                here too (make bench-compile), so CI needs no tree of its own for them
 #   build-bench/ the benchmarks, Release, for their figures (make bench)
 #   build-fuzz/  the libFuzzer fuzzers, clang: the core libraries and the grid (make fuzz)
+#   build-plain/ the key type-ahead left out, as on another Qt: the test programs of the keys it
+#                routes, clang, no sanitizer (make plain)
 # Only the test builds stop on a warning, so a newer compiler never stops the others.
 BUILD_DIR ?= build
 RUN_DIR ?= build-run
@@ -43,7 +45,7 @@ define fresh_if_other_compiler
 		echo "$(1): compiler changed to $(2), configuring afresh"; rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
 endef
 
-.PHONY: deps configure build test tsan tsan-build run run-configure bench bench-build bench-compile fuzz clean format
+.PHONY: deps configure build test tsan tsan-build run run-configure bench bench-build bench-compile fuzz plain clean format
 
 deps:
 	@tools/install-deps
@@ -132,8 +134,20 @@ fuzz:
 	$(call configure_tree,build-fuzz,$(FUZZ_CMAKE_FLAGS),CC=clang CXX=clang++)
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
+# Built as on a Qt the key type-ahead was not written for (-DVELMORA_KEY_TYPE_AHEAD=OFF): only
+# the test programs that hold the tests of the keys it routes, which skip saying why, beside the
+# other tests of those programs, which pass (CTest runs the suites of the programs the tree has
+# built, not the fuzz targets every tree lists). No sanitizer; clang with precompiled headers, as
+# the test trees: from scratch it takes a quarter of the processor time gcc without them takes.
+PLAIN_PROGRAMS = platform_qt_tests views_gridbase_tests views_sequences_tests
+plain: deps
+	$(call fresh_if_other_compiler,build-plain,$(SANITIZER_CXX))
+	$(call configure_tree,build-plain,$(SANITIZER_COMPILERS) -DVELMORA_KEY_TYPE_AHEAD=OFF -DVELMORA_PCH=ON -DVELMORA_WERROR=ON)
+	@cmake --build build-plain -j $(JOBS) --target $(PLAIN_PROGRAMS)
+	@cd build-plain && $(CTEST) -R '_tests\.'
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(RUN_DIR) build-bench build-fuzz build-tsan
+	rm -rf $(BUILD_DIR) $(RUN_DIR) build-bench build-fuzz build-tsan build-plain

@@ -34,6 +34,7 @@ public:
 
     // False where the program's Qt is not the one it was built against, or another handler
     // holds the window system's events: keys go as Qt delivers them (said on standard error).
+    // Always false in a build that left the routing out (configure said why).
     bool Routing() const;
 
 private:

@@ -130,6 +130,10 @@ struct KeyTypeAheadTest : ::testing::Test, testsupport::QtAppFirst {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         window.own->setFocus();
     }
+    void SetUp() override {
+        if (const char* why = testsupport::WhyNoKeyRouting(typeAhead))
+            GTEST_SKIP() << why;
+    }
     QWindow* Handle() { return window.windowHandle(); }
 
     platform::qt::KeyTypeAhead typeAhead;
@@ -189,8 +193,7 @@ TEST_F(KeyTypeAheadTest, AModelessWindowGetsTheKeysUntilAWindowIsActivatedOrTheW
             window.dialog->show();
         }
         if (c.mainActivatedFirst)
-            QWindowSystemInterface::handleWindowActivated<
-                QWindowSystemInterface::AsynchronousDelivery>(Handle());
+            testsupport::QueueActivation(Handle());
         QueueKey(Handle(), Qt::Key_A, "a", Qt::NoModifier, kT0 + 5);
         QueueKey(Handle(), Qt::Key_B, "b", Qt::NoModifier, kT0 + 10);
         QueueKey(Handle(), Qt::Key_C, "c", Qt::NoModifier, kT0 + c.lastKeyAfter);
@@ -208,7 +211,6 @@ TEST_F(KeyTypeAheadTest, AModelessWindowGetsTheKeysUntilAWindowIsActivatedOrTheW
 // takes the keys typed on (the field, selected again, is typed over), also those the window
 // system sends to the window under the pointer before it has activated the dialog again.
 TEST_F(KeyTypeAheadTest, ADialogAKeyOpenedTakesKeysAgainOnceABoxInItIsAnswered) {
-    using Async = QWindowSystemInterface::AsynchronousDelivery;
     QWidget elsewhere; // the window under the pointer
     elsewhere.resize(100, 40);
     elsewhere.show();
@@ -244,12 +246,8 @@ TEST_F(KeyTypeAheadTest, ADialogAKeyOpenedTakesKeysAgainOnceABoxInItIsAnswered) 
         QueueKey(Handle(), Qt::Key_F3, {});
         QueueTyped(dialog, QStringLiteral("999"));
         if (c.clicked) {
-            const QPointF at = window.ok->mapTo(window.dialog.get(), window.ok->rect().center());
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                QWindowSystemInterface::handleMouseEvent<Async>(
-                    dialog, at, dialog->mapToGlobal(at),
-                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                    Qt::LeftButton, type);
+            testsupport::QueueClick(
+                dialog, window.ok->mapTo(window.dialog.get(), window.ok->rect().center()));
         } else {
             QueueTyped(dialog, QStringLiteral("\r"));
         }
@@ -286,8 +284,7 @@ TEST_F(KeyTypeAheadTest, KeysAfterAListClosesReachItsOwnerWhereverThePointerRest
             key(Handle(), Qt::Key_Return, QStringLiteral("\r"));
             // Typed slowly, the window system has made the window active again by now.
             if (slowly)
-                QWindowSystemInterface::handleWindowActivated<
-                    QWindowSystemInterface::AsynchronousDelivery>(Handle());
+                testsupport::QueueActivation(Handle());
             key(after, Qt::Key_X, QStringLiteral("x"));
         }
         t = kT0 + lastAt;
@@ -335,8 +332,7 @@ TEST_F(KeyTypeAheadTest, AWindowClosedBeforeTheWindowManagerFocusedItTakesNoKeys
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.own->setFocus();
-    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
-        closed);
+    testsupport::QueueActivation(closed);
     QueueTyped(closed, QStringLiteral("xy"));
     testsupport::RunQueuedKeys();
     EXPECT_EQ(QApplication::activeWindow(), &window);

@@ -217,6 +217,8 @@ TEST_F(GridPopupTest, AGridWithoutAMenuTracksNothing) {
 // keys typed on behind the item's key, not the grid.
 TEST_F(GridPopupTest, KeysTypedOnAfterAnItemThatOpensAWindowReachThatWindow) {
     const platform::qt::KeyTypeAhead typeAhead;
+    if (const char* why = testsupport::WhyNoKeyRouting(typeAhead))
+        GTEST_SKIP() << why;
     QString listTook;
     grid.onCommand = [&](unsigned id) {
         if (id != kInsert)

@@ -21,11 +21,13 @@
 #include "views/sequences/seq_list/seq_list_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -1170,6 +1172,8 @@ TEST_F(EventViewTest, KeysTypedAheadOfTheEventsListReachItAndThenTheGrid) {
     for (const char* name : {"IfOff", "IfOn", "IfVarLT", "Off"})
         app.events.m_poCmndList.push_back(eventtest::Command(name, "", {"The output"}));
     const platform::qt::KeyTypeAhead typeAhead;
+    if (const char* why = testsupport::WhyNoKeyRouting(typeAhead))
+        GTEST_SKIP() << why;
     platform::qt::ViewRegistry registry;
     RegisterEventDialogs(registry);
     platform::qt::QtUiServices dialogs;

@@ -840,8 +840,9 @@ TEST_F(SeqList, DescriptionsTheFileCannotHoldAreRefusedTypedAndReplacedOtherwise
         } else {
             EXPECT_TRUE(ui.boxes.empty()) << c.text;
             EXPECT_EQ(description, c.kept) << c.text;
-            if (c.replaced)
+            if (c.replaced) {
                 EXPECT_EQ(Cell(4, c.row), c.kept) << c.text << ": the cell shows it";
+            }
         }
     }
     ASSERT_TRUE(doc.WriteScriptToBuffer(CVLDoc::kWriteAll, 1, 3));

@@ -492,9 +492,11 @@ TEST_F(TimelineTest, EachEditRefreshesEveryPaneOnce) {
     // What the editor shows: a label and a time a row.
     const auto shown = [&] {
         std::vector<std::string> rows;
-        for (int row = 0; row + 1 < editor.Cel().GetRowCount(); ++row)
-            rows.push_back(std::string(editor.Cel().ReadCellText(1, row)) + " " +
-                           editor.Cel().ReadCellText(2, row));
+        for (int row = 0; row + 1 < editor.Cel().GetRowCount(); ++row) {
+            // Each read reuses the grid's buffer: the label is copied before the time is read.
+            const std::string label = editor.Cel().ReadCellText(1, row);
+            rows.push_back(label + " " + editor.Cel().ReadCellText(2, row));
+        }
         return rows;
     };
     const auto inSequence = [&] {
