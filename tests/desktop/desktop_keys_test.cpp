@@ -226,6 +226,10 @@ TEST_F(DesktopKeys, AnotherProgramGetsWhatIsTypedIntoItRightAfterAWindowClosedOn
 // A pick typed into the grid's list and saved, key after key at a typist's pace and all at
 // once: the same file.
 TEST_F(DesktopKeys, KeysTypedAtOnceSaveWhatKeysTypedSlowlySave) {
+#if !VELMORA_KEY_TYPE_AHEAD_BUILT
+    GTEST_SKIP() << "the key type-ahead is not built in: keys typed ahead of the list go as Qt "
+                    "delivers them";
+#endif
     std::string saved[2];
     for (int burst = 0; burst < 2; ++burst) {
         SCOPED_TRACE(burst ? "at once" : "slowly");
