@@ -74,7 +74,14 @@ TEST_F(MainWindowTest, OpensCompilesAndClosesAScript) {
     ASSERT_EQ(compiles.size(), 1u);
     const int done = RowStarting(*compiles[0], "Script Compiled Successfully");
     const int offline = RowStarting(*compiles[0], "Script not Downloaded");
-    ASSERT_GE(done, 0);
+    if (done < 0) {
+        std::string rows;
+        for (int row = 0; row < compiles[0]->Cel().GetRowCount(); ++row)
+            rows += std::string(compiles[0]->Cel().ReadCellText(0, row)) + "\n";
+        for (const auto& box : scripted->boxes)
+            rows += "box: " + box.text + "\n";
+        FAIL() << "the compile view holds:\n" << rows;
+    }
     ASSERT_GT(offline, done);
     CELCell doneCell;
     CELCell offlineCell;
