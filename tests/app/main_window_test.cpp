@@ -48,6 +48,8 @@ struct MainWindowTest : guitest::MainWindowFixture {
     void Start(const std::function<void()>& beforeStart = {}) {
         StartWindow([this, &beforeStart](CVLFrame&) {
             ScriptUi();
+            // Noon: the compile's last line carries no late-night remark.
+            app.entries.localTime = [] { return LocalClockTime{12, 0}; };
             if (beforeStart)
                 beforeStart();
         });
