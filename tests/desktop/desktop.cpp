@@ -190,16 +190,11 @@ std::optional<std::string> Desktop::Run(const std::vector<std::string>& argv) co
 
 std::optional<std::string> Desktop::Window(const std::string& pattern,
                                            std::chrono::milliseconds wait) {
-    std::optional<std::string> found;
-    WaitFor(
-        [&] {
-            const auto ids = Xdotool({"search", "--onlyvisible", "--name", pattern});
-            if (ids && !ids->empty())
-                found = ids->substr(0, ids->find('\n'));
-            return found.has_value();
-        },
-        wait);
-    return found;
+    std::vector<std::string> found;
+    WaitFor([&] { return !(found = Windows(pattern)).empty(); }, wait);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
 }
 
 std::vector<std::string> Desktop::Windows(const std::string& pattern) const {

@@ -4,7 +4,6 @@
 // manager's own keys work then too; and keys typed at once give the same file as typed slowly.
 #include "tests/desktop/desktop.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -113,16 +112,7 @@ protected:
     }
 
     bool Gone(const std::string& pattern) {
-        return desktop::WaitFor(
-            [&] {
-                const auto ids = D().Xdotool({"search", "--onlyvisible", "--name", pattern});
-                return !ids || ids->empty();
-            },
-            20s);
-    }
-
-    int VisibleCount(const std::string& pattern) {
-        return static_cast<int>(D().Windows(pattern).size());
+        return desktop::WaitFor([&] { return D().Windows(pattern).empty(); }, 20s);
     }
 
     // What closed on Enter: a list the grid opened, a dialog, a box over a dialog.
@@ -154,10 +144,12 @@ protected:
                 {"mousemove", "--window", *dialog, "390", "80", "click", "--repeat", "3", "1"});
             D().Xdotool({"type", "999"});
             Key("Return");
-            ASSERT_TRUE(desktop::WaitFor([&] { return VisibleCount("^Velmora$") == 2; }, 20s));
+            ASSERT_TRUE(
+                desktop::WaitFor([&] { return D().Windows("^Velmora$").size() == 2; }, 20s));
             ASSERT_TRUE(D().WaitActive("Velmora"));
             Key("Return");
-            ASSERT_TRUE(desktop::WaitFor([&] { return VisibleCount("^Velmora$") == 1; }, 20s));
+            ASSERT_TRUE(
+                desktop::WaitFor([&] { return D().Windows("^Velmora$").size() == 1; }, 20s));
             break;
         }
         }
