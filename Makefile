@@ -27,7 +27,10 @@ TEST_JOBS ?= $(JOBS)
 WAITING_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CTEST_BASE = ctest --output-on-failure --timeout 300
 CTEST = $(CTEST_BASE) -j $(TEST_JOBS)
-CTEST_WAITING = $(CTEST_BASE) -j $(WAITING_TEST_JOBS)
+# The timing suites: a suite that fails is run again (at most three runs in all), and the suites
+# that passed only on a rerun are named at the end of the round (tools/ctest-rerun <tree>).
+CTEST_WAITING = tools/ctest-rerun
+CTEST_WAITING_ARGS = --output-on-failure --timeout 300 -j $(WAITING_TEST_JOBS)
 # The test trees precompile their common headers; the compiler cache may reuse objects built
 # with them (the headers' own time stamps and the macros they define are part of the PCH).
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
@@ -60,8 +63,8 @@ build: configure
 # Every suite runs under ASan and UBSan, and the threaded ones once more under ThreadSanitizer.
 # Each test runs with a home and a settings folder of its own in the build tree.
 # A suite labelled `timing` measures real time, and a shared machine can make it miss a
-# deadline: it is run again (at most three runs) before it counts as failed. Every other
-# suite runs once. Labels: tests/CMakeLists.txt.
+# deadline: it is run again (at most three runs) before it counts as failed, and the round ends
+# by naming the suites that passed only on a rerun. Every other suite runs once. Labels: tests/CMakeLists.txt.
 # The two trees' suites run side by side, in two rounds: first the suites that do not measure
 # time (the sanitized tree's keep the processors busy; the threaded ones mostly wait on a peer),
 # then the timing suites of both trees (waiting on peers more than computing), so none of them
@@ -72,8 +75,8 @@ test: build tsan-build
 	(cd build-tsan && $(CTEST) -L threaded -LE timing) >$(TSAN_LOG) 2>&1 & tsan=$$!; \
 	(cd $(BUILD_DIR) && $(CTEST) -LE timing) || status=1; \
 	wait $$tsan || status=1; echo "== ThreadSanitizer:"; cat $(TSAN_LOG); \
-	(cd build-tsan && $(CTEST_WAITING) -L threaded -L timing --repeat until-pass:3) >$(TSAN_LOG) 2>&1 & tsan=$$!; \
-	(cd $(BUILD_DIR) && $(CTEST_WAITING) -L timing --repeat until-pass:3) || status=1; \
+	$(CTEST_WAITING) build-tsan $(CTEST_WAITING_ARGS) -L threaded -L timing >$(TSAN_LOG) 2>&1 & tsan=$$!; \
+	$(CTEST_WAITING) $(BUILD_DIR) $(CTEST_WAITING_ARGS) -L timing || status=1; \
 	wait $$tsan || status=1; echo "== ThreadSanitizer:"; cat $(TSAN_LOG); \
 	exit $$status
 
@@ -86,9 +89,9 @@ tsan-build: deps
 
 # The threaded suites alone, under ThreadSanitizer.
 tsan: tsan-build
-	@cd build-tsan && status=0; \
-	$(CTEST) -L threaded -LE timing || status=1; \
-	$(CTEST_WAITING) -L threaded -L timing --repeat until-pass:3 || status=1; \
+	@status=0; \
+	(cd build-tsan && $(CTEST) -L threaded -LE timing) || status=1; \
+	$(CTEST_WAITING) build-tsan $(CTEST_WAITING_ARGS) -L threaded -L timing || status=1; \
 	exit $$status
 
 # Without a display (no $DISPLAY, no $WAYLAND_DISPLAY) the window cannot open: the example show
