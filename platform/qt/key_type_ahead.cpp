@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,6 +22,9 @@
 // The public API has no hook before Qt drops a key addressed to a blocked window: the routing
 // must sit where the window system's events enter the application.
 #include <qpa/qwindowsysteminterface_p.h>
+// Qt's idea of its focus window, which decides whether giving a widget the focus asks the window
+// manager to activate its window.
+#include <private/qguiapplication_p.h>
 
 namespace platform::qt {
 
@@ -58,6 +62,11 @@ class KeyTypeAhead::Router final : public QObject,
                                    public QWindowSystemEventHandler,
                                    public QAbstractNativeEventFilter {
 public:
+    ~Router() override {
+        if (standIn_ && QGuiApplicationPrivate::focus_window == standIn_)
+            QGuiApplicationPrivate::focus_window = systemFocus_;
+    }
+
     // Keys the X server sent, while keys go to a window that is about to be active, to a window
     // of the program's destroyed since (a list's, a box's) would be dropped before they became
     // the program's events: they are the window's that takes the keys now. Only keys the
@@ -101,6 +110,7 @@ public:
                 held_.push_back(std::make_unique<ActivatedEvent>(activation));
                 return true;
             }
+            EndStandIn(activation.activated);
             Activated(activation.activated);
             break;
         }
@@ -210,19 +220,33 @@ private:
     // Until the window manager gives the owner the focus back, the X server sends the keys
     // typed meanwhile to the window under the pointer, or to one of the manager's own, where
     // the program never sees them: the owner, which had the keys before the closed window
-    // took them, takes the server's focus itself at once. The request carries the time of the
-    // key or click that closed the window, so the server ignores it when the focus has changed
-    // since (the user went to another program, or the window manager focused one): the
-    // program never takes the focus from a window it did not have it from.
+    // took them, takes the server's focus itself at once, but only while the focus is still
+    // the program's or nobody's (one look at the server per closed window). A program held up
+    // as the window closed may find the user gone to another program by now: that one keeps
+    // the focus. The request carries a time just before the key or click that closed the
+    // window, so the server also ignores it when the focus has moved since, even by a click in
+    // the same millisecond: the program never takes the focus from a window it did not have it
+    // from.
     static void KeepServerFocus(QWidget& owner, unsigned long time) {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         QWindow* handle = owner.windowHandle();
-        if (!x11 || !x11->connection() || !handle || !handle->handle() || time == XCB_CURRENT_TIME)
+        if (!x11 || !x11->connection() || !handle || !handle->handle() || time <= 1)
             return;
-        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
-                            static_cast<xcb_window_t>(handle->winId()),
-                            static_cast<xcb_timestamp_t>(time));
-        xcb_flush(x11->connection());
+        xcb_connection_t* connection = x11->connection();
+        const auto ownerId = static_cast<xcb_window_t>(handle->winId());
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        if (!focus)
+            return;
+        const xcb_window_t focused = focus->focus;
+        std::free(focus);
+        const bool program = focused == XCB_NONE || focused == XCB_INPUT_FOCUS_POINTER_ROOT ||
+                             QWidget::find(static_cast<WId>(focused)) != nullptr;
+        if (!program || focused == ownerId)
+            return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, ownerId,
+                            static_cast<xcb_timestamp_t>(time - 1));
+        xcb_flush(connection);
     }
 
     void Forget(const QWidget& window) {
@@ -350,10 +374,7 @@ private:
             target_ = nullptr;
             return;
         }
-        // The window takes the keys as the active window it is about to be: its focus widget
-        // gets its focus-in first (a line edit binds its completer then), as with any typing.
-        if (QApplication::activeWindow() != target)
-            QApplication::setActiveWindow(target);
+        ActAsActive(*target, *handle);
         QWindow* addressed = key.nullWindow() ? QGuiApplication::focusWindow() : key.window.data();
         if (addressed == handle)
             return;
@@ -361,6 +382,38 @@ private:
         // (under the pointer): the window's focus widget takes it.
         key.window = handle;
         key.flags &= ~SystemEvent::NullWindow;
+    }
+
+    // The window takes the keys as the active window it is about to be: its focus widget gets
+    // its focus-in first (a line edit binds its completer then), as with any typing. Inside the
+    // program only: Qt asks the window manager to activate the window of a widget given the
+    // focus when that window is not its focus window, with the newest time the program has had
+    // from the server, later than a click the user gave another program while the program was
+    // held up, and the window manager grants it. So until the window system activates a
+    // window, Qt takes this one for its focus window, and nothing a key's handler does (a
+    // widget given the focus, an editor opened) asks for the focus. Two pointer compares a key.
+    void ActAsActive(QWidget& target, QWindow& handle) {
+        if (QGuiApplicationPrivate::focus_window != &handle) {
+            // The focus window the window system last gave, unless a stand-in holds its place.
+            if (!standIn_ || QGuiApplicationPrivate::focus_window != standIn_)
+                systemFocus_ = QGuiApplicationPrivate::focus_window;
+            QGuiApplicationPrivate::focus_window = &handle;
+            standIn_ = &handle;
+        }
+        if (QApplication::activeWindow() != &target)
+            QApplication::setActiveWindow(&target);
+    }
+
+    // The window system activates a window (or none): Qt sees the change from the window it
+    // takes for active. When that is the stand-in itself, from the window the window system last
+    // gave, so the activation is not lost on Qt (its focus-in and signals).
+    void EndStandIn(QWindow* activated) {
+        if (!standIn_)
+            return;
+        if (QGuiApplicationPrivate::focus_window == standIn_ && activated == standIn_)
+            QGuiApplicationPrivate::focus_window = systemFocus_;
+        standIn_ = nullptr;
+        systemFocus_ = nullptr;
     }
 
     std::vector<Delivery> deliveries_; // the input events in delivery, innermost last
@@ -373,6 +426,10 @@ private:
     // Where keys go until the window system activates a window: one a key opened, or the
     // owner of one that closed.
     QPointer<QWidget> target_;
+    // The window Qt takes for its focus window while keys go to it, and the one the window
+    // system last gave, until the window system activates one.
+    QPointer<QWindow> standIn_;
+    QPointer<QWindow> systemFocus_;
     unsigned long targetSince_ = 0; // the time of the key that opened or closed a window
     bool targetWaits_ = false;      // only for a while: a modeless window, or an owner
 };

@@ -6,9 +6,12 @@
 // in the order typed, until the window system activates a window. Only a window that the key's
 // own handler shows counts: not one a click (even inside a key's dialog) or a timer opens. When
 // a window that has the keys closes, the keys the program is sent go to its owner until the window
-// system activates it (under X the owner takes the server's focus at once, unless the focus has
-// moved since the key that closed the window). Keys the window system sends to another program
-// are that program's: the program never holds the keyboard or takes the focus. Keys stay in the
+// system activates it (under X the owner takes the server's focus at once, while the focus is
+// still the program's or nobody's and has not moved since the key that closed the window). A
+// window that takes the keys is the active one inside the program only: the window manager is
+// never asked to activate it. Keys the window system sends to another program are that
+// program's: the program never holds the keyboard, nor takes the focus from another program
+// however long it was held up. Keys stay in the
 // order typed after the window too: what a key leaves to run runs before the next key, and keys
 // typed behind a window that a key opened and that has closed (a list, a dialog, a popup menu) wait
 // until that key has taken what the window gave and opened what it opens next.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -87,8 +88,11 @@ std::string Missing() {
 }
 
 Desktop::Desktop() {
-    if (!Missing().empty())
+    if (const std::string missing = Missing(); !missing.empty()) {
+        why_ = "a desktop of the test's own needs " + missing;
         return;
+    }
+    why_ = "the X server (Xvfb) did not start";
     // The server picks a free display and writes its number on the pipe.
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
@@ -113,6 +117,7 @@ Desktop::Desktop() {
     if (server_ < 0 || number.empty())
         return;
     display_ = ":" + number;
+    why_ = "the window manager (openbox) did not start";
     const int manager = Start({"openbox", "--sm-disable"});
     // The window manager is up when it has put its check window on the root window.
     const bool managed = WaitFor(
@@ -123,6 +128,8 @@ Desktop::Desktop() {
         std::chrono::seconds(20));
     if (!managed)
         display_.clear();
+    else
+        why_.clear();
 }
 
 Desktop::~Desktop() {
@@ -206,12 +213,92 @@ std::vector<std::string> Desktop::Windows(const std::string& pattern) const {
     return ids;
 }
 
+std::optional<Rect> Desktop::Geometry(const std::string& window) const {
+    const auto shell = Xdotool({"getwindowgeometry", "--shell", window});
+    if (!shell)
+        return std::nullopt;
+    Rect rect;
+    std::stringstream lines(*shell);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (key == "X")
+            rect.x = value;
+        else if (key == "Y")
+            rect.y = value;
+        else if (key == "WIDTH")
+            rect.width = value;
+        else if (key == "HEIGHT")
+            rect.height = value;
+    }
+    if (rect.width <= 0 || rect.height <= 0)
+        return std::nullopt;
+    return rect;
+}
+
+bool Desktop::Click(const std::string& window, double across, double down, int clicks) const {
+    const std::optional<Rect> rect = Geometry(window);
+    if (!rect)
+        return false;
+    // Relative to the window: the position xdotool reports is off by the window manager's frame.
+    const int x = static_cast<int>(across * rect->width);
+    const int y = static_cast<int>(down * rect->height);
+    return Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+                    "--repeat", std::to_string(clicks), "1"})
+        .has_value();
+}
+
 std::string Desktop::ActiveName() const {
     return Xdotool({"getactivewindow", "getwindowname"}).value_or("");
 }
 
 bool Desktop::WaitActive(const std::string& part, std::chrono::milliseconds wait) const {
     return WaitFor([&] { return ActiveName().find(part) != std::string::npos; }, wait);
+}
+
+Desktop& Shared() {
+    static const std::unique_ptr<Desktop> desktop = std::make_unique<Desktop>();
+    if (!desktop->Up()) {
+        const char* ci = std::getenv("CI");
+        const bool mustRun = ci && std::string(ci) == "true";
+        std::fprintf(stderr, "%s: %s\n", mustRun ? "FAILED" : "SKIPPED", desktop->Why().c_str());
+        std::fflush(stderr);
+        std::exit(mustRun ? 1 : 77);
+    }
+    return *desktop;
+}
+
+void Hold(int pid) {
+    if (pid > 0)
+        ::kill(pid, SIGSTOP);
+}
+
+void Resume(int pid) {
+    if (pid > 0)
+        ::kill(pid, SIGCONT);
+}
+
+Load::Load() {
+    const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 0; i < cores; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (volatile unsigned long spin = 0;; spin = spin + 1) {
+            }
+        }
+        if (pid > 0)
+            workers_.push_back(pid);
+    }
+}
+
+Load::~Load() {
+    for (const int pid : workers_) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
 }
 
 std::string ReadFile(const std::string& path) {

@@ -14,6 +14,10 @@ namespace desktop {
 // What a desktop needs that may be missing on the machine (empty: nothing).
 std::string Missing();
 
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 class Desktop {
 public:
     Desktop();
@@ -38,16 +42,46 @@ public:
                                       std::chrono::milliseconds wait = std::chrono::seconds(30));
     // The visible windows whose name matches `pattern`, now.
     std::vector<std::string> Windows(const std::string& pattern) const;
+    // Where a window is on the screen (give or take the window manager's frame), and its size.
+    std::optional<Rect> Geometry(const std::string& window) const;
+    // Clicks a window at a point given as fractions of its width and height.
+    bool Click(const std::string& window, double across, double down, int clicks = 1) const;
     // The active window's name.
     std::string ActiveName() const;
     // Waits until the active window's name contains `part`.
     bool WaitActive(const std::string& part,
                     std::chrono::milliseconds wait = std::chrono::seconds(20)) const;
 
+    // Why the desktop is not up (empty when it is).
+    const std::string& Why() const { return why_; }
+
 private:
     std::string display_;
+    std::string why_;
     int server_ = -1;
     std::vector<int> programs_;
+};
+
+// The desktop the test program shares, started at the first call. A machine that cannot run one
+// (a program missing, an X server or window manager that does not start) ends the whole program
+// with 77 after saying why, which CTest shows as skipped; where CI is "true" (the programs are
+// installed there) it ends with 1 instead, a failure.
+Desktop& Shared();
+
+// A program held up, as a loaded machine may hold it: stopped until Resume.
+void Hold(int pid);
+void Resume(int pid);
+
+// Every core kept busy while it lives, as a build or another heavy program keeps it.
+class Load {
+public:
+    Load();
+    ~Load();
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+
+private:
+    std::vector<int> workers_;
 };
 
 // Waits until `done()` holds, up to `wait`.

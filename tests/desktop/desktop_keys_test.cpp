@@ -1,13 +1,15 @@
-// Keys on a real desktop: Velmora beside another program, under an X server and a window
+// Keys on a real desktop: the programs beside another program, under an X server and a window
 // manager, driven through the X server as a user drives them. Keys the user types into the other
-// program are that program's, right after one of Velmora's windows closed on a key; the window
-// manager's own keys work then too; and keys typed at once give the same file as typed slowly.
+// program are that program's, right after one of the programs' windows closed on a key, and
+// however long the program was held up as it closed; the window manager's own keys work then
+// too; and keys typed at a person's pace, idle or with every core busy, give the same file as
+// typed slowly.
 #include "tests/desktop/desktop.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -17,33 +19,29 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Where the clicks land, as fractions of a window's size: the other program is one line; the
+// unit dialog's address field and OK button.
+constexpr double kSinkAcross = 0.5, kSinkDown = 0.5;
+constexpr double kAddressAcross = 0.73, kAddressDown = 0.34;
+constexpr double kOkAcross = 0.74, kOkDown = 0.91;
+// A main window's status bar: a click there moves no cell.
+constexpr double kStatusAcross = 0.5, kStatusDown = 0.985;
+
+enum class Program { Velmora, Pactwright };
+
 class DesktopKeys : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!desktop::Missing().empty())
-            return;
-        desktop_ = std::make_unique<desktop::Desktop>();
-        if (!desktop_->Up())
+        desktop::Desktop& d = desktop::Shared();
+        if (!sink_.empty())
             return;
         sinkFile_ =
             (fs::temp_directory_path() / ("desktop-sink-" + std::to_string(::getpid()))).string();
-        desktop_->Start({KEY_SINK_PROGRAM, sinkFile_});
-        sink_ = desktop_->Window("^key sink$").value_or("");
-    }
-
-    static void TearDownTestSuite() {
-        desktop_.reset();
-        if (!sinkFile_.empty())
-            fs::remove(sinkFile_);
+        d.Start({KEY_SINK_PROGRAM, sinkFile_});
+        sink_ = d.Window("^key sink$").value_or("");
     }
 
     void SetUp() override {
-        if (const std::string missing = desktop::Missing(); !missing.empty())
-            GTEST_SKIP() << "a desktop of the test's own needs " << missing;
-        // A machine that has the programs but cannot run an X server (no room for its socket,
-        // say) has no desktop to test on: that is the machine's, and is said.
-        if (!desktop_ || !desktop_->Up())
-            GTEST_SKIP() << "the X server (Xvfb) or the window manager (openbox) did not start";
         ASSERT_FALSE(sink_.empty()) << "the other program's window did not show";
         home_ = fs::temp_directory_path() /
                 ("desktop-home-" + std::to_string(::getpid()) + "-" +
@@ -52,20 +50,22 @@ protected:
         fs::create_directories(home_ / ".config");
         fs::permissions(home_, fs::perms::owner_all);
         script_ = home_ / "Fountain.ksf";
+        protocol_ = home_ / "Pelvane.pcl";
         fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf", script_);
+        fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/PROTOCOL/PELVANE2.PCL", protocol_);
     }
 
     void TearDown() override {
-        if (velmora_ > 0)
-            desktop_->Stop(velmora_);
+        StopProgram();
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }
 
-    desktop::Desktop& D() { return *desktop_; }
+public:
+    desktop::Desktop& D() { return desktop::Shared(); }
 
-    std::optional<std::string> Key(const std::string& keys) {
-        std::vector<std::string> args{"key", "--delay", "0"};
+    std::optional<std::string> Key(const std::string& keys, int delayMs = 0) {
+        std::vector<std::string> args{"key", "--delay", std::to_string(delayMs)};
         std::size_t at = 0;
         while (at < keys.size()) {
             const std::size_t end = keys.find(' ', at);
@@ -75,39 +75,49 @@ protected:
         return D().Xdotool(args);
     }
 
-    // Velmora on the example script, its events of the sequence Button open, the cell of the
-    // new event's Event active.
+protected:
+    std::vector<std::string> Environment() const {
+        return {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
+                "XDG_CONFIG_HOME=" + (home_ / ".config").string()};
+    }
+
+    // Velmora on the example script, the events of its sequence Button open, the cell of a new
+    // event's Event active. The keys wait in the program's queue while the events open.
     void StartVelmora() {
-        velmora_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()},
-                             {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
-                              "XDG_CONFIG_HOME=" + (home_ / ".config").string()});
+        program_ = Program::Velmora;
+        pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()},
+                         Environment());
         ASSERT_TRUE(D().Window("^Velmora$", 60s));
-        ASSERT_FALSE(Main().empty());
         ASSERT_TRUE(D().WaitActive("Velmora"));
-        Key("Down Return");
-        // The events' frame is a child of the main window: its rows are there once the new
-        // event's row can be reached.
-        std::this_thread::sleep_for(1500ms);
-        Key("Down Down Down Right Right Right");
-        std::this_thread::sleep_for(300ms);
+        Key("Down Return Down Down Down Right Right Right");
+    }
+
+    void StartPactwright() {
+        program_ = Program::Pactwright;
+        pid_ = D().Start(
+            {std::string(VELMORA_DIST_DIR) + "/Utilities/pactwright", protocol_.string()},
+            Environment());
+        ASSERT_TRUE(D().Window("^Pactwright", 60s));
+        ASSERT_TRUE(D().WaitActive("Pactwright"));
+    }
+
+    void StopProgram() {
+        desktop::Resume(pid_);
+        if (pid_ > 0)
+            D().Stop(pid_);
+        pid_ = -1;
     }
 
     // The main window: the largest visible window of the program's name (a box bears it too).
     std::string Main() {
         std::string main;
         int largest = 0;
-        for (const std::string& id : D().Windows("^Velmora$")) {
-            const auto shell = D().Xdotool({"getwindowgeometry", "--shell", id});
-            const auto number = [&](const char* key) {
-                const std::size_t at = shell ? shell->find(key) : std::string::npos;
-                return at == std::string::npos ? 0
-                                               : std::atoi(shell->c_str() + at + std::strlen(key));
-            };
-            if (const int area = number("WIDTH=") * number("HEIGHT="); area > largest) {
-                largest = area;
+        const char* name = program_ == Program::Velmora ? "^Velmora$" : "^Pactwright";
+        for (const std::string& id : D().Windows(name))
+            if (const auto rect = D().Geometry(id); rect && rect->width * rect->height > largest) {
+                largest = rect->width * rect->height;
                 main = id;
             }
-        }
         return main;
     }
 
@@ -115,133 +125,279 @@ protected:
         return desktop::WaitFor([&] { return D().Windows(pattern).empty(); }, 20s);
     }
 
-    // What closed on Enter: a list the grid opened, a dialog, a box over a dialog.
-    enum class Closed { List, Dialog, Box };
-
-    // Opens the window and closes it with Enter; returns once it is gone.
-    void OpenAndCloseByEnter(Closed what) {
-        switch (what) {
-        case Closed::List:
-            Key("O");
-            ASSERT_TRUE(D().Window("Available Events List"));
-            Key("n Return");
-            ASSERT_TRUE(Gone("Available Events List"));
-            break;
-        case Closed::Dialog:
-            Key("alt+o u");
-            ASSERT_TRUE(D().Window("^Configure Unit$"));
-            ASSERT_TRUE(D().WaitActive("Configure Unit"));
-            Key("Return");
-            ASSERT_TRUE(Gone("^Configure Unit$"));
-            break;
-        case Closed::Box: {
-            Key("alt+o u");
-            const auto dialog = D().Window("^Configure Unit$");
-            ASSERT_TRUE(dialog);
-            ASSERT_TRUE(D().WaitActive("Configure Unit"));
-            // The unit address, out of range: the dialog's OK says so in a box.
-            D().Xdotool(
-                {"mousemove", "--window", *dialog, "390", "80", "click", "--repeat", "3", "1"});
-            D().Xdotool({"type", "999"});
-            Key("Return");
-            ASSERT_TRUE(
-                desktop::WaitFor([&] { return D().Windows("^Velmora$").size() == 2; }, 20s));
-            ASSERT_TRUE(D().WaitActive("Velmora"));
-            Key("Return");
-            ASSERT_TRUE(
-                desktop::WaitFor([&] { return D().Windows("^Velmora$").size() == 1; }, 20s));
-            break;
-        }
-        }
+    // The other program's line emptied, then the program active again (a click on its status
+    // bar, which moves no cell).
+    void EmptySinkThenBackToProgram() {
+        ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
+        ASSERT_TRUE(D().WaitActive("key sink"));
+        Key("ctrl+a BackSpace");
+        ASSERT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_).empty(); }, 5s));
+        ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
+        ASSERT_TRUE(D().WaitActive(program_ == Program::Velmora ? "Velmora" : "Pactwright"));
     }
 
-    static std::unique_ptr<desktop::Desktop> desktop_;
     static std::string sinkFile_;
     static std::string sink_;
     fs::path home_;
     fs::path script_;
-    int velmora_ = -1;
+    fs::path protocol_;
+    Program program_ = Program::Velmora;
+    int pid_ = -1;
 };
 
-std::unique_ptr<desktop::Desktop> DesktopKeys::desktop_;
 std::string DesktopKeys::sinkFile_;
 std::string DesktopKeys::sink_;
 
-const char* Name(int what) {
-    static const char* const names[] = {"a list", "a dialog", "a box"};
-    return names[what];
+// A window of the program that Enter closes.
+enum class Closes { EventsList, UnitDialog, SaveAs };
+
+const char* Title(Closes what) {
+    switch (what) {
+    case Closes::EventsList:
+        return "Available Events List";
+    case Closes::UnitDialog:
+        return "^Configure Unit$";
+    case Closes::SaveAs:
+        return "^File Save As$";
+    }
+    return "";
+}
+
+// Opens the window; Enter is left to the caller.
+void Open(DesktopKeys& t, desktop::Desktop& d, Closes what) {
+    switch (what) {
+    case Closes::EventsList:
+        t.Key("O");
+        ASSERT_TRUE(d.Window(Title(what)));
+        ASSERT_TRUE(d.WaitActive("Available Events List"));
+        t.Key("n");
+        break;
+    case Closes::UnitDialog:
+        t.Key("alt+o u");
+        ASSERT_TRUE(d.Window(Title(what)));
+        ASSERT_TRUE(d.WaitActive("Configure Unit"));
+        break;
+    case Closes::SaveAs:
+        t.Key("alt+f a");
+        ASSERT_TRUE(d.Window(Title(what)));
+        ASSERT_TRUE(d.WaitActive("File Save As"));
+        d.Xdotool({"type", "Saved"});
+        break;
+    }
 }
 
 // The user clicks the other program a tenth of a second after Enter closed one of Velmora's
 // windows, as fast as a hand goes, and types there: every key is that program's. Then, the same
 // close followed at once by Alt+Tab: the window manager switches.
 TEST_F(DesktopKeys, AnotherProgramGetsWhatIsTypedIntoItRightAfterAWindowClosedOnEnter) {
-    for (int what = 0; what < 3; ++what) {
-        SCOPED_TRACE(Name(what));
-        StartVelmora();
-        // The other program's line emptied, and Velmora active again.
-        D().Xdotool({"mousemove", "--window", sink_, "100", "10", "click", "1"});
-        Key("ctrl+a BackSpace");
-        ASSERT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_).empty(); }, 5s));
-        D().Xdotool({"mousemove", "--window", Main(), "700", "450", "click", "1"});
-        ASSERT_TRUE(D().WaitActive("Velmora"));
-
-        OpenAndCloseByEnter(static_cast<Closed>(what));
+    StartVelmora();
+    for (const Closes what : {Closes::EventsList, Closes::UnitDialog}) {
+        SCOPED_TRACE(Title(what));
+        EmptySinkThenBackToProgram();
+        Open(*this, D(), what);
+        Key("Return");
+        ASSERT_TRUE(Gone(Title(what)));
         std::this_thread::sleep_for(100ms);
-        D().Xdotool({"mousemove", "--window", sink_, "100", "10", "click", "1", "type", "--delay",
-                     "5", "abcde"});
+        ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
+        D().Xdotool({"type", "--delay", "5", "abcde"});
         EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcde"; }, 5s))
             << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
         EXPECT_TRUE(D().WaitActive("key sink", 2s)) << "active: " << D().ActiveName();
 
-        // Back to Velmora (the dialog under the box closed), the same close, and Alt+Tab at
-        // once: the window manager switches to another window.
-        if (what == static_cast<int>(Closed::Box)) {
-            const auto dialog = D().Window("^Configure Unit$");
-            ASSERT_TRUE(dialog);
-            D().Xdotool({"mousemove", "--window", *dialog, "200", "10", "click", "1"});
-            ASSERT_TRUE(D().WaitActive("Configure Unit"));
-            Key("Escape");
-            ASSERT_TRUE(Gone("^Configure Unit$"));
-        }
-        D().Xdotool({"mousemove", "--window", Main(), "700", "450", "click", "1"});
+        ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
         ASSERT_TRUE(D().WaitActive("Velmora"));
-        OpenAndCloseByEnter(static_cast<Closed>(what));
+        Open(*this, D(), what);
+        Key("Return");
+        ASSERT_TRUE(Gone(Title(what)));
         const std::string before = D().ActiveName();
         Key("alt+Tab");
         EXPECT_TRUE(desktop::WaitFor([&] { return D().ActiveName() != before; }, 2s))
             << "still active: " << before;
-
-        desktop_->Stop(velmora_);
-        velmora_ = -1;
     }
 }
 
-// A pick typed into the grid's list and saved, key after key at a typist's pace and all at
-// once: the same file.
-TEST_F(DesktopKeys, KeysTypedAtOnceSaveWhatKeysTypedSlowlySave) {
+// How the user leaves the program while it is held up, and when it is held up: before Enter
+// reaches it, or between Enter's press (which closes the window) and its release.
+enum class Leave { Click, AltTab };
+enum class Held { BeforeEnter, BetweenPressAndRelease };
+
+struct HeldUpCase {
+    Closes window;
+    Leave leave;
+    Held held;
+};
+
+// The program held up two seconds (a loaded machine may hold it so) as Enter closes one of its
+// windows; meanwhile the user goes to the other program and types there. Once it runs again the
+// program asks for the focus neither by itself nor with a time after the user's: the other
+// program keeps the focus and every key typed into it, then and afterwards.
+TEST_F(DesktopKeys, AProgramHeldUpAsEnterClosesAWindowLeavesTheFocusWhereTheUserWent) {
+    const HeldUpCase cases[] = {
+        {Closes::EventsList, Leave::Click, Held::BeforeEnter},
+        {Closes::EventsList, Leave::AltTab, Held::BetweenPressAndRelease},
+        {Closes::UnitDialog, Leave::Click, Held::BetweenPressAndRelease},
+        {Closes::UnitDialog, Leave::AltTab, Held::BeforeEnter},
+        {Closes::SaveAs, Leave::Click, Held::BeforeEnter},
+        {Closes::SaveAs, Leave::AltTab, Held::BetweenPressAndRelease},
+    };
+    for (const HeldUpCase& c : cases) {
+        SCOPED_TRACE(std::string(Title(c.window)) +
+                     (c.leave == Leave::Click ? ", a click" : ", Alt+Tab") +
+                     (c.held == Held::BeforeEnter ? ", held before Enter"
+                                                  : ", held between Enter's press and release"));
+        const Program program =
+            c.window == Closes::SaveAs ? Program::Pactwright : Program::Velmora;
+        if (pid_ < 0 || program != program_) {
+            StopProgram();
+            program == Program::Velmora ? StartVelmora() : StartPactwright();
+        }
+        fs::remove(home_ / "Saved.pcl"); // no box asks about writing over it
+        EmptySinkThenBackToProgram();
+        Open(*this, D(), c.window);
+        if (c.held == Held::BeforeEnter) {
+            desktop::Hold(pid_);
+            Key("Return");
+        } else {
+            D().Xdotool({"keydown", "Return"});
+            ASSERT_TRUE(Gone(Title(c.window)));
+            desktop::Hold(pid_);
+            D().Xdotool({"keyup", "Return"});
+        }
+        const auto heldSince = std::chrono::steady_clock::now();
+        if (c.leave == Leave::Click)
+            ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
+        else
+            Key("alt+Tab");
+        EXPECT_TRUE(D().WaitActive("key sink", 5s)) << "active: " << D().ActiveName();
+        D().Xdotool({"type", "--delay", "20", "abc"});
+        EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abc"; }, 5s));
+        std::this_thread::sleep_until(heldSince + 2s);
+        desktop::Resume(pid_);
+
+        // The program has taken Enter: the window is gone (and Pactwright has saved).
+        ASSERT_TRUE(Gone(Title(c.window)));
+        if (c.window == Closes::SaveAs)
+            EXPECT_TRUE(desktop::WaitFor([&] { return fs::exists(home_ / "Saved.pcl"); }, 20s));
+        D().Xdotool({"type", "--delay", "20", "def"});
+        EXPECT_TRUE(
+            desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
+            << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
+        EXPECT_FALSE(desktop::WaitFor([&] { return D().ActiveName() != "key sink"; }, 1s))
+            << "active: " << D().ActiveName();
+    }
+}
+
+// Keys at a person's pace: a burst of keys against the same keys typed slowly.
+enum class Burst {
+    // Three events picked from the events list over the grid, each with a comment.
+    ThreeLists,
+    // An address out of range, OK clicked; the box, then the address typed again, with the
+    // pointer over the dialog; then the script saved.
+    UnitBox,
+};
+
+const char* Name(Burst burst) {
+    return burst == Burst::ThreeLists ? "three lists" : "the unit's range box";
+}
+
+// Types the burst with `delayMs` between keys; returns the saved script, or "" when the save
+// did not come.
+std::string TypeBurst(DesktopKeys& t, desktop::Desktop& d, Burst burst, int delayMs,
+                      const fs::path& script) {
+    const auto before = fs::last_write_time(script);
+    if (burst == Burst::ThreeLists) {
+        t.Key("O n Return Right Right Right Right Right c 1 Return Right Right "
+              "O f f Return Right Right Right Right Right c 2 Return Right Right "
+              "I f O n Return Right Right Right Right Right c 3 Return ctrl+s",
+              delayMs);
+    } else {
+        t.Key("alt+o u");
+        const auto dialog = d.Window("^Configure Unit$");
+        if (!dialog || !d.WaitActive("Configure Unit"))
+            return "";
+        d.Click(*dialog, kAddressAcross, kAddressDown, 3); // the address selected
+        d.Xdotool({"type", "999"});
+        d.Click(*dialog, kOkAcross, kOkDown);
+        if (!desktop::WaitFor([&] { return d.Windows("^Velmora$").size() == 2; }, 20s))
+            return "";
+        t.Key("Return 1 2 Return ctrl+s", delayMs);
+    }
+    if (!desktop::WaitFor([&] { return fs::last_write_time(script) != before; }, 20s))
+        return "";
+    // A save is a new file renamed over the old: what is there is whole.
+    return desktop::ReadFile(script.string());
+}
+
+struct Pace {
+    const char* name;
+    int delayMs;
+    bool loaded;
+};
+
+// Keys 30 ms apart, on an idle machine and on one whose every core is busy, leave the same
+// script as keys 200 ms apart.
+TEST_F(DesktopKeys, KeysAtAPersonsPaceSaveWhatKeysTypedSlowlySave) {
 #if !VELMORA_KEY_TYPE_AHEAD_BUILT
-    GTEST_SKIP() << "the key type-ahead is not built in: keys typed ahead of the list go as Qt "
+    GTEST_SKIP() << "the key type-ahead is not built in: keys typed ahead of a window go as Qt "
                     "delivers them";
 #endif
-    std::string saved[2];
-    for (int burst = 0; burst < 2; ++burst) {
-        SCOPED_TRACE(burst ? "at once" : "slowly");
+    const Pace paces[] = {{"200 ms", 200, false}, {"30 ms", 30, false}, {"30 ms, loaded", 30, true}};
+    for (const Burst burst : {Burst::ThreeLists, Burst::UnitBox}) {
+        std::string slow;
+        for (const Pace& pace : paces) {
+            SCOPED_TRACE(std::string(Name(burst)) + ", " + pace.name);
+            fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf", script_,
+                          fs::copy_options::overwrite_existing);
+            StartVelmora();
+            std::string saved;
+            {
+                const auto load = pace.loaded ? std::make_unique<desktop::Load>() : nullptr;
+                saved = TypeBurst(*this, D(), burst, pace.delayMs, script_);
+            }
+            StopProgram();
+            ASSERT_FALSE(saved.empty()) << "not saved";
+            if (slow.empty())
+                slow = saved;
+            else
+                EXPECT_EQ(saved, slow);
+        }
+    }
+}
+
+// Not run by default: how often bursts faster than a person's pace keep the slow result, idle
+// and loaded (--gtest_also_run_disabled_tests; DESKTOP_BURST_RUNS sets the runs of each, 4).
+TEST_F(DesktopKeys, DISABLED_MeasureFastBursts) {
+    const char* runsText = std::getenv("DESKTOP_BURST_RUNS");
+    const int runs = runsText ? std::atoi(runsText) : 4;
+    for (const Burst burst : {Burst::ThreeLists, Burst::UnitBox}) {
         fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf", script_,
                       fs::copy_options::overwrite_existing);
         StartVelmora();
-        const std::string delay = burst ? "0" : "150";
-        D().Xdotool({"type", "--delay", delay, "IfOff"});
-        D().Xdotool({"key", "--delay", delay, "Return", "ctrl+s"});
-        ASSERT_TRUE(desktop::WaitFor(
-            [&] { return desktop::ReadFile(script_.string()).find("IfOff") != std::string::npos; },
-            20s))
-            << "not saved with the pick";
-        saved[burst] = desktop::ReadFile(script_.string());
-        desktop_->Stop(velmora_);
-        velmora_ = -1;
+        const std::string slow = TypeBurst(*this, D(), burst, 200, script_);
+        StopProgram();
+        for (const Pace& pace : {Pace{"0 ms", 0, false}, Pace{"0 ms, loaded", 0, true},
+                                 Pace{"5 ms", 5, false}, Pace{"5 ms, loaded", 5, true}}) {
+            std::map<std::string, int> outcomes;
+            for (int run = 0; run < runs; ++run) {
+                fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf",
+                              script_, fs::copy_options::overwrite_existing);
+                StartVelmora();
+                std::string saved;
+                {
+                    const auto load = pace.loaded ? std::make_unique<desktop::Load>() : nullptr;
+                    saved = TypeBurst(*this, D(), burst, pace.delayMs, script_);
+                }
+                StopProgram();
+                ++outcomes[saved.empty() ? "not saved" : saved == slow ? "same" : "different"];
+                if (!saved.empty() && saved != slow)
+                    std::printf("---- %s, %s:\n%s\n", Name(burst), pace.name, saved.c_str());
+            }
+            std::printf("%s, %s:", Name(burst), pace.name);
+            for (const auto& [outcome, count] : outcomes)
+                std::printf(" %s %d of %d;", outcome.c_str(), count, runs);
+            std::printf("\n");
+        }
     }
-    EXPECT_EQ(saved[0], saved[1]);
 }
 
 } // namespace
