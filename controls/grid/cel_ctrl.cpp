@@ -7,6 +7,7 @@
 #include "platform/one_line_text.h"
 #include "platform/qt/colors.h"
 #include "platform/qt/virtual_keys.h"
+#include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
 
 #include <QApplication>
@@ -1828,7 +1829,7 @@ int CELCtrl::OpenFind(bool replace) {
     findDialog_ = new CELFindDialog(this, replace);
     findDialog_->show();
     findDialog_->raise();
-    findDialog_->activateWindow();
+    platform::qt::ActivateWithinProgram(*findDialog_);
     findDialog_->findEdit->setFocus();
     cellArea_->update();
     return 0;
@@ -1931,7 +1932,7 @@ void CELCtrl::HandleFind(const std::string& findText, const std::string& replace
         box.buttons = platform::MsgButtons::Ok;
         platform::Ui().MessageBox(box);
         if (findDialog_)
-            findDialog_->activateWindow();
+            platform::qt::ActivateWithinProgram(*findDialog_);
         return;
     }
     MoveActiveCell(gridColumnOf(column), row);

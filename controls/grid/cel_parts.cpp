@@ -4,6 +4,7 @@
 #include "controls/grid/grid_colours.h"
 #include "platform/cp1252.h"
 #include "platform/qt/virtual_keys.h"
+#include "platform/qt/window_focus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1421,7 +1422,7 @@ void CELEdit::Begin(const QRect& rect, QWidget* parent, const QFont* font) {
     lastKey = 0;
     show();
     raise();
-    activateWindow();
+    platform::qt::ActivateWithinProgram(*this);
     setFocus(Qt::OtherFocusReason);
     initialHeight = currentHeight = rect.height();
     selectAll();

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
 
 #include <QApplication>
@@ -214,7 +215,7 @@ bool ShowHelpFile(const std::filesystem::path& file, std::string_view anchor, QW
         return false;
     window->show();
     window->raise();
-    window->activateWindow();
+    ActivateWithinProgram(*window);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/qt/key_type_ahead.h"
 
+#include "platform/qt/window_focus.h"
+
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -14,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -234,15 +235,8 @@ private:
             return;
         xcb_connection_t* connection = x11->connection();
         const auto ownerId = static_cast<xcb_window_t>(handle->winId());
-        xcb_get_input_focus_reply_t* focus =
-            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-        if (!focus)
-            return;
-        const xcb_window_t focused = focus->focus;
-        std::free(focus);
-        const bool program = focused == XCB_NONE || focused == XCB_INPUT_FOCUS_POINTER_ROOT ||
-                             QWidget::find(static_cast<WId>(focused)) != nullptr;
-        if (!program || focused == ownerId)
+        unsigned long focused = 0;
+        if (!FocusIsTheProgramsOrNobodys(&focused) || focused == ownerId)
             return;
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, ownerId,
                             static_cast<xcb_timestamp_t>(time - 1));

@@ -108,16 +108,23 @@ protected:
         pid_ = -1;
     }
 
-    // The main window: the largest visible window of the program's name (a box bears it too).
+    // The main window: the largest visible window of the program's name (a box bears it too),
+    // waited for while the program is busy.
     std::string Main() {
         std::string main;
-        int largest = 0;
         const char* name = program_ == Program::Velmora ? "^Velmora$" : "^Pactwright";
-        for (const std::string& id : D().Windows(name))
-            if (const auto rect = D().Geometry(id); rect && rect->width * rect->height > largest) {
-                largest = rect->width * rect->height;
-                main = id;
-            }
+        desktop::WaitFor(
+            [&] {
+                int largest = 0;
+                for (const std::string& id : D().Windows(name))
+                    if (const auto rect = D().Geometry(id);
+                        rect && rect->width * rect->height > largest) {
+                        largest = rect->width * rect->height;
+                        main = id;
+                    }
+                return !main.empty();
+            },
+            30s);
         return main;
     }
 

@@ -4,6 +4,7 @@
 #include "platform/qt/colors.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
 #include "script/view_kind.h"
 #include "views/reports/cmp_error_dlg.h"
@@ -114,7 +115,7 @@ void MoveCellIn(platform::View* view, int column, int row, QWidget* self) {
     grid.RepaintAll();
     grid.MoveActiveCell(column, row);
     if (QWidget* main = self->window())
-        main->activateWindow();
+        platform::qt::ActivateWithinProgram(*main);
 }
 
 } // namespace

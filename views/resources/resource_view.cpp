@@ -4,6 +4,7 @@
 #include "controls/grid/cel_grid_info.h"
 #include "controls/grid/cel_parts.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/qt/window_focus.h"
 #include "views/common/update_hints.h"
 
 #include <QFontMetrics>
@@ -109,6 +110,6 @@ void ReplaceOutcome::Finish(CResourceView& table, CELCtrl& grid) {
     if (const std::optional<platform::MessageBoxRequest> refusal = std::exchange(refusal_, {})) {
         platform::Ui().MessageBox(*refusal);
         if (grid.FindDialog())
-            grid.FindDialog()->activateWindow();
+            platform::qt::ActivateWithinProgram(*grid.FindDialog());
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/virtual_keys.h"
+#include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
 #include "script/clipboard_block.h"
 #include "script/event_clipboard.h"
@@ -304,7 +305,7 @@ void EventCel::NotifyReplaceDone() {
     const eventedits::Refusal refusal = std::exchange(replaceRefusal_, {});
     Box(refusal.message, refusal.caption);
     if (FindDialog())
-        FindDialog()->activateWindow();
+        platform::qt::ActivateWithinProgram(*FindDialog());
 }
 
 GVPMenuPtr EventCel::BuildPopupMenu(int column, int row, int section) {

@@ -6,6 +6,7 @@
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/virtual_keys.h"
+#include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
 #include "script/app_services.h"
 #include "script/clipboard_block.h"
@@ -430,7 +431,7 @@ void SeqCel::NotifyReplaceDone() {
     platform::ShowMessage(std::exchange(replaceRefusal_, {}), platform::MsgButtons::Ok,
                           platform::MsgIcon::Exclamation);
     if (FindDialog())
-        FindDialog()->activateWindow();
+        platform::qt::ActivateWithinProgram(*FindDialog());
 }
 
 // ---- CSeqListView ----
