@@ -51,4 +51,22 @@ private:
     bool waited_ = false;
 };
 
+// Notes, while it lives, whether a read or a save on this thread gave up on a file another
+// program held. A caller whose readers tell a failure in words of their own ("could not read
+// file") tells a held file as held instead, and does not try it again (a second wait).
+class HeldFileWatch {
+public:
+    HeldFileWatch();
+    ~HeldFileWatch();
+    HeldFileWatch(const HeldFileWatch&) = delete;
+    HeldFileWatch& operator=(const HeldFileWatch&) = delete;
+
+    bool Held() const { return held_; }
+
+private:
+    friend class FileLockWait;
+    HeldFileWatch* outer_;
+    bool held_ = false;
+};
+
 } // namespace platform
