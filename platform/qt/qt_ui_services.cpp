@@ -134,10 +134,9 @@ MsgResult QtUiServices::MessageBox(const MessageBoxRequest& request) {
     // The box sizes itself to its text; a short text under a long caption would cut the caption.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         const QMargins margins = grid->contentsMargins();
-        grid->addItem(
-            new QSpacerItem(std::max(0, TitleWidth(box) - margins.left() - margins.right()), 0,
-                            QSizePolicy::Fixed, QSizePolicy::Minimum),
-            grid->rowCount(), 0, 1, grid->columnCount());
+        grid->addItem(new QSpacerItem(std::max(0, TitleWidth(box) - margins.left() - margins.right()),
+                                      0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     const int chosen = box.exec();
     for (const ButtonAnswer& answer : buttons)
