@@ -29,7 +29,8 @@ enum class FileLock {
 // One wait for the file `shown` names. Its time runs from the first try that finds the file
 // held, across every try (a file opened again after a save renamed a new one over it waits no
 // longer). While it waits the window keeps painting and the status bar says what it waits for,
-// until the wait ends. A try that finds the file free costs one system call.
+// until the wait ends; what the user types or clicks meanwhile is delivered after it, in order.
+// A try that finds the file free costs one system call.
 class FileLockWait {
 public:
     // `shown` outlives the wait: a try that finds the file free copies nothing.
