@@ -10,6 +10,7 @@
 #include "link/serial_link.h"
 #include "link/vl_doc_link.h"
 #include "platform/file_handle.h"
+#include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/replace_file.h"
@@ -48,6 +49,13 @@ void ShowFileLoadError(const std::string& path,
     platform::ShowMessage("Error Loading " + path +
                           ":  Invalid File or Settings may be Out of Range" +
                           (why.empty() ? std::string() : "\n" + why.front().text));
+}
+
+// A definition file that another program held for longer than the wait (its save, say): told as
+// held, in place of what its reader says of a file it could not read.
+void ShowHeldFile(const std::string& path) {
+    platform::ShowMessage(path + ": " + platform::kHeldForRead, platform::MsgButtons::Ok,
+                          platform::MsgIcon::Exclamation);
 }
 
 // Holds back the plain boxes (an OK button alone) its readers show while it lives; questions
@@ -211,6 +219,7 @@ bool CVLApp::LoadProducts() {
         }
         bool read = false;
         std::vector<platform::MessageBoxRequest> why;
+        const platform::HeldFileWatch watch;
         {
             HeldMessages held;
             read = product->ReadProductFile(path);
@@ -221,6 +230,8 @@ bool CVLApp::LoadProducts() {
             HeldMessages::Show(why);
             m_poProdList.Add(std::move(product));
             ++m_nProducts;
+        } else if (watch.Held()) {
+            ShowHeldFile(path);
         } else {
             ShowFileLoadError(path, why);
         }
@@ -244,8 +255,10 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
         read = protocol->ReadDevice(file.path, file.regular ? folder : -1, file.name);
         why = std::move(held.boxes);
     };
+    // A file held past the wait is waited for once: not again by the look for a cut-off save.
+    const platform::HeldFileWatch watch;
     readDevice();
-    if (!read && CutOffBySave(file.path)) {
+    if (!read && !watch.Held() && CutOffBySave(file.path)) {
         // Told as an open tells it, with where the old contents are: offered back where somebody
         // answers (the file stays as it is unless the answer is Yes), said where nobody does.
         if (!platform::OfferLeftCopies(file.path))
@@ -260,6 +273,8 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
         HeldMessages::Show(why);
         m_poProList.AddTail(std::move(protocol));
         ++m_nProtocols;
+    } else if (watch.Held()) {
+        ShowHeldFile(file.path);
     } else {
         ShowFileLoadError(file.path, why);
     }

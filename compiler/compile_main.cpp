@@ -97,8 +97,8 @@ void PostLinkedScriptsCaution(const CVLDoc& doc) {
         platform::ShowMessage(text, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
-// The summary follows the count: an image that could not be stored is an error like any other
-// in the window, and told as itself from the command line; nothing is downloaded after one.
+// The summary follows the count; an image that could not be stored is told as itself, and
+// nothing is downloaded after it.
 void ReportOutcome(CVLDoc& doc, const std::string& remark) {
     const CompilerState& state = GetCompilerState();
     AppServices& services = doc.Services();
@@ -274,13 +274,9 @@ void CompileMain(CVLDoc& doc) {
     if (state.errorCount == 0) {
         const std::string name = doc.GetScriptName();
         const std::filesystem::path imageFile = ImageFilePath(doc);
-        // From the command line a write that fails is told as itself, not as a compile error.
-        const auto notWritten = [&](std::string why) {
-            if (doc.Services().CommandLineCompile())
-                state.imageNotWritten = std::move(why);
-            else
-                ++state.errorCount;
-        };
+        // A write that fails is told as itself, in the window as from the command line: the
+        // script compiled; what stood in the image's way is no error of the script's.
+        const auto notWritten = [&](std::string why) { state.imageNotWritten = std::move(why); };
         if (IsScriptFile(doc, imageFile)) {
             // The image would replace the script itself: the run fails and the script stays.
             PostCompileMessage(FormatCompileText("Unable to write %s.DAT", name.c_str()),
@@ -299,8 +295,8 @@ void CompileMain(CVLDoc& doc) {
                 PostCompileMessage(FormatCompileText("Writing %s.DAT", name.c_str()));
             }
         } else {
-            // The run failed to store the image: it counts as an error, and what the unit
-            // would get is not what the folder holds, so nothing is downloaded.
+            // The run failed to store the image: what the unit would get is not what the folder
+            // holds, so nothing is downloaded.
             std::error_code ec;
             const std::filesystem::path shown = std::filesystem::absolute(imageFile, ec);
             PostCompileMessage(

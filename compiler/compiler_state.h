@@ -62,9 +62,8 @@ struct CompilerState {
     std::uint32_t warningCount = 0;
     // Event bytes the size variant did not store again.
     std::uint32_t bytesSaved = 0;
-    // Why the image of a run from the command line could not be written ("<file>: <reason>"),
-    // else empty. There it is no compile error: the run ends saying so, with nothing
-    // downloaded. In the window it counts as an error.
+    // Why the image of the run could not be written ("<file>: <reason>"), else empty. It is no
+    // compile error: the run ends saying so, with nothing downloaded.
     std::string imageNotWritten;
 
     // Where the lines of this run go (none: lines are counted but not shown), and the script

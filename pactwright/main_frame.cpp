@@ -38,7 +38,7 @@ shell::ShellDescription PactwrightShell() {
     shell.title = QStringLiteral("Pactwright");
     shell.icon = PactwrightIcon();
     shell.size = QSize(900, 640);
-    shell.fitToScreen = false;
+    shell.fitToScreen = true;
     shell.menu = kMainResource;
     shell.toolBar = kMainResource;
     shell.accelerators = kMainResource;

@@ -8,6 +8,18 @@
 
 namespace platform {
 
+namespace {
+thread_local HeldFileWatch* t_watch = nullptr;
+}
+
+HeldFileWatch::HeldFileWatch() : outer_(t_watch) {
+    t_watch = this;
+}
+
+HeldFileWatch::~HeldFileWatch() {
+    t_watch = outer_;
+}
+
 FileLockWait::~FileLockWait() {
     if (waited_)
         Ui().SetStatusText(std::string());
@@ -26,10 +38,13 @@ FileLock FileLockWait::Take(int fd, int operation) {
             end_ = WaitClock::now() + kFileLockWait;
             Ui().SetStatusText("Waiting for another program to release " + shown_ + "...");
         } else if (WaitClock::now() >= end_) {
+            for (HeldFileWatch* watch = t_watch; watch; watch = watch->outer_)
+                watch->held_ = true;
             return FileLock::Held;
         }
-        // The window paints meanwhile; what the user does is not delivered.
-        PumpedSleep(pause_);
+        // The window paints meanwhile; what the user does waits in the queue for the wait's end,
+        // as it would behind any other work of the program.
+        PumpedSleep(pause_, PumpInput::Keep);
         pause_ = std::min(pause_ * 2, std::chrono::milliseconds{20});
     }
 }

@@ -29,7 +29,8 @@ enum class FileLock {
 // One wait for the file `shown` names. Its time runs from the first try that finds the file
 // held, across every try (a file opened again after a save renamed a new one over it waits no
 // longer). While it waits the window keeps painting and the status bar says what it waits for,
-// until the wait ends. A try that finds the file free costs one system call.
+// until the wait ends; what the user types or clicks meanwhile is delivered after it, in order.
+// A try that finds the file free costs one system call.
 class FileLockWait {
 public:
     // `shown` outlives the wait: a try that finds the file free copies nothing.
@@ -49,6 +50,24 @@ private:
     WaitClock::time_point end_{};
     std::chrono::milliseconds pause_{1};
     bool waited_ = false;
+};
+
+// Notes, while it lives, whether a read or a save on this thread gave up on a file another
+// program held. A caller whose readers tell a failure in words of their own ("could not read
+// file") tells a held file as held instead, and does not try it again (a second wait).
+class HeldFileWatch {
+public:
+    HeldFileWatch();
+    ~HeldFileWatch();
+    HeldFileWatch(const HeldFileWatch&) = delete;
+    HeldFileWatch& operator=(const HeldFileWatch&) = delete;
+
+    bool Held() const { return held_; }
+
+private:
+    friend class FileLockWait;
+    HeldFileWatch* outer_;
+    bool held_ = false;
 };
 
 } // namespace platform

@@ -79,19 +79,22 @@ namespace {
 thread_local std::chrono::steady_clock::time_point t_lastPaintPump{};
 }
 
-void PumpPaintIfDue() {
+void PumpPaintIfDue(PumpInput input) {
     const auto now = std::chrono::steady_clock::now();
     if (now - t_lastPaintPump < kPaintPumpPeriod / 2)
         return;
     t_lastPaintPump = now;
-    Ui().PumpPaint();
+    if (input == PumpInput::Keep)
+        Ui().PumpPaintKeepingInput();
+    else
+        Ui().PumpPaint();
 }
 
-void PumpedSleep(std::chrono::milliseconds duration) {
+void PumpedSleep(std::chrono::milliseconds duration, PumpInput input) {
     // The pause runs on the wait clock; the paints keep their pace on the wall clock.
     const auto end = WaitClock::now() + duration;
     for (;;) {
-        PumpPaintIfDue();
+        PumpPaintIfDue(input);
         const auto now = WaitClock::now();
         if (now >= end)
             return;

@@ -63,6 +63,10 @@ public:
     // user input that comes meanwhile is dropped, never delivered later. Called from any other
     // thread it does nothing.
     virtual void PumpPaint() {}
+    // As PumpPaint, for a wait on a file that another program holds: user input that comes
+    // meanwhile stays queued, and is delivered after the wait in the order it came. Services
+    // that cannot keep it pump as PumpPaint does.
+    virtual void PumpPaintKeepingInput() { PumpPaint(); }
 };
 
 // The process-wide services. Until a program installs its own, a console implementation is in
@@ -122,6 +126,7 @@ public:
     void EndWaitCursor() override { next_.EndWaitCursor(); }
     void PumpMessages() override { next_.PumpMessages(); }
     void PumpPaint() override { next_.PumpPaint(); }
+    void PumpPaintKeepingInput() override { next_.PumpPaintKeepingInput(); }
 
 protected:
     UiServices& Next() const { return next_; }
@@ -132,12 +137,15 @@ private:
 
 // The longest a transfer's wait on the user-interface thread goes without a paint pump.
 inline constexpr std::chrono::milliseconds kPaintPumpPeriod{50};
+// What a paint pump does with the user's input: a transfer drops it (PumpPaint); a wait for a
+// held file keeps it for after the wait (PumpPaintKeepingInput).
+enum class PumpInput { Drop, Keep };
 // Pumps paint when half a period has passed since this thread's last pump: for loops whose
 // single steps are short (a slice of a reply wait, a packet of a bulk stream). Never called
 // between the bytes of one frame: a paint can outlast the gap that ends a frame.
-void PumpPaintIfDue();
+void PumpPaintIfDue(PumpInput input = PumpInput::Drop);
 // Waits `duration` (monotonic clock) in slices, pumping paint between them.
-void PumpedSleep(std::chrono::milliseconds duration);
+void PumpedSleep(std::chrono::milliseconds duration, PumpInput input = PumpInput::Drop);
 
 // Shows the wait cursor for a scope.
 class WaitCursor {

@@ -56,7 +56,13 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     {
         CVLFrame window(app);
-        if (app.InitInstance(window)) {
+        bool started = false;
+        {
+            // What start-up waits for is said on the splash: the frame does not show yet.
+            const SplashStatus saidOnSplash(splash, window.statusHook);
+            started = app.InitInstance(window);
+        }
+        if (started) {
             splash.BringToFront();
             splash.StartTimer(app.m_strAppDir);
             // A compiled image opens in its own view; anything else goes the script's way.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
@@ -86,6 +87,36 @@ QPixmap CSplashScreen::Picture() {
 void CSplashScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, picture_);
+    if (message_.isEmpty())
+        return;
+    const QRect strip(0, 229, kWidth, 45);
+    p.fillRect(strip, QColor(24, 24, 40));
+    QFont line(QStringLiteral("Liberation Sans"));
+    line.setPixelSize(13);
+    p.setFont(line);
+    p.setPen(QColor(255, 214, 120));
+    // A long path loses its middle, not the file's name at its end.
+    const QString shown =
+        QFontMetrics(line).elidedText(message_, Qt::ElideMiddle, strip.width() - 16);
+    p.drawText(strip, Qt::AlignCenter, shown);
+}
+
+void CSplashScreen::ShowMessage(const QString& text) {
+    if (text == message_)
+        return;
+    message_ = text;
+    // At once: the wait that says it pumps paint, but start-up may not pump again before it ends.
+    repaint();
+}
+
+SplashStatus::SplashStatus(CSplashScreen& splash, std::function<void(const QString&)>& frameStatus)
+    : splash_(splash), hook_(frameStatus), frame_(std::move(frameStatus)) {
+    hook_ = [this](const QString& text) { splash_.ShowMessage(text); };
+}
+
+SplashStatus::~SplashStatus() {
+    splash_.ShowMessage(QString());
+    hook_ = std::move(frame_);
 }
 
 void CSplashScreen::BringToFront() {

@@ -33,6 +33,10 @@ public:
 
     // After the main window shows: the bottom 45 pixels go, and the splash comes on top.
     void BringToFront();
+    // What start-up is doing, in the bottom strip in place of its usual line (empty: that line
+    // again): a wait for a file another program holds is said there, as no other window shows.
+    void ShowMessage(const QString& text);
+    const QString& Message() const { return message_; }
     // Closes the splash after 500 ms; then, when FRSTTIME.RUN is in `appDir`, shows the welcome
     // dialog and removes the marker when its box was ticked. `done` is told at the end.
     void StartTimer(const std::string& appDir, std::function<void()> done = {});
@@ -42,7 +46,23 @@ protected:
 
 private:
     QPixmap picture_;
+    QString message_;
     QTimer* timer_ = nullptr;
+};
+
+// While it lives, the status text meant for `frame`'s status bar is shown on `splash`: start-up
+// runs before the frame shows.
+class SplashStatus {
+public:
+    SplashStatus(CSplashScreen& splash, std::function<void(const QString&)>& frameStatus);
+    ~SplashStatus();
+    SplashStatus(const SplashStatus&) = delete;
+    SplashStatus& operator=(const SplashStatus&) = delete;
+
+private:
+    CSplashScreen& splash_;
+    std::function<void(const QString&)>& hook_;
+    std::function<void(const QString&)> frame_;
 };
 
 // The marker's path when it is there (found without regard to case).

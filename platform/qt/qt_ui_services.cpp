@@ -3,6 +3,7 @@
 #include "platform/cp1252.h"
 #include "platform/qt/title_width.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -223,6 +224,14 @@ protected:
 } // namespace
 
 void QtUiServices::PumpPaint() {
+    Pump(false);
+}
+
+void QtUiServices::PumpPaintKeepingInput() {
+    Pump(true);
+}
+
+void QtUiServices::Pump(bool keepInput) {
     QCoreApplication* app = QCoreApplication::instance();
     // Only the user-interface thread has windows to paint; a pump within a pump adds nothing.
     if (!app || QThread::currentThread() != app->thread() || pumpingPaint_)
@@ -245,10 +254,19 @@ void QtUiServices::PumpPaint() {
         busyEnd_->start();
     }
     pumpingPaint_ = true;
-    InputEater eater;
-    app->installEventFilter(&eater);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    app->removeEventFilter(&eater);
+    if (keepInput) {
+        // The window system keeps the input it has not handed over (the key router's held keys
+        // among it) for the next pass of the event loop that takes input. That pass must come
+        // without a new event to wake it: the input kept may be all there is.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+    } else {
+        InputEater eater;
+        app->installEventFilter(&eater);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        app->removeEventFilter(&eater);
+    }
     pumpingPaint_ = false;
 }
 

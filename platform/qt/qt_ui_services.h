@@ -43,6 +43,9 @@ public:
     // the busy cursor until the program is back in an event loop of its own (the wait is over,
     // or a box or dialog asks the user something).
     void PumpPaint() override;
+    // As PumpPaint, but user input stays in the window system's queue, in order, for the event
+    // loop that runs after the wait (a wait for a held file).
+    void PumpPaintKeepingInput() override;
 
     void SetParent(QWidget* parent) { parent_ = parent; }
     void SetDialogHandler(const std::string& dialogName, DialogHandler handler);
@@ -51,6 +54,7 @@ public:
 
 private:
     QWidget* BoxOwner() const;
+    void Pump(bool keepInput);
 
     QWidget* parent_;
     std::map<std::string, DialogHandler> handlers_;

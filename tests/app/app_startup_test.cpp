@@ -1,17 +1,22 @@
 #include "app/batch_shell.h"
 #include "app/command_line.h"
 #include "app/vl_app.h"
+#include "platform/file_lock.h"
+#include "platform/wait_clock.h"
 #include "script/dialog_requests.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/fast_waits.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -397,6 +402,54 @@ TEST_F(AppStartup, AProtocolWhoseSaveDidNotFinishIsToldWithWhereItsOldTextIs) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c == Yes ? old : cut);
         EXPECT_EQ(fs::exists(copy), c == Nobody || c == No);
         EXPECT_EQ(app.m_nProtocols, c == Yes ? 8 : 7);
+        app.ExitInstance();
+    }
+}
+
+// A definition file another program holds at start-up (its save, say) is waited for once, for
+// the wait's length (not once more by the look for a save that did not finish), the wait is said
+// while it lasts, and the file is told as held, not as one that is invalid; the others load.
+TEST_F(AppStartup, AHeldDefinitionFileIsWaitedForOnceAndToldAsHeld) {
+    struct Case {
+        fs::path file;
+        int products;
+        int protocols;
+    };
+    const Case cases[] = {{"PROTOCOL/Mine.pcl", 4, 7},
+                          {"PROTOCOL/My Protocols/Mine.pcl", 4, 7},
+                          {"PRODUCTS/Harnel16.cfg", 3, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempInstall install;
+        const fs::path file = install.Root() / c.file;
+        fs::create_directories(file.parent_path());
+        if (!fs::exists(file))
+            std::ofstream(file, std::ios::binary) << "[Device]\r\nMaker=Mine\r\nModel=One\r\n";
+        testing_support::ScriptedUi ui;
+        CVLApp app;
+        app.SetProfilePath(install.Profile());
+        BatchShell shell(stdout);
+        const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        bool started = false;
+        platform::WaitClock::duration waited{};
+        {
+            const platform::FastWaits fast(testing_support::kFastWaitFactor);
+            const auto start = platform::WaitClock::now();
+            started = app.InitInstance(shell);
+            waited = platform::WaitClock::now() - start;
+        }
+        ::close(held);
+        ASSERT_TRUE(started);
+        EXPECT_GE(waited, platform::kFileLockWait);
+        EXPECT_LT(waited, platform::kFileLockWait * 8 / 5) << "one wait, not two";
+        EXPECT_EQ(ui.Texts(),
+                  std::vector<std::string>{file.string() + ": " + platform::kHeldForRead});
+        EXPECT_EQ(ui.statusTexts,
+                  (std::vector<std::string>{
+                      "Waiting for another program to release " + file.string() + "...", ""}));
+        EXPECT_EQ(app.m_nProducts, c.products);
+        EXPECT_EQ(app.m_nProtocols, c.protocols);
         app.ExitInstance();
     }
 }

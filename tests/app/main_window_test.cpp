@@ -3,7 +3,10 @@
 #include "app/command_line.h"
 #include "app/gui/vl_resources.h"
 #include "controls/toolbox/status_bar.h"
+#include "platform/file_lock.h"
+#include "platform/wait_clock.h"
 #include "tests/app/gui/main_window_fixture.h"
+#include "tests/support/fast_waits.h"
 #include "tests/support/mapped_libraries.h"
 #include "views/reports/compile_view.h"
 #include "views/reports/list_views.h"
@@ -17,11 +20,14 @@
 #include <QTest>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +117,42 @@ TEST_F(MainWindowTest, OpensCompilesAndClosesAScript) {
     ASSERT_TRUE(window->OpenFile((install.Root() / "SCRIPTS/Fountain.DAT").string()));
     EXPECT_EQ(ViewsIn<CDatView>(window->MdiArea()).size(), 1u);
     EXPECT_TRUE(app.ScriptTemplate()->Documents().empty());
+}
+
+// An image another program holds past the wait is told in the window as the command line tells
+// it: the line names the file and why, the script compiled without errors, and the result (its
+// line and its box) says the image could not be written and nothing was downloaded. Nothing
+// asks to fix errors the script does not have, and the old image stays.
+TEST_F(MainWindowTest, AHeldImageIsToldAsTheCommandLineTellsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const fs::path image = install.Root() / "SCRIPTS/Fountain.DAT";
+    std::ofstream(image, std::ios::binary) << "old image";
+    app.ProcessCommandLine(ParseCommandLine({(install.Root() / "SCRIPTS/Fountain.ksf").string()}));
+    QCoreApplication::processEvents();
+    app.m_bNoCompilerPopups = false;
+    const int held = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    {
+        const platform::FastWaits fast(testing_support::kFastWaitFactor);
+        ASSERT_TRUE(window->RouteCommand(vl_ids::kCompileScript));
+    }
+    ::close(held);
+    const auto compiles = ViewsIn<CCompileView>(window->MdiArea());
+    ASSERT_EQ(compiles.size(), 1u);
+    std::string rows;
+    for (int row = 0; row < compiles[0]->Cel().GetRowCount(); ++row)
+        rows += std::string(compiles[0]->Cel().ReadCellText(0, row)) + "\n";
+    const std::string why = image.string() + ": " + platform::kHeldForSave;
+    const std::string result = "Script Compiled, but its image could not be written (" + why +
+                               "), so it was not downloaded.";
+    EXPECT_NE(rows.find("Unable to write " + why + "\n"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("Fountain.ksf compiled with 0 Error(s), 0 Warning(s)\n" + result + "\n"),
+              std::string::npos)
+        << rows;
+    EXPECT_EQ(rows.find("Fix the errors"), std::string::npos) << rows;
+    EXPECT_EQ(scripted->Texts(), std::vector<std::string>{result});
+    std::ifstream in(image, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old image");
 }
 
 TEST_F(MainWindowTest, ClosingTheLastWindowOfAScriptClosesIt) {

@@ -73,9 +73,13 @@ TEST_F(DriverTest, ImageFileGoesBesideTheScriptOrIntoTheCurrentFolder) {
         (folder_.Path() / "missing").string() + ": No such file or directory";
     ASSERT_NE(view_.Find(unwritten), nullptr);
     EXPECT_EQ(view_.Find(unwritten)->colour, kColourRed);
-    EXPECT_NE(view_.Find("Show1.ksf compiled with 1 Error(s), 0 Warning(s)"), nullptr);
-    // The summary follows the count, and no download is offered.
-    EXPECT_EQ(LastText(), "Script Compiled with Errors.  Fix the errors and compile again.");
+    // No error of the script's: the summary says what stood in the image's way, and no
+    // download is offered.
+    EXPECT_NE(view_.Find("Show1.ksf compiled with 0 Error(s), 0 Warning(s)"), nullptr);
+    EXPECT_EQ(LastText(), "Script Compiled, but its image could not be written (" +
+                              unwritten.substr(std::string("Unable to write ").size()) +
+                              "), so it was not downloaded.");
+    EXPECT_EQ(view_.lines.back().colour, kColourRed);
     EXPECT_EQ(doc_->m_nCompiledOK, 0);
 
     const fs::path saved = fs::current_path();
@@ -117,7 +121,10 @@ TEST_F(DriverTest, ImageNeverReplacesTheScriptItself) {
         EXPECT_EQ(failure->colour, kColourRed);
         EXPECT_EQ(view_.Find("Writing " + name + ".DAT"), nullptr);
         EXPECT_EQ(doc_->m_nCompiledOK, 0);
-        EXPECT_EQ(LastText(), "Script Compiled with Errors.  Fix the errors and compile again.");
+        EXPECT_EQ(LastText(), "Script Compiled, but its image could not be written (" +
+                                  path.parent_path().string() + "/" + name +
+                                  ".DAT: the image would replace the script), so it was not "
+                                  "downloaded.");
         fs::remove(path);
     }
     // The same file under another name (a link) is refused as well.

@@ -9,6 +9,7 @@
 #include "controls/commandbars/mouse_manager.h"
 #include "controls/commandbars/tool_bar.h"
 #include "controls/grid/cel_parts.h"
+#include "controls/toolbox/status_bar.h"
 #include "pactwright/child_frame.h"
 #include "pactwright/core/pactwright_app.h"
 #include "pactwright/left_view.h"
@@ -40,6 +41,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,6 +147,28 @@ struct PactwrightWindow : ::testing::Test, testsupport::QtAppFirst {
     pactwright::CPactwrightApp app;
     std::unique_ptr<pactwright::CMainFrame> frame;
 };
+
+// The main window opens within the screen, its status bar in sight, on a screen smaller than
+// its usual size (the offscreen screen is 800 x 600; a 150 % scale makes a larger one as small).
+TEST(PactwrightStart, TheMainWindowFitsTheScreen) {
+    testsupport::QtApp();
+    guitest::EnsureToolkit();
+    QTemporaryDir dir;
+    pactwright::CPactwrightApp app;
+    app.SetProfilePath(dir.filePath("pactwright.ini").toStdString());
+    {
+        // The frame puts its own services in place while it lives.
+        pactwright::CMainFrame frame(app);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        const QRect screen = frame.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(frame.frameGeometry()))
+            << frame.frameGeometry().width() << "x" << frame.frameGeometry().height() << " on "
+            << screen.width() << "x" << screen.height();
+        EXPECT_TRUE(screen.contains(
+            frame.StatusBar()->mapToGlobal(QPoint(0, frame.StatusBar()->height() - 1))));
+    }
+}
 
 // A button without a picture would show its caption instead.
 TEST_F(PactwrightWindow, ToolbarButtonsShowTheirThemeIcons) {

@@ -8,7 +8,10 @@
 #include "app/gui/velmora_dialogs.h"
 #include "app/vl_app.h"
 #include "link/dat_doc.h"
+#include "platform/file_handle.h"
 #include "platform/profile.h"
+#include "platform/qt/qt_ui_services.h"
+#include "platform/wait_clock.h"
 #include "platform/qt/mdi_template.h"
 #include "script/dialog_requests.h"
 #include "script/vl_doc.h"
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +40,10 @@
 #include <sstream>
 #include <string>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using guitest::Click;
@@ -533,6 +540,52 @@ TEST(ShellDialogs, CoreRequestsReachTheirDialogs) {
 } // namespace
 
 namespace {
+
+// While start-up runs, the status text meant for the main window's bar is said on the splash,
+// in place of its usual line: a wait for a held file says what it waits for there while it
+// waits, the rest of the picture stays, and the line comes back after. The frame's own status
+// gets the texts again once start-up is over.
+TEST(Splash, SaysWhatStartUpWaitsForWhileItWaits) {
+    testsupport::QtApp();
+    TempDir dir;
+    const std::string held = (dir.path / "Mine.pcl").string();
+    std::ofstream(held) << "[Device]\r\n";
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    CSplashScreen splash;
+    splash.show();
+    const QImage idle = splash.grab().toImage();
+    const auto strip = [](const QImage& image) { return image.copy(0, 229, 601, 45); };
+    QStringList frame;
+    std::function<void(const QString&)> statusHook = [&frame](const QString& t) { frame << t; };
+    platform::qt::QtUiServices ui(&splash);
+    ui.SetStatusSink([&statusHook](const QString& text) { statusHook(text); });
+    platform::UiServices* previous = platform::SetUi(&ui);
+    QImage waiting;
+    QString said;
+    {
+        const SplashStatus status(splash, statusHook);
+        QTimer::singleShot(50, [&] {
+            said = splash.Message();
+            waiting = splash.grab().toImage();
+        });
+        const platform::FastWaits fast(10);
+        EXPECT_FALSE(platform::OpenRegularFile(held).IsOpen());
+        EXPECT_EQ(splash.Message(), QString()) << "the wait is over";
+        EXPECT_EQ(strip(splash.grab().toImage()), strip(idle));
+    }
+    platform::SetUi(previous);
+    ::close(holder);
+    EXPECT_EQ(said,
+              QString::fromStdString("Waiting for another program to release " + held + "..."));
+    ASSERT_FALSE(waiting.isNull());
+    EXPECT_NE(strip(waiting), strip(idle));
+    EXPECT_EQ(waiting.copy(0, 0, 601, 229), idle.copy(0, 0, 601, 229));
+    EXPECT_TRUE(frame.isEmpty());
+    statusHook(QStringLiteral("Ready"));
+    EXPECT_EQ(frame, QStringList{QStringLiteral("Ready")});
+}
 
 TEST(Splash, ClosesAfterHalfASecondThenWelcomesOnAFirstRun) {
     testsupport::QtApp();
