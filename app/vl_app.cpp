@@ -34,6 +34,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The file of the built-in event protocol in the PROTOCOL folder.
+constexpr std::string_view kEventProtocolFile = "QOREVNTS.PCL";
+
 // `folder` and `reason`, when there is a reason, name the folder that could not be listed.
 void ShowLoadError(const std::string& what, const fs::path& folder = {},
                    const std::string& reason = {}) {
@@ -275,6 +278,8 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
         ++m_nProtocols;
     } else if (watch.Held()) {
         ShowHeldFile(file.path);
+        if (platform::EqualsNoCase(file.name, kEventProtocolFile))
+            m_bEventProtocolHeld = true;
     } else {
         ShowFileLoadError(file.path, why);
     }
@@ -308,8 +313,11 @@ void CVLApp::FindEventProtocol() {
         return;
     }
     m_posEventProtocol = nullptr;
-    platform::ShowMessage("Brevant's Event Protocol " + m_strAppDir +
-                          "/PROTOCOL/QOREVNTS.PCL was not found or invalid");
+    // A file another program held has been told as held: it may well be valid.
+    if (m_bEventProtocolHeld)
+        return;
+    platform::ShowMessage("Brevant's Event Protocol " + m_strAppDir + "/PROTOCOL/" +
+                          std::string(kEventProtocolFile) + " was not found or invalid");
 }
 
 void CVLApp::ChangeIntoScripts() {

@@ -151,6 +151,7 @@ public:
     CProdList m_poProdList;
     CProList m_poProList;
     CProtocol* m_posEventProtocol = nullptr; // the built-in event protocol in m_poProList
+    bool m_bEventProtocolHeld = false; // its file was held by another program past the wait
     CDocList m_poDocList;
     // The renaming table of the DOS script import, one for the whole run (null when it could
     // not be had); the first import fills it.

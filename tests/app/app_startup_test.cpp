@@ -417,7 +417,9 @@ TEST_F(AppStartup, AHeldDefinitionFileIsWaitedForOnceAndToldAsHeld) {
     };
     const Case cases[] = {{"PROTOCOL/Mine.pcl", 4, 7},
                           {"PROTOCOL/My Protocols/Mine.pcl", 4, 7},
-                          {"PRODUCTS/Harnel16.cfg", 3, 7}};
+                          {"PRODUCTS/Harnel16.cfg", 3, 7},
+                          // told as held only, not as a missing event protocol besides
+                          {"PROTOCOL/QOREVNTS.PCL", 4, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TempInstall install;
