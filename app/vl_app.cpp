@@ -141,9 +141,8 @@ int OpenFolder(const fs::path& folder) {
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Whether the protocol file at `path` begins as a save that did not finish leaves it: with a NUL,
-// which no protocol begins with, and not as a kept copy of a file's old contents does. One the
-// reader refuses by its size keeps that reason.
+// Whether the protocol file at `path` begins as a save that did not finish leaves it
+// (platform::BeginsAsSaveUnderWay). One the reader refuses by its size keeps that reason.
 bool CutOffBySave(const std::string& path) {
     struct stat info {};
     const platform::FileHandle file = platform::OpenRegularFile(path, nullptr, &info);
@@ -151,9 +150,7 @@ bool CutOffBySave(const std::string& path) {
         return false;
     char head[platform::kCopyMarkRoom];
     const std::size_t count = platform::ReadFully(file, head, sizeof head);
-    std::string_view old;
-    return count > 0 && head[0] == '\0' &&
-           platform::OldContentsOf({head, count}, old) == platform::CopiedContents::None;
+    return platform::BeginsAsSaveUnderWay({head, count});
 }
 
 LocalClockTime SystemLocalTime() {

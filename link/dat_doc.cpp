@@ -128,15 +128,14 @@ bool CDatDoc::OnOpenDocument(const std::string& path) {
     // The real size, so a longer file is shown as such and never passes as an image.
     const auto size = std::max(count, static_cast<std::size_t>(st.st_size) - *start);
     count = std::min(count, kBufferSize);
-    // An image may begin with a NUL. One that does, fails its checksum, and was written where
-    // it is (it has other names, or copies beside it) is what a save cut off part way leaves:
-    // told as that, with where the old image is. Any other opens as it always did.
-    if (count > 0 && image[0] == '\0' &&
-        !(size == count && DatImageValid(reinterpret_cast<const std::uint8_t*>(image), count)) &&
-        platform::MayBeCutOffSave(path)) {
-        platform::TellCutOffSave(path);
+    // An image may begin as a save cut off part way leaves a file: one that does is taken for
+    // that only when it fails its checksum and was written where it is; told as that, with
+    // where the old image is. Any other opens as it always did.
+    const std::string_view contents(image, count);
+    if (platform::RefusedAsCutOffSave(
+            path, contents,
+            size == count && DatImageValid(reinterpret_cast<const std::uint8_t*>(image), count)))
         return false;
-    }
     std::copy_n(image, count, m_hpbDat.get());
     m_wDatLength = static_cast<std::uint16_t>(count);
     UpdateValidity(size);

@@ -198,7 +198,7 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
         loadError_ = "Not a text file";
         // A save written in place and cut off part way leaves it so, and its old text beside
         // it: the settings of before that save are all there is to go on.
-        if (left.empty())
+        if (left.empty() || !BeginsAsSaveUnderWay(text))
             return false;
         const LeftCopy& copy = left.front();
         if (!LooksLikeText(copy.old)) {

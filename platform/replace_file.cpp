@@ -465,9 +465,25 @@ int WriteSafeCopy(NewFile& file, std::string_view old, const struct stat& target
     return 0;
 }
 
-// The target written where it is, for a file that must stay the same file. Its old bytes are
-// copied beside it first, so a crash part way leaves them on the disk; a failed write puts them
-// back, and the copy goes once the file holds either whole.
+// What the look beside a file found, and the copies of it whose marks could be read: those that
+// go once the file reads whole.
+struct Beside {
+    SaveLook look;
+    std::vector<fs::path> copies;
+};
+
+// The look beside the file `target`, open as `fd` (-1 when it could not be opened: then only
+// what saves left of their own goes) with the status `file`; whoever calls it holds the file.
+Beside LookBeside(const fs::path& target, int fd, const struct stat& file);
+
+// The target written where it is, for a file that must stay the same file. Its old contents are
+// copied beside it first, so a crash part way leaves them on the disk; a failed write puts the
+// file's bytes back, and the copy goes once the file holds either whole.
+// A file that a save cut off part way left (one that begins so, with copies of it beside it that
+// do not prove it whole) holds no old contents: the newest copy that holds them stays their one
+// source. A copy made now keeps those (none when they are what is written, as when they are put
+// back, or when no copy holds them), and once the file holds the new bytes whole every copy of
+// it goes, the older ones first.
 Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string_view data,
                      std::optional<mode_t> mode) {
     int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -488,25 +504,48 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
         ::close(fd);
         return Failed(ReplaceResult::CannotCreate, error);
     }
+    // Only a file that begins as a save under way leaves it costs a look: the save holds it.
+    // With no copy of it beside, nothing tells its bytes from contents that begin so (an image
+    // may): they are kept.
+    std::optional<Beside> cutOff;
+    if (BeginsAsSaveUnderWay(old)) {
+        cutOff = LookBeside(target, fd, st);
+        if (!cutOff->look.cutOff || (cutOff->copies.empty() && cutOff->look.kept.empty()))
+            cutOff.reset();
+    }
+    const std::string* keep = &old;
+    if (cutOff)
+        keep = cutOff->look.left.empty() ? nullptr : &cutOff->look.left.front().old;
     NewFile copy(folder, target, kCopyEnd);
-    bool created = false;
-    if (const int error = WriteSafeCopy(copy, old, st, data, created)) {
-        ::close(fd);
-        return created ? Failed(ReplaceResult::WriteFailed, error)
-                       : Failed(ReplaceResult::CannotCreate, error, true);
+    if (keep && !(cutOff && *keep == data)) {
+        bool created = false;
+        if (const int error = WriteSafeCopy(copy, *keep, st, data, created)) {
+            ::close(fd);
+            return created ? Failed(ReplaceResult::WriteFailed, error)
+                           : Failed(ReplaceResult::CannotCreate, error, true);
+        }
     }
 
     Attempt attempt;
     if (!OverwriteMarked(fd, data)) {
         attempt = Failed(ReplaceResult::WriteFailed, errno);
         if (!OverwriteMarked(fd, old)) {
-            attempt.kept = copy.name;
-            copy.Keep();
+            if (!copy.name.empty()) {
+                attempt.kept = copy.name;
+                copy.Keep();
+            } else if (keep) {
+                attempt.kept = cutOff->look.left.front().path.string();
+            }
         }
-    } else if (mode) {
-        // A mode this user may not set leaves the file's own: the contents are what matter.
-        if ((st.st_mode & 07777) != *mode)
+    } else {
+        if (mode && (st.st_mode & 07777) != *mode) {
+            // A mode this user may not set leaves the file's own: the contents are what matter.
             (void)::fchmod(fd, *mode);
+        }
+        // The file reads whole: what a cut-off save left of it is of no more use.
+        if (cutOff)
+            for (const fs::path& older : cutOff->copies)
+                ::unlink(older.c_str());
     }
     // The file was flushed: what a close could still report was reported by the flush.
     ::close(fd);
@@ -627,9 +666,9 @@ bool SameBytes(int a, off_t aAt, int b, off_t bAt, std::uint64_t size) {
     return true;
 }
 
-// Fingerprint of the first `size` bytes of an open file, read a block at a time; nullopt when
+// Fingerprint of `size` bytes of an open file from `at` on, read a block at a time; nullopt when
 // fewer could be read.
-std::optional<std::uint64_t> FingerprintOf(int fd, std::uint64_t size) {
+std::optional<std::uint64_t> FingerprintOf(int fd, off_t at, std::uint64_t size) {
     constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
     std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ size;
     std::string block(kBlock, '\0');
@@ -638,7 +677,8 @@ std::optional<std::uint64_t> FingerprintOf(int fd, std::uint64_t size) {
     while (done < size) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - done));
-        if (ReadAt(fd, block.data(), want, static_cast<off_t>(done)) != static_cast<ssize_t>(want))
+        if (ReadAt(fd, block.data(), want, at + static_cast<off_t>(done)) !=
+            static_cast<ssize_t>(want))
             return std::nullopt;
         std::size_t i = 0;
         for (; i + 8 <= want; i += 8) {
@@ -701,7 +741,41 @@ struct FoundCopy {
     CopyHeader header;
     std::size_t length = 0; // of its mark line
     bool whole = false;     // holds all of the old bytes its mark line counts
+    bool sound = true;      // those are contents, not what a save cut off part way left
 };
+
+// The one rule for what a save written in place and cut off part way left. Bytes of the file
+// looked at (all of it, or the old bytes a copy keeps of it), `size` of them from `at` on in
+// `fd`, are whole contents when they do not begin as a save under way leaves the file
+// (BeginsAsSaveUnderWay), or when they are all that one of the saves of `saves` wrote, or all
+// that the file held before one of them as a sound copy keeps it. Any other bytes are what a save
+// cut off part way left: never old contents to keep, nor proof that the file is whole. Nullopt
+// when they cannot be read.
+std::optional<bool> HoldsWhole(int fd, off_t at, std::uint64_t size,
+                               const std::vector<const FoundCopy*>& saves) {
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeadRoom)), '\0');
+    if (ReadAt(fd, head.data(), head.size(), at) != static_cast<ssize_t>(head.size()))
+        return std::nullopt;
+    if (!BeginsAsSaveUnderWay(head))
+        return true;
+    std::optional<std::optional<std::uint64_t>> print; // read once, and only when a size fits
+    for (const FoundCopy* save : saves) {
+        if (size == save->header.newSize) {
+            if (!print)
+                print = FingerprintOf(fd, at, size);
+            if (*print && **print == save->header.newPrint)
+                return true;
+        }
+        if (save->whole && save->sound && size == save->header.oldSize &&
+            SameBytes(fd, at, save->file.fd, static_cast<off_t>(save->length), size))
+            return true;
+    }
+    return false;
+}
+
+bool Earlier(const CopyHeader& a, const CopyHeader& b) {
+    return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
+}
 
 // Whether a file named like a copy is named for the file looked at: by its name, or by another
 // of its names in the folder.
@@ -715,39 +789,9 @@ bool BelongsBy(std::string_view entry, const std::string& part, const fs::path& 
            other.st_ino == file.st_ino && other.st_dev == file.st_dev;
 }
 
-} // namespace
-
-fs::path FileBehindLinks(const fs::path& path) {
-    fs::path target = path;
-    std::error_code ec;
-    for (int links = 0; fs::is_symlink(target, ec); ++links) {
-        if (links == 40)
-            return {}; // the system's own limit for a chain of links
-        const fs::path next = fs::read_symlink(target, ec);
-        if (ec)
-            return {};
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return target;
-}
-
-SaveLook LookAtLeftSaves(const std::string& path) {
-    SaveLook look;
-    const fs::path target = FileBehindLinks(path);
-    if (target.empty() || !target.has_filename())
-        return look;
-    // Not while a save of the file runs, which no look may take for one that did not finish:
-    // the file is held as a reader holds it until the look is over.
-    struct stat file {};
-    const FileHandle opened = OpenRegularFile(target.string(), nullptr, &file);
-    if (!opened.IsOpen()) {
-        if (errno == EWOULDBLOCK) {
-            look.held = true;
-            return look;
-        }
-        if (::stat(target.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
-            return look;
-    }
+Beside LookBeside(const fs::path& target, int fd, const struct stat& file) {
+    Beside beside;
+    SaveLook& look = beside.look;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string part = NamePart(target.filename().string());
     std::vector<FoundCopy> found;
@@ -790,32 +834,39 @@ SaveLook LookAtLeftSaves(const std::string& path) {
         // from one mount to the next: the inode tells the file.
         if (header->inode != static_cast<std::uint64_t>(file.st_ino) || !own.Hold())
             continue; // another file's, or a save's now
-        FoundCopy copy{it->path(), std::move(own), *header, length, false};
+        FoundCopy copy{it->path(), std::move(own), *header, length};
         copy.whole = static_cast<std::uint64_t>(copy.file.st.st_size) == length + header->oldSize;
         found.push_back(std::move(copy));
     }
+    if (fd < 0)
+        return beside; // what cannot be compared is not removed
 
-    // Whether the file is whole: it does not begin with the NUL of a save under way, or it
-    // holds all that one of the saves wrote, or what the file held before one of them.
-    if (!opened.IsOpen())
-        return look; // what cannot be compared is not removed
-    const int fd = opened.Get();
-    struct stat now {};
-    char first = 0;
-    if (::fstat(fd, &now) != 0 || ReadAt(fd, &first, 1, 0) < 0)
-        return look;
-    const auto size = static_cast<std::uint64_t>(now.st_size);
-    bool whole = size == 0 || first != '\0';
-    for (const FoundCopy& copy : found) {
-        if (whole)
-            break;
-        if (size == copy.header.newSize) {
-            const std::optional<std::uint64_t> print = FingerprintOf(fd, size);
-            whole = print && *print == copy.header.newPrint;
-        }
-        if (!whole && copy.whole && size == copy.header.oldSize)
-            whole = SameBytes(fd, 0, copy.file.fd, static_cast<off_t>(copy.length), size);
+    // A copy keeps what the file held when its save began, which is whole contents unless an
+    // older save of the file had been cut off then (a save before this rule copied such bytes).
+    // The oldest has nothing to be told by: it is taken as kept (an image may begin with a NUL).
+    std::vector<FoundCopy*> byAge;
+    for (FoundCopy& copy : found)
+        byAge.push_back(&copy);
+    std::sort(byAge.begin(), byAge.end(),
+              [](const FoundCopy* a, const FoundCopy* b) { return Earlier(a->header, b->header); });
+    std::vector<const FoundCopy*> saves;
+    for (FoundCopy* copy : byAge) {
+        if (!saves.empty() && copy->whole)
+            copy->sound = HoldsWhole(copy->file.fd, static_cast<off_t>(copy->length),
+                                     copy->header.oldSize, saves)
+                              .value_or(true); // unread, it is offered as it stands
+        saves.push_back(copy);
+        beside.copies.push_back(copy->path);
     }
+
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return beside;
+    const std::optional<bool> holdsWhole =
+        HoldsWhole(fd, 0, static_cast<std::uint64_t>(now.st_size), saves);
+    if (!holdsWhole)
+        return beside;
+    const bool whole = *holdsWhole;
     look.cutOff = !whole;
 
     if (whole) {
@@ -823,10 +874,13 @@ SaveLook LookAtLeftSaves(const std::string& path) {
         // since by somebody else, is of no more use.
         for (const FoundCopy& copy : found)
             ::unlink(copy.path.c_str());
-        return look;
+        beside.copies.clear();
+        return beside;
     }
     // Nothing of a file that is not whole goes: each copy may be all there is of its old bytes.
     for (const FoundCopy& copy : found) {
+        if (!copy.sound)
+            continue; // what a cut-off save left, which an older copy stands for
         if (!copy.whole) {
             look.kept.push_back({copy.path, "holds only part of what the file held before a save "
                                             "(it was cut off while it was written)"});
@@ -857,7 +911,43 @@ SaveLook LookAtLeftSaves(const std::string& path) {
         return a.began.tv_sec != b.began.tv_sec ? a.began.tv_sec > b.began.tv_sec
                                                 : a.began.tv_nsec > b.began.tv_nsec;
     });
-    return look;
+    return beside;
+}
+
+} // namespace
+
+fs::path FileBehindLinks(const fs::path& path) {
+    fs::path target = path;
+    std::error_code ec;
+    for (int links = 0; fs::is_symlink(target, ec); ++links) {
+        if (links == 40)
+            return {}; // the system's own limit for a chain of links
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec)
+            return {};
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
+SaveLook LookAtLeftSaves(const std::string& path) {
+    const fs::path target = FileBehindLinks(path);
+    if (target.empty() || !target.has_filename())
+        return {};
+    // Not while a save of the file runs, which no look may take for one that did not finish:
+    // the file is held as a reader holds it until the look is over.
+    struct stat file {};
+    const FileHandle opened = OpenRegularFile(target.string(), nullptr, &file);
+    if (!opened.IsOpen()) {
+        if (errno == EWOULDBLOCK) {
+            SaveLook look;
+            look.held = true;
+            return look;
+        }
+        if (::stat(target.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+            return {};
+    }
+    return LookBeside(target, opened.IsOpen() ? opened.Get() : -1, file).look;
 }
 
 std::vector<LeftCopy> TidyLeftSaves(const std::string& path) {
@@ -885,6 +975,12 @@ std::string CutOffSaveText(const std::string& path) {
     else if (look.left.empty() && look.kept.empty())
         text += "\nNo copy of what it held before was found beside it.";
     return text;
+}
+
+bool BeginsAsSaveUnderWay(std::string_view bytes) {
+    std::size_t length = 0;
+    return !bytes.empty() && bytes.front() == kSaveUnderWay &&
+           !ParseCopyHeader(bytes.substr(0, kHeadRoom), length);
 }
 
 bool MayBeCutOffSave(const std::string& path) {

@@ -48,9 +48,12 @@ struct SaveOutcome {
 // name, marked inside with the file it belongs to and the save it was made for): a failure puts
 // those back, and should even that fail the copy stays and the reason names it. While such a
 // file is written its first byte is a NUL, so a crash part way leaves the old bytes, the new
-// ones, or a file that no reader takes for text, and the copy beside it. A new file being
-// written beside the target is ".<name>.XXXXXX.velmora-new" while it has a name; in both, a name
-// too long for that is shortened.
+// ones, or a file that no reader takes for text, and the copy beside it. A file that such a save
+// left cut off holds no old contents: written in place again (its old contents put back, or
+// anything saved over it), the newest copy that holds its old contents stays their one source,
+// and its copies go only once the file holds the new bytes whole. A new file being written
+// beside the target is ".<name>.XXXXXX.velmora-new" while it has a name; in both, a name too
+// long for that is shortened.
 // A save holds the file itself (every name of it) from its start to its end: a second save of
 // the file, and every reader of it (OpenRegularFile), waits until the first has ended. A save
 // that finds the file held, by another save or by any program that locks it, waits (the window
@@ -86,10 +89,26 @@ struct SaveLook {
     bool held = false; // another program held the file for longer than the wait: not looked at
 };
 
+// The byte a save written in place keeps first in the file until the file holds all that the
+// save writes: no text begins with it, so no reader takes such a file for a script, a protocol
+// or settings.
+inline constexpr char kSaveUnderWay = '\0';
+
+// Whether bytes read from a file (all of them, or at least its first kCopyMarkRoom) begin as a
+// save written in place leaves the file until it is complete: with kSaveUnderWay, and not with a
+// safe copy's mark line (OldContentsOf tells that). Such bytes are nobody's contents: a reader
+// refuses them as a save that did not finish, no save keeps them as old contents, and no copy's
+// old bytes that begin so prove the file whole. The rule every reader, the look and every save
+// written in place go by.
+bool BeginsAsSaveUnderWay(std::string_view bytes);
+
 // Looks beside the file `path` names (through its links) for what its saves left, whichever of
 // the file's names they were made for, and tidies it. The file is whole when it does not begin
-// with the NUL of a save under way, or holds what one of the saves wrote or what it held before
-// one: then every copy of it is of no more use and is removed. Beside a file that is not whole
+// as a save under way leaves it (BeginsAsSaveUnderWay), or holds what one of the saves wrote or
+// what it held before one: then every copy of it is of no more use and is removed. A copy's old
+// bytes count as what the file held only when they are whole by the same rule against the
+// copies older than it (a save of a file that an older save had cut off never keeps those bytes;
+// a copy that did is neither offered nor proof of anything). Beside a file that is not whole
 // nothing of its own is removed; the copies that hold all of its old bytes are answered. A new
 // file whose rename never came is removed. Only the program's own files are taken: a copy by
 // its mark line, read alone until the copy proves to be the file's; a file without a mark by the

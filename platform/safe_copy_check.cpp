@@ -97,4 +97,18 @@ void TellCutOffSave(const std::string& path) {
     ShowMessage(CutOffSaveText(path), MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
+bool RefusedAsCutOffSave(const std::string& path, std::string_view contents) {
+    if (!BeginsAsSaveUnderWay(contents))
+        return false;
+    TellCutOffSave(path);
+    return true;
+}
+
+bool RefusedAsCutOffSave(const std::string& path, std::string_view contents, bool passOwnCheck) {
+    if (passOwnCheck || !BeginsAsSaveUnderWay(contents) || !MayBeCutOffSave(path))
+        return false;
+    TellCutOffSave(path);
+    return true;
+}
+
 } // namespace platform

@@ -30,4 +30,13 @@ std::optional<std::size_t> ContentsStart(const std::string& path, std::string_vi
 // begins as a save under way leaves it.
 void TellCutOffSave(const std::string& path);
 
+// Whether the contents read from `path` (past a copy's mark line: ContentsStart) are what a save
+// written in place and cut off part way left (BeginsAsSaveUnderWay): then they are told as that
+// (TellCutOffSave) and the reader reads nothing. Every reader of the documents asks this.
+bool RefusedAsCutOffSave(const std::string& path, std::string_view contents);
+// The same for contents whose own bytes may begin as such a save leaves a file (an image):
+// `passOwnCheck` tells whether they pass the kind's own check (an image's checksum). Those that
+// fail it are a cut-off save only where the file was written in place (MayBeCutOffSave).
+bool RefusedAsCutOffSave(const std::string& path, std::string_view contents, bool passOwnCheck);
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "script/ini_scanner.h"
 
 #include "platform/paths.h"
+#include "platform/replace_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -94,9 +95,10 @@ bool IniScanner::ScanSection(std::string_view name, bool anySection, bool contin
         return true;
     };
 
-    // A text never begins with a NUL: a file written in place holds one there until its save
-    // is complete (platform::ReplaceFile), so a save cut off part way is no script or protocol.
-    if (m_nSize > 0 && m_pBuffer[0] == '\0')
+    // A text never begins with the byte a file written in place holds first until its save is
+    // complete (platform::kSaveUnderWay), nor does a copy's mark line: neither is a script or a
+    // protocol.
+    if (m_nSize > 0 && m_pBuffer[0] == platform::kSaveUnderWay)
         return false;
     std::size_t pos = continueSearch ? m_nPosition : 0;
     if (pos > 0 && pos < m_nSize && !IsLineEnd(m_pBuffer[pos - 1])) {

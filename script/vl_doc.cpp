@@ -218,7 +218,7 @@ bool CVLDoc::OnOpenDocument(const std::string& path) {
         break;
     }
     // A safe copy opened itself reads as the script it was made of; a script that a save did
-    // not finish (its first byte a NUL) is told as that, with where its old text is.
+    // not finish is told as that, with where its old text is.
     const std::optional<std::size_t> start = platform::ContentsStart(path, {buffer.data(), size});
     if (!start)
         return false;
@@ -226,10 +226,8 @@ bool CVLDoc::OnOpenDocument(const std::string& path) {
         buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*start));
         size -= *start;
     }
-    if (size > 0 && buffer[0] == '\0') {
-        platform::TellCutOffSave(path);
+    if (platform::RefusedAsCutOffSave(path, {buffer.data(), size}))
         return false;
-    }
     m_hpbBuffer = std::move(buffer);
     m_Scanner.SetBuffer(m_hpbBuffer.data(), size);
 

@@ -186,15 +186,13 @@ bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     // A safe copy opened itself reads as the protocol it was made of; a protocol that a save
-    // did not finish (its first byte a NUL) is told as that, with where its old text is.
+    // did not finish is told as that, with where its old text is.
     const std::optional<std::size_t> start = platform::ContentsStart(path, bytes);
     if (!start)
         return false;
     bytes.erase(0, *start);
-    if (!bytes.empty() && bytes.front() == '\0') {
-        platform::TellCutOffSave(path);
+    if (platform::RefusedAsCutOffSave(path, bytes))
         return false;
-    }
     // The reader shows its own message.
     if (!protocol_.ReadDevice(path, bytes))
         return false;

@@ -476,6 +476,81 @@ TEST(DatDoc, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheO
     fs::remove_all(folder);
 }
 
+// An image with two names whose save was cut off part way, repaired, and the program killed at
+// each step of the repair: its old image put back by Yes to the question, the copy opened itself
+// and saved over it as proposed, or the new image saved over it again. The next open finds the
+// old image or the new one whole, or asks and puts the old one back with Yes, never taking the
+// cut-off bytes for either; nothing is left beside it. An image may itself begin with a NUL.
+TEST(DatDoc, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldImage) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    namespace fs = std::filesystem;
+    const auto folder = TempFile("repaired-dat");
+    const auto file = folder / "Show.DAT";
+    const auto other = folder / "Current.DAT";
+    std::vector<std::uint8_t> nulFirst = ValidImage(300);
+    nulFirst[2] = static_cast<std::uint8_t>(nulFirst[2] - nulFirst[0]); // its checksum's low byte 0
+    const auto sum = showlink::ComputedChecksum(nulFirst.data(), nulFirst.size());
+    nulFirst[0] = static_cast<std::uint8_t>(sum & 0xFF);
+    nulFirst[1] = static_cast<std::uint8_t>(sum >> 8);
+    ASSERT_EQ(nulFirst[0], 0u);
+    const std::vector<std::uint8_t> image = ValidImage(200);
+    testing_support::ScriptedUi ui;
+    CDatDoc saving;
+    saving.LoadImage(image.data(), image.size());
+
+    enum Repair { PutBack, CopySavedOver, SavedOverAgain };
+    for (const auto& old : {ValidImage(300), nulFirst}) {
+        for (const Repair repair : {PutBack, CopySavedOver, SavedOverAgain}) {
+            SCOPED_TRACE(testing::Message()
+                         << "repair " << repair << ", old image begins with " << int(old[0]));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            WriteFile(file, old);
+            fs::create_hard_link(file, other);
+            const auto run = [&] {
+                CDatDoc doc;
+                switch (repair) {
+                case PutBack:
+                    ui.QueueAnswer(platform::MsgResult::Yes);
+                    ::_exit(doc.OpenFile(file.string()) ? 0 : 4);
+                case CopySavedOver:
+                    ::_exit(doc.OpenFile(testing_support::CopiesBeside(file).at(0).string()) &&
+                                    doc.OnSaveDocument(file.string())
+                                ? 0
+                                : 4);
+                case SavedOverAgain:
+                    ::_exit(saving.OnSaveDocument(file.string()) ? 0 : 4);
+                }
+            };
+            int asked = 0;
+            const auto look = [&](int step) {
+                SCOPED_TRACE(testing::Message() << "killed at step " << step);
+                const std::vector<std::uint8_t> now = ReadFile(file);
+                const bool whole = now == old || now == image;
+                EXPECT_TRUE(whole || (!now.empty() && now.front() == 0));
+                ui.Clear();
+                ui.QueueAnswer(platform::MsgResult::Yes);
+                CDatDoc opened;
+                ASSERT_TRUE(opened.OpenFile(other.string())) << testing::PrintToString(ui.Texts());
+                EXPECT_EQ(ui.boxes.size(), whole ? 0u : 1u) << testing::PrintToString(ui.Texts());
+                asked += !whole;
+                EXPECT_EQ(ReadFile(file), whole ? now : old);
+                EXPECT_EQ(opened.Image(), ReadFile(file));
+                EXPECT_TRUE(opened.ChecksumValid());
+                EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+            };
+            const int steps = testing_support::ForEachKilledRepair(
+                file, [&] { saving.OnSaveDocument(file.string()); }, run, look);
+            EXPECT_GT(steps, 3);
+            EXPECT_GT(asked, 0);
+            EXPECT_EQ(ReadFile(file), repair == SavedOverAgain ? image : old);
+            EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+        }
+    }
+    fs::remove_all(folder);
+}
+
 TEST(DatDoc, NewDocumentIsEmptyAndValidAndLogsOnlyWithAView) {
     CDatDoc doc;
     doc.LoadImage(std::vector<std::uint8_t>{1, 2, 3}.data(), 3);

@@ -464,6 +464,74 @@ TEST_F(DocTest, ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOf
     EXPECT_GT(refused, 0);
 }
 
+// A protocol with two names whose save was cut off part way, repaired, and Pactwright killed at
+// each step of the repair: its old text put back by Yes to the question, the copy opened itself
+// and saved over it as proposed, or the new protocol saved over it again. The next open finds
+// the old protocol or the new one whole, or asks and puts the old one back with Yes, never
+// taking the cut-off bytes for either; nothing is left beside it.
+TEST_F(DocTest, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldProtocol) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    const std::string old = "[Device]\r\nMaker=M\r\nModel=X\r\n[A:B]\r\nMessage=h01\r\n"
+                            "[C:D]\r\nMessage=h02\r\n[E:F]\r\nMessage=h03\r\n";
+    const fs::path file = dir / "M.PCL";
+    const fs::path other = dir / "Linked.PCL";
+    const auto read = [](const fs::path& path) { return testing_support::FileBytes(path); };
+    CPactwrightDoc saving;
+    Write("M.PCL", old);
+    ASSERT_TRUE(saving.OnOpenDocument(file.string()));
+    saving.RemoveCommand(2);
+    saving.RemoveCommand(1);
+    ASSERT_TRUE(saving.OnSaveDocument(file.string()));
+    const std::string saved = read(file);
+    Write("M.PCL", old);
+    fs::create_hard_link(file, other);
+
+    enum Repair { PutBack, CopySavedOver, SavedOverAgain };
+    for (const Repair repair : {PutBack, CopySavedOver, SavedOverAgain}) {
+        SCOPED_TRACE(repair);
+        const auto run = [&] {
+            CPactwrightDoc doc;
+            switch (repair) {
+            case PutBack:
+                ui.QueueAnswer(platform::MsgResult::Yes);
+                ::_exit(doc.OpenFile(file.string()) ? 0 : 4);
+            case CopySavedOver:
+                ::_exit(doc.OpenFile(testing_support::CopiesBeside(file).at(0).string()) &&
+                                doc.OnSaveDocument(file.string())
+                            ? 0
+                            : 4);
+            case SavedOverAgain:
+                ::_exit(saving.OnSaveDocument(file.string()) ? 0 : 4);
+            }
+        };
+        int asked = 0;
+        const auto look = [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            const std::string now = read(file);
+            const bool whole = now == old || now == saved;
+            EXPECT_TRUE(whole || (!now.empty() && now.front() == '\0'));
+            ui.Clear();
+            ui.QueueAnswer(platform::MsgResult::Yes);
+            CPactwrightDoc opened;
+            ASSERT_TRUE(opened.OpenFile(other.string())) << testing::PrintToString(ui.Texts());
+            EXPECT_EQ(ui.boxes.size(), whole ? 0u : 1u) << testing::PrintToString(ui.Texts());
+            asked += !whole;
+            EXPECT_EQ(read(file), whole ? now : old);
+            EXPECT_EQ(opened.Protocol().m_poCmndList.size(), read(file) == old ? 3u : 1u);
+            EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+        };
+        const int steps = testing_support::ForEachKilledRepair(
+            file, [&] { saving.OnSaveDocument(file.string()); }, run, look);
+        EXPECT_GT(steps, 3);
+        EXPECT_GT(asked, 0);
+        EXPECT_EQ(read(file), repair == SavedOverAgain ? saved : old);
+        EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+        // Back to the old protocol, in place, for the next repair.
+        std::ofstream(file, std::ios::binary) << old;
+    }
+}
+
 // A protocol opened from the copy a save kept of its old text offers the file the copy was made
 // for, where that file is (not in the folder of new protocols); the copy itself, typed as the
 // name or reached through a link, is refused with why and stays as it was, the protocol still

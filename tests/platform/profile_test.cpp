@@ -400,4 +400,57 @@ TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsByEitherName) {
     EXPECT_EQ(platform::GetProfileInt(shared, "General", "Popup Window Delay", 0), 36);
 }
 
+// Settings with a second name whose write was cut off part way, repaired by the next read
+// (which puts the old settings back by itself) or by the next write of a setting, and the
+// program killed at each step of the repair: the read after finds the old settings, or those
+// the write made, whole in the file or put back, never the cut-off bytes (no "Not a text file",
+// no setting at its default); nothing is left beside the file.
+TEST(ProfileFiles, ARepairOfACutOffWriteKilledAtAnyStepKeepsTheOldSettings) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    TempDir t;
+    const fs::path file = t.path / "velmora.ini";
+    const fs::path shared = t.path / "shared.ini";
+    const std::string old = "[General]\nPopup Window Delay=123456\n[Serial Ports]\n"
+                            "COM1=/dev/ttyUSB3\n[Recent File List]\nFile1=/a.ksf\n";
+    const std::string written = "[General]\nPopup Window Delay=36\n[Serial Ports]\n"
+                                "COM1=/dev/ttyUSB3\n[Recent File List]\nFile1=/a.ksf\n";
+    const auto cutOff = [&] {
+        return platform::WriteProfileInt(file, "General", "Popup Window Delay", 36);
+    };
+    enum Repair { Read, Write };
+    for (const Repair repair : {Read, Write}) {
+        SCOPED_TRACE(repair);
+        for (const auto& entry : fs::directory_iterator(t.path))
+            fs::remove(entry.path());
+        WriteFile(file, old);
+        fs::create_hard_link(file, shared);
+        const auto run = [&] {
+            platform::ProfileFile profile;
+            ::_exit((repair == Read ? profile.Load(file) : cutOff()) ? 0 : 4);
+        };
+        int putBack = 0;
+        const auto look = [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            const std::string now = ReadFile(file);
+            const bool whole = now == old || now == written;
+            EXPECT_TRUE(whole || (!now.empty() && now.front() == '\0'));
+            platform::ProfileFile profile;
+            ASSERT_TRUE(profile.Load(shared)) << profile.LoadError();
+            EXPECT_EQ(profile.PutBack().empty(), whole);
+            putBack += !whole;
+            EXPECT_EQ(ReadFile(file), whole ? now : old);
+            EXPECT_EQ(profile.GetInt("General", "Popup Window Delay", 0),
+                      ReadFile(file) == old ? 123456 : 36);
+            EXPECT_EQ(profile.GetString("Serial Ports", "COM1", ""), "/dev/ttyUSB3");
+            EXPECT_EQ(profile.GetString("Recent File List", "File1", ""), "/a.ksf");
+            EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+        };
+        EXPECT_GT(testing_support::ForEachKilledRepair(file, cutOff, run, look), 3);
+        EXPECT_GT(putBack, 0);
+        EXPECT_EQ(ReadFile(file), repair == Read ? old : written);
+        EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+    }
+}
+
 } // namespace

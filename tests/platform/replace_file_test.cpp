@@ -458,6 +458,54 @@ TEST(ReplaceFile, BesideAFileThatIsNotWholeNothingOfItsOwnIsRemoved) {
     EXPECT_TRUE(fs::exists(part));
 }
 
+// A put-back of old contents that a program before this one cut off left a second copy, of the
+// cut-off bytes, newer than the one of the old contents: the look offers the old contents alone,
+// never takes the file for whole because it holds those cut-off bytes, and removes both copies
+// only once the file holds the old contents. The oldest copy has nothing older to be told by: its
+// old bytes may begin with a NUL (an image's).
+TEST(ReplaceFile, ACopyOfACutOffFileIsNeitherOfferedNorProofThatTheFileIsWhole) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "work.ksf";
+    const fs::path older = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+    const fs::path newer = folder.path / ".other.ksf.Xy34Zw.velmora-old";
+    const std::string old = "[Unit]\r\nDescription=old\r\n";
+    const std::string cut = std::string(1, '\0') + "[Unit]\r\nDescription=ne";
+    const std::string mix = std::string(1, '\0') + "Unit]\r\nDescription=old";
+    struct Case {
+        std::string file;
+        std::string olderOld; // empty: no older copy
+        bool cutOff;
+    } cases[] = {
+        {cut, old, true},  // as the put-back found it, or killed before it wrote
+        {mix, old, true},  // killed while it wrote
+        {old, old, false}, // done
+        {mix, "", true},   // the cut-off bytes' copy alone: the oldest, taken as kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.file) + " " + testing::PrintToString(c.olderOld));
+        for (const auto& entry : fs::directory_iterator(folder.path))
+            fs::remove(entry.path());
+        Write(file, c.file);
+        fs::create_hard_link(file, folder.path / "other.ksf");
+        if (!c.olderOld.empty())
+            testing_support::WriteKeptCopy(older, file, c.olderOld, 1700000000);
+        testing_support::WriteKeptCopy(newer, file, cut, 1700000100);
+        const platform::SaveLook look = platform::LookAtLeftSaves(file.string());
+        EXPECT_EQ(look.cutOff, c.cutOff);
+        EXPECT_TRUE(look.kept.empty());
+        if (!c.cutOff) {
+            EXPECT_TRUE(look.left.empty());
+            EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+            continue;
+        }
+        ASSERT_EQ(look.left.size(), 1u);
+        EXPECT_EQ(look.left[0].path, c.olderOld.empty() ? newer : older);
+        EXPECT_EQ(look.left[0].old, c.olderOld.empty() ? cut : old);
+        EXPECT_EQ(testing_support::CopiesBeside(file).size(), c.olderOld.empty() ? 1u : 2u);
+        EXPECT_EQ(Read(file), c.file);
+    }
+}
+
 // The look reads a file named like a copy no further than its mark line until the copy proves
 // to be the file's: a huge one costs nothing (no matter whose it is, or whether it is anybody's),
 // and one of the file's own goes beside a whole file without being read.

@@ -932,6 +932,73 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
     }
 }
 
+// A script with two names whose save was cut off part way, repaired, and the program killed at
+// each step of the repair: its old text put back by Yes to the question, the copy opened itself
+// and saved over it as proposed, or the new script saved over it again. The next open, by the
+// other name, finds the old script or the new one whole in the file, or asks and puts the old
+// one back with Yes, never taking the cut-off bytes for either; nothing is left beside it.
+TEST_F(VLDocTest, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldScript) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    TempDir dir;
+    const fs::path file = dir / "show.ksf";
+    const fs::path other = dir / "other.ksf";
+    auto oldScript = NewScript();
+    for (int i = 2; i <= 4; ++i)
+        oldScript->m_poSeqList.push_back(std::make_unique<CSeq>("Seq" + std::to_string(i), 1));
+    auto newScript = NewScript();
+    newScript->m_strDescription = "The new show";
+    ASSERT_TRUE(newScript->OnSaveDocument(file.string()));
+    const std::string newText = ReadFile(file);
+    ASSERT_TRUE(oldScript->OnSaveDocument(file.string()));
+    const std::string oldText = ReadFile(file);
+    fs::create_hard_link(file, other);
+
+    enum Repair { PutBack, CopySavedOver, SavedOverAgain };
+    for (const Repair repair : {PutBack, CopySavedOver, SavedOverAgain}) {
+        SCOPED_TRACE(repair);
+        const auto run = [&] {
+            CVLDoc doc(app.App());
+            switch (repair) {
+            case PutBack:
+                ui.QueueAnswer(MsgResult::Yes);
+                ::_exit(doc.OpenFile(file.string()) ? 0 : 4);
+            case CopySavedOver:
+                ::_exit(doc.OpenFile(testing_support::CopiesBeside(file).at(0).string()) &&
+                                doc.OnSaveDocument(file.string())
+                            ? 0
+                            : 4);
+            case SavedOverAgain:
+                ::_exit(newScript->OnSaveDocument(file.string()) ? 0 : 4);
+            }
+        };
+        int asked = 0;
+        const auto look = [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            const std::string now = ReadFile(file);
+            const bool whole = now == oldText || now == newText;
+            EXPECT_TRUE(whole || (!now.empty() && now.front() == '\0'));
+            ui.Clear();
+            ui.QueueAnswer(MsgResult::Yes);
+            CVLDoc opened(app.App());
+            ASSERT_TRUE(opened.OpenFile(other.string())) << testing::PrintToString(ui.Texts());
+            EXPECT_EQ(ui.boxes.size(), whole ? 0u : 1u) << testing::PrintToString(ui.Texts());
+            asked += !whole;
+            EXPECT_EQ(ReadFile(file), whole ? now : oldText);
+            EXPECT_EQ(opened.m_poSeqList.size(), ReadFile(file) == oldText ? 4u : 1u);
+            EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+        };
+        const int steps = testing_support::ForEachKilledRepair(
+            file, [&] { newScript->OnSaveDocument(file.string()); }, run, look);
+        EXPECT_GT(steps, 3);
+        EXPECT_GT(asked, 0);
+        EXPECT_EQ(ReadFile(file), repair == SavedOverAgain ? newText : oldText);
+        EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+        // Back to the old script for the next repair.
+        ASSERT_TRUE(oldScript->OnSaveDocument(file.string()));
+    }
+}
+
 // A save of a script that another program holds (its save, or any lock on the file, by any of
 // its names) waits, the window painting and the status bar saying so, and past the wait is
 // refused saying what is known: the file is untouched and the script stays modified in the

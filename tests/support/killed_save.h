@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/file.h>
@@ -42,15 +43,16 @@ inline std::vector<std::filesystem::path> CopiesBeside(const std::filesystem::pa
 }
 
 // A copy of the old bytes `old` of the file `of` written by hand at `copy`, as a save writing in
-// place keeps it beside the file: its mark line, which names the file, then those bytes.
+// place keeps it beside the file: its mark line, which names the file and when the save began
+// (`began`, in seconds), then those bytes.
 inline void WriteKeptCopy(const std::filesystem::path& copy, const std::filesystem::path& of,
-                          const std::string& old) {
+                          const std::string& old, long long began = 1700000000) {
     struct stat st {};
     ::stat(of.c_str(), &st);
     std::ofstream(copy, std::ios::binary)
         << std::string("\0velmora safe copy 1\0 ", 22) + std::to_string(st.st_dev) + " " +
-               std::to_string(st.st_ino) + " " + std::to_string(old.size()) +
-               " 1 0 1700000000 0\n" + old;
+               std::to_string(st.st_ino) + " " + std::to_string(old.size()) + " 1 0 " +
+               std::to_string(began) + " 0\n" + old;
 }
 
 // Whether the system call `number` changes what a file or a folder holds (opening and closing
@@ -179,7 +181,8 @@ inline int ForEachKilledStep(const std::function<void()>& reset, const std::func
 }
 
 // Leaves `file` as a save killed part way leaves it when it writes the file where it is (the
-// file has other names): its first byte a NUL and its old bytes in a copy beside it. `save` is
+// file has other names): changed, its first byte a NUL, and its old bytes in a copy beside it
+// (a file whose own bytes begin with a NUL is not left so before the save changed it). `save` is
 // the save, run in a child process killed at one step after another until a step leaves that.
 // Answers false when no step did.
 inline bool LeaveUnfinishedSave(const std::filesystem::path& file,
@@ -200,7 +203,7 @@ inline bool LeaveUnfinishedSave(const std::filesystem::path& file,
         if (!killed || !*killed)
             return false;
         const std::string now = read();
-        if (!now.empty() && now.front() == '\0' && !CopiesBeside(file).empty())
+        if (!now.empty() && now.front() == '\0' && now != before && !CopiesBeside(file).empty())
             return true;
         // Back as it was, in place so that its names stay one file.
         if (FILE* out = std::fopen(file.c_str(), "r+b")) {
@@ -212,6 +215,71 @@ inline bool LeaveUnfinishedSave(const std::filesystem::path& file,
             std::filesystem::remove(copy);
     }
     return false;
+}
+
+// What the file at `path` holds; empty when it cannot be read.
+inline std::string FileBytes(const std::filesystem::path& path) {
+    std::string bytes;
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        char block[4096];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+            bytes.append(block, n);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+// Kills a repair of a save cut off part way at each of its steps in turn. `cutOff` is a save of
+// `file`, which has other names (so that it is written where it is): it is killed at one step
+// after another until it leaves the file cut off with a copy of its old bytes beside it
+// (LeaveUnfinishedSave). What it left is where every run of `repair` starts: the folder's files
+// are put back as they were, the file itself in place so that its names stay one file, and what
+// a run made goes. `look` is handed the step a run was killed at. Answers how many steps there
+// were (the run that ended unkilled, which leaves the folder as the repair does), or -1 when no
+// save was cut off so, a run could not be traced, `repair` exited with a status other than 0,
+// or a run left the file's name to another file (then nothing can be put back in place).
+inline int ForEachKilledRepair(const std::filesystem::path& file,
+                               const std::function<void()>& cutOff,
+                               const std::function<void()>& repair,
+                               const std::function<void(int)>& look) {
+    namespace fs = std::filesystem;
+    if (!LeaveUnfinishedSave(file, cutOff))
+        return -1;
+    const fs::path folder = file.parent_path();
+    std::map<std::string, std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left[entry.path().filename().string()] = FileBytes(entry.path());
+    struct stat made {};
+    ::stat(file.c_str(), &made);
+    const auto putBack = [&] {
+        std::vector<fs::path> extra;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (!left.count(entry.path().filename().string()))
+                extra.push_back(entry.path());
+        for (const fs::path& path : extra)
+            fs::remove_all(path);
+        for (const auto& [name, bytes] : left) {
+            const fs::path path = folder / name;
+            if (FILE* out = std::fopen(path.c_str(), fs::exists(path) ? "r+b" : "wb")) {
+                std::fwrite(bytes.data(), 1, bytes.size(), out);
+                std::fclose(out);
+            }
+            fs::resize_file(path, bytes.size());
+        }
+        struct stat now {};
+        return ::stat(file.c_str(), &now) == 0 && now.st_ino == made.st_ino &&
+               now.st_dev == made.st_dev;
+    };
+    for (int n = 0;; ++n) {
+        if (!putBack())
+            return -1;
+        const std::optional<bool> killed = KilledAtFileCall(n, repair);
+        if (!killed)
+            return -1;
+        if (!*killed)
+            return n;
+        look(n);
+    }
 }
 
 // A system call as a traced child enters it: its number and its first arguments.
