@@ -1106,11 +1106,19 @@ TEST_F(FrameCommands, AScriptFromACopyOfAFileSavedSinceSaysSoAndTheCopyGoesOnceS
                               "was made: what it holds now is newer than they are.";
 
     QString told;
-    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
-        told = box.text();
-        box.accept();
-    });
-    ASSERT_TRUE(window->OpenFile(copy.string()));
+    {
+        // Answered while the open runs only: a box that never comes leaves nothing waiting.
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&told] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->accept();
+            }
+        });
+        answer.start();
+        ASSERT_TRUE(window->OpenFile(copy.string()));
+    }
     EXPECT_EQ(told.toStdString(),
               copy.string() + " holds what " + file.string() + " held before a save.\n" + since);
     EXPECT_EQ(app.RecentFiles().Entries(), recent);
