@@ -870,12 +870,16 @@ TEST_F(PactwrightWindow, ARecentFileThatDoesNotOpenLeavesTheList) {
 }
 
 // A recent file that a save did not finish, not opened because the user keeps it as the save
-// left it (No to putting its old contents back), is still there and stays on the list.
+// left it (No to putting its old contents back), is still there and stays on the list. Its copy,
+// listed in the settings by an earlier version, is not read onto the list.
 TEST_F(PactwrightWindow, ARecentFileLeftByAnUnfinishedSaveStaysWhenNotOpened) {
     const std::string work = WriteProtocol("work.pcl", std::string(1, '\0') + "[Dev");
-    testing_support::WriteKeptCopy(dir.filePath(".work.pcl.Ab12Cd.velmora-old").toStdString(),
-                                   work, "[Device]\r\nMaker=M\r\n");
-    app.AddRecentFile(work);
+    const std::string copy = dir.filePath(".work.pcl.Ab12Cd.velmora-old").toStdString();
+    testing_support::WriteKeptCopy(copy, work, "[Device]\r\nMaker=M\r\n");
+    std::ofstream(app.ProfilePath(), std::ios::binary)
+        << "[Recent File List]\r\nFile1=" << copy << "\r\nFile2=" << work << "\r\n";
+    app.LoadRecentFiles();
+    EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{work});
     ui.QueueAnswer(platform::MsgResult::No);
     frame->RouteCommand(kFileMru1);
     ASSERT_EQ(ui.Texts().size(), 1u);
