@@ -65,8 +65,9 @@ void CVLApp::LoadSettings() {
     auto& recent = m_RecentFiles.MutableEntries();
     recent.clear();
     for (std::size_t i = 1; i <= CRecentFileList::kSize; ++i) {
+        // A copy listed by an earlier version stays off the list.
         const std::string path = profile.GetString(kRecentFiles, "File" + std::to_string(i), "");
-        if (!path.empty())
+        if (CRecentFileList::Lists(path))
             recent.push_back(path);
     }
 }

@@ -180,6 +180,8 @@ bool CDatDoc::DoSave(const std::string& path, bool askForPath) {
         dialog.path = !path.empty()            ? path
                       : RecoveredFor().empty() ? GetTitle() + ".dat"
                                                : RecoveredFor();
+        if (path.empty() && RecoveredFileSavedSince())
+            dialog.savedSince = RecoveredFor();
         if (!platform::Ui().RunDialog(dialog) || dialog.path.empty()) {
             return false;
         }

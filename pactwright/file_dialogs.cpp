@@ -46,12 +46,22 @@ void RegisterFileDialogs(platform::qt::ViewRegistry& views, QWidget* parent) {
                 auto* note = new QLabel(QString::fromLatin1(kProtocolsReadAtStart), &dialog);
                 note->setWordWrap(true);
                 grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+                if (!request.savedSince.empty()) {
+                    auto* since =
+                        new QLabel(ToQString(platform::SavedSinceText(request.savedSince)), &dialog);
+                    since->setWordWrap(true);
+                    grid->addWidget(since, grid->rowCount(), 0, 1, grid->columnCount());
+                }
             }
+            // That file is asked about below, in words of its own.
+            if (!request.savedSince.empty())
+                dialog.setOption(QFileDialog::DontConfirmOverwrite);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return false;
             const QString chosen = dialog.selectedFiles().front();
             const std::optional<std::string> target =
-                platform::ConfirmSaveName(chosen.toStdString(), request.defaultExtension);
+                platform::ConfirmSaveName(chosen.toStdString(), request.defaultExtension,
+                                          request.savedSince);
             if (target) {
                 request.path = *target;
                 return true;

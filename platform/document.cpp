@@ -2,9 +2,13 @@
 
 #include "platform/replace_file.h"
 #include "platform/safe_copy_check.h"
+#include "platform/save_name.h"
+#include "platform/ui_services.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -13,6 +17,8 @@ View::~View() {
         document_->RemoveView(this);
 }
 
+Document::Document() = default;
+
 Document::~Document() {
     for (View* v : views_)
         v->document_ = nullptr;
@@ -20,8 +26,10 @@ Document::~Document() {
 
 void Document::SetPathName(const std::string& path) {
     path_ = path;
-    if (!path.empty())
+    if (!path.empty()) {
         recoveredFor_.clear();
+        origin_.reset();
+    }
     size_t slash = path.find_last_of("/\\");
     title_ = slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -35,14 +43,25 @@ bool Document::OpenFile(const std::string& path) {
         // What the copied file held, to be saved under a name the user chooses, that file's
         // offered: never over the copy, which would then be taken for nobody's. A copy renamed
         // by hand is titled by its own name and offers no file.
+        std::optional<CopyOrigin> origin = OriginOfCopy(path);
         SetPathName(std::string());
-        recoveredFor_ = CopiedFilePath(path);
+        recoveredFor_ = origin ? origin->file : CopiedFilePath(path);
+        if (origin)
+            origin_ = std::make_unique<CopyOrigin>(std::move(*origin));
         SetTitle(std::filesystem::path(recoveredFor_.empty() ? path : recoveredFor_)
                      .filename()
                      .string());
         SetModifiedFlag(true);
+        if (RecoveredFileSavedSince())
+            ShowMessage(path + " holds what " + recoveredFor_ + " held before a save.\n" +
+                            SavedSinceText(recoveredFor_),
+                        MsgButtons::Ok, MsgIcon::Information);
     }
     return true;
+}
+
+bool Document::RecoveredFileSavedSince() const {
+    return origin_ && !recoveredFor_.empty() && SavedSince(*origin_);
 }
 
 void Document::AddView(View* view) {

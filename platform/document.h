@@ -3,12 +3,14 @@
 // interface here: the Qt layer attaches its views through the View interface.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
 class Document;
+struct CopyOrigin;
 
 // A view of a document. The Qt layer derives its views from this (through an adapter); tests
 // attach plain objects.
@@ -45,7 +47,7 @@ private:
 
 class Document {
 public:
-    Document() = default;
+    Document();
     virtual ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -75,6 +77,10 @@ public:
     // The file whose old contents the document holds, when it was opened from a copy the
     // program kept of them beside that file; empty otherwise, and again once it has a path.
     const std::string& RecoveredFor() const { return recoveredFor_; }
+    // Whether that file has been saved since the copy was made (platform::SavedSince): it holds
+    // newer contents than the document, which a save over it would replace. Looked at anew each
+    // time: the copy may be gone by now. An open from such a copy says so.
+    bool RecoveredFileSavedSince() const;
     virtual bool OnOpenDocument(const std::string& /*path*/) { return true; }
     virtual bool OnSaveDocument(const std::string& /*path*/) { return true; }
     virtual void OnCloseDocument() {}
@@ -83,6 +89,7 @@ private:
     std::string path_;
     std::string title_;
     std::string recoveredFor_;
+    std::unique_ptr<CopyOrigin> origin_; // of the copy opened, while recoveredFor_ is set
     bool modified_ = false;
     std::vector<View*> views_;
 };

@@ -10,8 +10,13 @@ class CRecentFileList {
 public:
     static constexpr std::size_t kSize = 4;
     const std::vector<std::string>& Entries() const { return entries_; }
-    // Moves or inserts `path` at the front; the oldest entry beyond the size drops out.
+    // Moves or inserts `path` at the front; the oldest entry beyond the size drops out. A path
+    // that Lists refuses leaves the list as it is.
     void Add(const std::string& path);
+    // Whether `path` is for the list: not empty (a document without a file), and no safe copy
+    // the program keeps of a file's old contents, by its name or its mark line (a document
+    // opened from one is saved under the file's name, which the list then names).
+    static bool Lists(const std::string& path);
     void Remove(const std::string& path);
     std::vector<std::string>& MutableEntries() { return entries_; }
 

@@ -1057,12 +1057,133 @@ std::string CopiedFilePath(const std::string& path) {
     return named.string();
 }
 
+namespace {
+
+// Why a safe copy at `target` is not saved over: what it keeps, and the save that would put it
+// back, unless the file it was made for has been saved since and holds newer contents.
+std::string CopyRefusal(const fs::path& target) {
+    const std::optional<CopyOrigin> origin = OriginOfCopy(target.string());
+    const std::string file = origin ? origin->file : CopiedFilePath(target.string());
+    if (file.empty())
+        return "it is a copy the program keeps of what a file held before a save, which no save "
+               "writes over; save under another name";
+    const std::string of = fs::path(file).filename().string();
+    const std::string kept = "it is the copy the program keeps of what " + of +
+                             " held before a save, which no save writes over; save under another "
+                             "name (";
+    if (origin && SavedSince(*origin))
+        return kept + of + " has been saved since the copy was made: what it holds now is newer "
+                           "than these contents)";
+    return kept + "as " + of + " to put those contents back)";
+}
+
+// After a save of `target` ended whole: the copies kept beside it of what the file held before
+// a save, made for its inode before this save (`before`) or now, are of no more use, whichever
+// of the file's names they were made for. One left would later offer to put its older contents
+// back over newer ones. Copies a save holds now are left alone.
+void RemoveDoneCopies(const fs::path& target, const fs::path& folder, std::uint64_t before) {
+    struct stat now {};
+    const std::uint64_t after =
+        ::stat(target.c_str(), &now) == 0 ? static_cast<std::uint64_t>(now.st_ino) : before;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!IsOwnName(it->path().filename().string(), kCopyEnd, {}) ||
+            it->symlink_status(typeError).type() != fs::file_type::regular)
+            continue;
+        OwnFile own(it->path());
+        if (!own.Hold())
+            continue;
+        std::size_t length = 0;
+        const std::optional<CopyHeader> header = ParseCopyHeader(Head(own.fd), length);
+        if (header && (header->inode == before || header->inode == after))
+            ::unlink(it->path().c_str());
+    }
+}
+
+} // namespace
+
+std::optional<CopyOrigin> OriginOfCopy(const std::string& path) {
+    const fs::path target = FileBehindLinks(path);
+    if (target.empty())
+        return std::nullopt;
+    struct stat st {};
+    const FileHandle opened = OpenRegularFile(target.string(), nullptr, &st);
+    if (!opened.IsOpen())
+        return std::nullopt;
+    std::size_t length = 0;
+    const std::optional<CopyHeader> header = ParseCopyHeader(Head(opened.Get()), length);
+    if (!header || static_cast<std::uint64_t>(st.st_size) != length + header->oldSize)
+        return std::nullopt;
+    CopyOrigin origin;
+    origin.copy = path;
+    origin.oldSize = header->oldSize;
+    origin.newSize = header->newSize;
+    origin.newPrint = header->newPrint;
+    try {
+        std::string old(static_cast<std::size_t>(header->oldSize), '\0');
+        if (ReadAt(opened.Get(), old.data(), old.size(), static_cast<off_t>(length)) !=
+            static_cast<ssize_t>(old.size()))
+            return std::nullopt;
+        origin.oldPrint = Fingerprint(old);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    origin.file = CopiedFilePath(target.string());
+    if (origin.file.empty()) {
+        // Another name of a copy (a hard link): the name the program gave it tells the file.
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            struct stat other {};
+            if (IsOwnName(it->path().filename().string(), kCopyEnd, {}) &&
+                ::lstat(it->path().c_str(), &other) == 0 && other.st_ino == st.st_ino &&
+                other.st_dev == st.st_dev) {
+                origin.file = CopiedFilePath(it->path().string());
+                break;
+            }
+        }
+    }
+    return origin;
+}
+
+bool SavedSince(const CopyOrigin& origin) {
+    if (origin.file.empty())
+        return false;
+    const fs::path target = FileBehindLinks(origin.file);
+    if (target.empty())
+        return false;
+    struct stat st {};
+    const FileHandle opened = OpenRegularFile(target.string(), nullptr, &st);
+    char first = 0;
+    if (!opened.IsOpen() || ReadAt(opened.Get(), &first, 1, 0) < 0)
+        return false;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const auto holds = [&](std::uint64_t wantSize, std::uint64_t wantPrint) {
+        if (size != wantSize)
+            return false;
+        const std::optional<std::uint64_t> print = FingerprintOf(opened.Get(), size);
+        return print && *print == wantPrint;
+    };
+    // Cut off by a save: the copy's contents are what belongs there.
+    if (size != 0 && first == '\0' && !holds(origin.newSize, origin.newPrint))
+        return false;
+    return !holds(origin.oldSize, origin.oldPrint);
+}
+
 std::string OwnFileRefusal(const std::string& path) {
     const fs::path target = FileBehindLinks(path);
     const std::string name = target.filename().string();
     const bool copy = IsOwnName(name, kCopyEnd, {});
-    if (!copy && !IsOwnName(name, kNewEnd, {}))
-        return {};
+    if (!copy && !IsOwnName(name, kNewEnd, {})) {
+        // Another name of a copy (a hard link to it) leads to the same bytes: its mark tells it.
+        // A copy of one's bytes that a user made as a file of its own (one name) is the user's.
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2 ||
+            !MarkOf(target.string()))
+            return {};
+        return CopyRefusal(target);
+    }
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
@@ -1075,10 +1196,7 @@ std::string OwnFileRefusal(const std::string& path) {
                    : std::string();
     if (!NamedForInode(name, kCopyEnd, st.st_ino) && !MarkOf(target.string()))
         return {};
-    const std::string of = fs::path(CopiedFilePath(target.string())).filename().string();
-    return "it is the copy the program keeps of what " + of +
-           " held before a save, which no save writes over; save under another name (as " + of +
-           " to put those contents back)";
+    return CopyRefusal(target);
 }
 
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
@@ -1112,6 +1230,8 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             if (attempt.ownerRefused && regular)
                 attempt = WriteInPlace(target, folder, data, mode);
         }
+        if (attempt.result == ReplaceResult::Ok && regular)
+            RemoveDoneCopies(target, folder, static_cast<std::uint64_t>(st.st_ino));
     }
 
     SaveOutcome outcome;

@@ -5,6 +5,7 @@
 // a save cut off part way leaves that copy, which TidyLeftSaves finds when the file is opened.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,9 +52,11 @@ struct SaveOutcome {
 // ones, or a file that no reader takes for text, and the copy beside it. A file that such a save
 // left cut off holds no old contents: written in place again (its old contents put back, or
 // anything saved over it), the newest copy that holds its old contents stays their one source,
-// and its copies go only once the file holds the new bytes whole. A new file being written
-// beside the target is ".<name>.XXXXXX.velmora-new" while it has a name; in both, a name too
-// long for that is shortened.
+// and its copies go only once the file holds the new bytes whole. A save that ends whole removes
+// the copies kept beside the file of what it held before saves (whichever of its names they were
+// made for): they are done with. A new file being written beside the target is
+// ".<name>.XXXXXX.velmora-new" while it has a name; in both, a name too long for that is
+// shortened.
 // A save holds the file itself (every name of it) from its start to its end: a second save of
 // the file, and every reader of it (OpenRegularFile), waits until the first has ended. A save
 // that finds the file held, by another save or by any program that locks it, waits (the window
@@ -150,9 +153,31 @@ std::string CopiedFilePath(const std::string& path);
 
 // Why no save may write what `path` names (through its links): it is one of the program's own
 // files, a copy of what a file held before a save (its name and its mark line, or the name the
-// program gave it, tell it) or the new file of a save. Empty for anything else, also for a
-// user's file that merely has such a name. SaveFile refuses such a file.
+// program gave it, tell it; under another name of it, a hard link, its mark line) or
+// the new file of a save. Empty for anything else, also for a user's file that merely has such a
+// name. SaveFile refuses such a file. Where the file the copy was made for has been saved since
+// (SavedSince), the refusal says so instead of advising a save over that file.
 std::string OwnFileRefusal(const std::string& path);
+
+// What a document opened from a safe copy keeps of it, to tell later whether the file the copy
+// was made for has been saved since, also once the copy is gone.
+struct CopyOrigin {
+    std::string copy; // the copy opened, by the name it was opened by
+    // The file the copy was made for: CopiedFilePath, or for a copy opened by another of its
+    // names (a hard link), that of its name as the program named it. Empty when none tells it.
+    std::string file;
+    std::uint64_t oldSize = 0;  // what the copy holds: its size and fingerprint
+    std::uint64_t oldPrint = 0;
+    std::uint64_t newSize = 0;  // what the save it was made for wrote
+    std::uint64_t newPrint = 0;
+};
+// The origin of the safe copy at `path` (through its links), read whole; nullopt when it is no
+// safe copy, or holds only part of its old bytes.
+std::optional<CopyOrigin> OriginOfCopy(const std::string& path);
+// Whether the file `origin` was made for has been saved since: it reads whole (it does not begin
+// as a save under way leaves it, or holds what that save wrote) and holds other contents than
+// the copy. A save of the copy's contents over it would put older contents in place of newer.
+bool SavedSince(const CopyOrigin& origin);
 
 // Why ReplaceFile must not replace what `path` names, in the system's words; empty when nothing
 // stands in the way (also when nothing is there yet). A rename would replace a folder's entry,

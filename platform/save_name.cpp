@@ -8,8 +8,15 @@
 
 namespace platform {
 
+std::string SavedSinceText(const std::string& file) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    return name + " has been saved since the copy these contents come from was made: what it "
+                  "holds now is newer than they are.";
+}
+
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
-                                           const std::string& defaultExtension) {
+                                           const std::string& defaultExtension,
+                                           const std::string& olderThan) {
     std::filesystem::path target(chosen);
     if (target.extension().empty())
         target += defaultExtension;
@@ -19,9 +26,17 @@ std::optional<std::string> ConfirmSaveName(const std::string& chosen,
         return target.string();
     const std::string existingName = existing->filename().string();
     std::error_code ec;
-    // The file dialog asked about the very name it answered.
-    const bool asked =
-        target.string() == chosen && existingName == name && std::filesystem::exists(target, ec);
+    if (!olderThan.empty() && std::filesystem::equivalent(*existing, olderThan, ec)) {
+        const std::string question =
+            existingName + " has been saved since the copy these contents come from was "
+                           "made.\nDo you want to replace it with these older contents?";
+        if (ShowMessage(question, MsgButtons::YesNo, MsgIcon::Exclamation, 1) != MsgResult::Yes)
+            return std::nullopt;
+        return existing->string();
+    }
+    // The file dialog asked about the very name it answered, unless it was told not to ask.
+    const bool asked = olderThan.empty() && target.string() == chosen && existingName == name &&
+                       std::filesystem::exists(target, ec);
     if (!asked) {
         const std::string question =
             existingName == name ? existingName + " already exists.\nDo you want to replace it?"

@@ -13,7 +13,16 @@ namespace platform {
 // whose name differs only in case, or that the added extension names, is asked about (both
 // names told); Yes answers the existing file, so it is replaced where it is. nullopt: the user
 // said No and wants another name.
+// `olderThan` is, for a document opened from a kept copy, the file that copy was made for once
+// it has been saved since (the file dialog then asked nothing itself): choosing that file asks
+// whether its newer contents are to be replaced with the copy's older ones, and any other file
+// there is asked about as the dialog asks.
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
-                                           const std::string& defaultExtension);
+                                           const std::string& defaultExtension,
+                                           const std::string& olderThan = {});
+
+// What a document opened from a kept copy says of the file `file` the copy was made for once it
+// has been saved since: as it opens, and where its save proposes that file.
+std::string SavedSinceText(const std::string& file);
 
 } // namespace platform

@@ -100,6 +100,10 @@ struct CSaveAsDlg : platform::DialogRequest {
     std::string filter = "Velmora Files (*.ksf)";
     std::string defaultExtension = ".ksf";
     std::string path; // proposed name in, chosen path out
+    // For a document opened from a kept copy: the file the copy was made for once it has been
+    // saved since. The dialog says so, and choosing that file asks whether its newer contents
+    // are to be replaced (platform::ConfirmSaveName), not the plain question about a file there.
+    std::string savedSince;
 };
 
 // The Script Wizard's questions. The caller sets the defaults before showing it and reads the

@@ -319,6 +319,8 @@ bool CVLDoc::DoSave(const std::string& path, bool askForPath) {
         CSaveAsDlg dialog;
         // A script opened from a kept copy offers the file it was made for.
         dialog.path = !path.empty() ? path : RecoveredFor().empty() ? GetTitle() : RecoveredFor();
+        if (path.empty() && RecoveredFileSavedSince())
+            dialog.savedSince = RecoveredFor();
         if (!platform::Ui().RunDialog(dialog) || dialog.path.empty())
             return false;
         target = dialog.path;

@@ -2,6 +2,7 @@
 
 #include "platform/document.h"
 #include "platform/qt/mdi_view.h"
+#include "platform/save_name.h"
 #include "platform/ui_services.h"
 
 namespace shell {
@@ -13,7 +14,14 @@ bool AskToSaveChanges(const platform::Document& document, const std::string& nam
         return false;
     if (!document.IsModified())
         return true;
-    switch (platform::ShowMessage("Save changes to " + name + "?",
+    // Opened from a kept copy whose file has been saved since: a save of these contents as that
+    // file would replace newer ones, which the question says.
+    const std::string question =
+        document.RecoveredFileSavedSince()
+            ? "Save the contents opened from the copy of " + name + "?\n" +
+                  platform::SavedSinceText(document.RecoveredFor())
+            : "Save changes to " + name + "?";
+    switch (platform::ShowMessage(question,
                                   platform::MsgButtons::YesNoCancel,
                                   platform::MsgIcon::Exclamation)) {
     case platform::MsgResult::Yes:

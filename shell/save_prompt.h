@@ -10,7 +10,9 @@ class Document;
 
 namespace shell {
 
-// "Save changes to <name>?" with Yes, No and Cancel, asked only while `document` is modified.
+// "Save changes to <name>?" with Yes, No and Cancel, asked only while `document` is modified;
+// for a document opened from a kept copy whose file has been saved since, a question that says
+// so.
 // Typing still open in the document's windows ends first, as Enter ends it; a refusal of it
 // keeps the document open without a question. Yes saves it by `save`. Answers whether the close
 // may go on: nothing to ask, saved, or No; Cancel and a failed save keep the document open.

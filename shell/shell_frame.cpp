@@ -11,6 +11,7 @@
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/replace_file.h"
 #include "shell/save_prompt.h"
 #include "shell/template_bars.h"
 
@@ -128,7 +129,9 @@ void ShellFrame::DeleteChildren() {
 }
 
 void ShellFrame::OpenRecentFile(const std::string& path) {
-    if (!OpenPath(path))
+    // A file that a save did not finish stays listed when it is not opened (the user kept it as
+    // the save left it, to settle later): it is still there, and still the user's.
+    if (!OpenPath(path) && !platform::LookAtLeftSaves(path).cutOff)
         RemoveRecentFile(path);
 }
 

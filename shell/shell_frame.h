@@ -123,7 +123,8 @@ protected:
     // A dropped file or a recent file's path; false when nothing opened.
     virtual bool OpenPath(const std::string& path) = 0;
     // A recent file's command: an entry that does not open (its file gone, unreadable, no
-    // longer what it was) leaves the list, once the open has said why.
+    // longer what it was) leaves the list, once the open has said why; one that a save did not
+    // finish stays.
     virtual void OpenRecentFile(const std::string& path);
     // Takes the entry off the program's list and out of its settings.
     virtual void RemoveRecentFile(const std::string& path) = 0;

@@ -44,13 +44,21 @@ void RegisterVelmoraDialogs(platform::qt::ViewRegistry& registry, VelmoraDialogH
         [parent](DownloadDlg& request) { return config::RunDownloadDialog(request, parent()); });
     registry.RegisterDialog<CSaveAsDlg>([parent](CSaveAsDlg& dialog) {
         QString proposed = ToQString(dialog.path);
+        // A kept copy's file saved since: the caption says so, and that file is asked about
+        // below, in words of its own.
+        const bool since = !dialog.savedSince.empty();
+        const QString caption =
+            since ? QStringLiteral("Save As - ") +
+                        ToQString(platform::SavedSinceText(dialog.savedSince))
+                  : QStringLiteral("Save As");
         for (;;) {
-            const QString path = QFileDialog::getSaveFileName(parent(), QStringLiteral("Save As"),
-                                                              proposed, ToQString(dialog.filter));
+            const QString path = QFileDialog::getSaveFileName(
+                parent(), caption, proposed, ToQString(dialog.filter), nullptr,
+                since ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options());
             if (path.isEmpty())
                 return false;
-            const std::optional<std::string> target =
-                platform::ConfirmSaveName(path.toStdString(), dialog.defaultExtension);
+            const std::optional<std::string> target = platform::ConfirmSaveName(
+                path.toStdString(), dialog.defaultExtension, dialog.savedSince);
             if (target) {
                 dialog.path = *target;
                 return true;

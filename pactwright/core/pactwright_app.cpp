@@ -52,8 +52,9 @@ void CPactwrightApp::LoadRecentFiles() {
         return;
     }
     for (std::size_t i = 1; i <= CRecentFileList::kSize; ++i) {
+        // A copy listed by an earlier version stays off the list.
         const std::string path = profile.GetString(kRecentSection, "File" + std::to_string(i), "");
-        if (!path.empty())
+        if (CRecentFileList::Lists(path))
             entries.push_back(path);
     }
 }

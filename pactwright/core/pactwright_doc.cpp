@@ -353,6 +353,8 @@ bool CPactwrightDoc::PromptSaveFileName(std::string& name) {
     dialog.filter = "Protocol Files (*.pcl)";
     dialog.defaultExtension = ".pcl";
     dialog.path = name;
+    if (GetPathName().empty() && RecoveredFileSavedSince())
+        dialog.savedSince = RecoveredFor();
     if (!platform::Ui().RunDialog(dialog) || dialog.path.empty())
         return false;
     name = dialog.path;

@@ -240,7 +240,8 @@ TEST(DatDoc, SaveAsksForANameOnlyWhenThereIsNone) {
 
 // An image opened from the copy a save kept of its old bytes offers the file the copy was made
 // for, named as it is (no ".dat" put after "F.DAT"), in its folder; Save As onto the copy itself
-// is refused with why and the copy stays as it was. The offer taken, the file gets its image back.
+// is refused with why and the copy stays as it was. The offer taken, the file gets its image back,
+// and the copy, done with, goes.
 TEST(DatDoc, AnImageFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
     namespace fs = std::filesystem;
     testing_support::ScriptedUi ui;
@@ -276,6 +277,7 @@ TEST(DatDoc, AnImageFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
     ASSERT_TRUE(doc.OnFileSave());
     EXPECT_EQ(doc.GetPathName(), file.string());
     EXPECT_EQ(ReadFile(file), image);
+    EXPECT_FALSE(fs::exists(copy)) << "done with once its file is saved whole";
     fs::remove_all(folder);
 }
 

@@ -535,7 +535,7 @@ TEST_F(DocTest, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldProtocol) {
 // A protocol opened from the copy a save kept of its old text offers the file the copy was made
 // for, where that file is (not in the folder of new protocols); the copy itself, typed as the
 // name or reached through a link, is refused with why and stays as it was, the protocol still
-// unsaved. The offer taken, the file gets its old text back.
+// unsaved. The offer taken, the file gets its old text back, and the copy, done with, goes.
 TEST_F(DocTest, AProtocolFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
     const std::string old = "[Device]\r\nMaker=M\r\nModel=X\r\n[A:B]\r\nMessage=h01\r\n";
     fs::create_directory(dir / "My Protocols");
@@ -581,6 +581,7 @@ TEST_F(DocTest, AProtocolFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
     ASSERT_TRUE(doc.OnFileSaveAs()) << testing::PrintToString(ui.Texts());
     EXPECT_EQ(doc.GetPathName(), file.string());
     EXPECT_EQ(read(file), old);
+    EXPECT_FALSE(fs::exists(copy)) << "done with once its file is saved whole";
 }
 
 TEST_F(DocTest, SaveOffersTheTitleCutToEightCharactersOrThePath) {

@@ -893,6 +893,25 @@ TEST_F(PactwrightWindow, ARecentFileThatDoesNotOpenLeavesTheList) {
     EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{kept});
 }
 
+// A recent file that a save did not finish, not opened because the user keeps it as the save
+// left it (No to putting its old contents back), is still there and stays on the list. Its copy,
+// listed in the settings by an earlier version, is not read onto the list.
+TEST_F(PactwrightWindow, ARecentFileLeftByAnUnfinishedSaveStaysWhenNotOpened) {
+    const std::string work = WriteProtocol("work.pcl", std::string(1, '\0') + "[Dev");
+    const std::string copy = dir.filePath(".work.pcl.Ab12Cd.velmora-old").toStdString();
+    testing_support::WriteKeptCopy(copy, work, "[Device]\r\nMaker=M\r\n");
+    std::ofstream(app.ProfilePath(), std::ios::binary)
+        << "[Recent File List]\r\nFile1=" << copy << "\r\nFile2=" << work << "\r\n";
+    app.LoadRecentFiles();
+    EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{work});
+    ui.QueueAnswer(platform::MsgResult::No);
+    frame->RouteCommand(kFileMru1);
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_TRUE(ui.Texts()[0].starts_with("A save of " + work + " did not finish.")) << ui.Texts()[0];
+    EXPECT_TRUE(frame->Template().Documents().empty());
+    EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{work});
+}
+
 // Runs `step` on the next modal window of type T (polling until one is open).
 template <typename T> void WhenModalOf(std::function<void(T&)> step) {
     auto* timer = new QTimer;
@@ -1161,6 +1180,62 @@ TEST_F(PactwrightWindow, TheSaveQuestionNamesTheDocumentAndFollowsTheAnswer) {
     ui.QueueAnswer(platform::MsgResult::No);
     frame->RouteCommand(kFileClose);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Save changes to work.pcl?"});
+}
+
+// A protocol opened from the copy a save kept of a file that has been saved since, through the
+// program's own dialogs: the open says so, and the copy joins no recent files; Close asks about
+// the copy's contents saying so; Save As proposes the file with a note saying so, and taking it
+// asks whether the newer contents are to be replaced with the older (not the plain question about
+// an existing file). Yes replaces them, the copy, done with, goes, and the file is listed.
+TEST_F(PactwrightWindow, AProtocolFromACopyOfAFileSavedSinceSaysSoThroughout) {
+    const std::string work = WriteProtocol("work.pcl", "[Device]\r\nMaker=Newer\r\n");
+    const std::string copy = dir.filePath(".work.pcl.Ab12Cd.velmora-old").toStdString();
+    testing_support::WriteKeptCopy(copy, work, "[Device]\r\nMaker=Older\r\n");
+    const std::string since = "work.pcl has been saved since the copy these contents come from "
+                              "was made: what it holds now is newer than they are.";
+    CPactwrightDoc* doc = frame->OpenFile(copy);
+    ASSERT_NE(doc, nullptr) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{copy + " holds what " + work +
+                                                   " held before a save.\n" + since});
+    EXPECT_TRUE(app.RecentFiles().Entries().empty());
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::Cancel);
+    frame->RouteCommand(kFileClose);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                              "Save the contents opened from the copy of work.pcl?\n" + since});
+
+    struct RealDialogs {
+        RealDialogs(platform::UiServices& real, platform::UiServices& scripted)
+            : scripted(scripted) {
+            platform::SetUi(&real);
+        }
+        ~RealDialogs() { platform::SetUi(&scripted); }
+        platform::UiServices& scripted;
+    } real(frame->UiServices(), ui);
+    QString proposed, note, question;
+    WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
+        if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            proposed = edit->text();
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("work.pcl has been")))
+                note = label->text();
+        WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        static_cast<QDialog&>(dialog).accept(); // the file dialog's own checks run
+    });
+    frame->RouteCommand(kFileSaveAs);
+    EXPECT_EQ(proposed, QStringLiteral("work.pcl"));
+    EXPECT_EQ(note.toStdString(), since);
+    EXPECT_EQ(question.toStdString(), "work.pcl has been saved since the copy these contents come "
+                                      "from was made.\nDo you want to replace it with these "
+                                      "older contents?");
+    std::ifstream in(work, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Device]\r\nMaker=Older\r\n");
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(doc->GetPathName(), work);
+    EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{work});
 }
 
 // A protocol's window closed while a cell's text is still being typed: the close box of its

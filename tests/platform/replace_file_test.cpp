@@ -16,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -307,8 +308,9 @@ TEST(ReplaceFile, TheLookAtAnOpenTakesOnlyTheProgramsOwnFiles) {
     }
 }
 
-// No save writes over a copy the program keeps of a file's old contents, by the copy's name or
-// through a link to it: refused with why, naming the file the copy is of, the copy as it was. A
+// No save writes over a copy the program keeps of a file's old contents, by the copy's name,
+// through a link to it or by another name of it (a hard link, which its mark line tells): refused
+// with why, naming the file the copy is of, the copy as it was. A
 // user's file that merely has the name of a copy or of a save's new file, and a copy renamed by
 // hand, are saved as any other file.
 TEST(ReplaceFile, SaveFileWritesNoCopyOfTheProgramsOver) {
@@ -319,11 +321,12 @@ TEST(ReplaceFile, SaveFileWritesNoCopyOfTheProgramsOver) {
     testing_support::WriteKeptCopy(copy, file, "[Unit]\r\n");
     const std::string kept = Read(copy);
     fs::create_symlink(copy, folder.path / "link.ksf");
-    for (const fs::path& target : {copy, folder.path / "link.ksf"}) {
+    fs::create_hard_link(copy, folder.path / "restore.ksf");
+    for (const fs::path& target : {copy, folder.path / "link.ksf", folder.path / "restore.ksf"}) {
         SCOPED_TRACE(target);
         const platform::SaveOutcome saved = platform::SaveFile(target.string(), "new");
         EXPECT_EQ(saved.result, platform::ReplaceResult::Refused);
-        EXPECT_EQ(saved.where, copy.string());
+        EXPECT_EQ(saved.where, target.filename() == "restore.ksf" ? target.string() : copy.string());
         EXPECT_EQ(saved.reason, "it is the copy the program keeps of what work.ksf held before a "
                                 "save, which no save writes over; save under another name (as "
                                 "work.ksf to put those contents back)");
@@ -337,6 +340,87 @@ TEST(ReplaceFile, SaveFileWritesNoCopyOfTheProgramsOver) {
         EXPECT_TRUE(platform::SaveFile((folder.path / name).string(), "new").Ok()) << name;
         EXPECT_EQ(Read(folder.path / name), "new") << name;
     }
+}
+
+// A save that ends whole is done with every copy kept beside the file of what it held before
+// saves, whichever of its names a copy was made for, with one name (a new file renamed over it)
+// and with two (written where it is): none is left to put older contents back over the new ones
+// later. A copy of another file stays, and a save that is refused removes nothing.
+TEST(ReplaceFile, AWholeSaveRemovesTheCopiesKeptOfItsFile) {
+    for (const int names : {1, 2}) {
+        SCOPED_TRACE(names);
+        OpenFolder folder;
+        const fs::path file = folder.path / "show.ksf";
+        Write(file, std::string(1, '\0') + "half written");
+        if (names == 2)
+            fs::create_hard_link(file, folder.path / "other.ksf");
+        const fs::path another = folder.path / "else.ksf";
+        Write(another, "[Unit]\r\n");
+        const fs::path byName = folder.path / ".show.ksf.Ab12Cd.velmora-old";
+        const fs::path byOther = folder.path / ".other.ksf.Ef34Gh.velmora-old";
+        const fs::path ofAnother = folder.path / ".else.ksf.Ij56Kl.velmora-old";
+        testing_support::WriteKeptCopy(byName, file, "old");
+        testing_support::WriteKeptCopy(byOther, file, "older");
+        testing_support::WriteKeptCopy(ofAnother, another, "else");
+
+        ::chmod(file.c_str(), 0444);
+        EXPECT_EQ(platform::SaveFile(file.string(), "new").result,
+                  platform::ReplaceResult::Refused);
+        EXPECT_EQ(testing_support::CopiesBeside(file),
+                  (std::vector<fs::path>{ofAnother, byOther, byName}));
+        ::chmod(file.c_str(), 0644);
+
+        ASSERT_TRUE(platform::SaveFile(file.string(), "new").Ok());
+        EXPECT_EQ(Read(file), "new");
+        EXPECT_EQ(testing_support::CopiesBeside(file), std::vector<fs::path>{ofAnother});
+    }
+}
+
+// A copy tells whether the file it was made for has been saved since (reached by the copy's
+// name or by another name of it): not while the file is as a save cut off leaves it, nor while
+// it holds what the copy holds or is missing; so once it reads whole with other contents. A save
+// onto the copy then says so, rather than advising a save of the copy's contents over the file.
+TEST(ReplaceFile, ACopyTellsWhetherItsFileHasBeenSavedSince) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> file; // nullopt: missing
+        bool savedSince;
+    };
+    const Case cases[] = {
+        {"cut off", std::string(1, '\0') + "half", false},
+        {"put back", std::string("[Unit]\r\nold"), false},
+        {"missing", std::nullopt, false},
+        {"saved since", std::string("[Unit]\r\nnewer"), true},
+        {"saved empty", std::string(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFolder folder;
+        const fs::path file = folder.path / "work.ksf";
+        Write(file, std::string(1, '\0') + "half");
+        const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, "[Unit]\r\nold");
+        const fs::path restore = folder.path / "restore.ksf";
+        fs::create_hard_link(copy, restore);
+        if (c.file)
+            Write(file, *c.file); // the same file: written where it is
+        else
+            fs::remove(file);
+        for (const fs::path& opened : {copy, restore}) {
+            const std::optional<platform::CopyOrigin> origin =
+                platform::OriginOfCopy(opened.string());
+            ASSERT_TRUE(origin) << opened;
+            EXPECT_EQ(origin->file, file.string()) << opened;
+            EXPECT_EQ(platform::SavedSince(*origin), c.savedSince) << opened;
+        }
+        const std::string kept = "it is the copy the program keeps of what work.ksf held before a "
+                                 "save, which no save writes over; save under another name (";
+        EXPECT_EQ(platform::SaveFile(copy.string(), "new").reason,
+                  kept + (c.savedSince ? "work.ksf has been saved since the copy was made: what "
+                                         "it holds now is newer than these contents)"
+                                       : "as work.ksf to put those contents back)"));
+    }
+    EXPECT_FALSE(platform::OriginOfCopy("/nonexistent/.work.ksf.Ab12Cd.velmora-old"));
 }
 
 // The file a copy was made for: beside the copy, under the name the copy's own name carries,

@@ -1,6 +1,7 @@
 #include "script/vl_doc.h"
 
 #include "app/vl_app.h"
+#include "platform/replace_file.h"
 #include "platform/wait_clock.h"
 #include "script/dialog_requests.h"
 #include "script/view_kind.h"
@@ -1146,6 +1147,62 @@ TEST_F(VLDocTest, AScriptFromAKeptCopyOffersItsFile) {
     });
     EXPECT_FALSE(opened.OnFileSave());
     EXPECT_EQ(offered, file.string());
+}
+
+// A script opened from the copy that a save killed part way kept of it (the file has two names)
+// and saved as proposed gets the file its old text back, and the copy, done with, goes: nothing
+// is left to offer that older text back over what the file is saved with later. A copy opened
+// while its file has been saved since says so as it opens, and its Save proposes the file
+// saying so too (the dialog then asks about that file in words of its own).
+TEST_F(VLDocTest, ACopySavedAsProposedGoesAndOneOfAFileSavedSinceSaysSo) {
+    if (!testing_support::TracingWorks())
+        GTEST_SKIP() << "this machine lets no process trace another";
+    TempDir dir;
+    const fs::path file = dir / "Show.ksf";
+    ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
+    fs::create_hard_link(file, dir / "Other.ksf");
+    const std::string text = ReadFile(file);
+    ASSERT_TRUE(testing_support::LeaveUnfinishedSave(file, [&] {
+        platform::SaveFile(file.string(), "[Unit]\r\nDescription=new\r\n");
+    }));
+    const std::vector<fs::path> copies = testing_support::CopiesBeside(file);
+    ASSERT_EQ(copies.size(), 1u);
+    std::string savedSince = "not asked";
+    const auto saveAs = [&](bool take) {
+        ui.QueueDialog([&savedSince, take](platform::DialogRequest& request) {
+            savedSince = dynamic_cast<CSaveAsDlg&>(request).savedSince;
+            return take;
+        });
+    };
+    {
+        CVLDoc opened(app.App());
+        ASSERT_TRUE(opened.OpenFile(copies[0].string())) << testing::PrintToString(ui.Texts());
+        EXPECT_TRUE(ui.Texts().empty()) << testing::PrintToString(ui.Texts());
+        saveAs(true);
+        ASSERT_TRUE(opened.OnFileSave()) << testing::PrintToString(ui.Texts());
+        EXPECT_EQ(savedSince, "");
+        EXPECT_EQ(opened.GetPathName(), file.string());
+        EXPECT_EQ(ReadFile(file), text);
+        EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+    }
+
+    // A copy of a file saved since (kept beside it by a program that did not yet remove it).
+    auto newer = NewScript();
+    newer->m_strDescription = "Newer";
+    ASSERT_TRUE(newer->OnSaveDocument(file.string()));
+    testing_support::WriteKeptCopy(copies[0], file, text);
+    ui.Clear();
+    CVLDoc opened(app.App());
+    ASSERT_TRUE(opened.OpenFile(copies[0].string())) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                              copies[0].string() + " holds what " + file.string() +
+                              " held before a save.\nShow.ksf has been saved since the copy "
+                              "these contents come from was made: what it holds now is newer "
+                              "than they are."});
+    EXPECT_TRUE(opened.RecoveredFileSavedSince());
+    saveAs(false);
+    EXPECT_FALSE(opened.OnFileSave());
+    EXPECT_EQ(savedSince, file.string());
 }
 
 TEST_F(VLDocTest, CloseDocumentClearsTheModifiedFlag) {

@@ -23,6 +23,7 @@
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/controller_emulator.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
@@ -1079,6 +1080,76 @@ TEST_F(FrameCommands, SaveAsAsksBeforeReplacingANameThatDiffersOnlyInCase) {
             EXPECT_EQ(text, "old");
         }
     }
+}
+
+// A script opened from the copy a save kept of a file that has been saved since, through the
+// program's own dialogs: the open says so; Save proposes the file, the dialog's caption saying
+// so, and taking it asks whether the newer text is to be replaced with the older (not the plain
+// question about an existing file); Yes replaces it, and the copy, done with, goes. Neither the
+// copy nor an empty entry joins the recent files; the file saved does.
+TEST_F(FrameCommands, AScriptFromACopyOfAFileSavedSinceSaysSoAndTheCopyGoesOnceSaved) {
+    Start();
+    const fs::path folder = install.Root() / "SCRIPTS";
+    const fs::path file = folder / "Show.ksf";
+    fs::copy_file(folder / "Fountain.ksf", file);
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    const std::string older = read(file);
+    const fs::path copy = folder / ".Show.ksf.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, older);
+    std::ofstream(file, std::ios::binary | std::ios::app) << "; newer\r\n"; // saved since
+    const std::string newer = read(file);
+    const std::vector<std::string> recent = app.RecentFiles().Entries();
+    const std::string since = "Show.ksf has been saved since the copy these contents come from "
+                              "was made: what it holds now is newer than they are.";
+
+    QString told;
+    {
+        // Answered while the open runs only: a box that never comes leaves nothing waiting.
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&told] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->accept();
+            }
+        });
+        answer.start();
+        ASSERT_TRUE(window->OpenFile(copy.string()));
+    }
+    EXPECT_EQ(told.toStdString(),
+              copy.string() + " holds what " + file.string() + " held before a save.\n" + since);
+    EXPECT_EQ(app.RecentFiles().Entries(), recent);
+    CVLDoc* doc = app.ActiveScript();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTitle(), "Show.ksf");
+
+    QString caption, offered, question;
+    WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
+        caption = dialog.windowTitle();
+        offered = dialog.selectedFiles().value(0);
+        WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        static_cast<QDialog&>(dialog).accept(); // the file dialog's own checks run
+    });
+    EXPECT_TRUE(window->RouteCommand(kFileSave));
+    EXPECT_EQ(caption.toStdString(), "Save As - " + since);
+    EXPECT_EQ(offered.toStdString(), file.string());
+    EXPECT_EQ(question.toStdString(), "Show.ksf has been saved since the copy these contents come "
+                                      "from was made.\nDo you want to replace it with these "
+                                      "older contents?");
+    EXPECT_EQ(doc->GetPathName(), file.string());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(read(file), newer);
+    EXPECT_FALSE(fs::exists(copy));
+    ASSERT_FALSE(app.RecentFiles().Entries().empty());
+    EXPECT_EQ(app.RecentFiles().Entries().front(), file.string());
+    for (const std::string& entry : app.RecentFiles().Entries())
+        EXPECT_FALSE(entry.empty());
 }
 
 // Save on a read-only script (mode 0444 in a folder the user may write) offers Save As with
