@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -371,6 +373,26 @@ TEST_F(DesktopKeys, KeysAtAPersonsPaceSaveWhatKeysTypedSlowlySave) {
     }
 }
 
+// The lines of a burst's file that differ from the slow one's.
+void PrintDifference(const char* burst, const char* pace, const std::string& slow,
+                     const std::string& saved) {
+    auto lines = [](const std::string& text) {
+        std::multiset<std::string> set;
+        std::stringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            set.insert(line);
+        return set;
+    };
+    const auto a = lines(slow), b = lines(saved);
+    std::printf("---- %s, %s: differs from the slow file\n", burst, pace);
+    for (const std::string& line : a)
+        if (b.count(line) < a.count(line))
+            std::printf("  slow only: %s\n", line.c_str());
+    for (const std::string& line : b)
+        if (a.count(line) < b.count(line))
+            std::printf("  burst only: %s\n", line.c_str());
+}
+
 // Not run by default: how often bursts faster than a person's pace keep the slow result, idle
 // and loaded (--gtest_also_run_disabled_tests; DESKTOP_BURST_RUNS sets the runs of each, 4).
 TEST_F(DesktopKeys, DISABLED_MeasureFastBursts) {
@@ -397,7 +419,7 @@ TEST_F(DesktopKeys, DISABLED_MeasureFastBursts) {
                 StopProgram();
                 ++outcomes[saved.empty() ? "not saved" : saved == slow ? "same" : "different"];
                 if (!saved.empty() && saved != slow)
-                    std::printf("---- %s, %s:\n%s\n", Name(burst), pace.name, saved.c_str());
+                    PrintDifference(Name(burst), pace.name, slow, saved);
             }
             std::printf("%s, %s:", Name(burst), pace.name);
             for (const auto& [outcome, count] : outcomes)
