@@ -1155,18 +1155,17 @@ bool SavedSince(const CopyOrigin& origin) {
         return false;
     struct stat st {};
     const FileHandle opened = OpenRegularFile(target.string(), nullptr, &st);
-    char first = 0;
-    if (!opened.IsOpen() || ReadAt(opened.Get(), &first, 1, 0) < 0)
+    if (!opened.IsOpen())
         return false;
     const auto size = static_cast<std::uint64_t>(st.st_size);
     const auto holds = [&](std::uint64_t wantSize, std::uint64_t wantPrint) {
         if (size != wantSize)
             return false;
-        const std::optional<std::uint64_t> print = FingerprintOf(opened.Get(), size);
+        const std::optional<std::uint64_t> print = FingerprintOf(opened.Get(), 0, size);
         return print && *print == wantPrint;
     };
     // Cut off by a save: the copy's contents are what belongs there.
-    if (size != 0 && first == '\0' && !holds(origin.newSize, origin.newPrint))
+    if (BeginsAsSaveUnderWay(Head(opened.Get())) && !holds(origin.newSize, origin.newPrint))
         return false;
     return !holds(origin.oldSize, origin.oldPrint);
 }
