@@ -17,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -501,29 +502,21 @@ TEST(DatDoc, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldImage) {
     CDatDoc saving;
     saving.LoadImage(image.data(), image.size());
 
-    enum Repair { PutBack, CopySavedOver, SavedOverAgain };
+    using testing_support::Repair;
     for (const auto& old : {ValidImage(300), nulFirst}) {
-        for (const Repair repair : {PutBack, CopySavedOver, SavedOverAgain}) {
-            SCOPED_TRACE(testing::Message()
-                         << "repair " << repair << ", old image begins with " << int(old[0]));
+        for (const Repair repair :
+             {Repair::PutBack, Repair::CopySavedOver, Repair::SavedOverAgain}) {
+            SCOPED_TRACE(testing::Message() << testing_support::RepairName(repair)
+                                            << ", old image begins with " << int(old[0]));
             fs::remove_all(folder);
             fs::create_directories(folder);
             WriteFile(file, old);
             fs::create_hard_link(file, other);
             const auto run = [&] {
-                CDatDoc doc;
-                switch (repair) {
-                case PutBack:
-                    ui.QueueAnswer(platform::MsgResult::Yes);
-                    ::_exit(doc.OpenFile(file.string()) ? 0 : 4);
-                case CopySavedOver:
-                    ::_exit(doc.OpenFile(testing_support::CopiesBeside(file).at(0).string()) &&
-                                    doc.OnSaveDocument(file.string())
-                                ? 0
-                                : 4);
-                case SavedOverAgain:
-                    ::_exit(saving.OnSaveDocument(file.string()) ? 0 : 4);
-                }
+                testing_support::RunRepairAndExit(
+                    repair, file, [] { return std::make_unique<CDatDoc>(); },
+                    [&] { return saving.OnSaveDocument(file.string()); },
+                    [&] { ui.QueueAnswer(platform::MsgResult::Yes); });
             };
             int asked = 0;
             const auto look = [&](int step) {
@@ -546,7 +539,7 @@ TEST(DatDoc, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldImage) {
                 file, [&] { saving.OnSaveDocument(file.string()); }, run, look);
             EXPECT_GT(steps, 3);
             EXPECT_GT(asked, 0);
-            EXPECT_EQ(ReadFile(file), repair == SavedOverAgain ? image : old);
+            EXPECT_EQ(ReadFile(file), repair == Repair::SavedOverAgain ? image : old);
             EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
         }
     }

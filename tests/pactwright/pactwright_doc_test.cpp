@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <regex>
 
 namespace {
@@ -487,23 +488,14 @@ TEST_F(DocTest, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldProtocol) {
     Write("M.PCL", old);
     fs::create_hard_link(file, other);
 
-    enum Repair { PutBack, CopySavedOver, SavedOverAgain };
-    for (const Repair repair : {PutBack, CopySavedOver, SavedOverAgain}) {
-        SCOPED_TRACE(repair);
+    using testing_support::Repair;
+    for (const Repair repair : {Repair::PutBack, Repair::CopySavedOver, Repair::SavedOverAgain}) {
+        SCOPED_TRACE(testing_support::RepairName(repair));
         const auto run = [&] {
-            CPactwrightDoc doc;
-            switch (repair) {
-            case PutBack:
-                ui.QueueAnswer(platform::MsgResult::Yes);
-                ::_exit(doc.OpenFile(file.string()) ? 0 : 4);
-            case CopySavedOver:
-                ::_exit(doc.OpenFile(testing_support::CopiesBeside(file).at(0).string()) &&
-                                doc.OnSaveDocument(file.string())
-                            ? 0
-                            : 4);
-            case SavedOverAgain:
-                ::_exit(saving.OnSaveDocument(file.string()) ? 0 : 4);
-            }
+            testing_support::RunRepairAndExit(
+                repair, file, [] { return std::make_unique<CPactwrightDoc>(); },
+                [&] { return saving.OnSaveDocument(file.string()); },
+                [&] { ui.QueueAnswer(platform::MsgResult::Yes); });
         };
         int asked = 0;
         const auto look = [&](int step) {
@@ -525,7 +517,7 @@ TEST_F(DocTest, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldProtocol) {
             file, [&] { saving.OnSaveDocument(file.string()); }, run, look);
         EXPECT_GT(steps, 3);
         EXPECT_GT(asked, 0);
-        EXPECT_EQ(read(file), repair == SavedOverAgain ? saved : old);
+        EXPECT_EQ(read(file), repair == Repair::SavedOverAgain ? saved : old);
         EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
         // Back to the old protocol, in place, for the next repair.
         std::ofstream(file, std::ios::binary) << old;

@@ -955,23 +955,14 @@ TEST_F(VLDocTest, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldScript) {
     const std::string oldText = ReadFile(file);
     fs::create_hard_link(file, other);
 
-    enum Repair { PutBack, CopySavedOver, SavedOverAgain };
-    for (const Repair repair : {PutBack, CopySavedOver, SavedOverAgain}) {
-        SCOPED_TRACE(repair);
+    using testing_support::Repair;
+    for (const Repair repair : {Repair::PutBack, Repair::CopySavedOver, Repair::SavedOverAgain}) {
+        SCOPED_TRACE(testing_support::RepairName(repair));
         const auto run = [&] {
-            CVLDoc doc(app.App());
-            switch (repair) {
-            case PutBack:
-                ui.QueueAnswer(MsgResult::Yes);
-                ::_exit(doc.OpenFile(file.string()) ? 0 : 4);
-            case CopySavedOver:
-                ::_exit(doc.OpenFile(testing_support::CopiesBeside(file).at(0).string()) &&
-                                doc.OnSaveDocument(file.string())
-                            ? 0
-                            : 4);
-            case SavedOverAgain:
-                ::_exit(newScript->OnSaveDocument(file.string()) ? 0 : 4);
-            }
+            testing_support::RunRepairAndExit(
+                repair, file, [&] { return std::make_unique<CVLDoc>(app.App()); },
+                [&] { return newScript->OnSaveDocument(file.string()); },
+                [&] { ui.QueueAnswer(MsgResult::Yes); });
         };
         int asked = 0;
         const auto look = [&](int step) {
@@ -993,7 +984,7 @@ TEST_F(VLDocTest, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldScript) {
             file, [&] { newScript->OnSaveDocument(file.string()); }, run, look);
         EXPECT_GT(steps, 3);
         EXPECT_GT(asked, 0);
-        EXPECT_EQ(ReadFile(file), repair == SavedOverAgain ? newText : oldText);
+        EXPECT_EQ(ReadFile(file), repair == Repair::SavedOverAgain ? newText : oldText);
         EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
         // Back to the old script for the next repair.
         ASSERT_TRUE(oldScript->OnSaveDocument(file.string()));

@@ -282,6 +282,48 @@ inline int ForEachKilledRepair(const std::filesystem::path& file,
     }
 }
 
+// The repairs a user makes of a save cut off part way: Yes to the question an open of the file
+// asks, the copy opened itself and saved over the file as proposed, or something else saved
+// over the file.
+enum class Repair { PutBack, CopySavedOver, SavedOverAgain };
+
+inline const char* RepairName(Repair repair) {
+    switch (repair) {
+    case Repair::PutBack:
+        return "put back";
+    case Repair::CopySavedOver:
+        return "copy saved over";
+    case Repair::SavedOverAgain:
+        return "saved over again";
+    }
+    return "";
+}
+
+// Runs `repair` of `file` with a document that `makeDoc` makes (a pointer-like owner of a
+// document with OpenFile and OnSaveDocument), or `saveAgain` for a save over it, and ends the
+// process: 0 when it went through. `answerYes` queues the question's answer.
+template <typename MakeDoc, typename SaveAgain, typename AnswerYes>
+[[noreturn]] void RunRepairAndExit(Repair repair, const std::filesystem::path& file,
+                                   MakeDoc makeDoc, SaveAgain saveAgain, AnswerYes answerYes) {
+    bool done = false;
+    switch (repair) {
+    case Repair::PutBack:
+        answerYes();
+        done = makeDoc()->OpenFile(file.string());
+        break;
+    case Repair::CopySavedOver: {
+        auto doc = makeDoc();
+        done = doc->OpenFile(CopiesBeside(file).at(0).string()) &&
+               doc->OnSaveDocument(file.string());
+        break;
+    }
+    case Repair::SavedOverAgain:
+        done = saveAgain();
+        break;
+    }
+    ::_exit(done ? 0 : 4);
+}
+
 // A system call as a traced child enters it: its number and its first arguments.
 struct SyscallEntry {
     pid_t child;
