@@ -27,6 +27,10 @@ Document::~Document() {
 void Document::SetPathName(const std::string& path) {
     path_ = path;
     if (!path.empty()) {
+        // Given a path once saved there: contents from a copy saved as the file it was made for
+        // leave the copy done with.
+        if (origin_)
+            RemoveCopySavedAsItsFile(*origin_, path);
         recoveredFor_.clear();
         origin_.reset();
     }

@@ -54,6 +54,8 @@ public:
 
     const std::string& GetPathName() const { return path_; }
     // Sets the path and, as the framework does, the title to the file name (with extension).
+    // A document's save gives it the path it saved to: one opened from a kept copy and saved as
+    // the file the copy was made for removes the copy (RemoveCopySavedAsItsFile).
     virtual void SetPathName(const std::string& path);
     const std::string& GetTitle() const { return title_; }
     virtual void SetTitle(const std::string& title) { title_ = title; }

@@ -1081,6 +1081,16 @@ std::string CopyRefusal(const fs::path& target) {
 // a save, made for its inode before this save (`before`) or now, are of no more use, whichever
 // of the file's names they were made for. One left would later offer to put its older contents
 // back over newer ones. Copies a save holds now are left alone.
+// Whether the file at `target` begins as a save written in place leaves it until it is complete.
+bool BeginsCutOff(const fs::path& target) {
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool cutOff = BeginsAsSaveUnderWay(Head(fd));
+    ::close(fd);
+    return cutOff;
+}
+
 void RemoveDoneCopies(const fs::path& target, const fs::path& folder, std::uint64_t before) {
     struct stat now {};
     const std::uint64_t after =
@@ -1170,6 +1180,19 @@ bool SavedSince(const CopyOrigin& origin) {
     return !holds(origin.oldSize, origin.oldPrint);
 }
 
+void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved) {
+    if (origin.file.empty())
+        return;
+    struct stat file {}, target {};
+    if (::stat(origin.file.c_str(), &file) != 0 || ::stat(saved.c_str(), &target) != 0 ||
+        file.st_dev != target.st_dev || file.st_ino != target.st_ino)
+        return;
+    const std::optional<CopyOrigin> now = OriginOfCopy(origin.copy);
+    if (now && now->oldSize == origin.oldSize && now->oldPrint == origin.oldPrint &&
+        now->newSize == origin.newSize && now->newPrint == origin.newPrint)
+        ::unlink(FileBehindLinks(origin.copy).c_str());
+}
+
 std::string OwnFileRefusal(const std::string& path) {
     const fs::path target = FileBehindLinks(path);
     const std::string name = target.filename().string();
@@ -1220,6 +1243,11 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         struct stat st {};
         const bool exists = ::stat(target.c_str(), &st) == 0;
         const bool regular = exists && S_ISREG(st.st_mode);
+        // Copies of what the file held are made only by saves written in place, and kept beside
+        // it only where one did not finish (the look at an open removes them once the file reads
+        // whole): only a file with other names, or one that begins as such a save left it, may
+        // have any, and only then does the save look through the folder for them.
+        const bool mayHaveCopies = regular && (st.st_nlink > 1 || BeginsCutOff(target));
         // A rename would split a file from its other names, so it keeps its place.
         if (regular && st.st_nlink > 1) {
             attempt = WriteInPlace(target, folder, data, mode);
@@ -1229,7 +1257,7 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             if (attempt.ownerRefused && regular)
                 attempt = WriteInPlace(target, folder, data, mode);
         }
-        if (attempt.result == ReplaceResult::Ok && regular)
+        if (attempt.result == ReplaceResult::Ok && mayHaveCopies)
             RemoveDoneCopies(target, folder, static_cast<std::uint64_t>(st.st_ino));
     }
 

@@ -178,6 +178,10 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path);
 // as a save under way leaves it, or holds what that save wrote) and holds other contents than
 // the copy. A save of the copy's contents over it would put older contents in place of newer.
 bool SavedSince(const CopyOrigin& origin);
+// After the contents opened from the copy `origin` tells of were saved whole as `saved`: when
+// that is the file the copy was made for (whichever of its names), the copy, done with, is
+// removed, provided it still holds what it held when it was opened.
+void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved);
 
 // Why ReplaceFile must not replace what `path` names, in the system's words; empty when nothing
 // stands in the way (also when nothing is there yet). A rename would replace a folder's entry,
