@@ -157,8 +157,9 @@ protected:
 std::string DesktopKeys::sinkFile_;
 std::string DesktopKeys::sink_;
 
-// A window of the program that Enter closes.
-enum class Closes { EventsList, UnitDialog, SaveAs };
+// A window of the program that Enter closes. The box over the Find dialog, once closed, leaves
+// the program to activate the dialog again by itself.
+enum class Closes { EventsList, UnitDialog, SaveAs, NotFoundBox };
 
 const char* Title(Closes what) {
     switch (what) {
@@ -168,6 +169,8 @@ const char* Title(Closes what) {
         return "^Configure Unit$";
     case Closes::SaveAs:
         return "^File Save As$";
+    case Closes::NotFoundBox:
+        return "Not Found";
     }
     return "";
 }
@@ -191,6 +194,15 @@ void Open(DesktopKeys& t, desktop::Desktop& d, Closes what) {
         ASSERT_TRUE(d.Window(Title(what)));
         ASSERT_TRUE(d.WaitActive("File Save As"));
         d.Xdotool({"type", "Saved"});
+        break;
+    case Closes::NotFoundBox:
+        t.Key("ctrl+f");
+        ASSERT_TRUE(d.Window("^Find$"));
+        ASSERT_TRUE(d.WaitActive("Find"));
+        d.Xdotool({"type", "zzqq"});
+        t.Key("Return");
+        ASSERT_TRUE(d.Window(Title(what)));
+        ASSERT_TRUE(d.WaitActive("Not Found"));
         break;
     }
 }
@@ -248,6 +260,7 @@ TEST_F(DesktopKeys, AProgramHeldUpAsEnterClosesAWindowLeavesTheFocusWhereTheUser
         {Closes::UnitDialog, Leave::AltTab, Held::BeforeEnter},
         {Closes::SaveAs, Leave::Click, Held::BeforeEnter},
         {Closes::SaveAs, Leave::AltTab, Held::BetweenPressAndRelease},
+        {Closes::NotFoundBox, Leave::Click, Held::BeforeEnter},
     };
     for (const HeldUpCase& c : cases) {
         SCOPED_TRACE(std::string(Title(c.window)) +
