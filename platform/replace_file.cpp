@@ -1077,10 +1077,6 @@ std::string CopyRefusal(const fs::path& target) {
     return kept + "as " + of + " to put those contents back)";
 }
 
-// After a save of `target` ended whole: the copies kept beside it of what the file held before
-// a save, made for its inode before this save (`before`) or now, are of no more use, whichever
-// of the file's names they were made for. One left would later offer to put its older contents
-// back over newer ones. Copies a save holds now are left alone.
 // Whether the file at `target` begins as a save written in place leaves it until it is complete.
 bool BeginsCutOff(const fs::path& target) {
     const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -1091,6 +1087,10 @@ bool BeginsCutOff(const fs::path& target) {
     return cutOff;
 }
 
+// After a save of `target` ended whole: the copies kept beside it of what the file held before
+// a save, made for its inode before this save (`before`) or now, are of no more use, whichever
+// of the file's names they were made for. One left would later offer to put its older contents
+// back over newer ones. Copies a save holds now are left alone.
 void RemoveDoneCopies(const fs::path& target, const fs::path& folder, std::uint64_t before) {
     struct stat now {};
     const std::uint64_t after =
@@ -1130,15 +1130,11 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path) {
     origin.oldSize = header->oldSize;
     origin.newSize = header->newSize;
     origin.newPrint = header->newPrint;
-    try {
-        std::string old(static_cast<std::size_t>(header->oldSize), '\0');
-        if (ReadAt(opened.Get(), old.data(), old.size(), static_cast<off_t>(length)) !=
-            static_cast<ssize_t>(old.size()))
-            return std::nullopt;
-        origin.oldPrint = Fingerprint(old);
-    } catch (const std::exception&) {
+    const std::optional<std::uint64_t> oldPrint =
+        FingerprintOf(opened.Get(), static_cast<off_t>(length), header->oldSize);
+    if (!oldPrint)
         return std::nullopt;
-    }
+    origin.oldPrint = *oldPrint;
     origin.file = CopiedFilePath(target.string());
     if (origin.file.empty()) {
         // Another name of a copy (a hard link): the name the program gave it tells the file.

@@ -32,6 +32,17 @@ public:
     Recorder() { setFocusPolicy(Qt::StrongFocus); }
     QStringList got;
 
+    // Shown, active and focused, as the window the user types into.
+    bool ShowActive() {
+        resize(200, 100);
+        show();
+        activateWindow();
+        if (!QTest::qWaitForWindowActive(this))
+            return false;
+        setFocus();
+        return true;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         got << (e->key() == Qt::Key_O && e->modifiers() == Qt::ControlModifier
@@ -76,11 +87,7 @@ TEST(HeldFileInput, WhatTheUserDoesDuringTheWaitArrivesAfterItInOrder) {
         if (routed)
             typeAhead.emplace();
         Recorder window;
-        window.resize(200, 100);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        window.setFocus();
+        ASSERT_TRUE(window.ShowActive());
         platform::qt::QtUiServices ui(&window);
         platform::UiServices* previous = platform::SetUi(&ui);
 
@@ -121,11 +128,7 @@ TEST(HeldFileInput, ATransfersPumpStillDropsInput) {
 #else
     qt_testing::QtTestApp();
     Recorder window;
-    window.resize(200, 100);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.setFocus();
+    ASSERT_TRUE(window.ShowActive());
     platform::qt::QtUiServices ui(&window);
     testsupport::QueueTyped(window.windowHandle(), QStringLiteral("ab"));
     testsupport::QueueClick(window.windowHandle(), QPointF(20, 20));
