@@ -8,6 +8,7 @@
 #include "compiler/show_image.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
+#include "platform/save_name.h"
 #include "platform/ui_services.h"
 #include "script/doc_list.h"
 #include "script/download_settings.h"
@@ -56,7 +57,11 @@ void PostBanner(const CVLDoc& doc) {
         PostCompileMessage("Optimizing for Speed");
     }
     PostCompileMessage("");
-    const std::string& name = doc.GetPathName().empty() ? doc.GetTitle() : doc.GetPathName();
+    // Contents opened from a copy whose file has been saved since are no longer that file's.
+    const std::string name = doc.RecoveredFileSavedSince()
+                                 ? platform::ContentsFromCopyText(doc.RecoveredFor())
+                             : doc.GetPathName().empty() ? doc.GetTitle()
+                                                         : doc.GetPathName();
     PostCompileMessage(FormatCompileText("Compiling %s...", name.c_str()));
     PostCompileMessage("");
 }
@@ -184,9 +189,19 @@ std::string LateNightRemark(int hour, int second) {
     }
 }
 
+namespace {
+
+// The script's file: the one it was opened from or saved as, or for contents opened from a kept
+// copy the file that copy was made for, whose image they compile to.
+const std::string& ScriptFile(const CVLDoc& doc) {
+    return doc.GetPathName().empty() ? doc.RecoveredFor() : doc.GetPathName();
+}
+
+} // namespace
+
 std::filesystem::path ImageFilePath(const CVLDoc& doc) {
     const std::string file = doc.GetScriptName() + ".DAT";
-    const std::string& path = doc.GetPathName();
+    const std::string& path = ScriptFile(doc);
     if (path.empty())
         return std::filesystem::path(file);
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -194,7 +209,7 @@ std::filesystem::path ImageFilePath(const CVLDoc& doc) {
 }
 
 bool IsScriptFile(const CVLDoc& doc, const std::filesystem::path& image) {
-    const std::string& script = doc.GetPathName();
+    const std::string& script = ScriptFile(doc);
     if (script.empty())
         return false;
     std::error_code ec;
@@ -277,7 +292,16 @@ void CompileMain(CVLDoc& doc) {
         // A write that fails is told as itself, in the window as from the command line: the
         // script compiled; what stood in the image's way is no error of the script's.
         const auto notWritten = [&](std::string why) { state.imageNotWritten = std::move(why); };
-        if (IsScriptFile(doc, imageFile)) {
+        const std::string imageName = name + ".DAT";
+        if (doc.RecoveredFileSavedSince() &&
+            !platform::ConfirmOverNewer(
+                doc.RecoveredFor(),
+                "Do you want to write " + imageName + " from these older contents and download it?",
+                imageName + " is not written from these older contents, and nothing is "
+                            "downloaded.")) {
+            // Older contents than their file's: its image stays the newer contents' own.
+            notWritten(imageFile.string() + ": " + platform::SavedSinceFact(doc.RecoveredFor()));
+        } else if (IsScriptFile(doc, imageFile)) {
             // The image would replace the script itself: the run fails and the script stays.
             PostCompileMessage(FormatCompileText("Unable to write %s.DAT", name.c_str()),
                                kColourRed);

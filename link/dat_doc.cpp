@@ -9,6 +9,7 @@
 #include "platform/file_handle.h"
 #include "platform/replace_file.h"
 #include "platform/safe_copy_check.h"
+#include "platform/save_name.h"
 #include "script/app_services.h"
 #include "script/dialog_requests.h"
 #include "script/download_settings.h"
@@ -269,6 +270,14 @@ bool CDatDoc::ReadMemorySize(TransferSession& session) {
 
 void CDatDoc::OnDownload() {
     if (!m_hpbDat) {
+        return;
+    }
+    // An older image than its file's, opened from a copy, goes out as that file only when the
+    // user says so.
+    if (RecoveredFileSavedSince() &&
+        !platform::ConfirmOverNewer(
+            RecoveredFor(), "Do you want to download these older contents as " + GetTitle() + "?",
+            "Nothing is downloaded.")) {
         return;
     }
     BeginLog();

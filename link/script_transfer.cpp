@@ -5,6 +5,7 @@
 #include "link/log_format.h"
 #include "link/serial_link.h"
 #include "link/transfer_session.h"
+#include "platform/save_name.h"
 #include "platform/ui_services.h"
 
 #include <charconv>
@@ -205,9 +206,17 @@ bool DownloadCompiledScript(ScriptLinkHost& script, AppServices& app) {
         box("Download Successful!\n\nDon't forget to save backup copies of your KSF and unique, "
             "user created PCL files!!!");
         if (!settings.noArchiveOffer && script.CanStoreArchive()) {
+            // The archive goes under the script's name, which older contents than that file's
+            // no longer own: the offer says what they are, as Save does.
+            const std::string newer = script.NewerFile();
             const auto store = platform::ShowMessage(
-                Format("Download Successful!\n\nDo you want to compress and store %s.KSF as well?",
-                       scriptName.c_str()),
+                newer.empty()
+                    ? Format("Download Successful!\n\nDo you want to compress and store %s.KSF "
+                             "as well?",
+                             scriptName.c_str())
+                    : "Download Successful!\n\nDo you want to compress and store " +
+                          platform::ContentsFromCopyText(newer) + " as well?\n" +
+                          platform::SavedSinceText(newer),
                 platform::MsgButtons::YesNo, platform::MsgIcon::Question);
             if (store == platform::MsgResult::Yes) {
                 script.StoreArchive(session.Link());

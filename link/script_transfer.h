@@ -53,6 +53,9 @@ public:
     virtual int DownloadReproducerSystem(bool fullConfiguration) = 0;
     // Whether the script can be stored as an archive; the offer is made only then.
     virtual bool CanStoreArchive() const { return true; }
+    // The file whose older contents the script holds, opened from a copy kept of them, once that
+    // file has been saved since; empty otherwise. The archive offer then names them as such.
+    virtual std::string NewerFile() const { return {}; }
     // Stores the script as an archive over the still open link.
     virtual void StoreArchive(CSerialLink& link) = 0;
 };

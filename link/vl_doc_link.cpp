@@ -73,6 +73,10 @@ bool VLDocLinkHost::CanStoreArchive() const {
     return doc_.Services().CanStoreArchive();
 }
 
+std::string VLDocLinkHost::NewerFile() const {
+    return doc_.RecoveredFileSavedSince() ? doc_.RecoveredFor() : std::string();
+}
+
 void VLDocLinkHost::StoreArchive(CSerialLink& link) {
     doc_.Services().StoreArchive(doc_, link);
 }

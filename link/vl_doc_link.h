@@ -35,6 +35,7 @@ public:
     void PostCompileMessage(const std::string& text, LogColour colour) override;
     int DownloadReproducerSystem(bool fullConfiguration) override;
     bool CanStoreArchive() const override;
+    std::string NewerFile() const override;
     void StoreArchive(CSerialLink& link) override;
 
 private:

@@ -8,10 +8,28 @@
 
 namespace platform {
 
+std::string SavedSinceFact(const std::string& file) {
+    return std::filesystem::path(file).filename().string() +
+           " has been saved since the copy these contents come from was made";
+}
+
 std::string SavedSinceText(const std::string& file) {
-    const std::string name = std::filesystem::path(file).filename().string();
-    return name + " has been saved since the copy these contents come from was made: what it "
-                  "holds now is newer than they are.";
+    return SavedSinceFact(file) + ": what it holds now is newer than they are.";
+}
+
+std::string ContentsFromCopyText(const std::string& file) {
+    return "the contents opened from the copy of " +
+           std::filesystem::path(file).filename().string();
+}
+
+bool ConfirmOverNewer(const std::string& file, const std::string& question,
+                      const std::string& otherwise) {
+    if (!Ui().CanAsk()) {
+        ShowMessage(SavedSinceFact(file) + ".\n" + otherwise, MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
+    return ShowMessage(SavedSinceFact(file) + ".\n" + question, MsgButtons::YesNo,
+                       MsgIcon::Exclamation, 1) == MsgResult::Yes;
 }
 
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
@@ -27,10 +45,9 @@ std::optional<std::string> ConfirmSaveName(const std::string& chosen,
     const std::string existingName = existing->filename().string();
     std::error_code ec;
     if (!olderThan.empty() && std::filesystem::equivalent(*existing, olderThan, ec)) {
-        const std::string question =
-            existingName + " has been saved since the copy these contents come from was "
-                           "made.\nDo you want to replace it with these older contents?";
-        if (ShowMessage(question, MsgButtons::YesNo, MsgIcon::Exclamation, 1) != MsgResult::Yes)
+        if (!ConfirmOverNewer(existing->string(),
+                              "Do you want to replace it with these older contents?",
+                              "It is not replaced."))
             return std::nullopt;
         return existing->string();
     }

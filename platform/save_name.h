@@ -24,5 +24,17 @@ std::optional<std::string> ConfirmSaveName(const std::string& chosen,
 // What a document opened from a kept copy says of the file `file` the copy was made for once it
 // has been saved since: as it opens, and where its save proposes that file.
 std::string SavedSinceText(const std::string& file);
+// Its first part, without a full stop: "show.ksf has been saved since the copy these contents
+// come from was made", also the reason given where something is not done for it.
+std::string SavedSinceFact(const std::string& file);
+// How such contents are named wherever they would go under that file's name (Save's question,
+// the compile view, the archive offer): "the contents opened from the copy of show.ksf".
+std::string ContentsFromCopyText(const std::string& file);
+// Asks before contents opened from a kept copy of `file`, which has been saved since, take the
+// place of what it, or what is made of it, holds now: says so, then asks `question` (Yes and No,
+// No the default); Yes answers true. Where nobody answers (batch mode) nothing is asked: the box
+// says so and `otherwise`, what is not done then, and the answer is false.
+bool ConfirmOverNewer(const std::string& file, const std::string& question,
+                      const std::string& otherwise);
 
 } // namespace platform

@@ -16,13 +16,11 @@ bool AskToSaveChanges(const platform::Document& document, const std::string& nam
         return true;
     // Opened from a kept copy whose file has been saved since: a save of these contents as that
     // file would replace newer ones, which the question says.
-    const std::string question =
-        document.RecoveredFileSavedSince()
-            ? "Save the contents opened from the copy of " + name + "?\n" +
-                  platform::SavedSinceText(document.RecoveredFor())
-            : "Save changes to " + name + "?";
-    switch (platform::ShowMessage(question,
-                                  platform::MsgButtons::YesNoCancel,
+    const std::string question = document.RecoveredFileSavedSince()
+                                     ? "Save " + platform::ContentsFromCopyText(name) + "?\n" +
+                                           platform::SavedSinceText(document.RecoveredFor())
+                                     : "Save changes to " + name + "?";
+    switch (platform::ShowMessage(question, platform::MsgButtons::YesNoCancel,
                                   platform::MsgIcon::Exclamation)) {
     case platform::MsgResult::Yes:
         return save && save();

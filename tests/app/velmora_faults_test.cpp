@@ -170,6 +170,55 @@ TEST_F(VelmoraFaults, ACutOffSaveStopsABatchCompileSayingHowToSettleIt) {
     }
 }
 
+// The copy kept of a script compiled from the command line. Where the script has been saved
+// since, nobody is there to ask: the run writes no image over the newer text's, downloads
+// nothing, says why on standard error and exits 2, every file as it was. Where it was not, the
+// script's image is written from the copy's contents, as ever (no port: exit 3).
+TEST_F(VelmoraFaults, ACopyOfAScriptSavedSinceWritesNoImageOverTheNewerOnes) {
+    const fs::path file = dir_ / "Fountain.ksf";
+    const fs::path copy = dir_ / ".Fountain.ksf.Ab12Cd.velmora-old";
+    const fs::path image = dir_ / "Fountain.DAT";
+    const std::string since = "Fountain.ksf has been saved since the copy these contents come "
+                              "from was made";
+    for (const bool savedSince : {true, false}) {
+        SCOPED_TRACE(savedSince);
+        testing_support::WriteKeptCopy(copy, file, script_);
+        std::ofstream(file, std::ios::binary) << script_ << (savedSince ? "; newer\r\n" : "");
+        std::ofstream(image, std::ios::binary) << "the newer text's image";
+        // The user's files, not the settings the run keeps.
+        const auto files = [this] {
+            auto all = Snapshot(dir_);
+            all.erase("config/velmora/velmora.ini");
+            return all;
+        };
+        const auto before = files();
+        const RunResult run = Velmora("-c " + copy.filename().string());
+        if (savedSince) {
+            EXPECT_EQ(run.status, 2) << run.out << run.err;
+            EXPECT_NE(run.err.find("Velmora: " + since +
+                                   ".\nFountain.DAT is not written from these older contents, "
+                                   "and nothing is downloaded.\n"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_NE(run.out.find("Compiling the contents opened from the copy of Fountain.ksf"),
+                      std::string::npos)
+                << run.out;
+            EXPECT_NE(run.out.find("Script Compiled, but its image could not be written (" +
+                                   image.string() + ": " + since + "), so it was not downloaded."),
+                      std::string::npos)
+                << run.out;
+            EXPECT_EQ(run.out.find("Download"), std::string::npos) << run.out;
+            EXPECT_EQ(files(), before);
+        } else {
+            EXPECT_EQ(run.status, 3) << run.out << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_NE(run.out.find("Compiling Fountain.ksf...\n"), std::string::npos) << run.out;
+            EXPECT_NE(Slurp(image), "the newer text's image");
+            EXPECT_EQ(Slurp(file), script_);
+        }
+    }
+}
+
 // A script whose name is as long as a folder entry's may be compiles into its image (whose name
 // is as long), with nothing left beside them.
 TEST_F(VelmoraFaults, AScriptWithTheLongestNameWritesItsImage) {

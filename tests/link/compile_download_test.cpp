@@ -7,10 +7,15 @@
 #include "tests/compiler/compile_fixture.h"
 #include "tests/link/link_fixtures.h"
 #include "tests/support/fast_waits.h"
+#include "tests/support/killed_save.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
+
+using compile_testing::ReadBinary;
+using compile_testing::WriteBinary;
 
 class CompileAndDownload : public compile_testing::CompileTest {
 protected:
@@ -28,6 +33,24 @@ protected:
         doc_->m_wAddress = 7;
         app_.App().entries.countComPorts = [] { return CountComPorts(); };
         app_.App().entries.storeArchive = nullptr;
+    }
+
+    // The script saved as Show1.ksf, a copy kept of what it holds beside it, and in place of the
+    // document built here the one opened from that copy; `savedSince`: the file is then saved
+    // with newer text. Answers the copy's path.
+    std::filesystem::path OpenFromKeptCopy(bool savedSince) {
+        const std::filesystem::path file = folder_.Path() / "Show1.ksf";
+        EXPECT_TRUE(doc_->OnSaveDocument(file.string()));
+        const std::filesystem::path copy = folder_.Path() / ".Show1.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, ReadBinary(file));
+        if (savedSince)
+            WriteBinary(file, ReadBinary(file) + "; newer\r\n");
+        auto opened = std::make_unique<CVLDoc>(app_.App());
+        EXPECT_TRUE(opened->OpenFile(copy.string())) << testing::PrintToString(ui_.Texts());
+        doc_->RemoveView(&view_);
+        doc_ = std::move(opened);
+        doc_->AddView(&view_);
+        return copy;
     }
 
     link_tests::AppLink link{app_.App().m_Download, app_.App().m_bBatch};
@@ -91,6 +114,77 @@ TEST_F(CompileAndDownload, ArchiveOfferOnlyWithAnArchiveStoreAndSmpteGoesFirst) 
     Compile();
     EXPECT_EQ(reproducer, std::vector<bool>{false});
     EXPECT_EQ(stored, 1);
+}
+
+// Contents opened from the copy kept of a script. Where the file has been saved since, the
+// compile view names them as what they are, and only Yes to a question that says so writes the
+// file's image from them and downloads it, the archive offer naming them too; No writes and
+// sends nothing, and the run says why. Where it was not, the file's image is written beside it
+// (wherever the current folder is) and downloaded with no question, as ever.
+TEST_F(CompileAndDownload, ContentsFromACopyOfAFileSavedSinceGoOutOnlyAfterAQuestion) {
+    using platform::MsgResult;
+    const std::string since = "Show1.ksf has been saved since the copy these contents come from "
+                              "was made";
+    struct Case {
+        bool savedSince;
+        MsgResult answer; // to the question, where it comes
+    };
+    const compile_testing::TempFolder elsewhere;
+    for (const Case c :
+         {Case{false, MsgResult::Yes}, Case{true, MsgResult::No}, Case{true, MsgResult::Yes}}) {
+        SCOPED_TRACE(testing::Message() << c.savedSince << " " << (c.answer == MsgResult::Yes));
+        link_tests::EmulatedPort port;
+        ASSERT_TRUE(port.started);
+        link.commandLine = true;
+        link.settings.noArchiveOffer = false;
+        int stored = 0;
+        app_.App().entries.storeArchive = [&](CVLDoc&, CSerialLink&) { ++stored; };
+        OpenFromKeptCopy(c.savedSince);
+        ASSERT_EQ(doc_->GetTitle(), "Show1.ksf");
+        WriteBinary(ImageFile(), "the newer text's image");
+        std::filesystem::current_path(elsewhere.Path());
+        ui_.Clear();
+        if (c.savedSince)
+            ui_.QueueAnswer(c.answer);
+        ui_.QueueAnswer(MsgResult::No); // the archive offer, where it comes
+        Compile();
+
+        const bool written = c.answer == MsgResult::Yes;
+        EXPECT_NE(view_.Find(c.savedSince
+                                 ? "Compiling the contents opened from the copy of Show1.ksf..."
+                                 : "Compiling Show1.ksf..."),
+                  nullptr)
+            << testing::PrintToString(view_.Texts());
+        std::vector<std::string> boxes;
+        if (c.savedSince)
+            boxes.push_back(since + ".\nDo you want to write Show1.DAT from these older contents "
+                                    "and download it?");
+        if (written)
+            boxes.push_back(c.savedSince
+                                ? "Download Successful!\n\nDo you want to compress and store the "
+                                  "contents opened from the copy of Show1.ksf as well?\n" +
+                                      since + ": what it holds now is newer than they are."
+                                : "Download Successful!\n\nDo you want to compress and store "
+                                  "Show1.KSF as well?");
+        EXPECT_EQ(ui_.Texts(), boxes);
+        EXPECT_EQ(stored, 0);
+        if (written) {
+            const CompilerState& state = GetCompilerState();
+            EXPECT_EQ(ReadBinary(ImageFile()),
+                      std::string(state.image.begin(), state.image.begin() + state.imageLength));
+            EXPECT_EQ(port.emulator.StoredImage(), DocImage());
+            EXPECT_NE(view_.Find("Show1.DAT successfully downloaded!"), nullptr);
+        } else {
+            EXPECT_EQ(ReadBinary(ImageFile()), "the newer text's image");
+            EXPECT_TRUE(port.emulator.Requests().empty());
+            const auto* why =
+                view_.Find("Script Compiled, but its image could not be written (" +
+                           ImageFile().string() + ": " + since + "), so it was not downloaded.");
+            ASSERT_NE(why, nullptr) << testing::PrintToString(view_.Texts());
+            EXPECT_EQ(why->colour, kColourRed);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+    }
 }
 
 TEST_F(CompileAndDownload, FirmwareTheCompilerRecordedGatesTheDownload) {

@@ -619,6 +619,54 @@ TEST_F(DatTransfer, DownloadCancelledOrRefused) {
               std::vector<std::string>{"Download Failed, NACKed by Show Control Unit!"});
 }
 
+// Download DAT of an image opened from the copy kept of an image file: where that file has been
+// saved since, the older image goes out only after Yes to a question that says so (No: nothing
+// is sent); where it was not, it goes out with no question.
+TEST_F(DatTransfer, AnImageFromACopyOfAFileSavedSinceGoesOutOnlyAfterYes) {
+    namespace fs = std::filesystem;
+    const std::vector<std::uint8_t> older = ValidImage(300);
+    const auto folder = TempFile("download-kept-copy");
+    struct Case {
+        bool savedSince;
+        platform::MsgResult answer; // to the question, where it comes
+    };
+    for (const Case c : {Case{false, platform::MsgResult::Yes}, Case{true, platform::MsgResult::No},
+                         Case{true, platform::MsgResult::Yes}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.savedSince << " " << (c.answer == platform::MsgResult::Yes));
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const fs::path file = folder / "F.DAT";
+        WriteFile(file, older);
+        const fs::path copy = folder / ".F.DAT.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, std::string(older.begin(), older.end()));
+        if (c.savedSince)
+            WriteFile(file, ValidImage(400));
+        EmulatedPort port;
+        ASSERT_TRUE(port.started);
+        ASSERT_TRUE(doc.OpenFile(copy.string()));
+        ui.Clear();
+        const bool sent = c.answer == platform::MsgResult::Yes;
+        if (c.savedSince)
+            ui.QueueAnswer(c.answer);
+        if (sent)
+            AcceptDialog();
+        doc.OnDownload();
+        std::vector<std::string> boxes;
+        if (c.savedSince)
+            boxes.push_back("F.DAT has been saved since the copy these contents come from was "
+                            "made.\nDo you want to download these older contents as F.DAT?");
+        if (sent)
+            boxes.push_back("Download Successful!");
+        EXPECT_EQ(ui.Texts(), boxes);
+        if (sent)
+            EXPECT_EQ(port.emulator.StoredImage(), older);
+        else
+            EXPECT_TRUE(port.emulator.Requests().empty());
+    }
+    fs::remove_all(folder);
+}
+
 TEST_F(DatTransfer, RetrievalRunsOnceAndValidatesTheImage) {
     EmulatorOptions options;
     options.image = ValidImage(700);

@@ -53,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -1293,6 +1294,71 @@ TEST_F(ModalDownload, TheScriptBehindTheDownloadDialogStaysAndTheDownloadRuns) {
     // Once the download is over the script closes as ever.
     app.CloseDocument(doc);
     EXPECT_TRUE(app.ScriptTemplate()->Documents().empty());
+}
+
+// "Compile Script and Download" through the window's command on the contents opened from the
+// copy of a file saved since: the question says so before the file's image is written; No
+// leaves the newer text's image as it is and sends the controller nothing, Yes writes the image
+// beside the file and downloads it.
+TEST_F(ModalDownload, ContentsFromACopyOfAFileSavedSinceCompileToItsImageOnlyAfterYes) {
+    testing_support::ControllerEmulator emulator;
+    ASSERT_TRUE(emulator.Start());
+    Start(emulator.SlavePath(), "SerialPort=0\nSerialTimeout=1000\nNoArchiveOffer=TRUE\n");
+    const fs::path folder = install.Root() / "SCRIPTS";
+    const fs::path file = folder / "Show.ksf";
+    fs::copy_file(folder / "Fountain.ksf", file);
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    const fs::path copy = folder / ".Show.ksf.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, read(file));
+    std::ofstream(file, std::ios::binary | std::ios::app) << "; newer\r\n"; // saved since
+    const fs::path image = folder / "Show.DAT";
+    std::ofstream(image, std::ios::binary) << "the newer text's image";
+
+    // Every box is told and answered (the question with `reply`), the download dialog taken.
+    std::vector<std::string> told;
+    QMessageBox::StandardButton reply = QMessageBox::No;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told.push_back(box->text().toStdString());
+            if (QAbstractButton* button = box->button(reply))
+                button->click();
+            else
+                box->accept();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            guitest::Click(*dialog, 1);
+        }
+    });
+    answer.start();
+    ASSERT_TRUE(window->OpenFile(copy.string()));
+    CVLDoc* doc = app.ActiveScript();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetTitle(), "Show.ksf");
+    const std::string question = "Show.ksf has been saved since the copy these contents come "
+                                 "from was made.\nDo you want to write Show.DAT from these older "
+                                 "contents and download it?";
+
+    told.clear();
+    EXPECT_TRUE(window->RouteCommand(kCompileScript));
+    EXPECT_EQ(std::count(told.begin(), told.end(), question), 1) << testing::PrintToString(told);
+    EXPECT_EQ(read(image), "the newer text's image");
+    EXPECT_TRUE(emulator.Requests().empty());
+
+    told.clear();
+    reply = QMessageBox::Yes;
+    EXPECT_TRUE(window->RouteCommand(kCompileScript));
+    EXPECT_EQ(std::count(told.begin(), told.end(), question), 1) << testing::PrintToString(told);
+    EXPECT_EQ(read(image).size(), doc->m_wImageLength);
+    const std::vector<std::uint8_t> sent(doc->m_hpbShow.begin(),
+                                         doc->m_hpbShow.begin() + doc->m_wImageLength);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(emulator.StoredImage(), sent);
+    answer.stop();
 }
 
 } // namespace
