@@ -1184,7 +1184,10 @@ bool BeginsCutOff(const fs::path& target) {
     const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    const bool cutOff = BeginsAsSaveUnderWay(Head(fd));
+    // Most files begin otherwise: their first byte tells it, and only a NUL costs the mark's room.
+    char first = 0;
+    const bool cutOff =
+        ReadAt(fd, &first, 1, 0) == 1 && first == kSaveUnderWay && BeginsAsSaveUnderWay(Head(fd));
     ::close(fd);
     return cutOff;
 }
