@@ -149,6 +149,31 @@ void BM_LookBesideAFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LookBesideAFile)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A save beside many files, as BM_SaveFileToDisk saves, in the look's folder of 10,000 others
+// (or alone in a folder): with one name (a new file renamed over it) and with two (written where
+// it is, which then looks beside it for copies of it to remove). Args: names, other files.
+void BM_SaveFileBesideManyFiles(benchmark::State& state) {
+    CVLDoc doc(InstallApp());
+    bench_support::FillSampleScript(doc, 255, 200, 128);
+    doc.WriteScriptToBuffer(CVLDoc::kWriteAll, 1, 255);
+    const std::string text(doc.WrittenText());
+    const fs::path file = LookFolder(static_cast<int>(state.range(1))) /
+                          ("Saved" + std::to_string(state.range(0)) + ".ksf");
+    Prepare(file, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const platform::SaveOutcome saved = platform::SaveFile(file.string(), text);
+        if (!saved.Ok())
+            state.SkipWithError("the save failed");
+    }
+    state.counters["links"] = static_cast<double>(fs::hard_link_count(file));
+}
+BENCHMARK(BM_SaveFileBesideManyFiles)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 10000})
+    ->Args({2, 10000})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ListTheFolder(benchmark::State& state) {
     const fs::path folder = LookFolder(static_cast<int>(state.range(0)));
     for (auto _ : state) {

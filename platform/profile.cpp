@@ -214,7 +214,7 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
             return false;
         }
         for (const LeftCopy& each : left)
-            std::filesystem::remove(each.path, ec);
+            RemoveUsedCopy(each.path);
         putBack_ = copy.path;
         text = copy.old;
         loadError_.clear();

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/file.h>
@@ -148,6 +150,32 @@ bool IsOwnName(std::string_view entry, std::string_view end, std::string_view pa
     return part.empty() || name == part;
 }
 
+// Calls `each(dir, name)` for every entry of `folder` that has a name the program gives its
+// copies and may be a plain file, `dir` the folder open. The folder is read in large blocks and
+// each name is tested where it lies, before anything is made of it: most entries cost a look at
+// their first letter.
+template <typename Each> void ForEachCopyName(const fs::path& folder, Each&& each) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    constexpr std::size_t kListing = 65536;
+    const auto listing = std::make_unique_for_overwrite<char[]>(kListing);
+    for (;;) {
+        const ssize_t got = ::getdents64(dir, listing.get(), kListing);
+        if (got <= 0)
+            break;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(listing.get() + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] != '.' || (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN))
+                continue;
+            if (IsOwnName(entry->d_name, kCopyEnd, {}))
+                each(dir, static_cast<const char*>(entry->d_name));
+        }
+    }
+    ::close(dir);
+}
+
 // Whether `entry`, one of OwnName's names, is the name this program gave the file with inode
 // `inode`.
 bool NamedForInode(std::string_view entry, std::string_view end, std::uint64_t inode) {
@@ -186,8 +214,39 @@ std::uint64_t Fingerprint(std::string_view data) {
 
 // A safe copy begins with a line that no text file and no other program's file begins with:
 // the mark, then the device and inode of the file it belongs to, the size of the old bytes
-// that follow the line, the size and fingerprint of what the save writes, and when it began.
+// that follow the line, the size and fingerprint of what the save writes, when it began, and,
+// where the file system keeps one, when the file was made (copies made before that was kept
+// end after the save's time).
 constexpr std::string_view kCopyMark{"\0velmora safe copy 1", 21};
+
+// When a file was made, where its file system keeps that: it tells the file from one made later
+// that got the inode number it freed.
+struct FileBirth {
+    bool known = false;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    bool operator==(const FileBirth&) const = default;
+};
+
+FileBirth BirthOf(int dir, const char* path, int flags) {
+    struct statx sx {};
+    FileBirth birth;
+    if (::statx(dir, path, flags, STATX_INO | STATX_BTIME, &sx) == 0 &&
+        (sx.stx_mask & STATX_BTIME) != 0) {
+        birth.known = true;
+        birth.seconds = sx.stx_btime.tv_sec;
+        birth.nanoseconds = sx.stx_btime.tv_nsec;
+    }
+    return birth;
+}
+
+// The birth of an open file, or of the file a path names (its links followed).
+FileBirth BirthOf(int fd) {
+    return BirthOf(fd, "", AT_EMPTY_PATH);
+}
+FileBirth BirthOf(const fs::path& path) {
+    return BirthOf(AT_FDCWD, path.c_str(), 0);
+}
 
 struct CopyHeader {
     std::uint64_t device = 0;
@@ -197,6 +256,7 @@ struct CopyHeader {
     std::uint64_t newPrint = 0;
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;
+    FileBirth birth; // of the file it belongs to
 };
 
 std::string CopyHeaderLine(const CopyHeader& h) {
@@ -214,6 +274,10 @@ std::string CopyHeaderLine(const CopyHeader& h) {
     put(h.newPrint, 16);
     put(static_cast<std::uint64_t>(h.seconds), 10);
     put(static_cast<std::uint64_t>(h.nanoseconds), 10);
+    if (h.birth.known) {
+        put(static_cast<std::uint64_t>(h.birth.seconds), 10);
+        put(static_cast<std::uint64_t>(h.birth.nanoseconds), 10);
+    }
     line += '\n';
     return line;
 }
@@ -241,8 +305,23 @@ std::optional<CopyHeader> ParseCopyHeader(std::string_view bytes, std::size_t& l
             return std::nullopt;
         at = read.ptr;
     }
-    if (at != stop)
-        return std::nullopt;
+    if (at != stop) {
+        std::uint64_t bornSeconds = 0;
+        std::uint64_t bornNanoseconds = 0;
+        for (std::uint64_t* value : {&bornSeconds, &bornNanoseconds}) {
+            if (at == stop || *at != ' ')
+                return std::nullopt;
+            const auto read = std::from_chars(at + 1, stop, *value);
+            if (read.ec != std::errc() || read.ptr == at + 1)
+                return std::nullopt;
+            at = read.ptr;
+        }
+        if (at != stop)
+            return std::nullopt;
+        h.birth.known = true;
+        h.birth.seconds = static_cast<std::int64_t>(bornSeconds);
+        h.birth.nanoseconds = static_cast<std::int64_t>(bornNanoseconds);
+    }
     h.seconds = static_cast<std::int64_t>(seconds);
     h.nanoseconds = static_cast<std::int64_t>(nanoseconds);
     length = end + 1;
@@ -438,7 +517,7 @@ Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_
 // over. Answers 0 or the errno of the failure; `created` tells whether the file could be made
 // at all.
 int WriteSafeCopy(NewFile& file, std::string_view old, const struct stat& target,
-                  std::string_view data, bool& created) {
+                  const FileBirth& born, std::string_view data, bool& created) {
     created = false;
     if (const int error = file.Open())
         return error;
@@ -446,6 +525,7 @@ int WriteSafeCopy(NewFile& file, std::string_view old, const struct stat& target
     CopyHeader header;
     header.device = target.st_dev;
     header.inode = target.st_ino;
+    header.birth = born;
     header.oldSize = old.size();
     header.newSize = data.size();
     header.newPrint = Fingerprint(data);
@@ -519,7 +599,7 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
     NewFile copy(folder, target, kCopyEnd);
     if (keep && !(cutOff && *keep == data)) {
         bool created = false;
-        if (const int error = WriteSafeCopy(copy, *keep, st, data, created)) {
+        if (const int error = WriteSafeCopy(copy, *keep, st, BirthOf(fd), data, created)) {
             ::close(fd);
             return created ? Failed(ReplaceResult::WriteFailed, error)
                            : Failed(ReplaceResult::CannotCreate, error, true);
@@ -545,7 +625,7 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
         // The file reads whole: what a cut-off save left of it is of no more use.
         if (cutOff)
             for (const fs::path& older : cutOff->copies)
-                ::unlink(older.c_str());
+                RemoveUsedCopy(older);
     }
     // The file was flushed: what a close could still report was reported by the flush.
     ::close(fd);
@@ -701,8 +781,9 @@ struct OwnFile {
     int fd = -1;
     int error = 0;
     struct stat st {};
-    explicit OwnFile(const fs::path& path) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    explicit OwnFile(const fs::path& path) : OwnFile(AT_FDCWD, path.c_str()) {}
+    OwnFile(int dir, const char* name) {
+        fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             error = errno;
     }
@@ -789,11 +870,26 @@ bool BelongsBy(std::string_view entry, const std::string& part, const fs::path& 
            other.st_ino == file.st_ino && other.st_dev == file.st_dev;
 }
 
+// Whether the copy named `entry`, marked `header`, was made for the file looked at (`file`, born
+// `birth`, whose name carries `part`). The inode number alone does not tell it: a file made in
+// the folder after the copy's file lost its names may get the number it freed. The file's birth
+// tells it where both the mark and the file system keep one; otherwise the copy's name must name
+// the file. A copy whose file cannot be told is not taken for its.
+bool MadeFor(const CopyHeader& header, std::string_view entry, const std::string& part,
+             const fs::path& folder, const struct stat& file, const FileBirth& birth) {
+    if (header.inode != static_cast<std::uint64_t>(file.st_ino))
+        return false;
+    if (header.birth.known && birth.known)
+        return header.birth == birth;
+    return BelongsBy(entry, part, folder, file);
+}
+
 Beside LookBeside(const fs::path& target, int fd, const struct stat& file) {
     Beside beside;
     SaveLook& look = beside.look;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string part = NamePart(target.filename().string());
+    const FileBirth birth = fd >= 0 ? BirthOf(fd) : BirthOf(target);
     std::vector<FoundCopy> found;
     std::vector<KeptCopy> unreadable;
     std::error_code ec;
@@ -831,9 +927,9 @@ Beside LookBeside(const fs::path& target, int fd, const struct stat& file) {
             continue;
         }
         // A copy lies in a folder of its file, on its file system, whose number may change
-        // from one mount to the next: the inode tells the file.
-        if (header->inode != static_cast<std::uint64_t>(file.st_ino) || !own.Hold())
-            continue; // another file's, or a save's now
+        // from one mount to the next: the inode and the birth tell the file.
+        if (!MadeFor(*header, entry, part, folder, file, birth) || !own.Hold())
+            continue; // another file's, one whose file cannot be told, or a save's now
         FoundCopy copy{it->path(), std::move(own), *header, length};
         copy.whole = static_cast<std::uint64_t>(copy.file.st.st_size) == length + header->oldSize;
         found.push_back(std::move(copy));
@@ -873,7 +969,7 @@ Beside LookBeside(const fs::path& target, int fd, const struct stat& file) {
         // A copy of a save that finished, that never changed the file, or of a file written
         // since by somebody else, is of no more use.
         for (const FoundCopy& copy : found)
-            ::unlink(copy.path.c_str());
+            RemoveUsedCopy(copy.path);
         beside.copies.clear();
         return beside;
     }
@@ -1059,21 +1155,27 @@ std::string CopiedFilePath(const std::string& path) {
 
 namespace {
 
-// Why a safe copy at `target` is not saved over: what it keeps, and the save that would put it
-// back, unless the file it was made for has been saved since and holds newer contents.
-std::string CopyRefusal(const fs::path& target) {
+// Why a safe copy at `target` is not saved over with `contents`: what it keeps, and, when the
+// contents are the copy's own, the save that would put them back, unless the file it was made
+// for has been saved since and holds newer contents. Other contents (another document's) are
+// not what that file held: no such advice is true of them.
+std::string CopyRefusal(const fs::path& target, std::string_view contents) {
     const std::optional<CopyOrigin> origin = OriginOfCopy(target.string());
     const std::string file = origin ? origin->file : CopiedFilePath(target.string());
     if (file.empty())
         return "it is a copy the program keeps of what a file held before a save, which no save "
                "writes over; save under another name";
     const std::string of = fs::path(file).filename().string();
-    const std::string kept = "it is the copy the program keeps of what " + of +
-                             " held before a save, which no save writes over; save under another "
-                             "name (";
-    if (origin && SavedSince(*origin))
-        return kept + of + " has been saved since the copy was made: what it holds now is newer "
-                           "than these contents)";
+    const std::string refusal = "it is the copy the program keeps of what " + of +
+                                " held before a save, which no save writes over; save under "
+                                "another name";
+    if (!origin || contents.size() != origin->oldSize || Fingerprint(contents) != origin->oldPrint)
+        return refusal;
+    const std::string kept = refusal + " (";
+    if (SavedSince(*origin))
+        return kept + of +
+               " has been saved since the copy was made: what it holds now is newer "
+               "than these contents)";
     return kept + "as " + of + " to put those contents back)";
 }
 
@@ -1082,33 +1184,37 @@ bool BeginsCutOff(const fs::path& target) {
     const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    const bool cutOff = BeginsAsSaveUnderWay(Head(fd));
+    // Most files begin otherwise: their first byte tells it, and only a NUL costs the mark's room.
+    char first = 0;
+    const bool cutOff =
+        ReadAt(fd, &first, 1, 0) == 1 && first == kSaveUnderWay && BeginsAsSaveUnderWay(Head(fd));
     ::close(fd);
     return cutOff;
 }
 
 // After a save of `target` ended whole: the copies kept beside it of what the file held before
-// a save, made for its inode before this save (`before`) or now, are of no more use, whichever
-// of the file's names they were made for. One left would later offer to put its older contents
-// back over newer ones. Copies a save holds now are left alone.
-void RemoveDoneCopies(const fs::path& target, const fs::path& folder, std::uint64_t before) {
+// a save, made for it before this save (`before`, born `bornBefore`) or for what stands there
+// now, are of no more use, whichever of the file's names they were made for. One left would
+// later offer to put its older contents back over newer ones. Copies a save holds now are left
+// alone. Only names the program gives its copies are looked at, and nothing is made of any other
+// entry of the folder, so that a save beside thousands of files costs little more.
+void RemoveDoneCopies(const fs::path& target, const fs::path& folder, const struct stat& before,
+                      const FileBirth& bornBefore) {
     struct stat now {};
-    const std::uint64_t after =
-        ::stat(target.c_str(), &now) == 0 ? static_cast<std::uint64_t>(now.st_ino) : before;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (!IsOwnName(it->path().filename().string(), kCopyEnd, {}) ||
-            it->symlink_status(typeError).type() != fs::file_type::regular)
-            continue;
-        OwnFile own(it->path());
+    const bool replaced = ::stat(target.c_str(), &now) == 0 &&
+                          (now.st_ino != before.st_ino || now.st_dev != before.st_dev);
+    const FileBirth bornNow = replaced ? BirthOf(target) : bornBefore;
+    const std::string part = NamePart(target.filename().string());
+    ForEachCopyName(folder, [&](int dir, const char* entry) {
+        OwnFile own(dir, entry);
         if (!own.Hold())
-            continue;
+            return;
         std::size_t length = 0;
         const std::optional<CopyHeader> header = ParseCopyHeader(Head(own.fd), length);
-        if (header && (header->inode == before || header->inode == after))
-            ::unlink(it->path().c_str());
-    }
+        if (header && (MadeFor(*header, entry, part, folder, before, bornBefore) ||
+                       (replaced && MadeFor(*header, entry, part, folder, now, bornNow))))
+            RemoveUsedCopy(folder / entry);
+    });
 }
 
 } // namespace
@@ -1179,17 +1285,37 @@ bool SavedSince(const CopyOrigin& origin) {
 void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved) {
     if (origin.file.empty())
         return;
-    struct stat file {}, target {};
+    struct stat file {
+    }, target{};
     if (::stat(origin.file.c_str(), &file) != 0 || ::stat(saved.c_str(), &target) != 0 ||
         file.st_dev != target.st_dev || file.st_ino != target.st_ino)
         return;
     const std::optional<CopyOrigin> now = OriginOfCopy(origin.copy);
     if (now && now->oldSize == origin.oldSize && now->oldPrint == origin.oldPrint &&
         now->newSize == origin.newSize && now->newPrint == origin.newPrint)
-        ::unlink(FileBehindLinks(origin.copy).c_str());
+        RemoveUsedCopy(FileBehindLinks(origin.copy));
 }
 
-std::string OwnFileRefusal(const std::string& path) {
+void RemoveUsedCopy(const fs::path& copy) {
+    if (IsOwnName(copy.filename().string(), kCopyEnd, {})) {
+        ::unlink(copy.c_str());
+        return;
+    }
+    // Another name of a copy, which a user gave it to keep it: that is the user's file now, and
+    // stays. Only the names the program gave the copy go.
+    struct stat st {};
+    if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2)
+        return;
+    ForEachCopyName(copy.has_parent_path() ? copy.parent_path() : fs::path("."),
+                    [&](int dir, const char* entry) {
+                        struct stat other {};
+                        if (::fstatat(dir, entry, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            other.st_ino == st.st_ino && other.st_dev == st.st_dev)
+                            ::unlinkat(dir, entry, 0);
+                    });
+}
+
+std::string OwnFileRefusal(const std::string& path, std::string_view contents) {
     const fs::path target = FileBehindLinks(path);
     const std::string name = target.filename().string();
     const bool copy = IsOwnName(name, kCopyEnd, {});
@@ -1200,7 +1326,7 @@ std::string OwnFileRefusal(const std::string& path) {
         if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2 ||
             !MarkOf(target.string()))
             return {};
-        return CopyRefusal(target);
+        return CopyRefusal(target, contents);
     }
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -1214,7 +1340,7 @@ std::string OwnFileRefusal(const std::string& path) {
                    : std::string();
     if (!NamedForInode(name, kCopyEnd, st.st_ino) && !MarkOf(target.string()))
         return {};
-    return CopyRefusal(target);
+    return CopyRefusal(target, contents);
 }
 
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
@@ -1244,6 +1370,7 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         // whole): only a file with other names, or one that begins as such a save left it, may
         // have any, and only then does the save look through the folder for them.
         const bool mayHaveCopies = regular && (st.st_nlink > 1 || BeginsCutOff(target));
+        const FileBirth born = mayHaveCopies ? BirthOf(target) : FileBirth{};
         // A rename would split a file from its other names, so it keeps its place.
         if (regular && st.st_nlink > 1) {
             attempt = WriteInPlace(target, folder, data, mode);
@@ -1254,7 +1381,7 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                 attempt = WriteInPlace(target, folder, data, mode);
         }
         if (attempt.result == ReplaceResult::Ok && mayHaveCopies)
-            RemoveDoneCopies(target, folder, static_cast<std::uint64_t>(st.st_ino));
+            RemoveDoneCopies(target, folder, st, born);
     }
 
     SaveOutcome outcome;
@@ -1309,7 +1436,7 @@ bool SavesInPlace(const std::string& path) {
 }
 
 SaveOutcome SaveFile(const std::string& path, std::string_view data) {
-    std::string refusal = OwnFileRefusal(path);
+    std::string refusal = OwnFileRefusal(path, data);
     if (refusal.empty())
         refusal = ReplaceRefusal(path);
     if (refusal.empty())

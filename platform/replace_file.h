@@ -115,7 +115,10 @@ bool BeginsAsSaveUnderWay(std::string_view bytes);
 // nothing of its own is removed; the copies that hold all of its old bytes are answered. A new
 // file whose rename never came is removed. Only the program's own files are taken: a copy by
 // its mark line, read alone until the copy proves to be the file's; a file without a mark by the
-// name the program gave it for its inode. What a save running now holds is left alone, and a
+// name the program gave it for its inode. A mark ties a copy to its file by the inode number and
+// the file's birth; where the mark or the file system keeps no birth, by the number and the
+// copy's name, which must name the file: a file that merely got the number its file freed is not
+// taken for it, and its copies stay. What a save running now holds is left alone, and a
 // save of the file itself that runs now is waited for (FileLockWait), the file held meanwhile.
 SaveLook LookAtLeftSaves(const std::string& path);
 // The copies LookAtLeftSaves answers.
@@ -151,13 +154,14 @@ std::string CopiedFileName(const std::string& path);
 // file the copy's mark line names. Empty when `path` is not named as the program names a copy.
 std::string CopiedFilePath(const std::string& path);
 
-// Why no save may write what `path` names (through its links): it is one of the program's own
-// files, a copy of what a file held before a save (its name and its mark line, or the name the
-// program gave it, tell it; under another name of it, a hard link, its mark line) or
+// Why no save may write `contents` to what `path` names (through its links): it is one of the
+// program's own files, a copy of what a file held before a save (its name and its mark line, or
+// the name the program gave it, tell it; under another name of it, a hard link, its mark line) or
 // the new file of a save. Empty for anything else, also for a user's file that merely has such a
-// name. SaveFile refuses such a file. Where the file the copy was made for has been saved since
-// (SavedSince), the refusal says so instead of advising a save over that file.
-std::string OwnFileRefusal(const std::string& path);
+// name. SaveFile refuses such a file. Where the contents are the copy's own, the refusal advises
+// saving them as the file the copy was made for, or, where that file has been saved since
+// (SavedSince), says so instead; of other contents it advises only another name.
+std::string OwnFileRefusal(const std::string& path, std::string_view contents);
 
 // What a document opened from a safe copy keeps of it, to tell later whether the file the copy
 // was made for has been saved since, also once the copy is gone.
@@ -166,9 +170,9 @@ struct CopyOrigin {
     // The file the copy was made for: CopiedFilePath, or for a copy opened by another of its
     // names (a hard link), that of its name as the program named it. Empty when none tells it.
     std::string file;
-    std::uint64_t oldSize = 0;  // what the copy holds: its size and fingerprint
+    std::uint64_t oldSize = 0; // what the copy holds: its size and fingerprint
     std::uint64_t oldPrint = 0;
-    std::uint64_t newSize = 0;  // what the save it was made for wrote
+    std::uint64_t newSize = 0; // what the save it was made for wrote
     std::uint64_t newPrint = 0;
 };
 // The origin of the safe copy at `path` (through its links), read whole; nullopt when it is no
@@ -180,8 +184,15 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path);
 bool SavedSince(const CopyOrigin& origin);
 // After the contents opened from the copy `origin` tells of were saved whole as `saved`: when
 // that is the file the copy was made for (whichever of its names), the copy, done with, is
-// removed, provided it still holds what it held when it was opened.
+// removed (RemoveUsedCopy), provided it still holds what it held when it was opened.
 void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved);
+
+// Removes a copy of what a file held before a save once it is used or done with (put back, saved
+// as its file, or its file whole again): every way a copy goes goes through here. Only the names
+// the program gave it go (".<name>.XXXXXX.velmora-old" beside its file); reached by another name,
+// which a user gave it to keep it (a hard link), the copy's own names in that folder go, and the
+// user's name stays with its contents: the user's file from then on.
+void RemoveUsedCopy(const std::filesystem::path& copy);
 
 // Why ReplaceFile must not replace what `path` names, in the system's words; empty when nothing
 // stands in the way (also when nothing is there yet). A rename would replace a folder's entry,

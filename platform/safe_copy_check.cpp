@@ -72,7 +72,7 @@ bool OfferLeftCopies(const std::string& path) {
         return false;
     }
     for (const LeftCopy& copy : copies)
-        ::unlink(copy.path.c_str());
+        RemoveUsedCopy(copy.path);
     return true;
 }
 

@@ -37,6 +37,15 @@ foreach(line IN LISTS lines)
         math(EXPR cases_${suite} "${cases_${suite}} + 1")
     endif()
 endforeach()
+# A GoogleTest skip ends its program with 0, which CTest would count as passed. A test (a suite,
+# or a shard of one) whose every case that ran skipped, none passing and none failing, shows as
+# skipped: GoogleTest's summary then ends with no case passed and only the skipped ones listed.
+# A suite in which some cases passed and others skipped shows as passed, the skips listed in its
+# output; cases that skip for want of what the machine allows (tracing) sit in suites of their own
+# so that their skip shows. Anything after the list (a failure, a sanitizer's report) leaves the
+# outcome to the exit status.
+set(all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n")
+string(APPEND all_skipped "(\\[  SKIPPED \\] [^\n]*\n)*(\n?  YOU HAVE [0-9]+ DISABLED TESTS?\n\n)?$")
 set(script "")
 foreach(suite IN LISTS suites)
     # A parameterised suite is "Instance/Suite" and a typed one "Suite/0": its bare name labels it.
@@ -93,6 +102,7 @@ foreach(suite IN LISTS suites)
             "add_test([=[${name}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
             "set_tests_properties([=[${name}]=] PROPERTIES\n"
             "    LABELS [=[${labels}]=] ENVIRONMENT [=[${environment}]=]\n"
+            "    SKIP_REGULAR_EXPRESSION [=[${all_skipped}]=]\n"
             "    WORKING_DIRECTORY [=[${WORKING_DIRECTORY}]=])\n")
     endforeach()
 endforeach()

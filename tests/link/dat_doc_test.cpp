@@ -381,9 +381,8 @@ TEST(DatDoc, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
 // the new one, or bytes that fail the checksum, never the new image followed by the old one's
 // tail. Whenever the file was changed and the save did not finish, the next open by either name
 // says where the old image is: Cancel changes nothing, Yes puts it back. Otherwise it says nothing.
-TEST(DatDoc, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheOldBack) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST(DatDocTraced, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheOldBack) {
+    REQUIRE_TRACING();
     namespace fs = std::filesystem;
     const auto folder = TempFile("killed-dat");
     fs::remove_all(folder);
@@ -484,9 +483,8 @@ TEST(DatDoc, ASaveKilledAtAnyStepLeavesAnImageThatIsOldNewOrInvalidAndOffersTheO
 // and saved over it as proposed, or the new image saved over it again. The next open finds the
 // old image or the new one whole, or asks and puts the old one back with Yes, never taking the
 // cut-off bytes for either; nothing is left beside it. An image may itself begin with a NUL.
-TEST(DatDoc, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldImage) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST(DatDocTraced, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldImage) {
+    REQUIRE_TRACING();
     namespace fs = std::filesystem;
     const auto folder = TempFile("repaired-dat");
     const auto file = folder / "Show.DAT";

@@ -36,6 +36,10 @@ struct DocTest : ::testing::Test {
     testing_support::ScriptedUi ui;
 };
 
+// The cases that trace a child process of their own, a suite apart: where this machine lets no
+// process trace another, CTest shows that suite skipped (REQUIRE_TRACING).
+using DocTestTraced = DocTest;
+
 TEST_F(DocTest, ANewDocumentHoldsTheDefaultsAndOneCommand) {
     // Dates are English whatever the user's locale.
     setlocale(LC_TIME, "fr_FR.UTF-8");
@@ -374,9 +378,9 @@ item 8
 // protocol, the new one, or is refused, never the new text followed by the old one's tail (which
 // would read as a protocol with commands the user removed). Whenever the file was changed and the
 // save did not finish, the next open says where the old contents are and puts them back on Yes.
-TEST_F(DocTest, ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOffersTheOldBack) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST_F(DocTestTraced,
+       ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOffersTheOldBack) {
+    REQUIRE_TRACING();
     const std::string old = "[Device]\r\nMaker=M\r\nModel=X\r\n[A:B]\r\nMessage=h01\r\n"
                             "[C:D]\r\nMessage=h02\r\n[E:F]\r\nMessage=h03\r\n";
     const fs::path file = dir / "M.PCL";
@@ -470,9 +474,8 @@ TEST_F(DocTest, ASaveKilledAtAnyStepLeavesTheOldOrNewProtocolOrARefusedFileAndOf
 // and saved over it as proposed, or the new protocol saved over it again. The next open finds
 // the old protocol or the new one whole, or asks and puts the old one back with Yes, never
 // taking the cut-off bytes for either; nothing is left beside it.
-TEST_F(DocTest, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldProtocol) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST_F(DocTestTraced, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldProtocol) {
+    REQUIRE_TRACING();
     const std::string old = "[Device]\r\nMaker=M\r\nModel=X\r\n[A:B]\r\nMessage=h01\r\n"
                             "[C:D]\r\nMessage=h02\r\n[E:F]\r\nMessage=h03\r\n";
     const fs::path file = dir / "M.PCL";
@@ -574,6 +577,40 @@ TEST_F(DocTest, AProtocolFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
     EXPECT_EQ(doc.GetPathName(), file.string());
     EXPECT_EQ(read(file), old);
     EXPECT_FALSE(fs::exists(copy)) << "done with once its file is saved whole";
+}
+
+// A protocol opened by the name a user gave a kept copy (a hard link, to keep it) and saved as
+// the file it offers: the file gets its old text back, the copy's own name goes, and the user's
+// name stays with what it held.
+TEST_F(DocTest, AUsersNameForAKeptCopyStaysWhenTheCopyIsSavedAsItsFile) {
+    const std::string old = "[Device]\r\nMaker=M\r\nModel=X\r\n[A:B]\r\nMessage=h01\r\n";
+    const fs::path file = Write("work.pcl", std::string(1, '\0') + "[Device]\r\nMa");
+    fs::create_hard_link(file, dir / "shared.pcl");
+    const fs::path copy = dir / ".work.pcl.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, old);
+    const fs::path mine = dir / "hard.pcl";
+    fs::create_hard_link(copy, mine);
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string kept = read(copy);
+    CPactwrightDoc doc;
+    doc.newFileFolder = (dir / "New").string();
+    ASSERT_TRUE(doc.OpenFile(mine.string())) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(doc.GetTitle(), "work.pcl");
+    std::string offered;
+    ui.QueueDialog([&](platform::DialogRequest& r) {
+        offered = dynamic_cast<CSaveAsDlg&>(r).path;
+        return true;
+    });
+    ASSERT_TRUE(doc.OnFileSave()) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(offered, file.string());
+    EXPECT_EQ(read(file), old);
+    EXPECT_EQ(read(dir / "shared.pcl"), old);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(read(mine), kept);
+    EXPECT_EQ(fs::hard_link_count(mine), 1u);
 }
 
 TEST_F(DocTest, SaveOffersTheTitleCutToEightCharactersOrThePath) {

@@ -357,9 +357,8 @@ TEST(ProfileFiles, CallsWithoutAPathUseTheProgramsProfile) {
 // of the write: the next read finds the old settings or the new ones. A file the write left
 // half written gets back what it held before, with its mode, by whichever name it is read, and
 // nothing is left beside it.
-TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsByEitherName) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST(ProfileFilesTraced, AWriteKilledAtAnyStepLeavesOldOrNewSettingsByEitherName) {
+    REQUIRE_TRACING();
     TempDir t;
     const fs::path file = t.path / "velmora.ini";
     const fs::path shared = t.path / "shared.ini";
@@ -405,9 +404,8 @@ TEST(ProfileFiles, AWriteKilledAtAnyStepLeavesOldOrNewSettingsByEitherName) {
 // program killed at each step of the repair: the read after finds the old settings, or those
 // the write made, whole in the file or put back, never the cut-off bytes (no "Not a text file",
 // no setting at its default); nothing is left beside the file.
-TEST(ProfileFiles, ARepairOfACutOffWriteKilledAtAnyStepKeepsTheOldSettings) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST(ProfileFilesTraced, ARepairOfACutOffWriteKilledAtAnyStepKeepsTheOldSettings) {
+    REQUIRE_TRACING();
     TempDir t;
     const fs::path file = t.path / "velmora.ini";
     const fs::path shared = t.path / "shared.ini";

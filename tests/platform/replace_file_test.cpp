@@ -3,17 +3,21 @@
 #include "platform/file_handle.h"
 #include "platform/file_lock.h"
 #include "platform/profile.h"
+#include "platform/safe_copy_check.h"
 #include "platform/wait_clock.h"
 #include "tests/support/as_user.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/killed_save.h"
+#include "tests/support/scripted_ui.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
@@ -216,9 +220,8 @@ TEST(ReplaceFile, AFailureThroughALinkNamesWhatRefused) {
 // new text followed by the old one's tail. Whenever it holds neither, the next open finds the
 // old bytes by every name of the file, and only then; whatever else the save left goes at that
 // look (a copy of a save that had finished, the new file of a rename that never came).
-TEST(ReplaceFile, ASaveKilledAtAnyStepLeavesTheOldTheNewOrAnUnfinishedSaveFoundByEveryName) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST(ReplaceFileTraced, ASaveKilledAtAnyStepLeavesTheOldTheNewOrAnUnfinishedSaveFoundByEveryName) {
+    REQUIRE_TRACING();
     const std::string old = "[Unit]\r\nSequences=3\r\n[Seq1]\r\n[Seq2]\r\n[Seq3]\r\nold tail\r\n";
     const std::string updated = "[Unit]\r\nSequences=1\r\n[Seq1]\r\n";
     // The longest name a folder entry may have leaves no room for the copies' own names.
@@ -322,15 +325,22 @@ TEST(ReplaceFile, SaveFileWritesNoCopyOfTheProgramsOver) {
     const std::string kept = Read(copy);
     fs::create_symlink(copy, folder.path / "link.ksf");
     fs::create_hard_link(copy, folder.path / "restore.ksf");
+    // Only the copy's own contents are advised to go back as the file: another document's are
+    // not what that file held.
+    const std::string refused = "it is the copy the program keeps of what work.ksf held before "
+                                "a save, which no save writes over; save under another name";
     for (const fs::path& target : {copy, folder.path / "link.ksf", folder.path / "restore.ksf"}) {
-        SCOPED_TRACE(target);
-        const platform::SaveOutcome saved = platform::SaveFile(target.string(), "new");
-        EXPECT_EQ(saved.result, platform::ReplaceResult::Refused);
-        EXPECT_EQ(saved.where, target.filename() == "restore.ksf" ? target.string() : copy.string());
-        EXPECT_EQ(saved.reason, "it is the copy the program keeps of what work.ksf held before a "
-                                "save, which no save writes over; save under another name (as "
-                                "work.ksf to put those contents back)");
-        EXPECT_EQ(Read(copy), kept);
+        for (const std::string contents : {"[Unit]\r\n", "[Unit]\r\nSequences=1\r\n", "new"}) {
+            SCOPED_TRACE(testing::Message() << target << " " << testing::PrintToString(contents));
+            const platform::SaveOutcome saved = platform::SaveFile(target.string(), contents);
+            EXPECT_EQ(saved.result, platform::ReplaceResult::Refused);
+            EXPECT_EQ(saved.where,
+                      target.filename() == "restore.ksf" ? target.string() : copy.string());
+            EXPECT_EQ(saved.reason, contents == "[Unit]\r\n"
+                                        ? refused + " (as work.ksf to put those contents back)"
+                                        : refused);
+            EXPECT_EQ(Read(copy), kept);
+        }
     }
     fs::copy_file(copy, folder.path / "rescued.ksf");
     Write(folder.path / ".work.ksf.Xy34Zw.velmora-old", "somebody's text");
@@ -376,6 +386,160 @@ TEST(ReplaceFile, AWholeSaveRemovesTheCopiesKeptOfItsFile) {
     }
 }
 
+// A copy the program kept is done with once it is used: put back at an open, its file saved
+// whole (by two names, or by one that a save left cut off), its file found whole at an open, its
+// contents saved as its file, the settings put back at a read. Each way, only the program's own
+// name of the copy goes: a name the user gave it (a hard link, to keep it) is the user's file
+// and stays with what it holds.
+TEST(ReplaceFile, AUsedCopyLosesOnlyTheProgramsOwnName) {
+    const std::string old = "[General]\nKept=1\n";
+    std::optional<platform::CopyOrigin> origin;
+    struct Way {
+        const char* what;
+        bool cutOff; // the file as a save cut off part way leaves it
+        bool twoNames;
+        std::function<void(const fs::path& file, const fs::path& mine)> use;
+        std::string after; // what the file holds then
+    };
+    const Way ways[] = {
+        {"put back at an open", true, true,
+         [](const fs::path& file, const fs::path&) {
+             testing_support::ScriptedUi ui;
+             ui.QueueAnswer(platform::MsgResult::Yes);
+             EXPECT_TRUE(platform::OfferLeftCopies(file.string()));
+         },
+         old},
+        {"its file saved whole by two names", true, true,
+         [](const fs::path& file, const fs::path&) {
+             EXPECT_TRUE(platform::SaveFile(file.string(), "new").Ok());
+         },
+         "new"},
+        {"its file saved whole, cut off with one name", true, false,
+         [](const fs::path& file, const fs::path&) {
+             EXPECT_TRUE(platform::SaveFile(file.string(), "new").Ok());
+         },
+         "new"},
+        {"its file found whole at an open", false, true,
+         [](const fs::path& file, const fs::path&) {
+             EXPECT_TRUE(platform::LookAtLeftSaves(file.string()).left.empty());
+         },
+         "[General]\nNow=1\n"},
+        {"its contents saved as its file", false, false,
+         [&](const fs::path& file, const fs::path& mine) {
+             origin = platform::OriginOfCopy(mine.string());
+             ASSERT_TRUE(origin);
+             EXPECT_EQ(origin->file, file.string());
+             ASSERT_TRUE(platform::SaveFile(file.string(), old).Ok());
+             platform::RemoveCopySavedAsItsFile(*origin, file.string());
+         },
+         old},
+        {"the settings put back at a read", true, false,
+         [](const fs::path& file, const fs::path&) {
+             platform::ProfileFile profile;
+             EXPECT_TRUE(profile.Load(file)) << profile.LoadError();
+             EXPECT_FALSE(profile.PutBack().empty());
+         },
+         old},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        OpenFolder folder;
+        const fs::path file = folder.path / "show.ini";
+        Write(file, way.cutOff ? std::string(1, '\0') + "half" : std::string("[General]\nNow=1\n"));
+        if (way.twoNames)
+            fs::create_hard_link(file, folder.path / "other.ini");
+        const fs::path copy = folder.path / ".show.ini.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, old);
+        const fs::path mine = folder.path / "restore.ini";
+        fs::create_hard_link(copy, mine);
+        const std::string kept = Read(copy);
+        way.use(file, mine);
+        EXPECT_EQ(Read(file), way.after);
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_EQ(Read(mine), kept);
+        EXPECT_EQ(Stat(mine).st_nlink, 1u);
+    }
+}
+
+// A copy's mark ties it to its file by the inode number and the file's birth: a file made after
+// the copy's file lost its names may get the number it freed, and is not that file. A mark
+// without a birth (as copies were marked before) ties it by the number and the copy's name, which
+// must name the file. A copy that is not the file's stays, at the look of an open and at a whole
+// save alike; one that is goes, whichever name of the file it was made for.
+TEST(ReplaceFile, ACopyIsTiedToItsFileByMoreThanTheInodeNumber) {
+    enum Birth { TheFiles, Earlier, None };
+    struct Case {
+        const char* what;
+        Birth birth;
+        const char* namedFor;
+        bool tied;
+    };
+    const Case cases[] = {
+        {"the number and the birth", TheFiles, "show.ksf", true},
+        {"the number and the birth, by another name", TheFiles, "other.ksf", true},
+        {"the number and the birth, by a name since gone", TheFiles, "gone.ksf", true},
+        {"the number of a file made before it", Earlier, "show.ksf", false},
+        {"the number, no birth, named for the file", None, "show.ksf", true},
+        {"the number, no birth, named by its other name", None, "other.ksf", true},
+        {"the number, no birth, named for a file gone", None, "gone.ksf", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool atSave : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (atSave ? ", at a save" : ", at a look"));
+            OpenFolder folder;
+            const fs::path file = folder.path / "show.ksf";
+            Write(file, "[Unit]\r\nnow");
+            fs::create_hard_link(file, folder.path / "other.ksf");
+            const fs::path copy =
+                folder.path / ("." + std::string(c.namedFor) + ".Ab12Cd.velmora-old");
+            struct statx sx {};
+            ASSERT_EQ(::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &sx), 0);
+            if (c.birth != None && (sx.stx_mask & STATX_BTIME) == 0)
+                GTEST_SKIP() << "this file system keeps no birth time";
+            std::string mark = std::string("\0velmora safe copy 1\0 ", 22) +
+                               std::to_string(Stat(file).st_dev) + " " +
+                               std::to_string(sx.stx_ino) + " 3 1 0 1700000000 0";
+            if (c.birth != None)
+                mark += " " + std::to_string(sx.stx_btime.tv_sec - (c.birth == Earlier ? 60 : 0)) +
+                        " " + std::to_string(sx.stx_btime.tv_nsec);
+            Write(copy, mark + "\nold");
+            if (atSave) {
+                ASSERT_TRUE(platform::SaveFile(file.string(), "[Unit]\r\nnew").Ok());
+            } else {
+                const platform::SaveLook look = platform::LookAtLeftSaves(file.string());
+                EXPECT_TRUE(look.left.empty());
+                EXPECT_FALSE(look.cutOff);
+            }
+            EXPECT_EQ(fs::exists(copy), !c.tied);
+        }
+    }
+}
+
+// Beside a file that a save cut off, a copy marked with the number the file has but the birth
+// of a file made before it is no copy of it: neither offered nor removed, and the refusal of the
+// file says that no copy was found.
+TEST(ReplaceFile, ACopyOfAnEarlierFileWithTheSameNumberIsNeitherOfferedNorRemoved) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "show.ksf";
+    Write(file, std::string(1, '\0') + "half");
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &sx), 0);
+    if ((sx.stx_mask & STATX_BTIME) == 0)
+        GTEST_SKIP() << "this file system keeps no birth time";
+    const fs::path copy = folder.path / ".show.ksf.Ab12Cd.velmora-old";
+    Write(copy, std::string("\0velmora safe copy 1\0 ", 22) + std::to_string(Stat(file).st_dev) +
+                    " " + std::to_string(sx.stx_ino) + " 3 1 0 1700000000 0 " +
+                    std::to_string(sx.stx_btime.tv_sec - 60) + " 0\nold");
+    const platform::SaveLook look = platform::LookAtLeftSaves(file.string());
+    EXPECT_TRUE(look.cutOff);
+    EXPECT_TRUE(look.left.empty());
+    EXPECT_TRUE(look.kept.empty());
+    EXPECT_NE(platform::CutOffSaveText(file.string())
+                  .find("No copy of what it held before was found beside it."),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(copy));
+}
+
 // A copy tells whether the file it was made for has been saved since (reached by the copy's
 // name or by another name of it): not while the file is as a save cut off leaves it, nor while
 // it holds what the copy holds or is missing; so once it reads whole with other contents. A save
@@ -415,10 +579,12 @@ TEST(ReplaceFile, ACopyTellsWhetherItsFileHasBeenSavedSince) {
         }
         const std::string kept = "it is the copy the program keeps of what work.ksf held before a "
                                  "save, which no save writes over; save under another name (";
-        EXPECT_EQ(platform::SaveFile(copy.string(), "new").reason,
+        EXPECT_EQ(platform::SaveFile(copy.string(), "[Unit]\r\nold").reason,
                   kept + (c.savedSince ? "work.ksf has been saved since the copy was made: what "
                                          "it holds now is newer than these contents)"
                                        : "as work.ksf to put those contents back)"));
+        // Another document's contents are neither: only another name is advised.
+        EXPECT_EQ(platform::SaveFile(copy.string(), "new").reason, kept.substr(0, kept.size() - 2));
     }
     EXPECT_FALSE(platform::OriginOfCopy("/nonexistent/.work.ksf.Ab12Cd.velmora-old"));
 }
@@ -668,9 +834,8 @@ constexpr int kBusy = 5;
 // truncation), and the second, by the other name, waits until the first has ended, then writes
 // its own text whole; held longer than the wait, the second is refused, saying why, and the
 // file holds the first's text whole.
-TEST(ReplaceFile, TwoSavesOfOneFileByTwoNamesNeverMix) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST(ReplaceFileTraced, TwoSavesOfOneFileByTwoNamesNeverMix) {
+    REQUIRE_TRACING();
     OpenFolder folder;
     const fs::path file = folder.path / "show.ksf";
     const fs::path other = folder.path / "other.ksf";
@@ -720,9 +885,8 @@ TEST(ReplaceFile, TwoSavesOfOneFileByTwoNamesNeverMix) {
 // save wrote, whole: by one name (a new file renamed over it, which the read then opens) and by
 // two (the file written where it is, its first byte a NUL meanwhile). So reads a document, the
 // settings, and the look at an open, which took a running save for one that did not finish.
-TEST(ReplaceFile, AReadDuringASaveWaitsAndReadsWhatTheSaveWrote) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST(ReplaceFileTraced, AReadDuringASaveWaitsAndReadsWhatTheSaveWrote) {
+    REQUIRE_TRACING();
     OpenFolder folder;
     const fs::path file = folder.path / "velmora.ini";
     const std::string old = "[General]\r\n" + std::string(4000, 'o') + "\r\n";
@@ -896,9 +1060,8 @@ TEST(ReplaceFile, SavesAtTheSameMomentLeaveOneWholeSave) {
 
 // A file system that keeps no modes or owners (a FAT volume through a user-space driver)
 // answers every change of them with a failure: a save whose text is written whole goes through.
-TEST(ReplaceFile, AModeOrOwnerTheFileSystemCannotKeepDoesNotStopASave) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST(ReplaceFileTraced, AModeOrOwnerTheFileSystemCannotKeepDoesNotStopASave) {
+    REQUIRE_TRACING();
     struct Case {
         long call;
         int error;

@@ -102,6 +102,10 @@ protected:
     fs::path savedDir_;
 };
 
+// The cases that trace a child process of their own, a suite apart: where this machine lets no
+// process trace another, CTest shows that suite skipped (REQUIRE_TRACING).
+using VLDocTestTraced = VLDocTest;
+
 TEST_F(VLDocTest, ConstructionDefaults) {
     CVLDoc document(app.App());
     EXPECT_EQ(document.m_hpbShow.size(), 65535u);
@@ -804,9 +808,8 @@ TEST_F(VLDocTest, SaveKeepsTheFilesOwnerAndNamesAndSaysWhatRefused) {
 // puts them back when asked (Yes); No opens the file as it is and lets the copy go once it has
 // opened. A file with two names is written where it is (as one of another owner is), a file
 // with one name replaced by a rename.
-TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersTheOldBack) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST_F(VLDocTestTraced, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersTheOldBack) {
+    REQUIRE_TRACING();
     TempDir dir;
     const fs::path file = dir / "Show.ksf";
     const fs::path other = dir / "Other.ksf";
@@ -938,9 +941,8 @@ TEST_F(VLDocTest, ASaveKilledAtAnyStepLeavesAScriptThatReadsAsOldOrNewAndOffersT
 // and saved over it as proposed, or the new script saved over it again. The next open, by the
 // other name, finds the old script or the new one whole in the file, or asks and puts the old
 // one back with Yes, never taking the cut-off bytes for either; nothing is left beside it.
-TEST_F(VLDocTest, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldScript) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST_F(VLDocTestTraced, ARepairOfACutOffSaveKilledAtAnyStepKeepsTheOldScript) {
+    REQUIRE_TRACING();
     TempDir dir;
     const fs::path file = dir / "show.ksf";
     const fs::path other = dir / "other.ksf";
@@ -1140,22 +1142,57 @@ TEST_F(VLDocTest, AScriptFromAKeptCopyOffersItsFile) {
     EXPECT_EQ(offered, file.string());
 }
 
+// A script opened by the name a user gave the copy a save kept of its old text (a hard link, to
+// keep it) and saved as proposed: the file gets that text back, the copy's own name goes, and
+// the user's name stays with what it held, the user's file from then on. The file has two names,
+// or one that the save left cut off.
+TEST_F(VLDocTest, AUsersNameForAKeptCopyStaysWhenTheCopyIsSavedAsItsFile) {
+    for (const bool twoNames : {true, false}) {
+        SCOPED_TRACE(twoNames);
+        TempDir dir;
+        const fs::path file = dir / "Show.ksf";
+        ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
+        const std::string text = ReadFile(file);
+        WriteFile(file, std::string(1, '\0') + text.substr(1, 20));
+        if (twoNames)
+            fs::create_hard_link(file, dir / "Other.ksf");
+        const fs::path copy = dir / ".Show.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, text);
+        const fs::path mine = dir / "restore.ksf";
+        fs::create_hard_link(copy, mine);
+        const std::string kept = ReadFile(copy);
+        ui.Clear();
+        CVLDoc opened(app.App());
+        ASSERT_TRUE(opened.OpenFile(mine.string())) << testing::PrintToString(ui.Texts());
+        std::string offered;
+        ui.QueueDialog([&](platform::DialogRequest& request) {
+            offered = dynamic_cast<CSaveAsDlg&>(request).path;
+            return true;
+        });
+        ASSERT_TRUE(opened.OnFileSave()) << testing::PrintToString(ui.Texts());
+        EXPECT_EQ(offered, file.string());
+        EXPECT_EQ(opened.GetPathName(), file.string());
+        EXPECT_EQ(ReadFile(file), text);
+        EXPECT_TRUE(testing_support::CopiesBeside(file).empty());
+        EXPECT_EQ(ReadFile(mine), kept);
+        EXPECT_EQ(fs::hard_link_count(mine), 1u);
+    }
+}
+
 // A script opened from the copy that a save killed part way kept of it (the file has two names)
 // and saved as proposed gets the file its old text back, and the copy, done with, goes: nothing
 // is left to offer that older text back over what the file is saved with later. A copy opened
 // while its file has been saved since says so as it opens, and its Save proposes the file
 // saying so too (the dialog then asks about that file in words of its own).
-TEST_F(VLDocTest, ACopySavedAsProposedGoesAndOneOfAFileSavedSinceSaysSo) {
-    if (!testing_support::TracingWorks())
-        GTEST_SKIP() << "this machine lets no process trace another";
+TEST_F(VLDocTestTraced, ACopySavedAsProposedGoesAndOneOfAFileSavedSinceSaysSo) {
+    REQUIRE_TRACING();
     TempDir dir;
     const fs::path file = dir / "Show.ksf";
     ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
     fs::create_hard_link(file, dir / "Other.ksf");
     const std::string text = ReadFile(file);
-    ASSERT_TRUE(testing_support::LeaveUnfinishedSave(file, [&] {
-        platform::SaveFile(file.string(), "[Unit]\r\nDescription=new\r\n");
-    }));
+    ASSERT_TRUE(testing_support::LeaveUnfinishedSave(
+        file, [&] { platform::SaveFile(file.string(), "[Unit]\r\nDescription=new\r\n"); }));
     const std::vector<fs::path> copies = testing_support::CopiesBeside(file);
     ASSERT_EQ(copies.size(), 1u);
     std::string savedSince = "not asked";

@@ -7,10 +7,12 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -45,14 +47,23 @@ inline std::vector<std::filesystem::path> CopiesBeside(const std::filesystem::pa
 // A copy of the old bytes `old` of the file `of` written by hand at `copy`, as a save writing in
 // place keeps it beside the file: its mark line, which names the file and when the save began
 // (`began`, in seconds), then those bytes.
+// The mark names the file by its inode and, where the file system keeps it and `withBirth`, its
+// birth, as the program writes it now (without: as copies made before it kept the birth).
 inline void WriteKeptCopy(const std::filesystem::path& copy, const std::filesystem::path& of,
-                          const std::string& old, long long began = 1700000000) {
+                          const std::string& old, long long began = 1700000000,
+                          bool withBirth = true) {
     struct stat st {};
     ::stat(of.c_str(), &st);
+    std::string birth;
+    struct statx sx {};
+    if (withBirth && ::statx(AT_FDCWD, of.c_str(), 0, STATX_BTIME, &sx) == 0 &&
+        (sx.stx_mask & STATX_BTIME) != 0)
+        birth =
+            " " + std::to_string(sx.stx_btime.tv_sec) + " " + std::to_string(sx.stx_btime.tv_nsec);
     std::ofstream(copy, std::ios::binary)
         << std::string("\0velmora safe copy 1\0 ", 22) + std::to_string(st.st_dev) + " " +
                std::to_string(st.st_ino) + " " + std::to_string(old.size()) + " 1 0 " +
-               std::to_string(began) + " 0\n" + old;
+               std::to_string(began) + " 0" + birth + "\n" + old;
 }
 
 // Whether the system call `number` changes what a file or a folder holds (opening and closing
@@ -162,6 +173,30 @@ inline std::optional<bool> KilledAtFileCall(int n, const std::function<void()>& 
 inline bool TracingWorks() {
     return KilledAtFileCall(1 << 20, [] {}).has_value();
 }
+
+// Whether every test must run where it runs (CI=true): one that cannot fails instead of skipping.
+inline bool MustRunEveryTest() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
+} // namespace testing_support
+
+// Ends a test that traces a child of its own where this machine lets no process trace another:
+// skipped (CTest shows a suite whose every case skipped as skipped), or under CI=true failed, so
+// that the evidence of killed saves never goes missing unseen. Such tests sit in suites of their
+// own ("<Suite>Traced").
+#define REQUIRE_TRACING()                                                                          \
+    do {                                                                                           \
+        if (!testing_support::TracingWorks()) {                                                    \
+            if (testing_support::MustRunEveryTest())                                               \
+                GTEST_FAIL() << "this machine lets no process trace another (CI=true: every test " \
+                                "must run)";                                                       \
+            GTEST_SKIP() << "this machine lets no process trace another";                          \
+        }                                                                                          \
+    } while (false)
+
+namespace testing_support {
 
 // Kills `save` at each of its steps in turn, from the first: `reset` puts the files back before
 // each run and `look` is handed the step a run was killed at. Answers how many steps there were
@@ -313,8 +348,8 @@ template <typename MakeDoc, typename SaveAgain, typename AnswerYes>
         break;
     case Repair::CopySavedOver: {
         auto doc = makeDoc();
-        done = doc->OpenFile(CopiesBeside(file).at(0).string()) &&
-               doc->OnSaveDocument(file.string());
+        done =
+            doc->OpenFile(CopiesBeside(file).at(0).string()) && doc->OnSaveDocument(file.string());
         break;
     }
     case Repair::SavedOverAgain:
