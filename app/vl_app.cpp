@@ -17,6 +17,7 @@
 #include "platform/safe_copy_check.h"
 #include "platform/serial_device.h"
 #include "platform/ui_services.h"
+#include "script/text_utils.h"
 #include "script/vl_doc.h"
 
 #include <algorithm>
@@ -217,36 +218,46 @@ bool CVLApp::LoadProducts() {
                                   "*pProduct ).");
             continue;
         }
-        bool read = false;
-        std::vector<platform::MessageBoxRequest> why;
-        const platform::HeldFileWatch watch;
-        {
-            HeldMessages held;
-            read = product->ReadProductFile(path);
-            why = std::move(held.boxes);
-        }
-        if (read) {
-            // A file that loads after all keeps its reader's words, each in its own box.
-            HeldMessages::Show(why);
-            m_poProdList.Add(std::move(product));
-            ++m_nProducts;
-        } else if (watch.Held()) {
-            ShowHeldFile(path);
-        } else {
-            ShowFileLoadError(path, why);
-        }
+        if (LoadProductFile(path, std::move(product)) == DefinitionRead::Held)
+            m_UnreadDefinitions.push_back({{path, files[i].filename().string(), true}, true});
     }
     return true;
 }
 
-void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
+CVLApp::DefinitionRead CVLApp::LoadProductFile(const std::string& path,
+                                               std::unique_ptr<CProduct> product) {
+    bool read = false;
+    std::vector<platform::MessageBoxRequest> why;
+    const platform::HeldFileWatch watch;
+    {
+        HeldMessages held;
+        read = product->ReadProductFile(path);
+        why = std::move(held.boxes);
+    }
+    if (read) {
+        // A file that loads after all keeps its reader's words, each in its own box.
+        HeldMessages::Show(why);
+        m_poProdList.Add(std::move(product));
+        ++m_nProducts;
+        return DefinitionRead::Loaded;
+    }
+    if (watch.Held()) {
+        ShowHeldFile(path);
+        return DefinitionRead::Held;
+    }
+    ShowFileLoadError(path, why);
+    return DefinitionRead::Invalid;
+}
+
+CVLApp::DefinitionRead CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder,
+                                                bool atStart) {
     std::unique_ptr<CProtocol> protocol;
     try {
         protocol = std::make_unique_for_overwrite<CProtocol>(); // as a product, not zeroed first
     } catch (const std::bad_alloc&) {
         platform::ShowMessage(
             "Not enough memory to allocate new Protocol in Protocol List ( *pProtocol ).");
-        return;
+        return DefinitionRead::Invalid;
     }
     bool read = false;
     std::vector<platform::MessageBoxRequest> why;
@@ -258,14 +269,17 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
     // A file held past the wait is waited for once: not again by the look for a cut-off save.
     const platform::HeldFileWatch watch;
     readDevice();
+    const bool events = platform::EqualsNoCase(file.name, kEventProtocolFile);
     if (!read && !watch.Held() && CutOffBySave(file.path)) {
-        // Told as an open tells it, with where the old contents are: offered back where somebody
-        // answers (the file stays as it is unless the answer is Yes), said where nobody does.
-        if (!platform::OfferLeftCopies(file.path))
-            return;
-        if (CutOffBySave(file.path)) {
-            platform::TellCutOffSave(file.path);
-            return;
+        // Told as an open tells it, with where the old contents are: at start-up offered back
+        // where somebody answers (the file stays as it is unless the answer is Yes), said where
+        // nobody does; when a script needs it later, said, since a compile asks nothing.
+        const bool offered = atStart && platform::OfferLeftCopies(file.path);
+        if (!offered || CutOffBySave(file.path)) {
+            if (offered || !atStart)
+                platform::TellCutOffSave(file.path);
+            m_bEventProtocolTold = m_bEventProtocolTold || events;
+            return DefinitionRead::CutOff;
         }
         readDevice();
     }
@@ -273,13 +287,15 @@ void CVLApp::LoadProtocolFile(const ProtocolFileEntry& file, int folder) {
         HeldMessages::Show(why);
         m_poProList.AddTail(std::move(protocol));
         ++m_nProtocols;
-    } else if (watch.Held()) {
-        ShowHeldFile(file.path);
-        if (platform::EqualsNoCase(file.name, kEventProtocolFile))
-            m_bEventProtocolHeld = true;
-    } else {
-        ShowFileLoadError(file.path, why);
+        return DefinitionRead::Loaded;
     }
+    if (watch.Held()) {
+        ShowHeldFile(file.path);
+        m_bEventProtocolTold = m_bEventProtocolTold || events;
+        return DefinitionRead::Held;
+    }
+    ShowFileLoadError(file.path, why);
+    return DefinitionRead::Invalid;
 }
 
 bool CVLApp::LoadProtocols() {
@@ -297,9 +313,108 @@ bool CVLApp::LoadProtocols() {
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i > 0 && m_nProtocols >= kMaxProtocols)
             break;
-        LoadProtocolFile(files[i], opened.Get());
+        LoadProtocolAtStart(files[i], opened.Get());
     }
     return true;
+}
+
+void CVLApp::LoadProtocolAtStart(const ProtocolFileEntry& file, int folder) {
+    const DefinitionRead read = LoadProtocolFile(file, folder, true);
+    if (read == DefinitionRead::Held || read == DefinitionRead::CutOff)
+        m_UnreadDefinitions.push_back({file, false});
+}
+
+std::string CVLApp::ReadUnreadDefinitions(bool products) {
+    std::string unread;
+    for (auto it = m_UnreadDefinitions.begin(); it != m_UnreadDefinitions.end();) {
+        if (it->product != products) {
+            ++it;
+            continue;
+        }
+        DefinitionRead read = DefinitionRead::Invalid;
+        if (products) {
+            std::unique_ptr<CProduct> product;
+            try {
+                product = std::make_unique_for_overwrite<CProduct>();
+            } catch (const std::bad_alloc&) {
+                platform::ShowMessage("Not enough memory to allocate new Product in Product List "
+                                      "( *pProduct ).");
+                return it->file.path;
+            }
+            read = m_nProducts < kMaxProducts ? LoadProductFile(it->file.path, std::move(product))
+                                              : DefinitionRead::Invalid;
+        } else if (m_nProtocols < kMaxProtocols) {
+            // Its folder was open at start-up only: opened by its path now.
+            read = LoadProtocolFile(it->file, -1, false);
+        }
+        if (read == DefinitionRead::Held || read == DefinitionRead::CutOff) {
+            if (unread.empty())
+                unread = it->file.path;
+            ++it;
+            continue;
+        }
+        // Read, or now wrong in a way of its own, which has been told as start-up tells it.
+        it = m_UnreadDefinitions.erase(it);
+    }
+    if (!products && !m_posEventProtocol) {
+        CProtocol* events = nullptr;
+        if (m_poProList.FindProtocol(CProList::kEventProtocolName, events, true) && events) {
+            m_posEventProtocol = events;
+            events->LoadCommands();
+        }
+    }
+    return unread;
+}
+
+std::string CVLApp::ReadUnreadProducts() {
+    return ReadUnreadDefinitions(true);
+}
+
+std::string CVLApp::ReadDefinitionsFor(CVLDoc& doc) {
+    // The protocols of the script's ports, and the event protocol.
+    std::vector<CProtocol*> needed{m_posEventProtocol};
+    bool missing = !m_posEventProtocol && m_bEventProtocolTold;
+    if (doc.m_pProduct) {
+        const CProduct& product = *doc.m_pProduct;
+        for (std::size_t i = 0; i < product.m_wPorts && i < product.m_Ports.size(); ++i) {
+            const std::string& name = product.m_Ports[i].m_strProtocol;
+            if (platform::EqualsNoCase(TrimWhiteSpace(name), "None"))
+                continue;
+            CProtocol* protocol = nullptr;
+            if (m_poProList.FindProtocol(name, protocol, false) && protocol)
+                needed.push_back(protocol);
+            else
+                missing = true;
+        }
+    }
+    bool unreadProtocols = false;
+    for (const UnreadDefinition& file : m_UnreadDefinitions)
+        unreadProtocols = unreadProtocols || !file.product;
+    if (missing && unreadProtocols) {
+        // One of the files start-up could not read may define it: a file still held or cut off
+        // stops the compile, told once, rather than each event as an error of the script's.
+        if (std::string unread = ReadUnreadDefinitions(false); !unread.empty())
+            return unread;
+        return ReadDefinitionsFor(doc);
+    }
+    // Commands are read when first needed: a file held, or cut off by a save, since start-up is
+    // told once here, as that. Any other fault of a file is told by the events that use it.
+    for (CProtocol* protocol : needed) {
+        if (!protocol || protocol->IsLoaded())
+            continue;
+        std::vector<platform::MessageBoxRequest> why;
+        bool loaded = false;
+        {
+            HeldMessages held;
+            loaded = protocol->LoadCommands();
+            why = std::move(held.boxes);
+        }
+        if (!loaded && protocol->CommandsRefused()) {
+            HeldMessages::Show(why);
+            return protocol->m_strPath;
+        }
+    }
+    return {};
 }
 
 void CVLApp::FindEventProtocol() {
@@ -310,8 +425,9 @@ void CVLApp::FindEventProtocol() {
         return;
     }
     m_posEventProtocol = nullptr;
-    // A file another program held has been told as held: it may well be valid.
-    if (m_bEventProtocolHeld)
+    // A file another program held, or one a save did not finish, has been told as that: it may
+    // well be valid.
+    if (m_bEventProtocolTold)
         return;
     platform::ShowMessage("Brevant's Event Protocol " + m_strAppDir + "/PROTOCOL/" +
                           std::string(kEventProtocolFile) + " was not found or invalid");
@@ -371,6 +487,7 @@ bool CVLApp::InitInstance(AppShell& shell) {
 }
 
 bool CVLApp::LoadDeviceDefinitions() {
+    m_UnreadDefinitions.clear();
     if (!LoadProducts())
         return false;
     if (!LoadProtocols())
@@ -388,7 +505,7 @@ bool CVLApp::LoadDeviceDefinitions() {
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (i > 0 && m_nProtocols >= kMaxProtocols)
                 break;
-            LoadProtocolFile(files[i], opened.Get());
+            LoadProtocolAtStart(files[i], opened.Get());
         }
     }
     ReportUnusedProtocols(m_poProList);

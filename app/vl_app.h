@@ -130,6 +130,8 @@ public:
     CProdList& Products() override { return m_poProdList; }
     CProList& Protocols() override { return m_poProList; }
     CProtocol* EventProtocol() override { return m_posEventProtocol; }
+    std::string ReadUnreadProducts() override;
+    std::string ReadDefinitionsFor(CVLDoc& doc) override;
     CImportTable* ImportTable() override { return m_pImportTable.get(); }
     CDocList& OpenDocuments() override { return m_poDocList; }
     NewDocMode NewDocumentMode() const override { return static_cast<NewDocMode>(m_wNewDocMode); }
@@ -151,7 +153,9 @@ public:
     CProdList m_poProdList;
     CProList m_poProList;
     CProtocol* m_posEventProtocol = nullptr; // the built-in event protocol in m_poProList
-    bool m_bEventProtocolHeld = false; // its file was held by another program past the wait
+    // Its file could not be read at start-up, and why has been told (another program held it, or
+    // a save of it did not finish).
+    bool m_bEventProtocolTold = false;
     CDocList m_poDocList;
     // The renaming table of the DOS script import, one for the whole run (null when it could
     // not be had); the first import fills it.
@@ -194,10 +198,26 @@ public:
     platform::ViewTemplate* m_pCompileTmp = nullptr;
 
 private:
+    // How the read of a definition file ended; each but Loaded has been told.
+    enum class DefinitionRead { Loaded, Held, CutOff, Invalid };
+    // A definition file start-up could not read for a cause of the moment: another program held
+    // it, or a save of it had not finished. It is read again when a script needs what it may
+    // define.
+    struct UnreadDefinition {
+        ProtocolFileEntry file;
+        bool product = false;
+    };
+
     bool LoadProducts();
     bool LoadProtocols();
-    // `folder` is the file's folder open, or -1.
-    void LoadProtocolFile(const ProtocolFileEntry& file, int folder);
+    DefinitionRead LoadProductFile(const std::string& path, std::unique_ptr<CProduct> product);
+    // `folder` is the file's folder open, or -1. At start-up a save that did not finish is
+    // offered back; later it is told.
+    DefinitionRead LoadProtocolFile(const ProtocolFileEntry& file, int folder, bool atStart);
+    // Loads at start-up, noting a file to read again.
+    void LoadProtocolAtStart(const ProtocolFileEntry& file, int folder);
+    // Reads the unread files of the kind again; answers the path of the first still unread.
+    std::string ReadUnreadDefinitions(bool products);
     void FindEventProtocol();
     void ChangeIntoScripts();
     void WriteSettings();
@@ -224,4 +244,5 @@ private:
     bool m_bProfileUnreadable = false;
     std::string m_strProfileWriteError; // the reason last told, empty after a good write
     bool m_bRecentFilesUnsaved = false;
+    std::vector<UnreadDefinition> m_UnreadDefinitions;
 };

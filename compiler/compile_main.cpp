@@ -246,6 +246,15 @@ void CompileMain(CVLDoc& doc) {
 
     PostBanner(doc);
 
+    // A definition file the script needs that could not be read (another program holds it, or
+    // a save of it did not finish) has been told, with why: the run stops there, rather than
+    // count every event that uses it as an error of the script's.
+    if (const std::string unread = doc.Services().ReadDefinitionsFor(doc); !unread.empty()) {
+        PostCompileMessage(unread + " could not be read: the script was not compiled.", kColourRed);
+        platform::Ui().EndWaitCursor();
+        return;
+    }
+
     PostCompileMessage("Compiling Configuration...");
     state.errorCount = 0;
     state.warningCount = 0;

@@ -61,6 +61,15 @@ public:
     virtual CProtocol* EventProtocol();
     // The renaming table of the DOS script import; null when it could not be had.
     virtual CImportTable* ImportTable();
+    // Definition files that could not be read at start-up for a cause of the moment (another
+    // program held them, or a save of them had not finished) are read again when a script needs
+    // them. Each that still cannot be read is told, with its path and why, in one box; these
+    // answer the path of the first such file, or empty. Product files: when a script names a
+    // product the list lacks.
+    virtual std::string ReadUnreadProducts() { return {}; }
+    // Before a compile of `doc`: the event protocol and the protocols of its ports, with their
+    // commands.
+    virtual std::string ReadDefinitionsFor(CVLDoc& /*doc*/) { return {}; }
 
     // ---- Open scripts ----
     virtual CDocList& OpenDocuments();

@@ -50,6 +50,8 @@ public:
     void ReadSectionKeys(IniScanner::SectionKeys& keys) const { m_Scanner.ReadSectionKeys(keys); }
 
     std::size_t Size() const { return m_nBufferSize; }
+    // The whole text read.
+    std::string_view Text() const { return {m_Scanner.Buffer(), m_nBufferSize}; }
     std::size_t Position() const { return m_Scanner.Position(); }
     // Moves the cursor back to where Position() answered.
     void SetPosition(std::size_t position) { m_Scanner.SetPosition(position); }

@@ -1,6 +1,9 @@
 #include "script/protocol.h"
 
+#include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "platform/replace_file.h"
+#include "platform/safe_copy_check.h"
 #include "platform/ui_services.h"
 #include "script/ini_file.h"
 
@@ -387,8 +390,21 @@ bool CProtocol::LoadCommands() {
         return true;
     ReadWait wait;
     IniFile file;
-    if (!file.Open(m_strPath)) {
-        FileError(kMsgCouldNotRead, m_strPath);
+    m_bRefused = false;
+    {
+        const platform::HeldFileWatch held;
+        if (!file.Open(m_strPath)) {
+            // The open's box says that another program holds it: a second would say less.
+            m_bRefused = held.Held();
+            if (!m_bRefused)
+                FileError(kMsgCouldNotRead, m_strPath);
+            return false;
+        }
+    }
+    if (platform::BeginsAsSaveUnderWay(file.Text())) {
+        EndReadWait();
+        platform::TellCutOffSave(m_strPath);
+        m_bRefused = true;
         return false;
     }
     return LoadCommandsFrom(file);

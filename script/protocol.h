@@ -165,11 +165,17 @@ public:
     bool ReadDevice(const std::string& path, std::string_view text);
     // Second stage: reads every command section after [Device]. Answers true at once when the
     // commands are loaded already. On failure (a message has been shown) the commands this
-    // attempt appended are removed again, so a later attempt starts afresh.
+    // attempt appended are removed again, so a later attempt starts afresh. A file another
+    // program holds past the wait, or one a save did not finish, is told as that in one box
+    // (with where its old contents are), not as a file without a [Device] section:
+    // CommandsRefused() then says so.
     bool LoadCommands();
     // The same from `text`, the whole text of the file read by ReadDevice.
     bool LoadCommands(std::string_view text);
     bool IsLoaded() const { return m_bLoaded; }
+    // Whether the last LoadCommands found the file held or left cut off by a save: no fault of
+    // the file's text, and none of what is compiled from it.
+    bool CommandsRefused() const { return m_bRefused; }
 
     // Maker and Model joined by one blank (either alone when the other is empty), every
     // white-space character turned into '_'.
@@ -207,5 +213,6 @@ private:
     bool LoadCommandsFrom(IniFile& file);
 
     bool m_bLoaded = false;
+    bool m_bRefused = false;
     ProtocolReading m_eReading = ProtocolReading::Strict;
 };

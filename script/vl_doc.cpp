@@ -1,6 +1,7 @@
 #include "script/vl_doc.h"
 
 #include "platform/file_handle.h"
+#include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
 #include "platform/safe_copy_check.h"
@@ -247,9 +248,12 @@ bool CVLDoc::OnOpenDocument(const std::string& path) {
         m_bAddToRecentFiles = false;
     } else {
         platform::Ui().SetStatusText("Reading KSF File");
+        const platform::HeldFileWatch held;
         if (!ReadScript(path)) {
             platform::Ui().SetStatusText(std::string());
-            ShowMessage("File " + path + " could not be read successfully!");
+            // A file the script needs that another program holds has been told as that.
+            if (!held.Held())
+                ShowMessage("File " + path + " could not be read successfully!");
             FreeFileBuffer();
             return false;
         }

@@ -7,6 +7,7 @@
 #include "controls/commandbars/tool_bar.h"
 #include "controls/toolbox/status_bar.h"
 #include "platform/document.h"
+#include "platform/file_lock.h"
 #include "platform/qt/app_commands.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/placement.h"
@@ -130,8 +131,11 @@ void ShellFrame::DeleteChildren() {
 
 void ShellFrame::OpenRecentFile(const std::string& path) {
     // A file that a save did not finish stays listed when it is not opened (the user kept it as
-    // the save left it, to settle later): it is still there, and still the user's.
-    if (!OpenPath(path) && !platform::LookAtLeftSaves(path).cutOff)
+    // the save left it, to settle later): it is still there, and still the user's. So does one
+    // another program held past the wait, which the open has told as that; it is not waited for
+    // again.
+    const platform::HeldFileWatch held;
+    if (!OpenPath(path) && !held.Held() && !platform::LookAtLeftSaves(path).cutOff)
         RemoveRecentFile(path);
 }
 

@@ -124,7 +124,7 @@ protected:
     virtual bool OpenPath(const std::string& path) = 0;
     // A recent file's command: an entry that does not open (its file gone, unreadable, no
     // longer what it was) leaves the list, once the open has said why; one that a save did not
-    // finish stays.
+    // finish stays, and so does one that another program holds.
     virtual void OpenRecentFile(const std::string& path);
     // Takes the entry off the program's list and out of its settings.
     virtual void RemoveRecentFile(const std::string& path) = 0;

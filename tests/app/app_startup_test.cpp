@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/vl_app.h"
 #include "platform/file_lock.h"
+#include "platform/replace_file.h"
 #include "platform/wait_clock.h"
 #include "script/dialog_requests.h"
 #include "tests/app/app_test_support.h"
@@ -10,6 +11,7 @@
 #include "tests/support/scripted_ui.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -452,6 +454,172 @@ TEST_F(AppStartup, AHeldDefinitionFileIsWaitedForOnceAndToldAsHeld) {
                       "Waiting for another program to release " + file.string() + "...", ""}));
         EXPECT_EQ(app.m_nProducts, c.products);
         EXPECT_EQ(app.m_nProtocols, c.protocols);
+        app.ExitInstance();
+    }
+}
+
+// What a command-line compile of the example script prints and the boxes it shows, with the
+// program started with `file` (of the installation) held by another program while `held` says.
+struct HeldRun {
+    std::vector<std::string> startBoxes; // at start-up
+    std::vector<std::string> boxes;      // opening and compiling the script
+    std::string out;                     // the compile view's lines
+    int status = -1;
+};
+
+enum class Hold { AtStart, WholeRun };
+
+// `text` with the installation's folder, which differs from run to run, as "<install>".
+std::string InInstall(std::string text, const TempInstall& install) {
+    const std::string root = install.Root().string();
+    for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+        text.replace(at, root.size(), "<install>");
+    return text;
+}
+
+HeldRun RunWithHeldFile(const fs::path& file, Hold hold) {
+    TempInstall install;
+    testing_support::ScriptedUi ui;
+    HeldRun run;
+    std::FILE* out = std::tmpfile();
+    {
+        CVLApp app;
+        app.SetProfilePath(install.Profile());
+        app.entries.countComPorts = [] { return 0; };
+        app.entries.localTime = [] { return LocalClockTime{12, 0}; };
+        BatchShell shell(out);
+        const platform::FastWaits fast(testing_support::kFastWaitFactor);
+        int held = -1;
+        if (!file.empty()) {
+            held = ::open((install.Root() / file).c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        EXPECT_TRUE(app.InitInstance(shell));
+        for (const std::string& text : ui.Texts())
+            run.startBoxes.push_back(InInstall(text, install));
+        ui.Clear();
+        if (hold == Hold::AtStart && held >= 0)
+            ::close(held);
+        run.status = app.RunBatchCompile((install.Root() / "SCRIPTS/Fountain.ksf").string());
+        if (hold == Hold::WholeRun && held >= 0)
+            ::close(held);
+        for (const std::string& text : ui.Texts())
+            run.boxes.push_back(InInstall(text, install));
+        app.ExitInstance();
+    }
+    std::rewind(out);
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out))
+        run.out += static_cast<char>(c);
+    std::fclose(out);
+    run.out = InInstall(run.out, install);
+    return run;
+}
+
+// A product or the event protocol held at start-up past the wait is read when a script needs it
+// once it is free: the script opens and compiles with no error. Held for the whole run, the open
+// or the compile says which file is held in one box, and counts no event of the script as an
+// error: the open fails (status 1), the compile stops (status 2). A device protocol of one of
+// the script's ports the same.
+TEST_F(AppStartup, ADefinitionFileHeldAtStartIsReadOnceItIsFree) {
+    struct Case {
+        const char* file;
+        Hold hold;
+        int status;
+    };
+    const Case cases[] = {
+        {"PRODUCTS/Harnel16.cfg", Hold::AtStart, CVLApp::kBatchNotDownloaded},
+        {"PROTOCOL/QOREVNTS.PCL", Hold::AtStart, CVLApp::kBatchNotDownloaded},
+        {"PROTOCOL/PELVANE2.PCL", Hold::AtStart, CVLApp::kBatchNotDownloaded},
+        {"PRODUCTS/Harnel16.cfg", Hold::WholeRun, CVLApp::kBatchNotOpened},
+        {"PROTOCOL/QOREVNTS.PCL", Hold::WholeRun, CVLApp::kBatchCompileFailed},
+        {"PROTOCOL/PELVANE2.PCL", Hold::WholeRun, CVLApp::kBatchCompileFailed},
+    };
+    const HeldRun free = RunWithHeldFile({}, Hold::AtStart);
+    ASSERT_EQ(free.status, CVLApp::kBatchNotDownloaded) << free.out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.hold == Hold::AtStart ? " at start" : " held"));
+        const HeldRun run = RunWithHeldFile(c.file, c.hold);
+        const std::string path = "<install>/" + std::string(c.file);
+        EXPECT_EQ(run.startBoxes, std::vector<std::string>{path + ": " + platform::kHeldForRead});
+        EXPECT_EQ(run.status, c.status) << run.out;
+        if (c.hold == Hold::AtStart) {
+            // As a run that found every file free.
+            EXPECT_EQ(run.boxes, free.boxes);
+            EXPECT_EQ(run.out, free.out);
+            continue;
+        }
+        EXPECT_EQ(run.boxes, std::vector<std::string>{path + ": " + platform::kHeldForRead});
+        EXPECT_EQ(run.out.find("Error(s)"), std::string::npos) << run.out;
+        if (c.status == CVLApp::kBatchCompileFailed)
+            EXPECT_NE(run.out.find(path + " could not be read: the script was not compiled.\n"),
+                      std::string::npos)
+                << run.out;
+    }
+}
+
+// A device protocol that a save left cut off, after start-up or kept so by No at start-up, is
+// told by the compile as that, with where its old text is, in one box; not as a file without a
+// [Device] section, and no event of the script counts as an error. Put back meanwhile, it is
+// read as any other.
+TEST_F(AppStartup, ACutOffProtocolIsToldByTheCompileWithWhereItsOldTextIs) {
+    enum class When { AfterStart, KeptAtStart, PutBackSince };
+    for (const When when : {When::AfterStart, When::KeptAtStart, When::PutBackSince}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        TempInstall install;
+        const fs::path file = install.Root() / "PROTOCOL/PELVANE2.PCL";
+        const fs::path copy = install.Root() / "PROTOCOL/.PELVANE2.PCL.Ab12Cd.velmora-old";
+        std::string old;
+        {
+            std::ifstream in(file, std::ios::binary);
+            old.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const auto cutOff = [&] {
+            std::ofstream(file, std::ios::binary) << std::string(1, '\0') << old.substr(0, 40);
+            testing_support::WriteKeptCopy(copy, file, old);
+        };
+        testing_support::ScriptedUi ui;
+        CVLApp app;
+        app.SetProfilePath(install.Profile());
+        app.entries.countComPorts = [] { return 0; };
+        app.entries.localTime = [] { return LocalClockTime{12, 0}; };
+        std::FILE* out = std::tmpfile();
+        BatchShell shell(out);
+        if (when != When::AfterStart) {
+            cutOff();
+            ui.QueueAnswer(platform::MsgResult::No);
+        }
+        ASSERT_TRUE(app.InitInstance(shell));
+        ui.Clear();
+        if (when == When::AfterStart)
+            cutOff();
+        if (when == When::PutBackSince)
+            std::ofstream(file, std::ios::binary) << old;
+        const int status = app.RunBatchCompile((install.Root() / "SCRIPTS/Fountain.ksf").string());
+        std::string printed;
+        std::rewind(out);
+        for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out))
+            printed += static_cast<char>(c);
+        std::fclose(out);
+        if (when == When::PutBackSince) {
+            EXPECT_EQ(status, CVLApp::kBatchNotDownloaded) << printed;
+            EXPECT_NE(printed.find("compiled with 0 Error(s)"), std::string::npos) << printed;
+            app.ExitInstance();
+            continue;
+        }
+        EXPECT_EQ(status, CVLApp::kBatchCompileFailed) << printed;
+        const std::string told = platform::CutOffSaveText(file.string());
+        EXPECT_NE(told.find("is kept in " + copy.string()), std::string::npos) << told;
+        // The open reads the port's commands and tells it; the compile tells it once.
+        std::vector<std::string> boxes = ui.Texts();
+        if (when == When::AfterStart) {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.front(), told);
+            boxes.erase(boxes.begin());
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{told});
+        EXPECT_EQ(printed.find("Error(s)"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("[Device]"), std::string::npos) << printed;
+        EXPECT_NE(printed.find(file.string() + " could not be read"), std::string::npos) << printed;
         app.ExitInstance();
     }
 }

@@ -66,7 +66,7 @@ protected:
     // 60 s and fails the test through its status and time.
     RunResult Velmora(const std::string& arguments, const std::string& prefix = "",
                       const fs::path& from = {}) {
-        const std::string program = prefix + " '" VELMORA_PROGRAM "' " + arguments;
+        const std::string program = prefix + " '" + program_.string() + "' " + arguments;
         const auto kept = [this](const char* name) { return "'" + (dir_ / name).string() + "'"; };
         // The program's output goes through pipes, so a file-size limit of the run touches only
         // what the program itself writes.
@@ -88,6 +88,8 @@ protected:
     }
 
     fs::path dir_;
+    // The program run: the build's, or a link to it in an installation of the test's own.
+    fs::path program_ = VELMORA_PROGRAM;
 };
 
 } // namespace batch_testing

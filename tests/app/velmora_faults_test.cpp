@@ -1,5 +1,6 @@
 // The velmora program in batch mode given broken, hostile and extreme input: every run ends
 // promptly with its message and exit status, and leaves every file of the user as it was.
+#include "platform/file_lock.h"
 #include "platform/replace_file.h"
 #include "tests/app/batch_run.h"
 #include "tests/support/controller_emulator.h"
@@ -323,6 +324,45 @@ TEST_F(VelmoraFaults, FailedImageWriteIsToldAsItself) {
         EXPECT_EQ(run.out.find("Successfully"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("Download"), std::string::npos) << run.out;
         EXPECT_EQ(Snapshot(folder), before);
+    }
+}
+
+// A product or the event protocol another program holds for the whole run, from before the
+// program starts: start-up waits for it once and says so; the open or the compile waits once
+// more, says again which file is held, and counts no event of the script as an error. The run
+// has an installation of its own, so that the hold touches no other run.
+TEST_F(VelmoraFaults, ADefinitionFileHeldForTheWholeRunIsToldAsHeld) {
+    const fs::path install = dir_ / "install";
+    const fs::path built = fs::path(VELMORA_PROGRAM).parent_path();
+    fs::create_directory(install);
+    for (const char* folder : {"PRODUCTS", "PROTOCOL"})
+        fs::copy(built / folder, install / folder, fs::copy_options::recursive);
+    fs::create_hard_link(VELMORA_PROGRAM, install / "velmora");
+    program_ = install / "velmora";
+    struct Case {
+        const char* file;
+        int status;
+    };
+    for (const Case& c : {Case{"PRODUCTS/Harnel16.cfg", 1}, Case{"PROTOCOL/QOREVNTS.PCL", 2}}) {
+        SCOPED_TRACE(c.file);
+        const std::string file = (install / c.file).string();
+        const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const RunResult run = Velmora("-c Fountain.ksf");
+        ::close(held);
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        const std::string told = file + ": " + platform::kHeldForRead;
+        const std::size_t first = run.err.find(told);
+        ASSERT_NE(first, std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(told, first + told.size()), std::string::npos) << run.err;
+        for (const char* wrong : {"Syntax Error", "could not be read successfully", "Error(s)",
+                                  "not supported", "not found"})
+            EXPECT_EQ((run.err + run.out).find(wrong), std::string::npos)
+                << wrong << run.err << run.out;
+        if (c.status == 2)
+            EXPECT_NE(run.out.find(file + " could not be read: the script was not compiled."),
+                      std::string::npos)
+                << run.out;
     }
 }
 

@@ -19,8 +19,10 @@
 #include "pactwright/pactwright_view.h"
 #include "pactwright/protocol_cel.h"
 #include "pactwright/whats_this.h"
+#include "platform/file_lock.h"
 #include "script/dialog_requests.h"
 #include "tests/app/gui/gui_test_support.h"
+#include "tests/support/fast_waits.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/program_icon.h"
@@ -47,10 +49,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QWhatsThis>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -893,6 +898,27 @@ TEST_F(PactwrightWindow, ARecentFileThatDoesNotOpenLeavesTheList) {
     EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{kept});
 }
 
+// A recent file another program holds is waited for once (not again by a look for a save that
+// did not finish), told as held, and stays on the list.
+TEST_F(PactwrightWindow, AHeldRecentFileIsWaitedForOnceAndStays) {
+    const std::string path = WriteProtocol("Held.pcl");
+    app.AddRecentFile(path);
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    platform::WaitClock::duration waited{};
+    {
+        const platform::FastWaits fast(testing_support::kFastWaitFactor);
+        const auto start = platform::WaitClock::now();
+        frame->RouteCommand(kFileMru1);
+        waited = platform::WaitClock::now() - start;
+    }
+    ::close(held);
+    EXPECT_LT(waited, platform::kFileLockWait * 8 / 5) << "one wait, not two";
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{path + ": " + platform::kHeldForRead});
+    EXPECT_TRUE(frame->Template().Documents().empty());
+    EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{path});
+}
+
 // A recent file that a save did not finish, not opened because the user keeps it as the save
 // left it (No to putting its old contents back), is still there and stays on the list. Its copy,
 // listed in the settings by an earlier version, is not read onto the list.
@@ -907,7 +933,8 @@ TEST_F(PactwrightWindow, ARecentFileLeftByAnUnfinishedSaveStaysWhenNotOpened) {
     ui.QueueAnswer(platform::MsgResult::No);
     frame->RouteCommand(kFileMru1);
     ASSERT_EQ(ui.Texts().size(), 1u);
-    EXPECT_TRUE(ui.Texts()[0].starts_with("A save of " + work + " did not finish.")) << ui.Texts()[0];
+    EXPECT_TRUE(ui.Texts()[0].starts_with("A save of " + work + " did not finish."))
+        << ui.Texts()[0];
     EXPECT_TRUE(frame->Template().Documents().empty());
     EXPECT_EQ(app.RecentFiles().Entries(), std::vector<std::string>{work});
 }

@@ -1,5 +1,9 @@
+#include "platform/file_lock.h"
+#include "platform/replace_file.h"
+#include "platform/wait_clock.h"
 #include "script/protocol.h"
 #include "script/protocol_list.h"
+#include "tests/support/fast_waits.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
 
@@ -7,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -441,6 +446,45 @@ TEST_F(ProtocolFileTest, LoadReportsAFileThatWentAway) {
                               "Read Protocol:  Could not find [Device] Section.\n" + path,
                               "Could not open " + path + " for reading: No such file or directory",
                               "Read Protocol:  Could not read file\n" + path}));
+}
+
+// Commands read after the device section from a file that a save has since left cut off are
+// told as that, with where its old text is, and from one another program holds past the wait as
+// held: one box each, and CommandsRefused() tells the caller that the file's text is not at
+// fault, as it is for a file that lost its [Device] section.
+TEST_F(ProtocolFileTest, LoadTellsAFileCutOffOrHeldSinceAsThat) {
+    enum class Since { CutOff, Held, NoDevice };
+    for (const Since since : {Since::CutOff, Since::Held, Since::NoDevice}) {
+        SCOPED_TRACE(static_cast<int>(since));
+        ui.Clear();
+        const std::string path = Write("t.pcl", kDevice);
+        CProtocol p;
+        ASSERT_TRUE(p.ReadDevice(path));
+        int held = -1;
+        if (since == Since::CutOff)
+            Write("t.pcl", std::string(1, '\0') + "[Dev");
+        if (since == Since::NoDevice)
+            Write("t.pcl", "[Other]\r\n");
+        if (since == Since::Held) {
+            held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        bool loaded = true;
+        {
+            const platform::FastWaits fast(testing_support::kFastWaitFactor);
+            loaded = p.LoadCommands();
+        }
+        if (held >= 0)
+            ::close(held);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(p.CommandsRefused(), since != Since::NoDevice);
+        const std::string told =
+            since == Since::CutOff ? platform::CutOffSaveText(path)
+            : since == Since::Held
+                ? "Could not open " + path + " for reading: " + platform::kHeldForRead
+                : "Read Protocol:  Could not find [Device] Section.\n" + path;
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{told});
+    }
 }
 
 TEST_F(ProtocolFileTest, BracketsInValuesMakeNoPhantomCommands) {

@@ -10,11 +10,13 @@
 #include "controls/commandbars/popup_bar.h"
 #include "controls/commandbars/resources.h"
 #include "controls/toolbox/status_bar.h"
+#include "platform/file_lock.h"
 #include "platform/qt/mdi_view.h"
 #include "platform/recent_file_list.h"
 #include "shell/shell_frame.h"
 #include "shell/toolkit.h"
 #include "shell/typed_view.h"
+#include "tests/support/fast_waits.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 
@@ -30,10 +32,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -249,6 +254,27 @@ TEST_F(ShellFrameTest, RecentAndDroppedFilesOpen) {
 
     EXPECT_EQ(frame->opened, (std::vector<std::string>{recentPath, dropped}));
     EXPECT_EQ(frame->notes->Documents().size(), 2u);
+}
+
+// A recent file another program holds is waited for once, told as held, and stays on the list:
+// it is there, and still the user's.
+TEST_F(ShellFrameTest, AHeldRecentFileIsWaitedForOnceAndStays) {
+    const std::string path = WriteNote("Held.note");
+    recent.Add(path);
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    platform::WaitClock::duration waited{};
+    {
+        const platform::FastWaits fast(testing_support::kFastWaitFactor);
+        const auto start = platform::WaitClock::now();
+        frame->RouteCommand(kFileMru1);
+        waited = platform::WaitClock::now() - start;
+    }
+    ::close(held);
+    EXPECT_LT(waited, platform::kFileLockWait * 8 / 5) << "one wait, not two";
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{path + ": " + platform::kHeldForRead});
+    EXPECT_TRUE(frame->forgotten.empty());
+    EXPECT_TRUE(frame->notes->Documents().empty());
 }
 
 // Print Setup sets up the frame's printer, from which every job starts.
