@@ -5,6 +5,7 @@
 
 #include "platform/qt/mdi_view.h"
 
+#include <QMargins>
 #include <QRect>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,13 @@ QRect ClampPlacement(const PlacementRecord& stored, const QRect& defaultRect, co
 // `size` made to fit the available area of the screen `widget` is on (the primary screen when
 // it has none yet), leaving room for a window manager's frame.
 QSize FitToScreen(QSize size, const QWidget* widget);
+
+// The title bar and borders a window manager adds outside a window, as far as they can be told
+// before the window has been shown (after that its frame geometry tells).
+QMargins ExpectedWindowFrame();
+// Where a window goes on the usable area `room`: `geometry` (without its frame) made no larger
+// than the room less `frame`, and moved, as little as it takes, so that its frame lies inside.
+QRect FitFrameInto(const QRect& geometry, const QMargins& frame, const QRect& room);
 
 enum class FirstShow { Normal, Maximised, Minimised };
 // How a frame shows the first time: minimised when its record says so, else maximised when its
