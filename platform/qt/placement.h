@@ -71,6 +71,11 @@ public:
     const PlacementRecord& Current() const { return current_; }
     QRect DefaultRect() const { return defaultRect_; }
     void SetDefaultPosition(QPoint position) { defaultRect_.moveTopLeft(position); }
+    // A content that needs more than the kind's default width gets it (before the first show).
+    void WidenDefault(int width) {
+        if (width > defaultRect_.width())
+            defaultRect_.setWidth(width);
+    }
     // The normal size, within the area: what the area's cascade gives each window (Qt's own
     // hint of a frame is its bare title bar).
     QSize sizeHint() const override;
