@@ -133,9 +133,10 @@ bool CDatDoc::OnOpenDocument(const std::string& path) {
     // that only when it fails its checksum and was written where it is; told as that, with
     // where the old image is. Any other opens as it always did.
     const std::string_view contents(image, count);
-    if (platform::RefusedAsCutOffSave(
-            path, contents,
-            size == count && DatImageValid(reinterpret_cast<const std::uint8_t*>(image), count)))
+    if (platform::RefusedAsCutOffSave(path, contents, [&size](std::string_view whole) {
+            return size == whole.size() &&
+                   DatImageValid(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size());
+        }))
         return false;
     std::copy_n(image, count, m_hpbDat.get());
     m_wDatLength = static_cast<std::uint16_t>(count);
@@ -284,6 +285,9 @@ void CDatDoc::OnDownload() {
     LogLine("Ready to Download...");
     AppServices& app = Services();
     if (!RunCommDialog(app, "Please select method of download", std::string())) {
+        // Nothing was tried: the window shows the image again.
+        if (DatListView* view = FindListView())
+            view->ShowImage();
         return;
     }
     const CommSettings settings = app.Settings();

@@ -22,6 +22,8 @@ public:
     const char* ViewClassName() const override { return "CDatView"; }
     virtual void AddLine(const std::string& text) = 0;
     virtual void ClearLines() = 0;
+    // Shows the image's size and checksum, as the view does when it opens.
+    virtual void ShowImage() = 0;
 };
 
 // The "DAT File Status" dialog: three lines, top to bottom.

@@ -1,5 +1,6 @@
 // Lumaquill: sends the values of eight DMX channels to a show controller. One dialog; closing it
 // ends the program. COM1 to COM4 resolve through the main program's profile, which is only read.
+#include "controls/dialogkit/screen_fit.h"
 #include "lumaquill/dmx_sender.h"
 #include "lumaquill/lumaquill_dlg.h"
 #include "lumaquill/serial_port_map.h"
@@ -36,6 +37,8 @@ public:
         QApplication qt(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Lumaquill"));
         const platform::qt::KeyTypeAhead typeAhead;
+        // Every window fits the screen it opens on, at any scale.
+        const dialogs::ScreenFit screenFit;
         ChooseIconTheme();
         platform::SetDefaultCaption("Lumaquill");
         platform::SetSerialPortLookup(dmx::SerialPortsFromProfile(platform::DefaultProfilePath()));

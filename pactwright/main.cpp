@@ -1,5 +1,6 @@
 // Pactwright, the protocol editor: each open protocol file in a window of its own, the command
 // tree on the left and the command grid on the right.
+#include "controls/dialogkit/screen_fit.h"
 #include "pactwright/core/pactwright_app.h"
 #include "pactwright/main_frame.h"
 #include "pactwright/pactwright_resources.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pactwright"));
     const platform::qt::KeyTypeAhead typeAhead;
+    // Every window fits the screen it opens on, at any scale.
+    const dialogs::ScreenFit screenFit;
     // Every window without an icon of its own (dialogs, boxes) carries this one.
     QApplication::setWindowIcon(PactwrightIcon());
     // The command bars' shared state: the image manager the toolbar renders its theme icons

@@ -56,6 +56,7 @@ bool Document::OpenFile(const std::string& path) {
                      .filename()
                      .string());
         SetModifiedFlag(true);
+        OnOpenedFromCopy();
         if (RecoveredFileSavedSince())
             ShowMessage(path + " holds what " + recoveredFor_ + " held before a save.\n" +
                             SavedSinceText(recoveredFor_),

@@ -84,6 +84,9 @@ public:
     // time: the copy may be gone by now. An open from such a copy says so.
     bool RecoveredFileSavedSince() const;
     virtual bool OnOpenDocument(const std::string& /*path*/) { return true; }
+    // Called by OpenFile once a safe copy opened itself has made the document what its file
+    // held (RecoveredFor, the title): what the document shows of its own name follows it.
+    virtual void OnOpenedFromCopy() {}
     virtual bool OnSaveDocument(const std::string& /*path*/) { return true; }
     virtual void OnCloseDocument() {}
 

@@ -104,8 +104,9 @@ bool RefusedAsCutOffSave(const std::string& path, std::string_view contents) {
     return true;
 }
 
-bool RefusedAsCutOffSave(const std::string& path, std::string_view contents, bool passOwnCheck) {
-    if (passOwnCheck || !BeginsAsSaveUnderWay(contents) || !MayBeCutOffSave(path))
+bool RefusedAsCutOffSave(const std::string& path, std::string_view contents,
+                         const std::function<bool(std::string_view)>& passesOwnCheck) {
+    if (!BeginsAsSaveUnderWay(contents) || passesOwnCheck(contents) || !MayBeCutOffSave(path))
         return false;
     TellCutOffSave(path);
     return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +36,10 @@ void TellCutOffSave(const std::string& path);
 // (TellCutOffSave) and the reader reads nothing. Every reader of the documents asks this.
 bool RefusedAsCutOffSave(const std::string& path, std::string_view contents);
 // The same for contents whose own bytes may begin as such a save leaves a file (an image):
-// `passOwnCheck` tells whether they pass the kind's own check (an image's checksum). Those that
-// fail it are a cut-off save only where the file was written in place (MayBeCutOffSave).
-bool RefusedAsCutOffSave(const std::string& path, std::string_view contents, bool passOwnCheck);
+// `passesOwnCheck` tells whether they pass the kind's own check (an image's checksum). Those that
+// fail it are a cut-off save only where the file was written in place (MayBeCutOffSave). The
+// check is asked only of contents that begin so: it may cost more than the rest of the open.
+bool RefusedAsCutOffSave(const std::string& path, std::string_view contents,
+                         const std::function<bool(std::string_view)>& passesOwnCheck);
 
 } // namespace platform

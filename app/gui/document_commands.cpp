@@ -14,6 +14,11 @@ bool AskToSaveScript(CVLDoc& doc) {
                                    [&doc] { return doc.OnFileSave(); });
 }
 
+bool AskToSaveImage(CDatDoc& doc) {
+    return shell::AskToSaveChanges(doc, shell::TitleOrUntitled(doc),
+                                   [&doc] { return doc.OnFileSave(); });
+}
+
 ScriptCommands::ScriptCommands(CVLDoc& doc, std::function<void(CVLDoc&)> close) {
     Commands()
         .On(kFileClose,
@@ -37,6 +42,8 @@ ImageCommands::ImageCommands(CDatDoc& doc) {
         .On(kFileSaveAs, [&doc] { doc.OnFileSaveAs(); })
         .On(kFileStatus, [&doc] { doc.OnFileStatus(); })
         .On(kFileClose, [&doc] {
+            if (!AskToSaveImage(doc))
+                return;
             // The document goes with its last view.
             const std::vector<platform::View*> views = doc.Views();
             for (platform::View* view : views)

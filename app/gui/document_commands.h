@@ -14,6 +14,9 @@ class CVLDoc;
 // The suite's save question for a modified script, which it names by its title; Yes saves as
 // File > Save does. Answers whether the script may close.
 bool AskToSaveScript(CVLDoc& doc);
+// The same question for a modified image (one opened from a kept copy is): Yes saves as File >
+// Save does, which asks for a name.
+bool AskToSaveImage(CDatDoc& doc);
 
 class ScriptCommands : public shell::CommandHandlers<platform::qt::CommandTarget> {
 public:

@@ -6,6 +6,7 @@
 #include "app/gui/splash_screen.h"
 #include "app/gui/vl_frame.h"
 #include "app/vl_app.h"
+#include "controls/dialogkit/screen_fit.h"
 #include "platform/paths.h"
 #include "platform/qt/key_type_ahead.h"
 #include "platform/ui_services.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     const platform::qt::KeyTypeAhead typeAhead;
+    // Every window fits the screen it opens on, at any scale.
+    const dialogs::ScreenFit screenFit;
     const shell::Toolkit toolkit = shell::StartToolkit();
     // Every window without an icon of its own (dialogs, boxes, child frames) carries this one.
     QApplication::setWindowIcon(VelmoraIcon());

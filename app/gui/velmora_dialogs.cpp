@@ -7,6 +7,7 @@
 #include "app/gui/options_dialogs.h"
 #include "app/gui/smpte_config_dialog.h"
 #include "compiler/linked_resources.h"
+#include "controls/dialogkit/save_as_dialog.h"
 #include "link/comm_dialog.h"
 #include "link/dat_doc.h"
 #include "link/download_dialog.h"
@@ -43,28 +44,16 @@ void RegisterVelmoraDialogs(platform::qt::ViewRegistry& registry, VelmoraDialogH
     registry.RegisterDialog<DownloadDlg>(
         [parent](DownloadDlg& request) { return config::RunDownloadDialog(request, parent()); });
     registry.RegisterDialog<CSaveAsDlg>([parent](CSaveAsDlg& dialog) {
-        QString proposed = ToQString(dialog.path);
-        // A kept copy's file saved since: the caption says so, and that file is asked about
-        // below, in words of its own.
-        const bool since = !dialog.savedSince.empty();
-        const QString caption =
-            since ? QStringLiteral("Save As - ") +
-                        ToQString(platform::SavedSinceText(dialog.savedSince))
-                  : QStringLiteral("Save As");
-        for (;;) {
-            const QString path = QFileDialog::getSaveFileName(
-                parent(), caption, proposed, ToQString(dialog.filter), nullptr,
-                since ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options());
-            if (path.isEmpty())
-                return false;
-            const std::optional<std::string> target = platform::ConfirmSaveName(
-                path.toStdString(), dialog.defaultExtension, dialog.savedSince);
-            if (target) {
-                dialog.path = *target;
-                return true;
-            }
-            proposed = path;
-        }
+        dialogs::SaveAsRequest request;
+        request.proposed = ToQString(dialog.path);
+        request.filter = ToQString(dialog.filter);
+        request.defaultExtension = dialog.defaultExtension;
+        request.savedSince = dialog.savedSince;
+        const std::optional<std::string> path = dialogs::RunSaveAs(parent(), request);
+        if (!path)
+            return false;
+        dialog.path = *path;
+        return true;
     });
     registry.RegisterDialog<CommDialogRequest>(
         [parent, save = host.saveSettings](CommDialogRequest& request) {

@@ -37,13 +37,19 @@ pq::TemplateResources ResourcesOf(int id) {
     return resources;
 }
 
-bool MayCloseScriptWindow(CVLDoc& doc, const void* frame) {
+namespace {
+
+bool LastFrameOf(const platform::Document& doc, const void* frame) {
     const auto& views = doc.Views();
-    const bool last = std::none_of(views.begin(), views.end(), [frame](platform::View* view) {
-        return view->FrameId() != frame;
-    });
+    return std::none_of(views.begin(), views.end(),
+                        [frame](platform::View* view) { return view->FrameId() != frame; });
+}
+
+} // namespace
+
+bool MayCloseScriptWindow(CVLDoc& doc, const void* frame) {
     // Another frame still shows the script: closing this one loses nothing.
-    if (!last)
+    if (!LastFrameOf(doc, frame))
         return true;
     if (doc.IsHeld()) {
         // The compile or transfer works on the script: it stops first.
@@ -52,6 +58,10 @@ bool MayCloseScriptWindow(CVLDoc& doc, const void* frame) {
         return false;
     }
     return AskToSaveScript(doc);
+}
+
+bool MayCloseImageWindow(CDatDoc& doc, const void* frame) {
+    return !LastFrameOf(doc, frame) || AskToSaveImage(doc);
 }
 
 CMDIChildRememberWnd::CMDIChildRememberWnd(CVLDoc& doc, const FrameKind& kind, bool& closingScript)
@@ -179,9 +189,14 @@ VelmoraTemplates::VelmoraTemplates(QMdiArea& area, const pq::ViewRegistry& views
              sequenceFrame](platform::Document& document) -> pq::MdiChildFrame* {
             pq::MdiChildFrame* frame = nullptr;
             if (!script) {
-                if (!dynamic_cast<CDatDoc*>(&document))
+                auto* image = dynamic_cast<CDatDoc*>(&document);
+                if (!image)
                     return nullptr;
                 frame = new pq::MdiChildFrame; // owned by the area once the template adds it
+                frame->canClose = [image, frame] {
+                    return MayCloseImageWindow(*image,
+                                               static_cast<const pq::MdiChildFrame*>(frame));
+                };
             } else {
                 auto* doc = dynamic_cast<CVLDoc*>(&document);
                 if (!doc)

@@ -32,6 +32,8 @@ platform::qt::TemplateResources ResourcesOf(int id);
 // script with it: that one asks to save a modified script, and stays while the script's compile
 // or transfer runs, which is asked to stop instead.
 bool MayCloseScriptWindow(CVLDoc& doc, const void* frame);
+// The same for an image's window: its last one asks to save a modified image.
+bool MayCloseImageWindow(CDatDoc& doc, const void* frame);
 
 // The child frame of a script's window: placement kept in the script's record of its kind.
 class CMDIChildRememberWnd : public platform::qt::PlacementFrame {

@@ -403,10 +403,19 @@ bool CVLFrame::QueryCloseDocuments() {
     for (const auto& doc : documents)
         if (!AskToSaveScript(*doc))
             return false;
+    // An image opened from a kept copy is modified until it is saved somewhere.
+    if (platform::qt::MdiDocTemplate* images = templates_->Get(kImageKind))
+        for (const auto& doc : images->Documents())
+            if (auto* image = dynamic_cast<CDatDoc*>(doc.get()); image && !AskToSaveImage(*image))
+                return false;
     return true;
 }
 
 void CVLFrame::CloseDocuments() {
     if (app_.ScriptTemplate())
         app_.ScriptTemplate()->CloseAllDocuments();
+    // The images were asked already: their windows go with the program, asking nothing more.
+    for (QMdiSubWindow* child : MdiClient()->subWindowList())
+        if (auto* frame = dynamic_cast<MdiChildFrame*>(child))
+            frame->canClose = nullptr;
 }

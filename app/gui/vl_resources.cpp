@@ -188,7 +188,9 @@ GVPMenuPtr ImageMenu() {
     AddFileOpening(file);
     file.Item("&Close", kFileClose).Separator();
     file.Item("&Save\tCtrl+S", kFileSave).Item("Save &As...", kFileSaveAs).Separator();
-    file.Item("&Download DAT", kCompileScript).Item("&File Status", kFileStatus);
+    // The script's command, which in an image's window downloads the image as it is.
+    file.Item("&Download DAT", kCompileScript, "Download the compiled show to the unit")
+        .Item("&File Status", kFileStatus);
     AddFileEnd(file);
     GVPMenu& view = menu->Popup("&View");
     view.Item("&View Compiled Data", kViewCompiledData).Separator();

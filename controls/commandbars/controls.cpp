@@ -214,6 +214,8 @@ CGVPControl* CGVPControls::CreateControlForItem(const GVPMenu* menu, int positio
         control->SetType(type);
     }
     control->SetID(id);
+    if (!item.description.isEmpty())
+        control->SetDescription(item.description);
     control->SetCaptionWithShortcut(text);
     control->SetItemDefault(item.isDefault);
     Append(control);

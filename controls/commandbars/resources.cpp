@@ -1,18 +1,18 @@
 #include "controls/commandbars/resources.h"
 
-GVPMenu& GVPMenu::Item(const QString& text, unsigned id) {
-    items.push_back({text, id, nullptr, false, false});
+GVPMenu& GVPMenu::Item(const QString& text, unsigned id, const QString& description) {
+    items.push_back({text, id, nullptr, false, false, description});
     return *this;
 }
 
 GVPMenu& GVPMenu::Separator() {
-    items.push_back({QString(), 0, nullptr, true, false});
+    items.push_back({QString(), 0, nullptr, true, false, QString()});
     return *this;
 }
 
 GVPMenu& GVPMenu::Popup(const QString& text) {
     auto sub = std::make_shared<GVPMenu>();
-    items.push_back({text, 0, sub, false, false});
+    items.push_back({text, 0, sub, false, false, QString()});
     return *sub;
 }
 

@@ -19,12 +19,15 @@ struct GVPMenuItem {
     GVPMenuPtr submenu;
     bool separator = false;
     bool isDefault = false;
+    // What the status bar says of the item, where the command does something else in this menu
+    // than the string table's description says; empty: that description.
+    QString description;
 };
 
 struct GVPMenu {
     std::vector<GVPMenuItem> items;
 
-    GVPMenu& Item(const QString& text, unsigned id);
+    GVPMenu& Item(const QString& text, unsigned id, const QString& description = QString());
     GVPMenu& Separator();
     // Appends a submenu item and answers the new submenu.
     GVPMenu& Popup(const QString& text);

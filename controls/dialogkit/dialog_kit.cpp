@@ -1,5 +1,7 @@
 #include "controls/dialogkit/dialog_kit.h"
 
+#include "controls/dialogkit/screen_fit.h"
+#include "platform/qt/placement.h"
 #include "platform/qt/title_width.h"
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextCursor>
@@ -26,9 +29,8 @@ namespace dialogs {
 namespace {
 
 void ApplyTitleWidth(QDialog& dialog) {
-    int width = TitleWidth(dialog);
-    if (QScreen* screen = dialog.screen())
-        width = std::min(width, screen->availableGeometry().width());
+    // Never wider than its screen leaves a window in its frame.
+    const int width = platform::qt::FitToScreen(QSize(TitleWidth(dialog), 1), &dialog).width();
     if (width > dialog.minimumWidth())
         dialog.setMinimumWidth(width);
 }
@@ -138,6 +140,9 @@ void CollectTabOrder(QWidget& widget, std::vector<QWidget*>& order) {
         order.push_back(&widget);
     if (const QLayout* own = widget.layout())
         CollectTabOrder(*own, order);
+    // A dialog fitted to a small screen holds its controls in a scroll area.
+    else if (auto* area = qobject_cast<QScrollArea*>(&widget); area && area->widget())
+        CollectTabOrder(*area->widget(), order);
 }
 
 void CollectTabOrder(const QLayout& layout, std::vector<QWidget*>& order) {
@@ -176,13 +181,17 @@ QDialogButtonBox* OkCancel(QDialog& dialog) {
 void CentreOnDesktop(QDialog& dialog) {
     FitTitle(dialog);
     dialog.adjustSize();
-    QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+    // The size its values need, within the screen; then the place, on it.
+    FitWindowToScreen(dialog);
+    // The screen of the window it belongs to: the desktop the user works on.
+    QScreen* screen = OpeningScreen(dialog);
     if (!screen)
         return;
     const QRect desk = screen->geometry();
     const QSize own = dialog.frameGeometry().size();
     dialog.move(desk.left() + desk.width() / 2 - own.width() / 2,
                 desk.top() + desk.height() / 2 - own.height() / 2);
+    FitWindowToScreen(dialog);
 }
 
 void CentreOnParent(QDialog& dialog) {
@@ -193,10 +202,12 @@ void CentreOnParent(QDialog& dialog) {
     }
     FitTitle(dialog);
     dialog.adjustSize();
+    FitWindowToScreen(dialog);
     const QRect area = parent->window()->frameGeometry();
     const QSize own = dialog.frameGeometry().size();
     dialog.move(area.left() + area.width() / 2 - own.width() / 2,
                 area.top() + area.height() / 2 - own.height() / 2);
+    FitWindowToScreen(dialog);
 }
 
 } // namespace dialogs

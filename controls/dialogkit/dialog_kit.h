@@ -47,7 +47,8 @@ void FitTitle(QDialog& dialog);
 // places after those.
 void TabInLayoutOrder(QWidget& top);
 
-// Moves the dialog to the middle of its screen (once its size is known).
+// Moves the dialog to the middle of its screen (its parent's, where it has one), once its size
+// is known.
 void CentreOnDesktop(QDialog& dialog);
 // Moves the dialog to the middle of its parent (the desktop without one).
 void CentreOnParent(QDialog& dialog);

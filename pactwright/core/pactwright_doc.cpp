@@ -221,6 +221,12 @@ bool CPactwrightDoc::OnOpenDocument(const std::string& path) {
     return true;
 }
 
+void CPactwrightDoc::OnOpenedFromCopy() {
+    // A copy renamed by hand offers no file: it keeps its own name.
+    if (!RecoveredFor().empty())
+        protocol_.m_strPath = RecoveredFor();
+}
+
 bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
     for (const EmptyLineGap& gap : FindEmptyLineGaps(protocol_)) {
         const std::string line = (gap.param ? "Param" : "Byte") + std::to_string(gap.line);

@@ -22,6 +22,9 @@ public:
 
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
+    // Opened from a kept copy: the File Name row names the file the copy was made for, as the
+    // title does and Save proposes, not the copy's own hidden name.
+    void OnOpenedFromCopy() override;
     // Writes the protocol file: asks about parameter and byte lines the reader would drop,
     // then replaces the file as a whole, so a failed save leaves the old file as it was. A
     // protocol that is as it was read is written as the very bytes it was read from (its

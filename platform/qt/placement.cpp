@@ -29,9 +29,31 @@ QSize FitToScreen(QSize size, const QWidget* widget) {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return size;
-    // Room for the title bar and borders a window manager adds outside the window.
-    const QSize frame(16, 48);
-    return size.boundedTo(screen->availableGeometry().size() - frame).expandedTo(QSize(1, 1));
+    const QMargins frame = ExpectedWindowFrame();
+    return size
+        .boundedTo(screen->availableGeometry().size() -
+                   QSize(frame.left() + frame.right(), frame.top() + frame.bottom()))
+        .expandedTo(QSize(1, 1));
+}
+
+QMargins ExpectedWindowFrame() {
+    // Generous for the window managers in use: a title bar of a large font and thin borders.
+    return QMargins(8, 40, 8, 8);
+}
+
+QRect FitFrameInto(const QRect& geometry, const QMargins& frame, const QRect& room) {
+    const QRect inner = room.marginsRemoved(frame);
+    QRect fitted(geometry.topLeft(), geometry.size().boundedTo(inner.size()).expandedTo({1, 1}));
+    // The top-left corner last: a frame still larger than the room shows its title bar.
+    if (fitted.right() > inner.right())
+        fitted.moveRight(inner.right());
+    if (fitted.bottom() > inner.bottom())
+        fitted.moveBottom(inner.bottom());
+    if (fitted.left() < inner.left())
+        fitted.moveLeft(inner.left());
+    if (fitted.top() < inner.top())
+        fitted.moveTop(inner.top());
+    return fitted;
 }
 
 FirstShow ChooseFirstShow(const PlacementRecord& stored, bool activeChildMaximised) {

@@ -5,6 +5,7 @@
 
 #include "platform/qt/mdi_view.h"
 
+#include <QMargins>
 #include <QRect>
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,13 @@ QRect ClampPlacement(const PlacementRecord& stored, const QRect& defaultRect, co
 // it has none yet), leaving room for a window manager's frame.
 QSize FitToScreen(QSize size, const QWidget* widget);
 
+// The title bar and borders a window manager adds outside a window, as far as they can be told
+// before the window has been shown (after that its frame geometry tells).
+QMargins ExpectedWindowFrame();
+// Where a window goes on the usable area `room`: `geometry` (without its frame) made no larger
+// than the room less `frame`, and moved, as little as it takes, so that its frame lies inside.
+QRect FitFrameInto(const QRect& geometry, const QMargins& frame, const QRect& room);
+
 enum class FirstShow { Normal, Maximised, Minimised };
 // How a frame shows the first time: minimised when its record says so, else maximised when its
 // record says so or the active child is maximised, else normal.
@@ -63,6 +71,11 @@ public:
     const PlacementRecord& Current() const { return current_; }
     QRect DefaultRect() const { return defaultRect_; }
     void SetDefaultPosition(QPoint position) { defaultRect_.moveTopLeft(position); }
+    // A content that needs more than the kind's default width gets it (before the first show).
+    void WidenDefault(int width) {
+        if (width > defaultRect_.width())
+            defaultRect_.setWidth(width);
+    }
     // The normal size, within the area: what the area's cascade gives each window (Qt's own
     // hint of a frame is its bare title bar).
     QSize sizeHint() const override;

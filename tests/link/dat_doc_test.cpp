@@ -34,6 +34,12 @@ public:
         lines.clear();
         ++clears;
     }
+    // What the view shows of the image at rest, enough to tell it from a log.
+    void ShowImage() override {
+        lines.clear();
+        if (auto* doc = dynamic_cast<CDatDoc*>(GetDocument()))
+            lines.push_back("The Size is " + std::to_string(doc->FileSize()));
+    }
     bool Has(const std::string& text) const {
         return std::find(lines.begin(), lines.end(), text) != lines.end();
     }
@@ -603,8 +609,10 @@ TEST_F(DatTransfer, DownloadSendsTheImageUnchanged) {
 }
 
 TEST_F(DatTransfer, DownloadCancelledOrRefused) {
-    doc.OnDownload(); // the dialog is cancelled
-    EXPECT_EQ(view.lines, std::vector<std::string>{"Ready to Download..."});
+    const auto image = ValidImage(500);
+    doc.LoadImage(image.data(), image.size());
+    doc.OnDownload(); // the dialog is cancelled: the image shows again, not the log's start
+    EXPECT_EQ(view.lines, std::vector<std::string>{"The Size is 500"});
 
     EmulatorOptions nak;
     nak.nakCompletion = true;

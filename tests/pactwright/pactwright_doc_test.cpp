@@ -548,6 +548,7 @@ TEST_F(DocTest, AProtocolFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
     doc.newFileFolder = (dir / "New").string();
     ASSERT_TRUE(doc.OpenFile(copy.string())) << testing::PrintToString(ui.Texts());
     EXPECT_EQ(doc.GetTitle(), "work.pcl");
+    EXPECT_EQ(doc.Protocol().m_strPath, file.string()) << "the File Name row, as the title";
     for (const fs::path& typed : {copy, link}) {
         SCOPED_TRACE(typed);
         ui.Clear();

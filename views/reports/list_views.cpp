@@ -131,12 +131,9 @@ CDatView::CDatView(std::function<void(CDatDoc&)> shown, QWidget* parent)
 void CDatView::OnInitialUpdate() {
     auto* doc = dynamic_cast<CDatDoc*>(GetDocument());
     PlaceFrame(Frame(), 600, 400, doc ? doc->GetTitle() : std::string());
-    ClearLines();
+    ShowImage();
     if (!doc)
         return;
-    for (const std::string& line :
-         DatViewLines(doc->FileSize(), doc->StoredChecksum(), doc->ChecksumValid()))
-        AddLine(line);
     if (shown_) {
         // Asked of the main frame once this view is up; the document is this view's own.
         QPointer<CDatView> self(this);
@@ -147,6 +144,14 @@ void CDatView::OnInitialUpdate() {
                 self->shown_(*d);
         });
     }
+}
+
+void CDatView::ShowImage() {
+    ClearLines();
+    if (auto* doc = dynamic_cast<CDatDoc*>(GetDocument()))
+        for (const std::string& line :
+             DatViewLines(doc->FileSize(), doc->StoredChecksum(), doc->ChecksumValid()))
+            AddLine(line);
 }
 
 void CDatView::AddLine(const std::string& text) {

@@ -48,6 +48,7 @@ public:
     void OnInitialUpdate() override;
     void AddLine(const std::string& text) override;
     void ClearLines() override { VL_CListView::ClearLines(); }
+    void ShowImage() override;
 
 private:
     std::function<void(CDatDoc&)> shown_;

@@ -136,7 +136,15 @@ TEST_F(EventFrames, EventFrameCarriesToolbar188AndItsTitle) {
     ASSERT_NE(bars->StartEdit(), nullptr);
     EXPECT_EQ(ActiveFrame()->windowTitle().toStdString(),
               "[" + seq->m_strName + "] of " + doc->GetScriptName());
-    EXPECT_EQ(ActiveFrame()->size().width(), 780);
+    // At least the kind's default width, and as wide as the default columns need: the last
+    // one, the comment, shows its heading whole.
+    EXPECT_GE(ActiveFrame()->size().width(), 780);
+    const EventCel* cel = ActiveFrame()->findChild<EventCel*>();
+    ASSERT_NE(cel, nullptr);
+    int columns = cel->GetRowHeadingWidth();
+    for (int c = 0; c < EventCel::kColumns; ++c)
+        columns += cel->GetColumnWidth(c);
+    EXPECT_LE(columns, cel->width());
     // The view inside takes the main window's commands.
     EXPECT_TRUE(window->HasHandler(kInsertEvent));
     // The timeline's panes are registered with the event editor: the switch is offered.

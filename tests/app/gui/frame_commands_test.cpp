@@ -407,6 +407,84 @@ TEST_F(FrameCommands, FileStatusOfAnImageShowsItsDialog) {
     EXPECT_TRUE(size.startsWith("The Size is ")) << size.toStdString();
 }
 
+// An image opened from the copy a save kept of it holds what no file holds: File > Close, the
+// window's own close and File > Exit ask, as for a script; Cancel keeps it, No lets it go, and
+// Yes saves it under a name the user gives (the file the copy was made for offered). An image
+// opened from its own file closes without a word. Download DAT cancelled at its dialog leaves
+// the window showing the image, not the log's first line.
+TEST_F(FrameCommands, AnImageFromAKeptCopyAsksBeforeItCloses) {
+    Start();
+    testing_support::ScriptedUi ui;
+    const fs::path file = install.Root() / "SCRIPTS/Show.DAT";
+    const std::string bytes("\x03\x00\x01\x02", 4);
+    std::ofstream(file, std::ios::binary) << bytes;
+    const fs::path copy = install.Root() / "SCRIPTS/.Show.DAT.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, bytes);
+    const auto images = [this] { return Views<CDatView>().size(); };
+    const std::vector<std::string> question{"Save changes to Show.DAT?"};
+    for (const int how : {0, 1, 2}) { // File > Close, the window's close, File > Exit
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(window->OpenFile(copy.string())) << testing::PrintToString(ui.Texts());
+        ASSERT_EQ(images(), 1u);
+        const auto close = [&] {
+            if (how == 0)
+                window->RouteCommand(kFileClose);
+            else if (how == 1)
+                window->MdiArea()->currentSubWindow()->close();
+            else
+                window->close();
+        };
+        ui.Clear();
+        ui.QueueAnswer(platform::MsgResult::Cancel);
+        close();
+        EXPECT_EQ(ui.Texts(), question);
+        EXPECT_EQ(images(), 1u) << "Cancel keeps it";
+        EXPECT_TRUE(window->isVisible());
+        if (how == 2)
+            break; // No to Exit ends the program: the fixture's own close does that
+        ui.Clear();
+        ui.QueueAnswer(platform::MsgResult::No);
+        close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.Texts(), question);
+        EXPECT_EQ(images(), 0u);
+    }
+    ui.QueueAnswer(platform::MsgResult::No);
+    window->MdiArea()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(images(), 0u);
+
+    // Yes: saved where the user says, and then it closes.
+    ASSERT_TRUE(window->OpenFile(copy.string()));
+    const fs::path saved = install.Root() / "SCRIPTS/Kept.DAT";
+    std::string offered;
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::Yes);
+    ui.QueueDialog([&](platform::DialogRequest& request) {
+        auto& save = dynamic_cast<CSaveAsDlg&>(request);
+        offered = save.path;
+        save.path = saved.string();
+        return true;
+    });
+    EXPECT_TRUE(window->RouteCommand(kFileClose));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offered, file.string());
+    EXPECT_EQ(images(), 0u);
+    std::ifstream in(saved, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+
+    // Its own file: no question; Download DAT cancelled shows the image again.
+    ASSERT_TRUE(window->OpenFile(file.string()));
+    ui.Clear();
+    EXPECT_TRUE(window->RouteCommand(kCompileScript)); // the dialog is cancelled
+    ASSERT_EQ(Views<CDatView>().size(), 1u);
+    EXPECT_EQ(Views<CDatView>()[0]->Lines(), DatViewLines(4, 3, true));
+    EXPECT_TRUE(window->RouteCommand(kFileClose));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.Texts().empty()) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(images(), 0u);
+}
+
 // Every dialog request the core can make (each declares its kDialogName) has its handler in the
 // program, except those of the dialogs not built yet, whose commands stay greyed; a request of
 // theirs reports the missing dialog.
@@ -1128,9 +1206,12 @@ TEST_F(FrameCommands, AScriptFromACopyOfAFileSavedSinceSaysSoAndTheCopyGoesOnceS
     EXPECT_EQ(doc->GetTitle(), "Show.ksf");
 
     QString caption, offered, question;
+    QStringList body;
     WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
         caption = dialog.windowTitle();
         offered = dialog.selectedFiles().value(0);
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            body << label->text();
         WhenModalOf<QMessageBox>([&](QMessageBox& box) {
             question = box.text();
             box.button(QMessageBox::Yes)->click();
@@ -1138,7 +1219,9 @@ TEST_F(FrameCommands, AScriptFromACopyOfAFileSavedSinceSaysSoAndTheCopyGoesOnceS
         static_cast<QDialog&>(dialog).accept(); // the file dialog's own checks run
     });
     EXPECT_TRUE(window->RouteCommand(kFileSave));
-    EXPECT_EQ(caption.toStdString(), "Save As - " + since);
+    // Said in the dialog's body: a window manager cuts a long title in the middle.
+    EXPECT_EQ(caption.toStdString(), "Save As");
+    EXPECT_TRUE(body.contains(QString::fromStdString(since))) << body.join('|').toStdString();
     EXPECT_EQ(offered.toStdString(), file.string());
     EXPECT_EQ(question.toStdString(), "Show.ksf has been saved since the copy these contents come "
                                       "from was made.\nDo you want to replace it with these "

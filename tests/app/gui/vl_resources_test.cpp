@@ -63,6 +63,10 @@ TEST(VelmoraResources, EveryTemplateFindsItsMenuAndKeys) {
         ASSERT_NE(found, nullptr) << item.menu << " " << item.id;
         EXPECT_EQ(found->text, QString::fromUtf8(item.text));
     }
+    // The image's window only downloads: its item does not say it compiles, as the script's does.
+    EXPECT_EQ(FindItem(*res.FindMenu(kImageMenu), kCompileScript)->description,
+              "Download the compiled show to the unit");
+    EXPECT_TRUE(FindItem(*res.FindMenu(kScriptMenu), kCompileScript)->description.isEmpty());
     EXPECT_EQ(FindItem(*res.FindMenu(kTableMenu), kInsertEvent), nullptr);
     const std::uint8_t ctrl = GVPAccel::kVirtKey | GVPAccel::kControl;
     EXPECT_EQ(AcceleratorCommand(kScriptAccelerators, ctrl, 'Y'), kInsertSequence);

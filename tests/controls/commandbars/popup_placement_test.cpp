@@ -104,5 +104,18 @@ TEST_F(BarsTest, SelectedControlShowsItsDescriptionInTheStatusLine) {
     frame->statusHook = nullptr;
 }
 
+// A menu item whose command does something else in its menu says so in the status line; the
+// others say the string table's description.
+TEST_F(PlacementTest, AMenuItemsOwnDescriptionStandsForTheStringTables) {
+    CGVPResources::Instance().SetString(ID_SAVE, "Save the document\nSave");
+    GVPMenu own;
+    own.Item("&Save", ID_SAVE).Item("&Export", ID_SAVE, "Write the document out as text");
+    popup->LoadMenu(&own);
+    ASSERT_EQ(popup->GetControls()->GetCount(), 2);
+    EXPECT_EQ(popup->GetControl(0)->GetDescription(), "Save the document");
+    EXPECT_EQ(popup->GetControl(1)->GetDescription(), "Write the document out as text");
+    EXPECT_EQ(popup->GetControl(1)->GetTooltip(), "Save") << "only the description is its own";
+}
+
 } // namespace
 } // namespace barstest

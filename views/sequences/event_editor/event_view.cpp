@@ -5,6 +5,7 @@
 #include "controls/grid/cel_parts.h"
 #include "link/live_commands.h"
 #include "platform/qt/mdi_template.h"
+#include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/virtual_keys.h"
 #include "platform/qt/window_focus.h"
@@ -27,6 +28,7 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QMimeData>
+#include <QStyle>
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -697,6 +699,17 @@ void CEvntView::OnInitialUpdate() {
         }
     }
     cel_->SetRowHeadingWidth(50);
+    // A frame that opens at its kind's default shows every column of the grid, the comment's
+    // heading whole, as far as the program's window allows.
+    auto* placed = dynamic_cast<platform::qt::PlacementFrame*>(Frame());
+    if (placed && FitsColumns()) {
+        int width =
+            cel_->GetRowHeadingWidth() + cel_->Info().vScrollWidth + 2 +
+            2 * placed->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, placed);
+        for (int c = 0; c < EventCel::kColumns; ++c)
+            width += cel_->GetColumnWidth(c);
+        placed->WidenDefault(width);
+    }
     cel_->RepaintAll();
     OnDraw();
 }

@@ -1,0 +1,208 @@
+#include "controls/dialogkit/screen_fit.h"
+
+#include "platform/qt/placement.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLayout>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+namespace dialogs {
+namespace {
+
+const QString kScrollAreaName = QStringLiteral("screenFitArea");
+
+// The window manager's frame: known once it has framed the window, expected before.
+QMargins FrameOf(const QWidget& window) {
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    if (outer != inner && outer.contains(inner))
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return platform::qt::ExpectedWindowFrame();
+}
+
+bool Fits(QSize size, QSize room) {
+    return size.width() <= room.width() && size.height() <= room.height();
+}
+
+// What the window's layout and its own limits leave it at the least.
+QSize Needed(const QWidget& window) {
+    return window.minimumSize().expandedTo(window.minimumSizeHint());
+}
+
+// The message box and the file dialog size their own parts: they are only made smaller, which
+// their layouts allow.
+bool MayScroll(const QDialog& dialog) {
+    return dialog.layout() && !qobject_cast<const QMessageBox*>(&dialog) &&
+           !qobject_cast<const QFileDialog*>(&dialog);
+}
+
+QScrollArea* ScrollAreaOf(const QDialog& dialog) {
+    return dialog.findChild<QScrollArea*>(kScrollAreaName, Qt::FindDirectChildrenOnly);
+}
+
+// The dialog's contents go into a scroll area; a button box of its top layout stays below it,
+// always in sight.
+QScrollArea* PutContentsInScrollArea(QDialog& dialog) {
+    // Moving the controls into the area reorders the focus chain: Tab keeps the dialog's order.
+    std::vector<QWidget*> tabOrder;
+    for (QWidget* w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            tabOrder.push_back(w);
+    QLayout* top = dialog.layout();
+    QDialogButtonBox* buttons = nullptr;
+    for (int i = 0; i < top->count(); ++i)
+        if (auto* box = qobject_cast<QDialogButtonBox*>(top->itemAt(i)->widget()))
+            buttons = box;
+    const QMargins margins = top->contentsMargins();
+    if (buttons) {
+        top->removeWidget(buttons);
+        top->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
+    }
+    auto* contents = new QWidget;
+    contents->setObjectName(QStringLiteral("screenFitContents"));
+    // Takes the layout, and the controls in it, from the dialog.
+    contents->setLayout(top);
+    auto* area = new QScrollArea(&dialog);
+    area->setObjectName(kScrollAreaName);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    // Tab goes to the controls inside, never to the area itself.
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidget(contents);
+    // The old layout's limits go with it.
+    dialog.setMinimumSize(0, 0);
+    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* outer = new QVBoxLayout(&dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(area, 1);
+    if (buttons) {
+        auto* row = new QVBoxLayout;
+        const int gap = top->spacing() > 0 ? top->spacing() : margins.top();
+        row->setContentsMargins(margins.left(), gap, margins.right(), margins.bottom());
+        row->addWidget(buttons);
+        outer->addLayout(row);
+    }
+    // Made while the dialog shows: its children were shown before.
+    if (dialog.isVisible())
+        area->show();
+    outer->activate();
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    return area;
+}
+
+// The size that shows the whole of a dialog whose contents scroll: the contents' own, and what
+// stands around the area (the button row).
+QSize WholeSize(const QDialog& dialog, const QScrollArea& area) {
+    const QWidget* contents = area.widget();
+    if (!contents)
+        return dialog.size();
+    const QSize inner = contents->sizeHint().expandedTo(contents->minimumSizeHint());
+    const QSize around = dialog.sizeHint() - area.sizeHint();
+    return QSize(std::max(dialog.sizeHint().width(), inner.width() + std::max(0, around.width())),
+                 inner.height() + std::max(0, around.height()));
+}
+
+} // namespace
+
+QScreen* OpeningScreen(const QWidget& window) {
+    const QWidget* parent = window.parentWidget();
+    if (parent && qobject_cast<const QDialog*>(&window) && !window.testAttribute(Qt::WA_Moved))
+        return parent->window()->screen();
+    return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+bool FitsAsItShows(const QWidget& window) {
+    if (!window.isWindow())
+        return false;
+    if (window.windowFlags() & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint))
+        return false;
+    switch (window.windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FitWindowToScreen(QWidget& window) {
+    if (!window.isWindow() || window.isMaximized() || window.isFullScreen())
+        return;
+    QScreen* screen = OpeningScreen(window);
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QMargins frame = FrameOf(window);
+    const QSize most = room.marginsRemoved(frame).size();
+    QSize wanted = window.size();
+    if (auto* dialog = qobject_cast<QDialog*>(&window)) {
+        QScrollArea* area = ScrollAreaOf(*dialog);
+        if (!area && !Fits(Needed(window), most) && MayScroll(*dialog))
+            area = PutContentsInScrollArea(*dialog);
+        if (area) {
+            wanted = WholeSize(*dialog, *area);
+            // A bar scrolls what is cut off, and takes room across it.
+            const int bar =
+                window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
+            if (wanted.height() > most.height())
+                wanted.rwidth() += bar;
+            if (wanted.width() > most.width())
+                wanted.rheight() += bar;
+        }
+    }
+    const QSize size = wanted.boundedTo(most).expandedTo(window.minimumSize());
+    if (size != window.size())
+        window.resize(size);
+    // A window the program placed itself is kept on the screen. A dialog left to the toolkit is
+    // placed as the toolkit would, over the middle of its parent (of the screen without one),
+    // but with its whole frame on the screen, which the toolkit's own placement does not see to;
+    // a message box sizes itself as it shows and is left to it. A main window is the window
+    // manager's to place.
+    const QPoint corner(frame.left(), frame.top());
+    QRect at(window.pos() + corner, window.size());
+    if (!window.testAttribute(Qt::WA_Moved)) {
+        if (!qobject_cast<QDialog*>(&window) || qobject_cast<QMessageBox*>(&window))
+            return;
+        const QWidget* parent = window.parentWidget();
+        at.moveCenter(parent ? parent->window()->frameGeometry().center() : room.center());
+    }
+    const QRect fitted = platform::qt::FitFrameInto(at, frame, room);
+    if (fitted.topLeft() != at.topLeft() || !window.testAttribute(Qt::WA_Moved))
+        window.move(fitted.topLeft() - corner);
+}
+
+ScreenFit::ScreenFit() {
+    qApp->installEventFilter(this);
+}
+
+ScreenFit::~ScreenFit() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
+    // Before the window's own show: a dialog is then placed with the size it shows at.
+    if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (FitsAsItShows(*window))
+            FitWindowToScreen(*window);
+    }
+    return false;
+}
+
+} // namespace dialogs

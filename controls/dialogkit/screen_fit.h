@@ -1,0 +1,43 @@
+// Every window of the three programs fits the screen it opens on, at any scale: a dialog, a file
+// dialog, a box or a main window no larger than the screen's available area, its frame on the
+// screen. One mechanism for all of them: each program makes a ScreenFit, which fits every window
+// as it shows; the kit's centring fits a dialog again once its values are shown.
+#pragma once
+
+#include <QObject>
+
+class QScreen;
+class QWidget;
+
+namespace dialogs {
+
+// Fits `window` to the available area of its screen, leaving room for the window manager's
+// frame: no larger than that, and, where it was placed by the program, moved so that its frame
+// lies on the screen (a dialog left to the toolkit is placed by it inside the screen). A dialog
+// whose layout needs more room than there is gets its contents in a scroll area, the row of its
+// OK and Cancel kept in sight below it; Tab brings the control it reaches into view. Maximised
+// and full-screen windows are the window system's.
+void FitWindowToScreen(QWidget& window);
+
+// The screen `window` opens on: a dialog the toolkit places, its parent's (where the toolkit
+// puts it); any other window, the one its position names (the primary screen before it has one).
+QScreen* OpeningScreen(const QWidget& window);
+
+// Whether FitWindowToScreen fits `window` as it shows: a window the window manager frames (not
+// a popup menu, a tooltip, a splash screen or a frameless bar).
+bool FitsAsItShows(const QWidget& window);
+
+// One per program, made after the QApplication and kept while its windows live: every window
+// that shows (FitsAsItShows) is fitted before it reaches the screen.
+class ScreenFit : public QObject {
+public:
+    ScreenFit();
+    ~ScreenFit() override;
+    ScreenFit(const ScreenFit&) = delete;
+    ScreenFit& operator=(const ScreenFit&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace dialogs

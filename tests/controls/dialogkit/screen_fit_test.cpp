@@ -1,0 +1,155 @@
+// Every window fits the screen it opens on: a dialog larger than the screen is made smaller, or
+// scrolls what its layout cannot give up with its OK and Cancel in sight; one that fits is left
+// as it is.
+#include "controls/dialogkit/dialog_kit.h"
+#include "controls/dialogkit/screen_fit.h"
+#include "platform/qt/placement.h"
+#include "tests/support/qt_test_app.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScreenFitTest : ::testing::Test, testsupport::QtAppFirst {
+    dialogs::ScreenFit fit;
+    QRect Room() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    // The window with the frame the window system gives it.
+    static QRect Framed(const QWidget& window) { return window.frameGeometry(); }
+};
+
+// Rows of edits taller than any screen, then OK and Cancel in a button box.
+struct TallDialog : QDialog {
+    explicit TallDialog(int rows) {
+        setWindowTitle(QStringLiteral("Tall"));
+        auto* layout = new QVBoxLayout(this);
+        for (int i = 0; i < rows; ++i) {
+            auto* edit = new QLineEdit(this);
+            edit->setObjectName(QStringLiteral("row%1").arg(i));
+            edit->setMinimumWidth(300);
+            layout->addWidget(edit);
+        }
+        buttons = dialogs::OkCancel(*this);
+        layout->addWidget(buttons);
+    }
+    QDialogButtonBox* buttons;
+};
+
+} // namespace
+
+TEST(FitFrameInto, ShrinksToTheRoomAndMovesTheFrameOntoIt) {
+    const QRect room(0, 0, 682, 384);
+    const QMargins frame(8, 40, 8, 8);
+    const struct {
+        QRect geometry;
+        QRect fitted;
+    } cases[] = {
+        {{100, 100, 300, 200}, {100, 100, 300, 200}}, // inside: as it was
+        {{500, 300, 300, 200}, {374, 176, 300, 200}}, // past the right and bottom: moved back
+        {{-50, 0, 300, 200}, {8, 40, 300, 200}},      // past the left and top: moved in
+        {{0, 0, 1242, 720}, {8, 40, 666, 336}},       // larger: the room less the frame
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::qt::FitFrameInto(c.geometry, frame, room), c.fitted) << c.geometry.x();
+}
+
+TEST_F(ScreenFitTest, ADialogTallerThanTheScreenScrollsWithItsButtonsInSight) {
+    const int rows = Room().height() / 10;
+    TallDialog dialog(rows);
+    dialog.show();
+    const QRect framed = Framed(dialog);
+    EXPECT_TRUE(Room().contains(framed)) << framed.height() << " in " << Room().height();
+    auto* area = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    // Every control is still the dialog's, the buttons outside the area and wholly shown.
+    EXPECT_EQ(dialog.findChildren<QLineEdit*>().size(), rows);
+    EXPECT_FALSE(area->isAncestorOf(dialog.buttons));
+    EXPECT_TRUE(dialog.rect().contains(
+        QRect(dialog.buttons->mapTo(&dialog, QPoint(0, 0)), dialog.buttons->size())));
+    // Tab brings the control it reaches into view, down to the last row and on to OK.
+    auto* first = dialog.findChild<QLineEdit*>(QStringLiteral("row0"));
+    auto* last = dialog.findChild<QLineEdit*>(QStringLiteral("row%1").arg(rows - 1));
+    first->setFocus();
+    for (int i = 0; i < rows - 1; ++i)
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), last);
+    const QRect seen(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(seen));
+    QTest::keyClick(last, Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), dialog.buttons->button(QDialogButtonBox::Ok));
+    // Shown again, it is fitted once: no area inside the area.
+    dialog.hide();
+    dialog.show();
+    EXPECT_EQ(dialog.findChildren<QScrollArea*>().size(), 1);
+}
+
+TEST_F(ScreenFitTest, ADialogItsLayoutLetsShrinkIsMadeSmallerWithoutAScrollArea) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(dialogs::OkCancel(dialog));
+    dialog.resize(Room().width() * 2, Room().height() * 2);
+    dialog.show();
+    EXPECT_TRUE(Room().contains(Framed(dialog)));
+    EXPECT_EQ(dialog.findChild<QScrollArea*>(), nullptr);
+}
+
+TEST_F(ScreenFitTest, ADialogThatFitsIsLeftAsItIs) {
+    TallDialog dialog(3);
+    dialogs::CentreOnDesktop(dialog);
+    const QSize before = dialog.size();
+    dialog.show();
+    EXPECT_EQ(dialog.size(), before);
+    EXPECT_EQ(dialog.findChild<QScrollArea*>(), nullptr);
+    EXPECT_TRUE(Room().contains(Framed(dialog)));
+}
+
+// The kit's centring places a dialog that holds more than the screen on it, whole.
+TEST_F(ScreenFitTest, TheKitsCentringKeepsAFittedDialogOnTheScreen) {
+    for (const bool onParent : {false, true}) {
+        QWidget owner;
+        owner.setGeometry(Room().right() - 100, Room().bottom() - 100, 300, 300);
+        TallDialog dialog(Room().height() / 10);
+        if (onParent) {
+            dialog.setParent(&owner, dialog.windowFlags());
+            dialogs::CentreOnParent(dialog);
+        } else {
+            dialogs::CentreOnDesktop(dialog);
+        }
+        EXPECT_TRUE(Room().contains(Framed(dialog))) << onParent;
+    }
+}
+
+TEST_F(ScreenFitTest, OnlyWindowsAWindowManagerFramesAreFitted) {
+    const struct {
+        Qt::WindowFlags flags;
+        bool fitted;
+    } cases[] = {
+        {Qt::Window, true},
+        {Qt::Dialog, true},
+        {Qt::Tool, true},
+        {Qt::Popup, false},
+        {Qt::ToolTip, false},
+        {Qt::SplashScreen, false},
+        {Qt::Tool | Qt::FramelessWindowHint, false},
+    };
+    for (const auto& c : cases) {
+        QWidget window(nullptr, c.flags);
+        EXPECT_EQ(dialogs::FitsAsItShows(window), c.fitted) << int(c.flags);
+    }
+    QWidget parent;
+    QWidget child(&parent);
+    EXPECT_FALSE(dialogs::FitsAsItShows(child));
+}
