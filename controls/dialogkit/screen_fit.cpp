@@ -21,11 +21,12 @@ namespace {
 
 const QString kScrollAreaName = QStringLiteral("screenFitArea");
 
-// The window manager's frame: known once it has framed the window, expected before.
-QMargins FrameOf(const QWidget& window) {
+// The window manager's frame: known once it has framed the window (`known`), expected before.
+QMargins FrameOf(const QWidget& window, bool& known) {
     const QRect inner = window.geometry();
     const QRect outer = window.frameGeometry();
-    if (outer != inner && outer.contains(inner))
+    known = outer != inner && outer.contains(inner);
+    if (known)
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     return platform::qt::ExpectedWindowFrame();
@@ -147,7 +148,8 @@ void FitWindowToScreen(QWidget& window) {
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    const QMargins frame = FrameOf(window);
+    bool frameKnown = false;
+    const QMargins frame = FrameOf(window, frameKnown);
     const QSize most = room.marginsRemoved(frame).size();
     QSize wanted = window.size();
     if (auto* dialog = qobject_cast<QDialog*>(&window)) {
@@ -182,8 +184,17 @@ void FitWindowToScreen(QWidget& window) {
         at.moveCenter(parent ? parent->window()->frameGeometry().center() : room.center());
     }
     const QRect fitted = platform::qt::FitFrameInto(at, frame, room);
-    if (fitted.topLeft() != at.topLeft() || !window.testAttribute(Qt::WA_Moved))
+    if (fitted.topLeft() == at.topLeft() && window.testAttribute(Qt::WA_Moved))
+        return;
+    if (frameKnown) {
         window.move(fitted.topLeft() - corner);
+    } else {
+        // Until the window manager has framed the window, the toolkit takes a position given for
+        // the frame as the window's own, and the frame would stand above it, off the top of the
+        // screen where the window fills it: the window's own place is given instead, the frame
+        // put around it.
+        window.setGeometry(fitted);
+    }
 }
 
 ScreenFit::ScreenFit() {
