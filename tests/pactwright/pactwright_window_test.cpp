@@ -22,7 +22,7 @@
 #include "platform/file_lock.h"
 #include "script/dialog_requests.h"
 #include "tests/app/gui/gui_test_support.h"
-#include "tests/support/fast_waits.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/program_icon.h"
@@ -49,13 +49,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWhatsThis>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -903,16 +900,12 @@ TEST_F(PactwrightWindow, ARecentFileThatDoesNotOpenLeavesTheList) {
 TEST_F(PactwrightWindow, AHeldRecentFileIsWaitedForOnceAndStays) {
     const std::string path = WriteProtocol("Held.pcl");
     app.AddRecentFile(path);
-    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     platform::WaitClock::duration waited{};
     {
-        const platform::FastWaits fast(testing_support::kFastWaitFactor);
-        const auto start = platform::WaitClock::now();
-        frame->RouteCommand(kFileMru1);
-        waited = platform::WaitClock::now() - start;
+        const testing_support::HeldFile held(path);
+        ASSERT_TRUE(held.Held());
+        waited = testing_support::TimedWithFastWaits([&] { frame->RouteCommand(kFileMru1); });
     }
-    ::close(held);
     EXPECT_LT(waited, platform::kFileLockWait * 8 / 5) << "one wait, not two";
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{path + ": " + platform::kHeldForRead});
     EXPECT_TRUE(frame->Template().Documents().empty());

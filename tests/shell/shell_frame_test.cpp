@@ -16,7 +16,7 @@
 #include "shell/shell_frame.h"
 #include "shell/toolkit.h"
 #include "shell/typed_view.h"
-#include "tests/support/fast_waits.h"
+#include "tests/support/held_file.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 
@@ -32,13 +32,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -261,16 +258,12 @@ TEST_F(ShellFrameTest, RecentAndDroppedFilesOpen) {
 TEST_F(ShellFrameTest, AHeldRecentFileIsWaitedForOnceAndStays) {
     const std::string path = WriteNote("Held.note");
     recent.Add(path);
-    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     platform::WaitClock::duration waited{};
     {
-        const platform::FastWaits fast(testing_support::kFastWaitFactor);
-        const auto start = platform::WaitClock::now();
-        frame->RouteCommand(kFileMru1);
-        waited = platform::WaitClock::now() - start;
+        const testing_support::HeldFile held(path);
+        ASSERT_TRUE(held.Held());
+        waited = testing_support::TimedWithFastWaits([&] { frame->RouteCommand(kFileMru1); });
     }
-    ::close(held);
     EXPECT_LT(waited, platform::kFileLockWait * 8 / 5) << "one wait, not two";
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{path + ": " + platform::kHeldForRead});
     EXPECT_TRUE(frame->forgotten.empty());
