@@ -6,6 +6,7 @@
 #include "platform/profile.h"
 #include "platform/qt/key_type_ahead.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/qt/window_focus.h"
 #include "platform/serial_device.h"
 #include "platform/ui_services.h"
 
@@ -36,6 +37,7 @@ public:
         QApplication qt(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Lumaquill"));
         const platform::qt::KeyTypeAhead typeAhead;
+        const platform::qt::ActivationGuard activationGuard;
         ChooseIconTheme();
         platform::SetDefaultCaption("Lumaquill");
         platform::SetSerialPortLookup(dmx::SerialPortsFromProfile(platform::DefaultProfilePath()));

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/qt/key_type_ahead.h"
+#include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
 #include "shell/toolkit.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pactwright"));
     const platform::qt::KeyTypeAhead typeAhead;
+    const platform::qt::ActivationGuard activationGuard;
     // Every window without an icon of its own (dialogs, boxes) carries this one.
     QApplication::setWindowIcon(PactwrightIcon());
     // The command bars' shared state: the image manager the toolbar renders its theme icons

@@ -8,6 +8,7 @@
 #include "app/vl_app.h"
 #include "platform/paths.h"
 #include "platform/qt/key_type_ahead.h"
+#include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
 #include "shell/session_bus.h"
 #include "shell/toolkit.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     const platform::qt::KeyTypeAhead typeAhead;
+    const platform::qt::ActivationGuard activationGuard;
     const shell::Toolkit toolkit = shell::StartToolkit();
     // Every window without an icon of its own (dialogs, boxes, child frames) carries this one.
     QApplication::setWindowIcon(VelmoraIcon());
