@@ -417,8 +417,9 @@ TEST_F(DesktopKeys, AWindowThatAKeyOpensWhileTheProgramIsHeldUpLeavesTheFocusWhe
 }
 
 // Not run by default: how often the other program keeps the focus and the keys when the user
-// clicks it 20, 50 or 100 ms after the key that opens one of the windows, with every core busy
-// (--gtest_also_run_disabled_tests; DESKTOP_CLICK_RUNS sets the runs of each, 3).
+// clicks it 20, 50 or 100 ms after the key that opens one of the windows, with every core busy,
+// and types there once it is active (--gtest_also_run_disabled_tests; DESKTOP_CLICK_RUNS sets the
+// runs of each, 3). A run that did not keep them is told.
 TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
     const char* runsText = std::getenv("DESKTOP_CLICK_RUNS");
     const int runs = runsText ? std::atoi(runsText) : 3;
@@ -431,32 +432,40 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
                 EmptySinkThenBackToProgram();
                 const auto sink = D().Geometry(sink_);
                 ASSERT_TRUE(sink);
-                bool keeps = false;
+                std::string outcome;
                 {
                     const desktop::Load load;
                     // One command: the click follows the key by the time asked, however busy.
-                    std::vector<std::string> args{"key",
-                                                  o.keys,
-                                                  "sleep",
-                                                  std::to_string(afterMs / 1000.0),
-                                                  "mousemove",
-                                                  "--window",
-                                                  sink_,
-                                                  std::to_string(sink->width / 2),
-                                                  std::to_string(sink->height / 2),
-                                                  "click",
-                                                  "1"};
-                    D().Xdotool(args);
+                    std::vector<std::string> chain{"key"};
+                    std::stringstream keys(o.keys);
+                    for (std::string key; keys >> key;)
+                        chain.push_back(key);
+                    chain.insert(chain.end(),
+                                 {"sleep", std::to_string(afterMs / 1000.0), "mousemove",
+                                  "--window", sink_, std::to_string(sink->width / 2),
+                                  std::to_string(sink->height / 2), "click", "1"});
+                    D().Xdotool(chain);
+                    const bool active = D().WaitActive("key sink", 10s);
                     D().Xdotool({"type", "--delay", "20", "abc"});
-                    const auto window = D().Window(o.title);
+                    const auto window = D().Window(o.title, 20s);
                     std::this_thread::sleep_for(1s);
                     D().Xdotool({"type", "--delay", "20", "def"});
-                    keeps = window &&
-                            desktop::WaitFor(
-                                [&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s) &&
-                            D().ActiveName() == "key sink";
+                    desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 3s);
+                    const std::string held = desktop::ReadFile(sinkFile_);
+                    const std::string now = D().ActiveName();
+                    if (!active)
+                        outcome = "the click did not activate the other program";
+                    else if (!window)
+                        outcome = "the window did not show";
+                    else if (held != "abcdef" || now != "key sink")
+                        outcome = "lost: active \"" + now + "\", the other program holds \"" +
+                                  held + "\"";
                 }
-                kept += keeps ? 1 : 0;
+                if (outcome.empty())
+                    ++kept;
+                else
+                    std::printf("  %s, %d ms, run %d: %s\n", o.name, afterMs, run + 1,
+                                outcome.c_str());
                 // The window closed again, wherever the focus went.
                 ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
                 desktop::WaitFor(
