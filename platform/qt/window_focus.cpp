@@ -15,6 +15,8 @@ namespace platform::qt {
 
 namespace {
 
+// The ActivationGuards alive: none in the tests of single windows, which call the X library's
+// requests as they are.
 std::atomic<int> guards{0};
 
 xcb_connection_t* Connection() {
@@ -42,7 +44,7 @@ bool FocusIsOnConnectionOrNobodys(xcb_connection_t* connection, xcb_window_t* fo
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
 }
@@ -68,6 +70,7 @@ const Atoms& AtomsOf(xcb_connection_t* connection) {
     return atoms;
 }
 
+// The X library's own definition of a request the program defines too.
 template <typename Function> Function* Next(const char* name) {
     void* next = dlsym(RTLD_NEXT, name);
     if (!next) {
