@@ -1,8 +1,10 @@
 #include "platform/qt/window_focus.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,8 @@ namespace {
 // The ActivationGuards alive: none in the tests of single windows, which call the X library's
 // requests as they are.
 std::atomic<int> guards{0};
+// Whether the window system has ever activated one of the program's windows.
+std::atomic<bool> hadFocus{false};
 
 xcb_connection_t* Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -106,7 +110,46 @@ void ActivateWithinProgram(QWidget& widget) {
     window->activateWindow();
 }
 
-ActivationGuard::ActivationGuard() {
+// Sees the program's top-level windows as they are about to be shown. One the window manager
+// would focus as it maps it (not a popup, a tool window or one shown without activation anyway)
+// is shown without activation while the focus is another program's.
+class ActivationGuard::Shows final : public QObject {
+public:
+    Shows() {
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* window) {
+            if (window)
+                hadFocus = true;
+        });
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || !hadFocus)
+            return false;
+        switch (widget->windowType()) {
+        case Qt::Window:
+        case Qt::Dialog:
+        case Qt::Sheet:
+            break;
+        default:
+            return false;
+        }
+        QWindow* handle = widget->windowHandle();
+        if (!handle || widget->testAttribute(Qt::WA_ShowWithoutActivating) ||
+            (widget->windowFlags() &
+             (Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)))
+            return false;
+        // Read by Qt's X platform as it maps the window: a user time of 0.
+        handle->setProperty("_q_showWithoutActivating", !FocusIsTheProgramsOrNobodys());
+        return false;
+    }
+};
+
+ActivationGuard::ActivationGuard() : shows_(std::make_unique<Shows>()) {
     ++guards;
 }
 
@@ -126,7 +169,7 @@ xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate
     using namespace platform::qt;
     static SendEvent* const send = Next<SendEvent>("xcb_send_event");
     const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-    if (guards > 0 && (message->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+    if (guards > 0 && hadFocus && (message->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
         message->format == 32) {
         const Atoms& atoms = AtomsOf(connection);
         xcb_window_t focused = XCB_NONE;
@@ -155,7 +198,7 @@ xcb_void_cookie_t xcb_set_input_focus(xcb_connection_t* connection, uint8_t reve
     using namespace platform::qt;
     static SetInputFocus* const set = Next<SetInputFocus>("xcb_set_input_focus");
     xcb_window_t focused = XCB_NONE;
-    if (guards > 0 && !FocusIsOnConnectionOrNobodys(connection, &focused))
+    if (guards > 0 && hadFocus && !FocusIsOnConnectionOrNobodys(connection, &focused))
         return xcb_void_cookie_t{0};
     return set(connection, revertTo, focus, time);
 }

@@ -321,6 +321,8 @@ struct Opening {
 const Opening kOpenFile{"Velmora's Open File", Over::Events, "ctrl+o", "^Open File$"};
 const Opening kUnit{"Velmora's Configure Unit", Over::Events, "alt+o u", "^Configure Unit$"};
 const Opening kSaveAs{"Velmora's Save As", Over::Events, "alt+f a", "^Save As$"};
+// A window without an owner, which the window manager focuses as it maps it unless told not to.
+const Opening kEventsList{"the events list", Over::Events, "O", "Available Events List"};
 const Opening kDelete{"the Delete Sequences question", Over::SequenceList, "ctrl+d",
                       "^Delete Sequences$"};
 const Opening kProtocolOpen{"Pactwright's Open File", Over::Protocol, "ctrl+o", "^Open File$"};
@@ -341,7 +343,7 @@ void Ready(DesktopKeys& t, const Opening& o, Over& running) {
 // the name typed), and stays modal: a click on the main window leaves it active.
 TEST_F(DesktopKeys, AWindowThatAKeyOpensIsActiveTakesTheKeysAndStaysModal) {
     Over running = Over::Events;
-    for (const Opening& o : {kOpenFile, kUnit, kSaveAs, kDelete, kProtocolOpen}) {
+    for (const Opening& o : {kOpenFile, kUnit, kEventsList, kSaveAs, kDelete, kProtocolOpen}) {
         SCOPED_TRACE(o.name);
         Ready(*this, o, running);
         Key(o.keys);
@@ -374,9 +376,9 @@ struct HeldOpening {
 // nothing (no sequence deleted). The user's click on the program then gives the window the keys.
 TEST_F(DesktopKeys, AWindowThatAKeyOpensWhileTheProgramIsHeldUpLeavesTheFocusWhereTheUserWent) {
     const HeldOpening cases[] = {
-        {kOpenFile, Leave::Click},      {kUnit, Leave::Click},    {kSaveAs, Leave::AltTab},
-        {kDelete, Leave::Click},        {kDelete, Leave::AltTab}, {kProtocolOpen, Leave::Click},
-        {kProtocolOpen, Leave::AltTab},
+        {kOpenFile, Leave::Click},     {kUnit, Leave::Click},          {kEventsList, Leave::Click},
+        {kSaveAs, Leave::AltTab},      {kDelete, Leave::Click},        {kDelete, Leave::AltTab},
+        {kProtocolOpen, Leave::Click}, {kProtocolOpen, Leave::AltTab},
     };
     Over running = Over::Events;
     for (const HeldOpening& c : cases) {
@@ -424,7 +426,7 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
     const char* runsText = std::getenv("DESKTOP_CLICK_RUNS");
     const int runs = runsText ? std::atoi(runsText) : 3;
     Over running = Over::Events;
-    for (const Opening& o : {kOpenFile, kUnit, kSaveAs, kDelete, kProtocolOpen}) {
+    for (const Opening& o : {kOpenFile, kUnit, kEventsList, kSaveAs, kDelete, kProtocolOpen}) {
         for (const int afterMs : {20, 50, 100}) {
             int kept = 0;
             for (int run = 0; run < runs; ++run) {
