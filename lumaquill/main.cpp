@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 #include "platform/qt/key_type_ahead.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/qt/window_focus.h"
 #include "platform/serial_device.h"
 #include "platform/ui_services.h"
 
@@ -37,6 +38,7 @@ public:
         QApplication qt(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Lumaquill"));
         const platform::qt::KeyTypeAhead typeAhead;
+        const platform::qt::ActivationGuard activationGuard;
         // Every window fits the screen it opens on, at any scale.
         const dialogs::ScreenFit screenFit;
         ChooseIconTheme();

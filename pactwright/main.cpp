@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/qt/key_type_ahead.h"
+#include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
 #include "shell/toolkit.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pactwright"));
     const platform::qt::KeyTypeAhead typeAhead;
+    const platform::qt::ActivationGuard activationGuard;
     // Every window fits the screen it opens on, at any scale.
     const dialogs::ScreenFit screenFit;
     // Every window without an icon of its own (dialogs, boxes) carries this one.

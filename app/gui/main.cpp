@@ -9,6 +9,7 @@
 #include "controls/dialogkit/screen_fit.h"
 #include "platform/paths.h"
 #include "platform/qt/key_type_ahead.h"
+#include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
 #include "shell/session_bus.h"
 #include "shell/toolkit.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     const platform::qt::KeyTypeAhead typeAhead;
+    const platform::qt::ActivationGuard activationGuard;
     // Every window fits the screen it opens on, at any scale.
     const dialogs::ScreenFit screenFit;
     const shell::Toolkit toolkit = shell::StartToolkit();

@@ -1,20 +1,37 @@
 #include "platform/qt/window_focus.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <mutex>
 #include <xcb/xcb.h>
 
 namespace platform::qt {
 
-bool FocusIsTheProgramsOrNobodys(unsigned long* focused) {
-    if (focused)
-        *focused = 0;
+namespace {
+
+// The ActivationGuards alive: none in the tests of single windows, which call the X library's
+// requests as they are.
+std::atomic<int> guards{0};
+// Whether the window system has ever activated one of the program's windows.
+std::atomic<bool> hadFocus{false};
+
+xcb_connection_t* Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return true;
-    xcb_connection_t* connection = x11->connection();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// A window belongs to the program when the program's connection made it: its id lies in the
+// range the server gave the connection.
+bool FocusIsOnConnectionOrNobodys(xcb_connection_t* connection, xcb_window_t* focused) {
+    *focused = XCB_NONE;
     xcb_get_input_focus_reply_t* reply =
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
     if (!reply)
@@ -23,9 +40,67 @@ bool FocusIsTheProgramsOrNobodys(unsigned long* focused) {
     std::free(reply);
     if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT)
         return true;
+    *focused = window;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return setup && (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The window manager's atoms the guard reads and writes, for the one connection of the program.
+struct Atoms {
+    xcb_atom_t activeWindow = XCB_ATOM_NONE;
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t demandsAttention = XCB_ATOM_NONE;
+};
+
+const Atoms& AtomsOf(xcb_connection_t* connection) {
+    static std::mutex mutex;
+    static xcb_connection_t* of = nullptr;
+    static Atoms atoms;
+    const std::lock_guard lock(mutex);
+    if (of != connection) {
+        of = connection;
+        atoms.activeWindow = Atom(connection, "_NET_ACTIVE_WINDOW");
+        atoms.state = Atom(connection, "_NET_WM_STATE");
+        atoms.demandsAttention = Atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    }
+    return atoms;
+}
+
+// The X library's own definition of a request the program defines too.
+template <typename Function> Function* Next(const char* name) {
+    void* next = dlsym(RTLD_NEXT, name);
+    if (!next) {
+        std::fprintf(stderr, "the X library's %s is missing\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<Function*>(next);
+}
+
+using SendEvent = xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t,
+                                    const char*);
+using SetInputFocus = xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_t, xcb_timestamp_t);
+
+} // namespace
+
+bool FocusIsTheProgramsOrNobodys(unsigned long* focused) {
+    if (focused)
+        *focused = 0;
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return true;
+    xcb_window_t window = XCB_NONE;
+    const bool programs = FocusIsOnConnectionOrNobodys(connection, &window);
     if (focused)
         *focused = window;
-    return QWidget::find(static_cast<WId>(window)) != nullptr;
+    return programs;
 }
 
 void ActivateWithinProgram(QWidget& widget) {
@@ -35,4 +110,97 @@ void ActivateWithinProgram(QWidget& widget) {
     window->activateWindow();
 }
 
+// Sees the program's top-level windows as they are about to be shown. One the window manager
+// would focus as it maps it (not a popup, a tool window or one shown without activation anyway)
+// is shown without activation while the focus is another program's.
+class ActivationGuard::Shows final : public QObject {
+public:
+    Shows() {
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* window) {
+            if (window)
+                hadFocus = true;
+        });
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || !hadFocus)
+            return false;
+        switch (widget->windowType()) {
+        case Qt::Window:
+        case Qt::Dialog:
+        case Qt::Sheet:
+            break;
+        default:
+            return false;
+        }
+        QWindow* handle = widget->windowHandle();
+        if (!handle || widget->testAttribute(Qt::WA_ShowWithoutActivating) ||
+            (widget->windowFlags() &
+             (Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)))
+            return false;
+        // Read by Qt's X platform as it maps the window: a user time of 0.
+        handle->setProperty("_q_showWithoutActivating", !FocusIsTheProgramsOrNobodys());
+        return false;
+    }
+};
+
+ActivationGuard::ActivationGuard() : shows_(std::make_unique<Shows>()) {
+    ++guards;
+}
+
+ActivationGuard::~ActivationGuard() {
+    --guards;
+}
+
 } // namespace platform::qt
+
+// The X library's requests that make a window active, as the program defines them: the program
+// exports them (platform/qt/CMakeLists.txt), so Qt's X platform, loaded later, calls these
+// instead of the library's, which they call in turn.
+extern "C" {
+
+xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate,
+                                 xcb_window_t destination, uint32_t mask, const char* event) {
+    using namespace platform::qt;
+    static SendEvent* const send = Next<SendEvent>("xcb_send_event");
+    const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (guards > 0 && hadFocus && (message->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+        message->format == 32) {
+        const Atoms& atoms = AtomsOf(connection);
+        xcb_window_t focused = XCB_NONE;
+        if (message->type == atoms.activeWindow && atoms.activeWindow != XCB_ATOM_NONE &&
+            !FocusIsOnConnectionOrNobodys(connection, &focused)) {
+            // The user went to another program: the window only asks for attention.
+            xcb_client_message_event_t attention{};
+            attention.response_type = XCB_CLIENT_MESSAGE;
+            attention.format = 32;
+            attention.window = message->window;
+            attention.type = atoms.state;
+            attention.data.data32[0] = 1; // add
+            attention.data.data32[1] = atoms.demandsAttention;
+            attention.data.data32[3] = 1; // from an application
+            if (atoms.state != XCB_ATOM_NONE && atoms.demandsAttention != XCB_ATOM_NONE)
+                return send(connection, propagate, destination, mask,
+                            reinterpret_cast<const char*>(&attention));
+            return xcb_void_cookie_t{0};
+        }
+    }
+    return send(connection, propagate, destination, mask, event);
+}
+
+xcb_void_cookie_t xcb_set_input_focus(xcb_connection_t* connection, uint8_t revertTo,
+                                      xcb_window_t focus, xcb_timestamp_t time) {
+    using namespace platform::qt;
+    static SetInputFocus* const set = Next<SetInputFocus>("xcb_set_input_focus");
+    xcb_window_t focused = XCB_NONE;
+    if (guards > 0 && hadFocus && !FocusIsOnConnectionOrNobodys(connection, &focused))
+        return xcb_void_cookie_t{0};
+    return set(connection, revertTo, focus, time);
+}
+
+} // extern "C"

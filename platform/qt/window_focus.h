@@ -5,6 +5,8 @@
 // the program has had from the server, later than the user's click elsewhere.
 #pragma once
 
+#include <memory>
+
 class QWidget;
 
 namespace platform::qt {
@@ -17,5 +19,30 @@ bool FocusIsTheProgramsOrNobodys(unsigned long* focused = nullptr);
 // Activates the window of `widget`, unless it is the active window already, and only while the
 // keyboard focus is still the program's.
 void ActivateWithinProgram(QWidget& widget);
+
+// One per program, made after the QApplication and kept while its windows live. Once the program
+// has had the focus, no request to activate one of its windows leaves the program unless the X
+// focus is still the program's or nobody's, looked at just before the request goes: not Qt's own
+// (made for every modal window it maps, once the window manager has mapped it, for a window
+// whose widget is given the focus, for a modal window when its owner is clicked), nor one the
+// program makes itself; and a window shown while the focus is another program's is shown without
+// activation, so that the window manager does not focus it as it maps it. A window that a key
+// opened while the program was held up, after the user went to another program, so appears
+// without the focus (a modal one marked as wanting attention) and keeps its modality; the user's
+// next click on the program gives it the keys. The requests are the X library's two (a
+// `_NET_ACTIVE_WINDOW` message to the window manager, a focus change), which the program defines
+// itself so that every library it loads calls them through it. The program's first windows, shown
+// before it ever had the focus, go as Qt shows them.
+class ActivationGuard {
+public:
+    ActivationGuard();
+    ~ActivationGuard();
+    ActivationGuard(const ActivationGuard&) = delete;
+    ActivationGuard& operator=(const ActivationGuard&) = delete;
+
+private:
+    class Shows;
+    std::unique_ptr<Shows> shows_;
+};
 
 } // namespace platform::qt

@@ -10,10 +10,11 @@
 #include <fstream>
 #include <memory>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -48,8 +49,18 @@ std::vector<std::string> Environment(const std::string& display,
     return env;
 }
 
+// What a program started here gets as its file descriptors: `dups` are (from, to) pairs; the
+// streams not given go to /dev/null where asked.
+struct Streams {
+    std::vector<std::pair<int, int>> dups;
+    bool inputNull = false;
+    bool errorNull = false;
+};
+
+// Starts a program that ends with the test program: the X server, the window manager, the busy
+// processes and the programs on the desktop never outlive a test that crashes.
 int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-          posix_spawn_file_actions_t* actions) {
+          const Streams& streams) {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -58,10 +69,26 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
     for (const std::string& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0)
-        return -1;
-    return pid;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    // Only what is safe between fork and exec from here on.
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+        ::_exit(127);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (streams.inputNull)
+        ::dup2(null, 0);
+    if (streams.errorNull)
+        ::dup2(null, 2);
+    for (const auto& [from, to] : streams.dups) {
+        if (from == to)
+            ::fcntl(to, F_SETFD, 0);
+        else
+            ::dup2(from, to);
+    }
+    ::execvpe(args[0], args.data(), envp.data());
+    ::_exit(127);
 }
 
 void Kill(int pid) {
@@ -97,13 +124,8 @@ Desktop::Desktop() {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return;
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                    Environment(":0", {}), &actions);
-    ::posix_spawn_file_actions_destroy(&actions);
+                    Environment(":0", {}), {{{pipe[1], 3}}, false, true});
     ::close(pipe[1]);
     std::string number;
     pollfd wait{pipe[0], POLLIN, 0};
@@ -139,11 +161,7 @@ Desktop::~Desktop() {
 }
 
 int Desktop::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const int pid = Spawn(argv, Environment(display_, env), &actions);
-    ::posix_spawn_file_actions_destroy(&actions);
+    const int pid = Spawn(argv, Environment(display_, env), {{}, true, false});
     if (pid > 0)
         programs_.push_back(pid);
     return pid;
@@ -168,12 +186,7 @@ std::optional<std::string> Desktop::Run(const std::vector<std::string>& argv) co
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int pid = Spawn(argv, Environment(display_, {}), &actions);
-    ::posix_spawn_file_actions_destroy(&actions);
+    const int pid = Spawn(argv, Environment(display_, {}), {{{pipe[1], 1}}, false, true});
     ::close(pipe[1]);
     std::string out;
     std::array<char, 512> buffer{};
@@ -284,8 +297,11 @@ void Resume(int pid) {
 Load::Load() {
     const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
     for (long i = 0; i < cores; ++i) {
+        const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+                ::_exit(0);
             for (volatile unsigned long spin = 0;; spin = spin + 1) {
             }
         }

@@ -77,28 +77,28 @@ public:
         return D().Xdotool(args);
     }
 
-protected:
     std::vector<std::string> Environment() const {
         return {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
                 "XDG_CONFIG_HOME=" + (home_ / ".config").string()};
     }
 
     // Velmora on the example script, the events of its sequence Button open, the cell of a new
-    // event's Event active. The keys wait in the program's queue while the events open.
-    void StartVelmora() {
+    // event's Event active; or, without the events, the name of that sequence picked in the
+    // sequence list. The keys wait in the program's queue while the events open.
+    void StartVelmora(bool events = true) {
         program_ = Program::Velmora;
         pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()},
                          Environment());
         ASSERT_TRUE(D().Window("^Velmora$", 60s));
         ASSERT_TRUE(D().WaitActive("Velmora"));
-        Key("Down Return Down Down Down Right Right Right");
+        Key(events ? "Down Return Down Down Down Right Right Right" : "Down Right Right");
     }
 
     void StartPactwright() {
         program_ = Program::Pactwright;
-        pid_ = D().Start(
-            {std::string(VELMORA_DIST_DIR) + "/Utilities/pactwright", protocol_.string()},
-            Environment());
+        pid_ =
+            D().Start({std::string(VELMORA_DIST_DIR) + "/Utilities/pactwright", protocol_.string()},
+                      Environment());
         ASSERT_TRUE(D().Window("^Pactwright", 60s));
         ASSERT_TRUE(D().WaitActive("Pactwright"));
     }
@@ -267,8 +267,7 @@ TEST_F(DesktopKeys, AProgramHeldUpAsEnterClosesAWindowLeavesTheFocusWhereTheUser
                      (c.leave == Leave::Click ? ", a click" : ", Alt+Tab") +
                      (c.held == Held::BeforeEnter ? ", held before Enter"
                                                   : ", held between Enter's press and release"));
-        const Program program =
-            c.window == Closes::SaveAs ? Program::Pactwright : Program::Velmora;
+        const Program program = c.window == Closes::SaveAs ? Program::Pactwright : Program::Velmora;
         if (pid_ < 0 || program != program_) {
             StopProgram();
             program == Program::Velmora ? StartVelmora() : StartPactwright();
@@ -301,11 +300,191 @@ TEST_F(DesktopKeys, AProgramHeldUpAsEnterClosesAWindowLeavesTheFocusWhereTheUser
         if (c.window == Closes::SaveAs)
             EXPECT_TRUE(desktop::WaitFor([&] { return fs::exists(home_ / "Saved.pcl"); }, 20s));
         D().Xdotool({"type", "--delay", "20", "def"});
-        EXPECT_TRUE(
-            desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
+        EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
             << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
         EXPECT_FALSE(desktop::WaitFor([&] { return D().ActiveName() != "key sink"; }, 1s))
             << "active: " << D().ActiveName();
+    }
+}
+
+// A modal window of the programs that a key opens: Velmora's over the events grid or over the
+// sequence list (where Enter would delete the sequence), or Pactwright's.
+enum class Over { Events, SequenceList, Protocol };
+
+struct Opening {
+    const char* name;
+    Over over;
+    const char* keys;
+    const char* title;
+};
+
+const Opening kOpenFile{"Velmora's Open File", Over::Events, "ctrl+o", "^Open File$"};
+const Opening kUnit{"Velmora's Configure Unit", Over::Events, "alt+o u", "^Configure Unit$"};
+const Opening kSaveAs{"Velmora's Save As", Over::Events, "alt+f a", "^Save As$"};
+// A window without an owner, which the window manager focuses as it maps it unless told not to.
+const Opening kEventsList{"the events list", Over::Events, "O", "Available Events List"};
+const Opening kDelete{"the Delete Sequences question", Over::SequenceList, "ctrl+d",
+                      "^Delete Sequences$"};
+const Opening kProtocolOpen{"Pactwright's Open File", Over::Protocol, "ctrl+o", "^Open File$"};
+
+// The program the window opens over, started unless it runs there already.
+void Ready(DesktopKeys& t, const Opening& o, Over& running) {
+    if (t.pid_ > 0 && running == o.over)
+        return;
+    t.StopProgram();
+    running = o.over;
+    if (o.over == Over::Protocol)
+        t.StartPactwright();
+    else
+        t.StartVelmora(o.over == Over::Events);
+}
+
+// Nobody goes away: each window opens active, takes the keys typed into it (Save As saves under
+// the name typed), and stays modal: a click on the main window leaves it active.
+TEST_F(DesktopKeys, AWindowThatAKeyOpensIsActiveTakesTheKeysAndStaysModal) {
+    Over running = Over::Events;
+    for (const Opening& o : {kOpenFile, kUnit, kEventsList, kSaveAs, kDelete, kProtocolOpen}) {
+        SCOPED_TRACE(o.name);
+        Ready(*this, o, running);
+        Key(o.keys);
+        const auto window = D().Window(o.title);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(D().WaitActive(D().Xdotool({"getwindowname", *window}).value_or("?")));
+        ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
+        EXPECT_FALSE(desktop::WaitFor(
+            [&] { return D().Xdotool({"getactivewindow"}).value_or("") != *window; }, 1s))
+            << "active: " << D().ActiveName();
+        if (std::string(o.title) == kSaveAs.title) {
+            D().Xdotool({"type", "--delay", "20", "Typed"});
+            Key("Return");
+            EXPECT_TRUE(desktop::WaitFor([&] { return fs::exists(home_ / "Typed.ksf"); }, 20s));
+        } else {
+            Key("Escape");
+        }
+        EXPECT_TRUE(Gone(o.title));
+    }
+}
+
+struct HeldOpening {
+    Opening window;
+    Leave leave;
+};
+
+// The program held up as a key opens one of its modal windows; meanwhile the user goes to the
+// other program and types there, Enter included. Once it runs again the window shows without
+// the focus: the other program keeps it and every key, then and afterwards, and Enter answered
+// nothing (no sequence deleted). The user's click on the program then gives the window the keys.
+TEST_F(DesktopKeys, AWindowThatAKeyOpensWhileTheProgramIsHeldUpLeavesTheFocusWhereTheUserWent) {
+    const HeldOpening cases[] = {
+        {kOpenFile, Leave::Click},     {kUnit, Leave::Click},          {kEventsList, Leave::Click},
+        {kSaveAs, Leave::AltTab},      {kDelete, Leave::Click},        {kDelete, Leave::AltTab},
+        {kProtocolOpen, Leave::Click}, {kProtocolOpen, Leave::AltTab},
+    };
+    Over running = Over::Events;
+    for (const HeldOpening& c : cases) {
+        const Opening& o = c.window;
+        SCOPED_TRACE(std::string(o.name) + (c.leave == Leave::Click ? ", a click" : ", Alt+Tab"));
+        Ready(*this, o, running);
+        EmptySinkThenBackToProgram();
+        desktop::Hold(pid_);
+        Key(o.keys);
+        const auto heldSince = std::chrono::steady_clock::now();
+        if (c.leave == Leave::Click)
+            ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
+        else
+            Key("alt+Tab");
+        EXPECT_TRUE(D().WaitActive("key sink", 5s)) << "active: " << D().ActiveName();
+        D().Xdotool({"type", "--delay", "20", "abc"});
+        std::this_thread::sleep_until(heldSince + 1s);
+        desktop::Resume(pid_);
+
+        const auto window = D().Window(o.title);
+        ASSERT_TRUE(window) << "the window did not show";
+        D().Xdotool({"type", "--delay", "20", "def"});
+        Key("Return");
+        EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
+            << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
+        EXPECT_FALSE(desktop::WaitFor([&] { return D().ActiveName() != "key sink"; }, 1s))
+            << "active: " << D().ActiveName();
+        // Enter answered nothing: the window is still there, and takes the keys once the user
+        // clicks the program.
+        ASSERT_FALSE(D().Windows(o.title).empty()) << "the window was answered";
+        ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
+        EXPECT_TRUE(desktop::WaitFor(
+            [&] { return D().Xdotool({"getactivewindow"}).value_or("") == *window; }, 5s))
+            << "active: " << D().ActiveName();
+        Key("Escape");
+        ASSERT_TRUE(Gone(o.title));
+    }
+}
+
+// Not run by default: how often the other program keeps the focus and the keys when the user
+// clicks it 20, 50 or 100 ms after the key that opens one of the windows, with every core busy,
+// and types there once it is active (--gtest_also_run_disabled_tests; DESKTOP_CLICK_RUNS sets the
+// runs of each, 3). A run that did not keep them is told.
+TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
+    const char* runsText = std::getenv("DESKTOP_CLICK_RUNS");
+    const int runs = runsText ? std::atoi(runsText) : 3;
+    Over running = Over::Events;
+    for (const Opening& o : {kOpenFile, kUnit, kEventsList, kSaveAs, kDelete, kProtocolOpen}) {
+        for (const int afterMs : {20, 50, 100}) {
+            int kept = 0;
+            for (int run = 0; run < runs; ++run) {
+                Ready(*this, o, running);
+                EmptySinkThenBackToProgram();
+                const auto sink = D().Geometry(sink_);
+                ASSERT_TRUE(sink);
+                std::string outcome;
+                {
+                    const desktop::Load load;
+                    // One command: the click follows the key by the time asked, however busy.
+                    std::vector<std::string> chain{"key"};
+                    std::stringstream keys(o.keys);
+                    for (std::string key; keys >> key;)
+                        chain.push_back(key);
+                    chain.insert(chain.end(),
+                                 {"sleep", std::to_string(afterMs / 1000.0), "mousemove",
+                                  "--window", sink_, std::to_string(sink->width / 2),
+                                  std::to_string(sink->height / 2), "click", "1"});
+                    D().Xdotool(chain);
+                    const bool active = D().WaitActive("key sink", 10s);
+                    D().Xdotool({"type", "--delay", "20", "abc"});
+                    const auto window = D().Window(o.title, 20s);
+                    std::this_thread::sleep_for(1s);
+                    D().Xdotool({"type", "--delay", "20", "def"});
+                    desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 3s);
+                    const std::string held = desktop::ReadFile(sinkFile_);
+                    const std::string now = D().ActiveName();
+                    if (!active)
+                        outcome = "the click did not activate the other program";
+                    else if (!window)
+                        outcome = "the window did not show";
+                    else if (held != "abcdef" || now != "key sink")
+                        outcome = "lost: active \"" + now + "\", the other program holds \"" +
+                                  held + "\"";
+                }
+                if (outcome.empty())
+                    ++kept;
+                else
+                    std::printf("  %s, %d ms, run %d: %s\n", o.name, afterMs, run + 1,
+                                outcome.c_str());
+                // The window closed again, wherever the focus went.
+                ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
+                desktop::WaitFor(
+                    [&] {
+                        const auto shown = D().Windows(o.title);
+                        return !shown.empty() &&
+                               D().Xdotool({"getactivewindow"}).value_or("") == shown.front();
+                    },
+                    5s);
+                Key("Escape");
+                ASSERT_TRUE(Gone(o.title));
+            }
+            std::printf("%s, click %d ms after the key, loaded: the other program kept the focus "
+                        "and keys %d of %d\n",
+                        o.name, afterMs, kept, runs);
+            std::fflush(stdout);
+        }
     }
 }
 
@@ -363,7 +542,8 @@ TEST_F(DesktopKeys, KeysAtAPersonsPaceSaveWhatKeysTypedSlowlySave) {
     GTEST_SKIP() << "the key type-ahead is not built in: keys typed ahead of a window go as Qt "
                     "delivers them";
 #endif
-    const Pace paces[] = {{"200 ms", 200, false}, {"30 ms", 30, false}, {"30 ms, loaded", 30, true}};
+    const Pace paces[] = {
+        {"200 ms", 200, false}, {"30 ms", 30, false}, {"30 ms, loaded", 30, true}};
     for (const Burst burst : {Burst::ThreeLists, Burst::UnitBox}) {
         std::string slow;
         for (const Pace& pace : paces) {
@@ -421,8 +601,8 @@ TEST_F(DesktopKeys, DISABLED_MeasureFastBursts) {
                                  Pace{"5 ms", 5, false}, Pace{"5 ms, loaded", 5, true}}) {
             std::map<std::string, int> outcomes;
             for (int run = 0; run < runs; ++run) {
-                fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf",
-                              script_, fs::copy_options::overwrite_existing);
+                fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf", script_,
+                              fs::copy_options::overwrite_existing);
                 StartVelmora();
                 std::string saved;
                 {
