@@ -18,8 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,8 +49,16 @@ public:
     int clears = 0;
 };
 
+// In a folder of this process's own: the suites of this program run side by side, as may two
+// runs of it.
 std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::path(::testing::TempDir()) / name;
+    static const std::filesystem::path folder = [] {
+        auto path = std::filesystem::path(::testing::TempDir()) /
+                    ("dat_doc_test." + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder / name;
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
