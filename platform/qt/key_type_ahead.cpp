@@ -36,22 +36,6 @@ using SystemKey = QWindowSystemInterfacePrivate::KeyEvent;
 using SystemInput = QWindowSystemInterfacePrivate::UserEvent;
 using ActivatedEvent = QWindowSystemInterfacePrivate::ActivatedWindowEvent;
 
-// Windows that take the keyboard when shown: not popups (Qt gives them the keys already), tool
-// windows, floating bars, tooltips or splashes.
-bool TakesFocusWhenShown(const QWidget& window) {
-    switch (window.windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Sheet:
-        break;
-    default:
-        return false;
-    }
-    return !(window.windowFlags() &
-             (Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)) &&
-           !window.testAttribute(Qt::WA_ShowWithoutActivating);
-}
-
 // Server times are 32 bits and wrap.
 std::uint32_t Since(unsigned long then, unsigned long now) {
     return static_cast<std::uint32_t>(now - then);

@@ -103,6 +103,20 @@ bool FocusIsTheProgramsOrNobodys(unsigned long* focused) {
     return programs;
 }
 
+bool TakesFocusWhenShown(const QWidget& window) {
+    switch (window.windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+        break;
+    default:
+        return false;
+    }
+    return !(window.windowFlags() &
+             (Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)) &&
+           !window.testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 void ActivateWithinProgram(QWidget& widget) {
     QWidget* window = widget.window();
     if (QApplication::activeWindow() == window || !FocusIsTheProgramsOrNobodys())
@@ -128,20 +142,10 @@ protected:
         if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (!widget->isWindow() || !hadFocus)
+        if (!widget->isWindow() || !hadFocus || !TakesFocusWhenShown(*widget))
             return false;
-        switch (widget->windowType()) {
-        case Qt::Window:
-        case Qt::Dialog:
-        case Qt::Sheet:
-            break;
-        default:
-            return false;
-        }
         QWindow* handle = widget->windowHandle();
-        if (!handle || widget->testAttribute(Qt::WA_ShowWithoutActivating) ||
-            (widget->windowFlags() &
-             (Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)))
+        if (!handle)
             return false;
         // Read by Qt's X platform as it maps the window: a user time of 0.
         handle->setProperty("_q_showWithoutActivating", !FocusIsTheProgramsOrNobodys());

@@ -16,6 +16,11 @@ namespace platform::qt {
 // One round trip to the server; true where the program does not run on an X server.
 bool FocusIsTheProgramsOrNobodys(unsigned long* focused = nullptr);
 
+// Whether `window` takes the keyboard as it is shown: a top-level window, dialog or sheet, not a
+// popup (Qt gives it the keys already), a tool window, a floating bar, a tooltip or a splash, nor
+// one that refuses the focus or is shown without activation.
+bool TakesFocusWhenShown(const QWidget& window);
+
 // Activates the window of `widget`, unless it is the active window already, and only while the
 // keyboard focus is still the program's.
 void ActivateWithinProgram(QWidget& widget);
