@@ -1,10 +1,25 @@
 #include "script/app_services.h"
 
+#include "script/product.h"
+
 const std::string& AppServices::InstallDirectory() const {
     Missing("installation folder");
 }
 CProdList& AppServices::Products() {
     Missing("product list");
+}
+std::optional<std::size_t> AppServices::FindProduct(std::string_view name, bool& held) {
+    held = false;
+    const auto find = [&]() -> std::optional<std::size_t> {
+        const CProdList& products = Products();
+        if (auto pos = products.FindByName(name))
+            return pos;
+        return products.FindByNameNoCase(name);
+    };
+    if (auto pos = find())
+        return pos;
+    held = !ReadUnreadProducts().empty();
+    return held ? std::nullopt : find();
 }
 CProList& AppServices::Protocols() {
     Missing("protocol list");

@@ -5,10 +5,13 @@
 // MissingService when it is used, so a forgotten hand-over shows at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 class CDocList;
 class CEvnt;
@@ -67,6 +70,10 @@ public:
     // answer the path of the first such file, or empty. Product files: when a script names a
     // product the list lacks.
     virtual std::string ReadUnreadProducts() { return {}; }
+    // The product named `name`, as it is spelled or else in any case. Where the list lacks it, the
+    // product files start-up could not read are read first (ReadUnreadProducts); `held` is set
+    // where one still cannot be, which has been told: then not finding it is no news of its own.
+    std::optional<std::size_t> FindProduct(std::string_view name, bool& held);
     // Before a compile of `doc`: the event protocol and the protocols of its ports, with their
     // commands.
     virtual std::string ReadDefinitionsFor(CVLDoc& /*doc*/) { return {}; }

@@ -310,9 +310,13 @@ bool CDosImport::ImportUnitSetup(const std::string& path) {
             std::string wanted = Normalized(DosFieldFrom(m_strLine, 16));
             if (platform::EqualsNoCase(wanted, "CD_Pellucor"))
                 wanted = "CD Pellucor";
-            const CProdList& products = m_Services.Products();
-            if (auto pos = products.FindByNameNoCase(wanted))
-                name = products.GetAt(*pos).m_strName;
+            // A product file start-up could not read may hold it: read once it is free, else
+            // told as the reason the import stops.
+            bool held = false;
+            if (auto pos = m_Services.FindProduct(wanted, held))
+                name = m_Services.Products().GetAt(*pos).m_strName;
+            else if (held)
+                return false;
         }
         if (name.empty()) {
             if (!DefaultPrompt(path, "Expected Valid Card Type",

@@ -105,13 +105,12 @@ bool ScriptFileReader::ReadUnitSection(const std::string& path) {
 
     std::string type = doc_.ReadKey("Type", "");
     const CProdList& products = doc_.Services().Products();
-    auto pos = products.FindByNameNoCase(type);
     // A product file start-up could not read may hold it: read once it is free, else told as
     // the reason the script does not open.
-    if (!pos && !doc_.Services().ReadUnreadProducts().empty())
+    bool held = false;
+    const auto pos = doc_.Services().FindProduct(type, held);
+    if (held)
         return false;
-    if (!pos)
-        pos = products.FindByNameNoCase(type);
     if (pos) {
         // The product's own spelling, so that a type written in another case opens with it.
         type = products.GetAt(*pos).m_strName;

@@ -37,12 +37,6 @@ const char* const kFileBufferMemory =
 
 // The product of that name in the application's list: the exact name first, then without
 // regard to case, since scripts and DOS listings do not always keep the case of the name.
-std::optional<CProdList::Position> FindProduct(const CProdList& list, std::string_view name) {
-    if (auto pos = list.FindByName(name))
-        return pos;
-    return list.FindByNameNoCase(name);
-}
-
 void ShowProductNotFound(const std::string& name) {
     ShowMessage(name + " Product was not found in list of *.CFG files.  Aborting File "
                        "Construction...");
@@ -176,6 +170,8 @@ bool CVLDoc::OnNewDocument() {
     switch (services.NewDocumentMode()) {
     case AppServices::kNewAskProduct: {
         CNewScriptDlg dialog;
+        // Every product the installation has, also one start-up could not read for a moment.
+        services.ReadUnreadProducts();
         dialog.products = services.Products().Names();
         if (!platform::Ui().RunDialog(dialog))
             return false;
@@ -392,6 +388,7 @@ void CVLDoc::OnConfigureScript() {
 
 void CVLDoc::OnConfigureUnit() {
     CCfgUnitDlg dialog;
+    Services().ReadUnreadProducts();
     dialog.products = Services().Products().Names();
     dialog.product = m_pProduct ? m_pProduct->m_strName : std::string();
     dialog.address = m_wAddress;
@@ -469,9 +466,11 @@ bool CVLDoc::InitNewScript(const std::string& productName) {
     }
 
     AppServices& services = Services();
-    auto pos = FindProduct(services.Products(), productName);
+    bool held = false;
+    auto pos = services.FindProduct(productName, held);
     if (!pos) {
-        ShowProductNotFound(productName);
+        if (!held)
+            ShowProductNotFound(productName);
         return false;
     }
     m_posProduct = pos;
@@ -510,9 +509,11 @@ bool CVLDoc::InitNewScript(const std::string& productName) {
 
 void CVLDoc::ApplyProduct(const std::string& productName) {
     AppServices& services = Services();
-    auto pos = FindProduct(services.Products(), productName);
+    bool held = false;
+    auto pos = services.FindProduct(productName, held);
     if (!pos) {
-        ShowProductNotFound(productName);
+        if (!held)
+            ShowProductNotFound(productName);
         return;
     }
     if (!m_pProduct)

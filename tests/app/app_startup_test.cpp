@@ -7,6 +7,7 @@
 #include "script/dialog_requests.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/fast_waits.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
 
@@ -554,6 +555,45 @@ TEST_F(AppStartup, ADefinitionFileHeldAtStartIsReadOnceItIsFree) {
             EXPECT_NE(run.out.find(path + " could not be read: the script was not compiled.\n"),
                       std::string::npos)
                 << run.out;
+    }
+}
+
+// Every lookup of a product by name (a new script's, Configure Unit's, the DOS import's, a
+// script's [Unit] type) reads a product file start-up could not read, once it is free; still held,
+// it is told as held once and the product is not reported missing.
+TEST_F(AppStartup, AProductHeldAtStartIsFoundByNameOnceItIsFree) {
+    for (const bool freed : {true, false}) {
+        SCOPED_TRACE(freed ? "freed" : "held for the whole run");
+        TempInstall install;
+        testing_support::ScriptedUi ui;
+        CVLApp app;
+        app.SetProfilePath(install.Profile());
+        app.entries.countComPorts = [] { return 0; };
+        std::FILE* out = std::tmpfile();
+        BatchShell shell(out);
+        const platform::FastWaits fast(testing_support::kFastWaitFactor);
+        const std::string path = (install.Root() / "PRODUCTS/Harnel16.cfg").string();
+        std::optional<testing_support::HeldFile> held;
+        held.emplace(path);
+        ASSERT_TRUE(held->Held());
+        ASSERT_TRUE(app.InitInstance(shell));
+        ui.Clear();
+        if (freed)
+            held.reset();
+        bool stillHeld = false;
+        AppServices& services = app;
+        const auto pos = services.FindProduct("harnel16", stillHeld);
+        EXPECT_EQ(pos.has_value(), freed);
+        EXPECT_EQ(stillHeld, !freed);
+        if (freed) {
+            EXPECT_EQ(app.m_poProdList.GetAt(*pos).m_strName, "Harnel16");
+            EXPECT_TRUE(ui.Texts().empty()) << testing::PrintToString(ui.Texts());
+        } else {
+            EXPECT_EQ(ui.Texts(), std::vector<std::string>{path + ": " + platform::kHeldForRead});
+        }
+        held.reset();
+        app.ExitInstance();
+        std::fclose(out);
     }
 }
 
