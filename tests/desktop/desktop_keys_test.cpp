@@ -31,6 +31,9 @@ constexpr double kStatusAcross = 0.5, kStatusDown = 0.985;
 
 enum class Program { Velmora, Pactwright };
 
+// How the user leaves the program for the other one.
+enum class Leave { Click, AltTab };
+
 class DesktopKeys : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -145,6 +148,16 @@ public:
         ASSERT_TRUE(D().WaitActive(program_ == Program::Velmora ? "Velmora" : "Pactwright"));
     }
 
+    // The user goes to the other program, by a click or Alt+Tab, and types "abc" there.
+    void GoToSinkAndType(Leave leave) {
+        if (leave == Leave::Click)
+            ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
+        else
+            Key("alt+Tab");
+        EXPECT_TRUE(D().WaitActive("key sink", 5s)) << "active: " << D().ActiveName();
+        D().Xdotool({"type", "--delay", "20", "abc"});
+    }
+
     static std::string sinkFile_;
     static std::string sink_;
     fs::path home_;
@@ -237,9 +250,8 @@ TEST_F(DesktopKeys, AnotherProgramGetsWhatIsTypedIntoItRightAfterAWindowClosedOn
     }
 }
 
-// How the user leaves the program while it is held up, and when it is held up: before Enter
-// reaches it, or between Enter's press (which closes the window) and its release.
-enum class Leave { Click, AltTab };
+// When the program is held up: before Enter reaches it, or between Enter's press (which closes
+// the window) and its release.
 enum class Held { BeforeEnter, BetweenPressAndRelease };
 
 struct HeldUpCase {
@@ -285,12 +297,7 @@ TEST_F(DesktopKeys, AProgramHeldUpAsEnterClosesAWindowLeavesTheFocusWhereTheUser
             D().Xdotool({"keyup", "Return"});
         }
         const auto heldSince = std::chrono::steady_clock::now();
-        if (c.leave == Leave::Click)
-            ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
-        else
-            Key("alt+Tab");
-        EXPECT_TRUE(D().WaitActive("key sink", 5s)) << "active: " << D().ActiveName();
-        D().Xdotool({"type", "--delay", "20", "abc"});
+        ASSERT_NO_FATAL_FAILURE(GoToSinkAndType(c.leave));
         EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abc"; }, 5s));
         std::this_thread::sleep_until(heldSince + 2s);
         desktop::Resume(pid_);
@@ -389,12 +396,7 @@ TEST_F(DesktopKeys, AWindowThatAKeyOpensWhileTheProgramIsHeldUpLeavesTheFocusWhe
         desktop::Hold(pid_);
         Key(o.keys);
         const auto heldSince = std::chrono::steady_clock::now();
-        if (c.leave == Leave::Click)
-            ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
-        else
-            Key("alt+Tab");
-        EXPECT_TRUE(D().WaitActive("key sink", 5s)) << "active: " << D().ActiveName();
-        D().Xdotool({"type", "--delay", "20", "abc"});
+        ASSERT_NO_FATAL_FAILURE(GoToSinkAndType(c.leave));
         std::this_thread::sleep_until(heldSince + 1s);
         desktop::Resume(pid_);
 

@@ -539,10 +539,7 @@ TEST_F(DocTest, AProtocolFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
     testing_support::WriteKeptCopy(copy, file, old);
     const fs::path link = dir / "link.pcl";
     fs::create_symlink(copy, link);
-    const auto read = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    const auto read = [](const fs::path& path) { return testing_support::FileBytes(path); };
     const std::string kept = read(copy);
     CPactwrightDoc doc;
     doc.newFileFolder = (dir / "New").string();
@@ -591,10 +588,7 @@ TEST_F(DocTest, AUsersNameForAKeptCopyStaysWhenTheCopyIsSavedAsItsFile) {
     testing_support::WriteKeptCopy(copy, file, old);
     const fs::path mine = dir / "hard.pcl";
     fs::create_hard_link(copy, mine);
-    const auto read = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    const auto read = [](const fs::path& path) { return testing_support::FileBytes(path); };
     const std::string kept = read(copy);
     CPactwrightDoc doc;
     doc.newFileFolder = (dir / "New").string();
