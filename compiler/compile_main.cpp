@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace compiler {
@@ -44,6 +45,16 @@ void ResetForRun(CVLDoc& doc) {
     state.expressionsAllowed = false;
     state.missingLines.clear();
     state.imageNotWritten.clear();
+    state.sinceCopy = {};
+    state.olderRefused = false;
+}
+
+// What the run's lines call the script: the contents opened from a kept copy are named as such
+// where the file it was made for may hold newer ones.
+std::string CompiledName(const CVLDoc& doc) {
+    if (GetCompilerState().sinceCopy.MayBeNewer())
+        return platform::ContentsFromCopyText(doc.RecoveredFor());
+    return doc.GetPathName().empty() ? doc.GetTitle() : doc.GetPathName();
 }
 
 void PostBanner(const CVLDoc& doc) {
@@ -58,10 +69,7 @@ void PostBanner(const CVLDoc& doc) {
     }
     PostCompileMessage("");
     // Contents opened from a copy whose file has been saved since are no longer that file's.
-    const std::string name = doc.RecoveredFileSavedSince()
-                                 ? platform::ContentsFromCopyText(doc.RecoveredFor())
-                             : doc.GetPathName().empty() ? doc.GetTitle()
-                                                         : doc.GetPathName();
+    const std::string name = CompiledName(doc);
     PostCompileMessage(FormatCompileText("Compiling %s...", name.c_str()));
     PostCompileMessage("");
 }
@@ -244,6 +252,10 @@ void CompileMain(CVLDoc& doc) {
         state.compileView->ClearMessages();
     platform::Ui().BeginWaitCursor();
 
+    // Whether the file a kept copy was made for holds newer contents is read once, before
+    // anything: the banner, the question, the image, the download and the archive offer all go
+    // by this answer.
+    state.sinceCopy = doc.RecoveredFileSince();
     PostBanner(doc);
 
     // A definition file the script needs that could not be read (another program holds it, or
@@ -253,6 +265,15 @@ void CompileMain(CVLDoc& doc) {
         PostCompileMessage(unread + " could not be read: the script was not compiled.", kColourRed);
         platform::Ui().EndWaitCursor();
         return;
+    }
+    // Older contents than their file's may be, or nobody can tell, go out as that file's image
+    // only when the user says so: asked here, once, before the image is made.
+    if (state.sinceCopy.MayBeNewer()) {
+        const std::string imageName = doc.GetScriptName() + ".DAT";
+        state.olderRefused = !platform::ConfirmOverNewer(
+            doc.RecoveredFor(), state.sinceCopy,
+            "Do you want to write " + imageName + " from these older contents and download it?",
+            imageName + " is not written from these older contents, and nothing is downloaded.");
     }
 
     PostCompileMessage("Compiling Configuration...");
@@ -301,15 +322,10 @@ void CompileMain(CVLDoc& doc) {
         // A write that fails is told as itself, in the window as from the command line: the
         // script compiled; what stood in the image's way is no error of the script's.
         const auto notWritten = [&](std::string why) { state.imageNotWritten = std::move(why); };
-        const std::string imageName = name + ".DAT";
-        if (doc.RecoveredFileSavedSince() &&
-            !platform::ConfirmOverNewer(
-                doc.RecoveredFor(),
-                "Do you want to write " + imageName + " from these older contents and download it?",
-                imageName + " is not written from these older contents, and nothing is "
-                            "downloaded.")) {
+        if (state.olderRefused) {
             // Older contents than their file's: its image stays the newer contents' own.
-            notWritten(imageFile.string() + ": " + platform::SavedSinceFact(doc.RecoveredFor()));
+            notWritten(imageFile.string() + ": " +
+                       platform::SinceCopyFact(doc.RecoveredFor(), state.sinceCopy));
         } else if (IsScriptFile(doc, imageFile)) {
             // The image would replace the script itself: the run fails and the script stays.
             PostCompileMessage(FormatCompileText("Unable to write %s.DAT", name.c_str()),
@@ -342,9 +358,14 @@ void CompileMain(CVLDoc& doc) {
 
     platform::Ui().EndWaitCursor();
     PostCompileMessage("");
+    // The contents as the banner named them, the title of a file's own.
+    std::string compiled = doc.GetTitle();
+    if (state.sinceCopy.MayBeNewer()) {
+        compiled = CompiledName(doc);
+        compiled.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(compiled[0])));
+    }
     PostCompileMessage(FormatCompileText("%s compiled with %u Error(s), %u Warning(s)",
-                                         doc.GetTitle().c_str(), state.errorCount,
-                                         state.warningCount));
+                                         compiled.c_str(), state.errorCount, state.warningCount));
     const LocalClockTime now = doc.Services().LocalTime();
     ReportOutcome(doc, LateNightRemark(now.hour, now.second));
 }

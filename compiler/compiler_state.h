@@ -4,6 +4,7 @@
 // reset it through ResetCompilerState.
 #pragma once
 
+#include "platform/replace_file.h"
 #include "script/byte_string.h"
 #include "script/protocol_references.h"
 
@@ -65,6 +66,11 @@ struct CompilerState {
     // Why the image of the run could not be written ("<file>: <reason>"), else empty. It is no
     // compile error: the run ends saying so, with nothing downloaded.
     std::string imageNotWritten;
+    // For contents opened from a kept copy: whether the file the copy was made for has been
+    // saved since, found once as the run begins and carried to everything the run writes, sends
+    // and offers; and whether the user refused to write and send these older contents.
+    platform::SinceCopy sinceCopy;
+    bool olderRefused = false;
 
     // Where the lines of this run go (none: lines are counted but not shown), and the script
     // being compiled (the reporters find the current sequence's index in it).

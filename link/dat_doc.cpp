@@ -274,10 +274,13 @@ void CDatDoc::OnDownload() {
         return;
     }
     // An older image than its file's, opened from a copy, goes out as that file only when the
-    // user says so.
-    if (RecoveredFileSavedSince() &&
+    // user says so; so does one whose file could not be read (held by another program), which
+    // may hold newer contents. The file is read once, before anything is sent.
+    if (const platform::SinceCopy since = RecoveredFileSince();
+        since.MayBeNewer() &&
         !platform::ConfirmOverNewer(
-            RecoveredFor(), "Do you want to download these older contents as " + GetTitle() + "?",
+            RecoveredFor(), since,
+            "Do you want to download these older contents as " + GetTitle() + "?",
             "Nothing is downloaded.")) {
         return;
     }

@@ -208,6 +208,7 @@ bool DownloadCompiledScript(ScriptLinkHost& script, AppServices& app) {
         if (!settings.noArchiveOffer && script.CanStoreArchive()) {
             // The archive goes under the script's name, which older contents than that file's
             // no longer own: the offer says what they are, as Save does.
+            // Such contents are stored only on a Yes: No is the default, and Escape answers it.
             const std::string newer = script.NewerFile();
             const auto store = platform::ShowMessage(
                 newer.empty()
@@ -216,8 +217,8 @@ bool DownloadCompiledScript(ScriptLinkHost& script, AppServices& app) {
                              scriptName.c_str())
                     : "Download Successful!\n\nDo you want to compress and store " +
                           platform::ContentsFromCopyText(newer) + " as well?\n" +
-                          platform::SavedSinceText(newer),
-                platform::MsgButtons::YesNo, platform::MsgIcon::Question);
+                          script.NewerFileText(),
+                platform::MsgButtons::YesNo, platform::MsgIcon::Question, newer.empty() ? 0 : 1);
             if (store == platform::MsgResult::Yes) {
                 script.StoreArchive(session.Link());
             } else {

@@ -54,8 +54,11 @@ public:
     // Whether the script can be stored as an archive; the offer is made only then.
     virtual bool CanStoreArchive() const { return true; }
     // The file whose older contents the script holds, opened from a copy kept of them, once that
-    // file has been saved since; empty otherwise. The archive offer then names them as such.
+    // file has been saved since or nobody can tell (it could not be read); empty otherwise. The
+    // archive offer then names them as such, says why (NewerFileText) and has No as its default.
+    // The answer is the one the compile before the download found: the file is not read again.
     virtual std::string NewerFile() const { return {}; }
+    virtual std::string NewerFileText() const { return {}; }
     // Stores the script as an archive over the still open link.
     virtual void StoreArchive(CSerialLink& link) = 0;
 };

@@ -73,8 +73,23 @@ bool VLDocLinkHost::CanStoreArchive() const {
     return doc_.Services().CanStoreArchive();
 }
 
+namespace {
+
+// Whether the file the script's contents were kept for has been saved since, as the compile the
+// download follows found it; read anew only for a download no compile of this script began.
+platform::SinceCopy SinceCopyOf(const CVLDoc& doc) {
+    const CompilerState& state = GetCompilerState();
+    return state.document == &doc ? state.sinceCopy : doc.RecoveredFileSince();
+}
+
+} // namespace
+
 std::string VLDocLinkHost::NewerFile() const {
-    return doc_.RecoveredFileSavedSince() ? doc_.RecoveredFor() : std::string();
+    return SinceCopyOf(doc_).MayBeNewer() ? doc_.RecoveredFor() : std::string();
+}
+
+std::string VLDocLinkHost::NewerFileText() const {
+    return platform::SinceCopyText(doc_.RecoveredFor(), SinceCopyOf(doc_));
 }
 
 void VLDocLinkHost::StoreArchive(CSerialLink& link) {

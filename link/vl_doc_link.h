@@ -36,6 +36,7 @@ public:
     int DownloadReproducerSystem(bool fullConfiguration) override;
     bool CanStoreArchive() const override;
     std::string NewerFile() const override;
+    std::string NewerFileText() const override;
     void StoreArchive(CSerialLink& link) override;
 
 private:

@@ -65,8 +65,10 @@ bool Document::OpenFile(const std::string& path) {
     return true;
 }
 
-bool Document::RecoveredFileSavedSince() const {
-    return origin_ && !recoveredFor_.empty() && SavedSince(*origin_);
+SinceCopy Document::RecoveredFileSince() const {
+    if (!origin_ || recoveredFor_.empty())
+        return {};
+    return SavedSince(*origin_);
 }
 
 void Document::AddView(View* view) {

@@ -3,6 +3,8 @@
 // interface here: the Qt layer attaches its views through the View interface.
 #pragma once
 
+#include "platform/replace_file.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +12,6 @@
 namespace platform {
 
 class Document;
-struct CopyOrigin;
 
 // A view of a document. The Qt layer derives its views from this (through an adapter); tests
 // attach plain objects.
@@ -79,10 +80,15 @@ public:
     // The file whose old contents the document holds, when it was opened from a copy the
     // program kept of them beside that file; empty otherwise, and again once it has a path.
     const std::string& RecoveredFor() const { return recoveredFor_; }
-    // Whether that file has been saved since the copy was made (platform::SavedSince): it holds
-    // newer contents than the document, which a save over it would replace. Looked at anew each
-    // time: the copy may be gone by now. An open from such a copy says so.
-    bool RecoveredFileSavedSince() const;
+    // Whether that file has been saved since the copy was made (platform::SavedSince): yes (it
+    // holds newer contents than the document, which a save over it would replace), no, or
+    // nobody can tell (it could not be read). Looked at anew each time, the file read (and
+    // waited for, when held): a command that sends or writes the contents asks once, before its
+    // work, and carries the answer. No for a document not opened from a copy.
+    SinceCopy RecoveredFileSince() const;
+    // Whether that file is known to have been saved since: what a save advises by. An open from
+    // such a copy says so.
+    bool RecoveredFileSavedSince() const { return RecoveredFileSince().Yes(); }
     virtual bool OnOpenDocument(const std::string& /*path*/) { return true; }
     // Called by OpenFile once a safe copy opened itself has made the document what its file
     // held (RecoveredFor, the title): what the document shows of its own name follows it.

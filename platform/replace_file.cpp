@@ -1172,10 +1172,15 @@ std::string CopyRefusal(const fs::path& target, std::string_view contents) {
     if (!origin || contents.size() != origin->oldSize || Fingerprint(contents) != origin->oldPrint)
         return refusal;
     const std::string kept = refusal + " (";
-    if (SavedSince(*origin))
+    const SinceCopy since = SavedSince(*origin);
+    if (since.Yes())
         return kept + of +
                " has been saved since the copy was made: what it holds now is newer "
                "than these contents)";
+    if (since.CannotTell())
+        return kept + "whether " + of + " has been saved since the copy was made is not known: " +
+               (since.held ? "another program holds it" : "it could not be read, " + since.reason) +
+               ")";
     return kept + "as " + of + " to put those contents back)";
 }
 
@@ -1259,27 +1264,47 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path) {
     return origin;
 }
 
-bool SavedSince(const CopyOrigin& origin) {
+SinceCopy SavedSince(const CopyOrigin& origin) {
+    SinceCopy since;
+    const auto cannotTell = [&](std::string reason, bool held) {
+        since.answer = SinceCopy::Answer::CannotTell;
+        since.held = held;
+        since.reason = std::move(reason);
+        return since;
+    };
     if (origin.file.empty())
-        return false;
+        return since;
     const fs::path target = FileBehindLinks(origin.file);
     if (target.empty())
-        return false;
+        return cannotTell(std::strerror(ELOOP), false);
     struct stat st {};
-    const FileHandle opened = OpenRegularFile(target.string(), nullptr, &st);
-    if (!opened.IsOpen())
-        return false;
+    std::string reason;
+    const FileHandle opened = OpenRegularFile(target.string(), &reason, &st);
+    if (!opened.IsOpen()) {
+        const int error = errno;
+        // Gone (or its folder is): nothing there holds newer contents.
+        if (error == ENOENT)
+            return since;
+        return cannotTell(reason, error == EWOULDBLOCK);
+    }
     const auto size = static_cast<std::uint64_t>(st.st_size);
+    bool unread = false;
     const auto holds = [&](std::uint64_t wantSize, std::uint64_t wantPrint) {
         if (size != wantSize)
             return false;
         const std::optional<std::uint64_t> print = FingerprintOf(opened.Get(), 0, size);
+        unread = unread || !print;
         return print && *print == wantPrint;
     };
     // Cut off by a save: the copy's contents are what belongs there.
-    if (BeginsAsSaveUnderWay(Head(opened.Get())) && !holds(origin.newSize, origin.newPrint))
-        return false;
-    return !holds(origin.oldSize, origin.oldPrint);
+    const bool cutOff =
+        BeginsAsSaveUnderWay(Head(opened.Get())) && !holds(origin.newSize, origin.newPrint);
+    const bool old = !cutOff && holds(origin.oldSize, origin.oldPrint);
+    if (unread)
+        return cannotTell(std::strerror(EIO), false);
+    if (!cutOff && !old)
+        since.answer = SinceCopy::Answer::Yes;
+    return since;
 }
 
 void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved) {

@@ -178,10 +178,25 @@ struct CopyOrigin {
 // The origin of the safe copy at `path` (through its links), read whole; nullopt when it is no
 // safe copy, or holds only part of its old bytes.
 std::optional<CopyOrigin> OriginOfCopy(const std::string& path);
+// Whether the file a copy was made for has been saved since: yes, no, or nobody can tell, since
+// the file could not be read (another program held it for longer than the wait, or the system
+// refused it). Contents whose file may hold newer ones are never taken for its own.
+struct SinceCopy {
+    enum class Answer { No, Yes, CannotTell };
+    Answer answer = Answer::No;
+    bool held = false;  // cannot tell: another program held the file
+    std::string reason; // cannot tell otherwise: why it could not be read, in the system's words
+    bool Yes() const { return answer == Answer::Yes; }
+    bool CannotTell() const { return answer == Answer::CannotTell; }
+    // Whether the file may hold newer contents than the copy: saved since, or nobody can tell.
+    bool MayBeNewer() const { return answer != Answer::No; }
+};
 // Whether the file `origin` was made for has been saved since: it reads whole (it does not begin
 // as a save under way leaves it, or holds what that save wrote) and holds other contents than
 // the copy. A save of the copy's contents over it would put older contents in place of newer.
-bool SavedSince(const CopyOrigin& origin);
+// No file named, or none there (any longer): no. The file is read once, and waited for once when
+// another program holds it; a caller asks once per command and carries the answer.
+SinceCopy SavedSince(const CopyOrigin& origin);
 // After the contents opened from the copy `origin` tells of were saved whole as `saved`: when
 // that is the file the copy was made for (whichever of its names), the copy, done with, is
 // removed (RemoveUsedCopy), provided it still holds what it held when it was opened.

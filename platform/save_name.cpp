@@ -22,14 +22,42 @@ std::string ContentsFromCopyText(const std::string& file) {
            std::filesystem::path(file).filename().string();
 }
 
-bool ConfirmOverNewer(const std::string& file, const std::string& question,
+std::string SinceCopyFact(const std::string& file, const SinceCopy& since) {
+    if (since.Yes())
+        return SavedSinceFact(file);
+    if (!since.CannotTell())
+        return {};
+    const std::string name = std::filesystem::path(file).filename().string();
+    return name +
+           (since.held ? " is held by another program"
+                       : " could not be read (" + since.reason + ")") +
+           ", so whether it has been saved since the copy these contents come from was made is "
+           "not known";
+}
+
+std::string SinceCopyText(const std::string& file, const SinceCopy& since) {
+    if (since.Yes())
+        return SavedSinceText(file);
+    const std::string fact = SinceCopyFact(file, since);
+    return fact.empty() ? fact : fact + ".";
+}
+
+bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std::string& question,
                       const std::string& otherwise) {
+    const std::string fact = SinceCopyFact(file, since);
     if (!Ui().CanAsk()) {
-        ShowMessage(SavedSinceFact(file) + ".\n" + otherwise, MsgButtons::Ok, MsgIcon::Exclamation);
+        ShowMessage(fact + ".\n" + otherwise, MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
-    return ShowMessage(SavedSinceFact(file) + ".\n" + question, MsgButtons::YesNo,
-                       MsgIcon::Exclamation, 1) == MsgResult::Yes;
+    return ShowMessage(fact + ".\n" + question, MsgButtons::YesNo, MsgIcon::Exclamation, 1) ==
+           MsgResult::Yes;
+}
+
+bool ConfirmOverNewer(const std::string& file, const std::string& question,
+                      const std::string& otherwise) {
+    SinceCopy since;
+    since.answer = SinceCopy::Answer::Yes;
+    return ConfirmOverNewer(file, since, question, otherwise);
 }
 
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,

@@ -3,6 +3,8 @@
 // the same file to every program of the suite, and a folder must not hold both.
 #pragma once
 
+#include "platform/replace_file.h"
+
 #include <optional>
 #include <string>
 
@@ -30,10 +32,21 @@ std::string SavedSinceFact(const std::string& file);
 // How such contents are named wherever they would go under that file's name (Save's question,
 // the compile view, the archive offer): "the contents opened from the copy of show.ksf".
 std::string ContentsFromCopyText(const std::string& file);
-// Asks before contents opened from a kept copy of `file`, which has been saved since, take the
-// place of what it, or what is made of it, holds now: says so, then asks `question` (Yes and No,
-// No the default); Yes answers true. Where nobody answers (batch mode) nothing is asked: the box
-// says so and `otherwise`, what is not done then, and the answer is false.
+// What is known of `file`, the file a kept copy was made for, as `since` tells it, without a full
+// stop: SavedSinceFact once it has been saved since; where nobody can tell, why: "show.ksf is
+// held by another program, so whether it has been saved since the copy these contents come from
+// was made is not known". Empty when it has not been saved since.
+std::string SinceCopyFact(const std::string& file, const SinceCopy& since);
+// The same as a sentence: SavedSinceText once it has been saved since.
+std::string SinceCopyText(const std::string& file, const SinceCopy& since);
+// Asks before contents opened from a kept copy of `file`, which has been saved since, or of
+// which nobody can tell (`since`), take the place of what it, or what is made of it, holds now:
+// says so (SinceCopyFact), then asks `question` (Yes and No, No the default, Escape answers No);
+// Yes answers true. Where nobody answers (batch mode) nothing is asked: the box says so and
+// `otherwise`, what is not done then, and the answer is false.
+bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std::string& question,
+                      const std::string& otherwise);
+// The same for a file known to have been saved since.
 bool ConfirmOverNewer(const std::string& file, const std::string& question,
                       const std::string& otherwise);
 

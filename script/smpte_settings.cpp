@@ -6,6 +6,7 @@
 #include "foundation/status.h"
 #include "foundation/text_string.h"
 #include "platform/paths.h"
+#include "platform/save_name.h"
 #include "platform/ui_services.h"
 #include "reproducer/reelvox_system.h"
 #include "reproducer/smpte_interface.h"
@@ -399,6 +400,15 @@ void CVLDoc::OnConfigureSmpte() {
     if (documentChanged || SettingsImage(*smpte) != before)
         SetModifiedFlag(true);
 
-    if (dialog.configureNow)
-        Services().DownloadSmpte(*this, false, false, true);
+    // Settings of contents opened from a kept copy whose file has been saved since, or of which
+    // nobody can tell (it could not be read), go to the reproducer only when the user says so.
+    if (dialog.configureNow) {
+        const platform::SinceCopy since = RecoveredFileSince();
+        if (!since.MayBeNewer() ||
+            platform::ConfirmOverNewer(RecoveredFor(), since,
+                                       "Do you want to send the SMPTE settings of these older "
+                                       "contents to the reproducer?",
+                                       "Nothing is sent."))
+            Services().DownloadSmpte(*this, false, false, true);
+    }
 }

@@ -7,6 +7,7 @@
 #include "platform/wait_clock.h"
 #include "tests/support/as_user.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
 
@@ -542,21 +543,40 @@ TEST(ReplaceFile, ACopyOfAnEarlierFileWithTheSameNumberIsNeitherOfferedNorRemove
 
 // A copy tells whether the file it was made for has been saved since (reached by the copy's
 // name or by another name of it): not while the file is as a save cut off leaves it, nor while
-// it holds what the copy holds or is missing; so once it reads whole with other contents. A save
-// onto the copy then says so, rather than advising a save of the copy's contents over the file.
+// it holds what the copy holds or is missing; so once it reads whole with other contents. Where
+// the file cannot be read (another program holds it past the wait, or it is no file), nobody can
+// tell, and it is not taken for unsaved. A save onto the copy then says which, rather than
+// advising a save of the copy's contents over a file that may hold newer ones.
 TEST(ReplaceFile, ACopyTellsWhetherItsFileHasBeenSavedSince) {
+    using Answer = platform::SinceCopy::Answer;
+    enum class Then { Written, Missing, Held, Folder };
     struct Case {
         const char* what;
-        std::optional<std::string> file; // nullopt: missing
-        bool savedSince;
+        Then then;
+        std::string file;
+        Answer answer;
+        std::string advice; // what the refusal of a save onto the copy ends with
     };
+    const std::string newer = "work.ksf has been saved since the copy was made: what it holds now "
+                              "is newer than these contents)";
+    const std::string unknown = "whether work.ksf has been saved since the copy was made is not "
+                                "known: ";
     const Case cases[] = {
-        {"cut off", std::string(1, '\0') + "half", false},
-        {"put back", std::string("[Unit]\r\nold"), false},
-        {"missing", std::nullopt, false},
-        {"saved since", std::string("[Unit]\r\nnewer"), true},
-        {"saved empty", std::string(), true},
+        {"cut off", Then::Written, std::string(1, '\0') + "half", Answer::No,
+         "as work.ksf to put those contents back)"},
+        {"put back", Then::Written, "[Unit]\r\nold", Answer::No,
+         "as work.ksf to put those contents back)"},
+        {"missing", Then::Missing, "", Answer::No, "as work.ksf to put those contents back)"},
+        {"saved since", Then::Written, "[Unit]\r\nnewer", Answer::Yes, newer},
+        {"saved empty", Then::Written, "", Answer::Yes, newer},
+        {"held", Then::Held, "[Unit]\r\nnewer", Answer::CannotTell,
+         unknown + "another program holds it)"},
+        {"held, put back", Then::Held, "[Unit]\r\nold", Answer::CannotTell,
+         unknown + "another program holds it)"},
+        {"a folder", Then::Folder, "", Answer::CannotTell,
+         unknown + "it could not be read, Is a directory)"},
     };
+    const platform::FastWaits fast(10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenFolder folder;
@@ -566,23 +586,30 @@ TEST(ReplaceFile, ACopyTellsWhetherItsFileHasBeenSavedSince) {
         testing_support::WriteKeptCopy(copy, file, "[Unit]\r\nold");
         const fs::path restore = folder.path / "restore.ksf";
         fs::create_hard_link(copy, restore);
-        if (c.file)
-            Write(file, *c.file); // the same file: written where it is
-        else
+        if (c.then == Then::Missing || c.then == Then::Folder)
             fs::remove(file);
+        else
+            Write(file, c.file); // the same file: written where it is
+        if (c.then == Then::Folder)
+            fs::create_directory(file);
+        std::optional<testing_support::HeldFile> held;
+        if (c.then == Then::Held) {
+            held.emplace(file.string());
+            ASSERT_TRUE(held->Held());
+        }
         for (const fs::path& opened : {copy, restore}) {
             const std::optional<platform::CopyOrigin> origin =
                 platform::OriginOfCopy(opened.string());
             ASSERT_TRUE(origin) << opened;
             EXPECT_EQ(origin->file, file.string()) << opened;
-            EXPECT_EQ(platform::SavedSince(*origin), c.savedSince) << opened;
+            const platform::SinceCopy since = platform::SavedSince(*origin);
+            EXPECT_EQ(since.answer, c.answer) << opened;
+            EXPECT_EQ(since.held, c.then == Then::Held) << opened;
+            EXPECT_EQ(since.MayBeNewer(), c.answer != Answer::No) << opened;
         }
         const std::string kept = "it is the copy the program keeps of what work.ksf held before a "
                                  "save, which no save writes over; save under another name (";
-        EXPECT_EQ(platform::SaveFile(copy.string(), "[Unit]\r\nold").reason,
-                  kept + (c.savedSince ? "work.ksf has been saved since the copy was made: what "
-                                         "it holds now is newer than these contents)"
-                                       : "as work.ksf to put those contents back)"));
+        EXPECT_EQ(platform::SaveFile(copy.string(), "[Unit]\r\nold").reason, kept + c.advice);
         // Another document's contents are neither: only another name is advised.
         EXPECT_EQ(platform::SaveFile(copy.string(), "new").reason, kept.substr(0, kept.size() - 2));
     }
