@@ -2,6 +2,7 @@
 
 #include "compiler/compiler_state.h"
 #include "compiler/diagnostics.h"
+#include "platform/save_name.h"
 #include "link/comm_dialog.h"
 #include "link/serial_link.h"
 #include "script/product.h"

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/qt/key_type_ahead.h"
 #include "platform/qt/window_focus.h"
+#include "platform/replace_file.h"
 #include "platform/ui_services.h"
 #include "shell/session_bus.h"
 #include "shell/toolkit.h"
@@ -70,10 +71,12 @@ int main(int argc, char** argv) {
         if (started) {
             splash.BringToFront();
             splash.StartTimer(app.m_strAppDir);
-            // A compiled image opens in its own view; anything else goes the script's way.
+            // A compiled image opens in its own view, as does a copy kept of one (named for the
+            // image it was made for), as File Open opens them; anything else goes the script's way.
             if (info.kind == CommandLineInfo::kOpen &&
-                platform::EqualsNoCase(std::filesystem::path(info.path).extension().string(),
-                                       ".dat"))
+                platform::EqualsNoCase(
+                    std::filesystem::path(platform::CopiedFileName(info.path)).extension().string(),
+                    ".dat"))
                 window.OpenFile(app.CommandLinePath(info.path));
             else
                 app.ProcessCommandLine(info);

@@ -172,19 +172,24 @@ TEST_F(VelmoraFaults, ACutOffSaveStopsABatchCompileSayingHowToSettleIt) {
 }
 
 // The copy kept of a script compiled from the command line. Where the script has been saved
-// since, nobody is there to ask: the run writes no image over the newer text's, downloads
-// nothing, says why on standard error and exits 2, every file as it was. Where it was not, the
-// script's image is written from the copy's contents, as ever (no port: exit 3).
+// since, or another program holds it past the wait (nobody can tell whether it was), nobody is
+// there to ask: the run writes no image over what may be the newer text's, downloads nothing,
+// says why on standard error and exits 2, every file as it was. Where it was not, the script's
+// image is written from the copy's contents, as ever (no port: exit 3).
 TEST_F(VelmoraFaults, ACopyOfAScriptSavedSinceWritesNoImageOverTheNewerOnes) {
     const fs::path file = dir_ / "Fountain.ksf";
     const fs::path copy = dir_ / ".Fountain.ksf.Ab12Cd.velmora-old";
     const fs::path image = dir_ / "Fountain.DAT";
     const std::string since = "Fountain.ksf has been saved since the copy these contents come "
                               "from was made";
-    for (const bool savedSince : {true, false}) {
-        SCOPED_TRACE(savedSince);
+    const std::string held = "Fountain.ksf is held by another program, so whether it has been "
+                             "saved since the copy these contents come from was made is not known";
+    enum class File { SavedSince, Held, NotSaved };
+    for (const File kind : {File::SavedSince, File::Held, File::NotSaved}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         testing_support::WriteKeptCopy(copy, file, script_);
-        std::ofstream(file, std::ios::binary) << script_ << (savedSince ? "; newer\r\n" : "");
+        std::ofstream(file, std::ios::binary)
+            << script_ << (kind != File::NotSaved ? "; newer\r\n" : "");
         std::ofstream(image, std::ios::binary) << "the newer text's image";
         // The user's files, not the settings the run keeps.
         const auto files = [this] {
@@ -193,10 +198,18 @@ TEST_F(VelmoraFaults, ACopyOfAScriptSavedSinceWritesNoImageOverTheNewerOnes) {
             return all;
         };
         const auto before = files();
+        int holder = -1;
+        if (kind == File::Held) {
+            holder = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        }
         const RunResult run = Velmora("-c " + copy.filename().string());
-        if (savedSince) {
+        if (holder >= 0)
+            ::close(holder);
+        if (kind != File::NotSaved) {
+            const std::string fact = kind == File::Held ? held : since;
             EXPECT_EQ(run.status, 2) << run.out << run.err;
-            EXPECT_NE(run.err.find("Velmora: " + since +
+            EXPECT_NE(run.err.find("Velmora: " + fact +
                                    ".\nFountain.DAT is not written from these older contents, "
                                    "and nothing is downloaded.\n"),
                       std::string::npos)
@@ -204,8 +217,10 @@ TEST_F(VelmoraFaults, ACopyOfAScriptSavedSinceWritesNoImageOverTheNewerOnes) {
             EXPECT_NE(run.out.find("Compiling the contents opened from the copy of Fountain.ksf"),
                       std::string::npos)
                 << run.out;
-            EXPECT_NE(run.out.find("Script Compiled, but its image could not be written (" +
-                                   image.string() + ": " + since + "), so it was not downloaded."),
+            EXPECT_NE(run.out.find("The contents opened from the copy of Fountain.ksf compiled "
+                                   "with 0 Error(s), 0 Warning(s)\n"
+                                   "Script Compiled, but its image could not be written (" +
+                                   image.string() + ": " + fact + "), so it was not downloaded."),
                       std::string::npos)
                 << run.out;
             EXPECT_EQ(run.out.find("Download"), std::string::npos) << run.out;

@@ -7,10 +7,13 @@
 #include "tests/compiler/compile_fixture.h"
 #include "tests/link/link_fixtures.h"
 #include "tests/support/fast_waits.h"
+#include "platform/file_lock.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -116,58 +119,94 @@ TEST_F(CompileAndDownload, ArchiveOfferOnlyWithAnArchiveStoreAndSmpteGoesFirst) 
     EXPECT_EQ(stored, 1);
 }
 
-// Contents opened from the copy kept of a script. Where the file has been saved since, the
-// compile view names them as what they are, and only Yes to a question that says so writes the
-// file's image from them and downloads it, the archive offer naming them too; No writes and
-// sends nothing, and the run says why. Where it was not, the file's image is written beside it
-// (wherever the current folder is) and downloaded with no question, as ever.
+// Contents opened from the copy kept of a script. Where the file has been saved since, or it is
+// held by another program past the wait (nobody can tell whether it was), the compile view names
+// them as what they are, and only Yes to a question that says so (asked once, before the compile)
+// writes the file's image from them and downloads it; the file is read once. The archive offer
+// then names them too, says why and has No as its default: Enter stores nothing. No writes and
+// sends nothing, and the run says why. Where it was not saved since, the file's image is written
+// beside it (wherever the current folder is) and downloaded with no question, and the plain
+// offer stores on Enter, as ever.
 TEST_F(CompileAndDownload, ContentsFromACopyOfAFileSavedSinceGoOutOnlyAfterAQuestion) {
     using platform::MsgResult;
+    enum class File { NotSaved, SavedSince, Held };
     const std::string since = "Show1.ksf has been saved since the copy these contents come from "
                               "was made";
+    const std::string held = "Show1.ksf is held by another program, so whether it has been saved "
+                             "since the copy these contents come from was made is not known";
     struct Case {
-        bool savedSince;
+        File file;
         MsgResult answer; // to the question, where it comes
     };
     const compile_testing::TempFolder elsewhere;
-    for (const Case c :
-         {Case{false, MsgResult::Yes}, Case{true, MsgResult::No}, Case{true, MsgResult::Yes}}) {
-        SCOPED_TRACE(testing::Message() << c.savedSince << " " << (c.answer == MsgResult::Yes));
+    for (const Case c : {Case{File::NotSaved, MsgResult::Yes}, Case{File::SavedSince, MsgResult::No},
+                         Case{File::SavedSince, MsgResult::Yes}, Case{File::Held, MsgResult::No},
+                         Case{File::Held, MsgResult::Yes}}) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.file) << " " << (c.answer == MsgResult::Yes));
         link_tests::EmulatedPort port;
         ASSERT_TRUE(port.started);
         link.commandLine = true;
         link.settings.noArchiveOffer = false;
         int stored = 0;
         app_.App().entries.storeArchive = [&](CVLDoc&, CSerialLink&) { ++stored; };
-        OpenFromKeptCopy(c.savedSince);
+        OpenFromKeptCopy(c.file != File::NotSaved);
         ASSERT_EQ(doc_->GetTitle(), "Show1.ksf");
         WriteBinary(ImageFile(), "the newer text's image");
         std::filesystem::current_path(elsewhere.Path());
+        std::optional<testing_support::HeldFile> hold;
+        if (c.file == File::Held) {
+            hold.emplace((folder_.Path() / "Show1.ksf").string());
+            ASSERT_TRUE(hold->Held());
+        }
         ui_.Clear();
-        if (c.savedSince)
+        const bool asked = c.file != File::NotSaved;
+        if (asked)
             ui_.QueueAnswer(c.answer);
-        ui_.QueueAnswer(MsgResult::No); // the archive offer, where it comes
+        // The question comes before the compile's work: nothing of it is in the view yet.
+        bool askedBeforeWork = false;
+        ui_.whileShown = [&](const platform::MessageBoxRequest&) {
+            if (ui_.boxes.size() == 1)
+                askedBeforeWork = view_.Find("Compiling Configuration...") == nullptr;
+        };
+        // The archive offer is answered by its default (Enter).
+        const auto start = platform::WaitClock::now();
         Compile();
+        const auto waited = platform::WaitClock::now() - start;
+        ui_.whileShown = nullptr;
+        if (c.file == File::Held) {
+            // One wait for the held file, not one for each thing the run does with the answer.
+            EXPECT_GE(waited, platform::kFileLockWait);
+            EXPECT_LT(waited, 2 * platform::kFileLockWait);
+        }
 
+        const std::string fact = c.file == File::Held ? held : since;
         const bool written = c.answer == MsgResult::Yes;
-        EXPECT_NE(view_.Find(c.savedSince
-                                 ? "Compiling the contents opened from the copy of Show1.ksf..."
-                                 : "Compiling Show1.ksf..."),
-                  nullptr)
+        const std::string named =
+            asked ? "the contents opened from the copy of Show1.ksf" : std::string("Show1.ksf");
+        EXPECT_NE(view_.Find("Compiling " + named + "..."), nullptr)
             << testing::PrintToString(view_.Texts());
+        const std::string summary =
+            (asked ? "The contents opened from the copy of Show1.ksf" : "Show1.ksf") +
+            std::string(" compiled with 0 Error(s), 0 Warning(s)");
+        EXPECT_NE(view_.Find(summary), nullptr) << testing::PrintToString(view_.Texts());
         std::vector<std::string> boxes;
-        if (c.savedSince)
-            boxes.push_back(since + ".\nDo you want to write Show1.DAT from these older contents "
-                                    "and download it?");
+        if (asked) {
+            boxes.push_back(fact + ".\nDo you want to write Show1.DAT from these older contents "
+                                   "and download it?");
+            EXPECT_TRUE(askedBeforeWork);
+            EXPECT_EQ(ui_.boxes.front().defaultButton, 1);
+        }
         if (written)
-            boxes.push_back(c.savedSince
-                                ? "Download Successful!\n\nDo you want to compress and store the "
-                                  "contents opened from the copy of Show1.ksf as well?\n" +
-                                      since + ": what it holds now is newer than they are."
-                                : "Download Successful!\n\nDo you want to compress and store "
-                                  "Show1.KSF as well?");
+            boxes.push_back(asked ? "Download Successful!\n\nDo you want to compress and store the "
+                                    "contents opened from the copy of Show1.ksf as well?\n" +
+                                        (c.file == File::Held ? fact + "." :
+                                                              since + ": what it holds now is "
+                                                                      "newer than they are.")
+                                  : "Download Successful!\n\nDo you want to compress and store "
+                                    "Show1.KSF as well?");
         EXPECT_EQ(ui_.Texts(), boxes);
-        EXPECT_EQ(stored, 0);
+        EXPECT_EQ(stored, asked ? 0 : 1);
         if (written) {
             const CompilerState& state = GetCompilerState();
             EXPECT_EQ(ReadBinary(ImageFile()),
@@ -179,7 +218,7 @@ TEST_F(CompileAndDownload, ContentsFromACopyOfAFileSavedSinceGoOutOnlyAfterAQues
             EXPECT_TRUE(port.emulator.Requests().empty());
             const auto* why =
                 view_.Find("Script Compiled, but its image could not be written (" +
-                           ImageFile().string() + ": " + since + "), so it was not downloaded.");
+                           ImageFile().string() + ": " + fact + "), so it was not downloaded.");
             ASSERT_NE(why, nullptr) << testing::PrintToString(view_.Texts());
             EXPECT_EQ(why->colour, kColourRed);
         }

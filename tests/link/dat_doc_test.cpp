@@ -7,7 +7,9 @@
 #include "tests/link/link_fixtures.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fast_waits.h"
+#include "platform/file_lock.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
 
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -636,45 +639,65 @@ TEST_F(DatTransfer, DownloadCancelledOrRefused) {
 }
 
 // Download DAT of an image opened from the copy kept of an image file: where that file has been
-// saved since, the older image goes out only after Yes to a question that says so (No: nothing
-// is sent); where it was not, it goes out with no question.
+// saved since, or is held by another program past the wait (nobody can tell whether it was), the
+// older image goes out only after Yes to a question that says which (No: nothing is sent), the
+// file read once; where it was not, it goes out with no question.
 TEST_F(DatTransfer, AnImageFromACopyOfAFileSavedSinceGoesOutOnlyAfterYes) {
     namespace fs = std::filesystem;
+    enum class File { NotSaved, SavedSince, Held };
     const std::vector<std::uint8_t> older = ValidImage(300);
     const auto folder = TempFile("download-kept-copy");
     struct Case {
-        bool savedSince;
+        File file;
         platform::MsgResult answer; // to the question, where it comes
     };
-    for (const Case c : {Case{false, platform::MsgResult::Yes}, Case{true, platform::MsgResult::No},
-                         Case{true, platform::MsgResult::Yes}}) {
+    for (const Case c :
+         {Case{File::NotSaved, platform::MsgResult::Yes}, Case{File::SavedSince, platform::MsgResult::No},
+          Case{File::SavedSince, platform::MsgResult::Yes}, Case{File::Held, platform::MsgResult::No},
+          Case{File::Held, platform::MsgResult::Yes}}) {
         SCOPED_TRACE(testing::Message()
-                     << c.savedSince << " " << (c.answer == platform::MsgResult::Yes));
+                     << static_cast<int>(c.file) << " " << (c.answer == platform::MsgResult::Yes));
         fs::remove_all(folder);
         fs::create_directory(folder);
         const fs::path file = folder / "F.DAT";
         WriteFile(file, older);
         const fs::path copy = folder / ".F.DAT.Ab12Cd.velmora-old";
         testing_support::WriteKeptCopy(copy, file, std::string(older.begin(), older.end()));
-        if (c.savedSince)
+        if (c.file != File::NotSaved)
             WriteFile(file, ValidImage(400));
         EmulatedPort port;
         ASSERT_TRUE(port.started);
         ASSERT_TRUE(doc.OpenFile(copy.string()));
+        std::optional<testing_support::HeldFile> hold;
+        if (c.file == File::Held) {
+            hold.emplace(file.string());
+            ASSERT_TRUE(hold->Held());
+        }
         ui.Clear();
+        const bool asked = c.file != File::NotSaved;
         const bool sent = c.answer == platform::MsgResult::Yes;
-        if (c.savedSince)
+        if (asked)
             ui.QueueAnswer(c.answer);
         if (sent)
             AcceptDialog();
+        const auto start = platform::WaitClock::now();
         doc.OnDownload();
+        const auto waited = platform::WaitClock::now() - start;
+        if (c.file == File::Held)
+            EXPECT_LT(waited, 2 * platform::kFileLockWait); // one wait
         std::vector<std::string> boxes;
-        if (c.savedSince)
+        if (c.file == File::SavedSince)
             boxes.push_back("F.DAT has been saved since the copy these contents come from was "
                             "made.\nDo you want to download these older contents as F.DAT?");
+        if (c.file == File::Held)
+            boxes.push_back("F.DAT is held by another program, so whether it has been saved since "
+                            "the copy these contents come from was made is not known.\nDo you "
+                            "want to download these older contents as F.DAT?");
         if (sent)
             boxes.push_back("Download Successful!");
         EXPECT_EQ(ui.Texts(), boxes);
+        if (asked)
+            EXPECT_EQ(ui.boxes.front().defaultButton, 1);
         if (sent)
             EXPECT_EQ(port.emulator.StoredImage(), older);
         else

@@ -5,6 +5,7 @@
 #include "platform/qt/gdi.h"
 #include "platform/qt/print_pages.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/save_name.h"
 #include "platform/ui_services.h"
 #include "views/common/column_fit_view.h"
 #include "views/common/update_hints.h"
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cctype>
 #include <new>
 
 using platform::qt::ListingFont;
@@ -115,6 +117,18 @@ void CVLView::paintEvent(QPaintEvent*) {
 
 namespace {
 
+// What a printout calls the script: its name, or for contents opened from a kept copy whose
+// file has been saved since (or of which nobody can tell, the file unread) what they are, so
+// that the pages are not taken for that file's.
+std::string PrintedName(const CVLDoc& doc) {
+    if (!doc.RecoveredFor().empty() && doc.RecoveredFileSince().MayBeNewer()) {
+        std::string name = platform::ContentsFromCopyText(doc.RecoveredFor());
+        name.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        return name;
+    }
+    return doc.GetScriptName();
+}
+
 // The open cell editor of the grid, when there is one: the clipboard commands are its own. Their
 // keys (Ctrl+V, Shift+Insert, Ctrl+C, ...) are the frame's accelerators, which reach the view
 // before the editor sees the key.
@@ -206,7 +220,7 @@ void CVLView::OfferTableCommands(const ViewKind& kind) {
     commands_.On(vl_ids::kPrintGrid, [this, subtitle = table.printSubtitle] {
         CVLDoc& doc = Doc();
         if (grid_)
-            grid_->PrintGridCommand(doc.GetScriptName(), doc.m_strAuthor1, std::string(subtitle));
+            grid_->PrintGridCommand(PrintedName(doc), doc.m_strAuthor1, std::string(subtitle));
     });
 }
 
@@ -284,6 +298,7 @@ bool CVLView::OnPreparePrinting(CPrintInfo& info, QPrinter& printer) {
 bool CVLView::OnBeginPrinting(QPaintDevice& device, CPrintInfo& info) {
     CVLDoc& doc = Doc();
     layout_.reset();
+    printedName_ = PrintedName(doc);
     {
         platform::WaitCursor wait;
         bool written = false;
@@ -360,7 +375,7 @@ int CVLView::PrintListingPage(QPainter* dc, bool draw, CPrintInfo& info) {
     if (drawing && T >= 1 && T <= pages && dc->device()) {
         CVLDoc& doc = Doc();
         platform::qt::DrawPageBands(*dc, PrintHeaderFont(*dc->device()),
-                                    {ToQString(doc.GetScriptName()),
+                                    {ToQString(printedName_),
                                      QStringLiteral("Script Listing"),
                                      QStringLiteral("Page %1 of %2").arg(T).arg(info.maxPage),
                                      QStringLiteral("Brevant Velmora"), ToQString(doc.m_strAuthor1),

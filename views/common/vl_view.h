@@ -143,5 +143,7 @@ private:
     QFont sectionFont_;
     QFont commentFont_;
     std::string listing_;
+    // What the pages' header calls the script, found as the job begins (PrintedName).
+    std::string printedName_;
     std::optional<ListingLayout> layout_; // of listing_, for the job's device
 };
