@@ -278,10 +278,10 @@ void CDatDoc::OnDownload() {
     // may hold newer contents. The file is read once, before anything is sent.
     if (const platform::SinceCopy since = RecoveredFileSince();
         since.MayBeNewer() &&
-        !platform::ConfirmOverNewer(
-            RecoveredFor(), since,
-            "Do you want to download these older contents as " + GetTitle() + "?",
-            "Nothing is downloaded.")) {
+        !platform::ConfirmOverNewer(RecoveredFor(), since,
+                                    "Do you want to download these older contents as " +
+                                        GetTitle() + "?",
+                                    "Nothing is downloaded.")) {
         return;
     }
     BeginLog();

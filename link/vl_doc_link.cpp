@@ -2,9 +2,9 @@
 
 #include "compiler/compiler_state.h"
 #include "compiler/diagnostics.h"
-#include "platform/save_name.h"
 #include "link/comm_dialog.h"
 #include "link/serial_link.h"
+#include "platform/save_name.h"
 #include "script/product.h"
 #include "script/vl_doc.h"
 

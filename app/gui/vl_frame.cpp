@@ -381,6 +381,14 @@ void CVLFrame::OnAbout() {
     RunAboutDialog(this);
 }
 
+void CVLFrame::SetMessageText(const QString& text) {
+    if (text == QLatin1String(kCompileScriptDescription) &&
+        dynamic_cast<CDatDoc*>(ActiveDocument()))
+        ShellFrame::SetMessageText(QString::fromLatin1(kDownloadDatDescription));
+    else
+        ShellFrame::SetMessageText(text);
+}
+
 void CVLFrame::OnImageViewShown(CDatDoc& doc) {
     // Acts only on an image made by "Upload DAT from Unit".
     doc.RetrieveFromUnit();

@@ -65,6 +65,9 @@ protected:
     void CloseDocuments() override;
     // Every window names itself from its view ("Inputs of Show", "[Intro] of Show").
     void UpdateChildTitles() override {}
+    // The toolbar's "Compile and Download" button is told as "Download DAT" in a compiled
+    // image's window, where it downloads the image as it is, as that window's menu tells it.
+    void SetMessageText(const QString& text) override;
 
 private:
     class ShellServices;

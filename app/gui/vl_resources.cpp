@@ -189,7 +189,7 @@ GVPMenuPtr ImageMenu() {
     file.Item("&Close", kFileClose).Separator();
     file.Item("&Save\tCtrl+S", kFileSave).Item("Save &As...", kFileSaveAs).Separator();
     // The script's command, which in an image's window downloads the image as it is.
-    file.Item("&Download DAT", kCompileScript, "Download the compiled show to the unit")
+    file.Item("&Download DAT", kCompileScript, kDownloadDatDescription)
         .Item("&File Status", kFileStatus);
     AddFileEnd(file);
     GVPMenu& view = menu->Popup("&View");

@@ -23,5 +23,11 @@ inline constexpr unsigned kEventAccelerators = 147;
 inline constexpr unsigned kTimelineAccelerators = 149;
 } // namespace vl_ids
 
+// What the status bar says of "Compile and Download": the script's command, which in a compiled
+// image's window downloads the image as it is.
+inline constexpr const char* kCompileScriptDescription =
+    "Compile the script and download it to the unit";
+inline constexpr const char* kDownloadDatDescription = "Download the compiled show to the unit";
+
 // Registers the resources with the toolkit (again is harmless: the same data is set).
 void RegisterVelmoraResources();

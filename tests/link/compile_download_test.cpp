@@ -4,10 +4,10 @@
 
 #include "link/comm_dialog.h"
 #include "link/script_transfer.h"
+#include "platform/file_lock.h"
 #include "tests/compiler/compile_fixture.h"
 #include "tests/link/link_fixtures.h"
 #include "tests/support/fast_waits.h"
-#include "platform/file_lock.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
 
@@ -139,9 +139,10 @@ TEST_F(CompileAndDownload, ContentsFromACopyOfAFileSavedSinceGoOutOnlyAfterAQues
         MsgResult answer; // to the question, where it comes
     };
     const compile_testing::TempFolder elsewhere;
-    for (const Case c : {Case{File::NotSaved, MsgResult::Yes}, Case{File::SavedSince, MsgResult::No},
-                         Case{File::SavedSince, MsgResult::Yes}, Case{File::Held, MsgResult::No},
-                         Case{File::Held, MsgResult::Yes}}) {
+    for (const Case c :
+         {Case{File::NotSaved, MsgResult::Yes}, Case{File::SavedSince, MsgResult::No},
+          Case{File::SavedSince, MsgResult::Yes}, Case{File::Held, MsgResult::No},
+          Case{File::Held, MsgResult::Yes}}) {
         SCOPED_TRACE(testing::Message()
                      << static_cast<int>(c.file) << " " << (c.answer == MsgResult::Yes));
         link_tests::EmulatedPort port;
@@ -200,9 +201,9 @@ TEST_F(CompileAndDownload, ContentsFromACopyOfAFileSavedSinceGoOutOnlyAfterAQues
         if (written)
             boxes.push_back(asked ? "Download Successful!\n\nDo you want to compress and store the "
                                     "contents opened from the copy of Show1.ksf as well?\n" +
-                                        (c.file == File::Held ? fact + "." :
-                                                              since + ": what it holds now is "
-                                                                      "newer than they are.")
+                                        (c.file == File::Held ? fact + "."
+                                                              : since + ": what it holds now is "
+                                                                        "newer than they are.")
                                   : "Download Successful!\n\nDo you want to compress and store "
                                     "Show1.KSF as well?");
         EXPECT_EQ(ui_.Texts(), boxes);

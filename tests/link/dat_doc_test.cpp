@@ -3,11 +3,11 @@
 #include "link/comm_dialog.h"
 #include "link/controller_protocol.h"
 #include "link/script_transfer.h"
+#include "platform/file_lock.h"
 #include "script/dialog_requests.h"
 #include "tests/link/link_fixtures.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fast_waits.h"
-#include "platform/file_lock.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
@@ -652,9 +652,10 @@ TEST_F(DatTransfer, AnImageFromACopyOfAFileSavedSinceGoesOutOnlyAfterYes) {
         platform::MsgResult answer; // to the question, where it comes
     };
     for (const Case c :
-         {Case{File::NotSaved, platform::MsgResult::Yes}, Case{File::SavedSince, platform::MsgResult::No},
-          Case{File::SavedSince, platform::MsgResult::Yes}, Case{File::Held, platform::MsgResult::No},
-          Case{File::Held, platform::MsgResult::Yes}}) {
+         {Case{File::NotSaved, platform::MsgResult::Yes},
+          Case{File::SavedSince, platform::MsgResult::No},
+          Case{File::SavedSince, platform::MsgResult::Yes},
+          Case{File::Held, platform::MsgResult::No}, Case{File::Held, platform::MsgResult::Yes}}) {
         SCOPED_TRACE(testing::Message()
                      << static_cast<int>(c.file) << " " << (c.answer == platform::MsgResult::Yes));
         fs::remove_all(folder);

@@ -5,8 +5,15 @@
 #include "reproducer/smpte_interface.h"
 #include "script/smpte_dialog.h"
 #include "tests/script/ksf_test_support.h"
+#include "tests/support/held_file.h"
+#include "tests/support/killed_save.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <stdlib.h>
 
 #include <string>
 
@@ -206,6 +213,79 @@ TEST_F(KsfTest, ConfigureNowDownloadsThroughTheInstalledEntry) {
     });
     doc->OnConfigureSmpte();
     EXPECT_EQ(calls, (std::vector<std::array<bool, 3>>{{false, false, true}}));
+}
+
+// Configure Now of contents opened from the copy kept of a script: where the script has been
+// saved since, or another program holds it past the wait (nobody can tell whether it was), the
+// copy's settings go to the reproducer only after Yes to a question that says which, No the
+// default; No sends nothing. A copy of a script not saved since sends with no question.
+TEST_F(KsfTest, ConfigureNowOfContentsFromACopyOfAFileSavedSinceAsksFirst) {
+    namespace fs = std::filesystem;
+    using platform::MsgResult;
+    enum class File { NotSaved, SavedSince, Held };
+    struct Case {
+        File file;
+        MsgResult answer; // to the question, where it comes
+    };
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    std::string folderName = (fs::temp_directory_path() / "smpte-copy-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folderName.data()), nullptr);
+    const fs::path folder(folderName);
+    const fs::path file = folder / "Show.ksf";
+    const fs::path copy = folder / ".Show.ksf.Ab12Cd.velmora-old";
+    ASSERT_TRUE(NewDoc()->OnSaveDocument(file.string()));
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const Case c :
+         {Case{File::NotSaved, MsgResult::Yes}, Case{File::SavedSince, MsgResult::No},
+          Case{File::SavedSince, MsgResult::Yes}, Case{File::Held, MsgResult::No},
+          Case{File::Held, MsgResult::Yes}}) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.file) << " " << (c.answer == MsgResult::Yes));
+        testing_support::WriteKeptCopy(copy, file, text);
+        std::ofstream(file, std::ios::binary)
+            << text << (c.file != File::NotSaved ? "; newer\r\n" : "");
+        CVLDoc doc(app.App());
+        ASSERT_TRUE(doc.OpenFile(copy.string()));
+        int sent = 0;
+        app.App().entries.downloadSmpte = [&](CVLDoc&, bool, bool, bool) {
+            ++sent;
+            return 2;
+        };
+        std::optional<testing_support::HeldFile> hold;
+        if (c.file == File::Held) {
+            hold.emplace(file.string());
+            ASSERT_TRUE(hold->Held());
+        }
+        ui.Clear();
+        ui.QueueDialog([](platform::DialogRequest& request) {
+            dynamic_cast<CSmpteDlg&>(request).configureNow = 1;
+            return true;
+        });
+        const bool asked = c.file != File::NotSaved;
+        if (asked)
+            ui.QueueAnswer(c.answer);
+        doc.OnConfigureSmpte();
+        const std::string question = ".\nDo you want to send the SMPTE settings of these older "
+                                     "contents to the reproducer?";
+        std::vector<std::string> boxes;
+        if (c.file == File::SavedSince)
+            boxes.push_back("Show.ksf has been saved since the copy these contents come from was "
+                            "made" +
+                            question);
+        if (c.file == File::Held)
+            boxes.push_back("Show.ksf is held by another program, so whether it has been saved "
+                            "since the copy these contents come from was made is not known" +
+                            question);
+        EXPECT_EQ(ui.Texts(), boxes);
+        if (asked)
+            EXPECT_EQ(ui.boxes.front().defaultButton, 1);
+        EXPECT_EQ(sent, c.answer == MsgResult::Yes ? 1 : 0);
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -375,8 +375,7 @@ int CVLView::PrintListingPage(QPainter* dc, bool draw, CPrintInfo& info) {
     if (drawing && T >= 1 && T <= pages && dc->device()) {
         CVLDoc& doc = Doc();
         platform::qt::DrawPageBands(*dc, PrintHeaderFont(*dc->device()),
-                                    {ToQString(printedName_),
-                                     QStringLiteral("Script Listing"),
+                                    {ToQString(printedName_), QStringLiteral("Script Listing"),
                                      QStringLiteral("Page %1 of %2").arg(T).arg(info.maxPage),
                                      QStringLiteral("Brevant Velmora"), ToQString(doc.m_strAuthor1),
                                      ToQString(PrintDateText())});

@@ -23,6 +23,7 @@
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/app/gui/main_window_fixture.h"
 #include "tests/support/controller_emulator.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/qt_test_app.h"
@@ -60,6 +61,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -330,6 +332,31 @@ TEST_F(FrameCommands, TableCommandsReachTheActiveTable) {
     EXPECT_TRUE(window->RouteCommand(kEditReplace));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(ui.Texts().empty());
+}
+
+// The toolbar's Compile and Download button says on the status bar what it does in the window
+// that is active: in a compiled image's window it downloads the image as it is, as that window's
+// menu item says, and in a script's it compiles and downloads.
+TEST_F(FrameCommands, TheCompileButtonSaysWhatItDoesInTheActiveWindow) {
+    Start();
+    testing_support::ScriptedUi ui;
+    CGVPControl* button = nullptr;
+    CGVPCommandBars* bars = window->GetCommandBars();
+    for (int i = 0; i < bars->GetCount() && !button; ++i)
+        button = bars->GetToolBar(i)->GetControls()->FindControlById(kCompileScript);
+    ASSERT_NE(button, nullptr);
+    const auto said = [&] {
+        button->SetSelected(1);
+        const QString text = window->StatusBar()->GetPaneText(0);
+        button->SetSelected(0);
+        return text.toStdString();
+    };
+    ASSERT_NE(OpenScript(), nullptr);
+    EXPECT_EQ(said(), "Compile the script and download it to the unit");
+    const auto image = install.Root() / "SCRIPTS/Show.DAT";
+    std::ofstream(image, std::ios::binary) << std::string("\x03\x00\x01\x02", 4);
+    ASSERT_TRUE(window->OpenFile(image.string()));
+    EXPECT_EQ(said(), "Download the compiled show to the unit");
 }
 
 TEST_F(FrameCommands, ImageDumpChecksAndScriptTools) {
@@ -1380,13 +1407,15 @@ TEST_F(ModalDownload, TheScriptBehindTheDownloadDialogStaysAndTheDownloadRuns) {
 }
 
 // "Compile Script and Download" through the window's command on the contents opened from the
-// copy of a file saved since: the question says so before the file's image is written; No
-// leaves the newer text's image as it is and sends the controller nothing, Yes writes the image
-// beside the file and downloads it.
+// copy of a file saved since, or of one another program holds past the wait (nobody can tell
+// whether it was): the question says which before the file's image is written; No leaves the
+// newer text's image as it is and sends the controller nothing, Yes writes the image beside the
+// file and downloads it. The archive offer of such contents then stores nothing on Enter or on
+// Escape: No is its default.
 TEST_F(ModalDownload, ContentsFromACopyOfAFileSavedSinceCompileToItsImageOnlyAfterYes) {
     testing_support::ControllerEmulator emulator;
     ASSERT_TRUE(emulator.Start());
-    Start(emulator.SlavePath(), "SerialPort=0\nSerialTimeout=1000\nNoArchiveOffer=TRUE\n");
+    Start(emulator.SlavePath(), "SerialPort=0\nSerialTimeout=1000\nNoArchiveOffer=FALSE\n");
     const fs::path folder = install.Root() / "SCRIPTS";
     const fs::path file = folder / "Show.ksf";
     fs::copy_file(folder / "Fountain.ksf", file);
@@ -1398,18 +1427,21 @@ TEST_F(ModalDownload, ContentsFromACopyOfAFileSavedSinceCompileToItsImageOnlyAft
     testing_support::WriteKeptCopy(copy, file, read(file));
     std::ofstream(file, std::ios::binary | std::ios::app) << "; newer\r\n"; // saved since
     const fs::path image = folder / "Show.DAT";
-    std::ofstream(image, std::ios::binary) << "the newer text's image";
 
-    // Every box is told and answered (the question with `reply`), the download dialog taken.
+    // Every box is told and answered (the question with `reply`, the archive offer by the key
+    // `archiveKey`), the download dialog taken.
     std::vector<std::string> told;
     QMessageBox::StandardButton reply = QMessageBox::No;
+    int archiveKey = Qt::Key_Escape;
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             told.push_back(box->text().toStdString());
-            if (QAbstractButton* button = box->button(reply))
+            if (box->text().contains(QStringLiteral("compress and store")))
+                QTest::keyClick(box, Qt::Key(archiveKey));
+            else if (QAbstractButton* button = box->button(reply))
                 button->click();
             else
                 box->accept();
@@ -1422,25 +1454,55 @@ TEST_F(ModalDownload, ContentsFromACopyOfAFileSavedSinceCompileToItsImageOnlyAft
     CVLDoc* doc = app.ActiveScript();
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetTitle(), "Show.ksf");
-    const std::string question = "Show.ksf has been saved since the copy these contents come "
-                                 "from was made.\nDo you want to write Show.DAT from these older "
-                                 "contents and download it?";
-
-    told.clear();
-    EXPECT_TRUE(window->RouteCommand(kCompileScript));
-    EXPECT_EQ(std::count(told.begin(), told.end(), question), 1) << testing::PrintToString(told);
-    EXPECT_EQ(read(image), "the newer text's image");
-    EXPECT_TRUE(emulator.Requests().empty());
-
-    told.clear();
-    reply = QMessageBox::Yes;
-    EXPECT_TRUE(window->RouteCommand(kCompileScript));
-    EXPECT_EQ(std::count(told.begin(), told.end(), question), 1) << testing::PrintToString(told);
-    EXPECT_EQ(read(image).size(), doc->m_wImageLength);
-    const std::vector<std::uint8_t> sent(doc->m_hpbShow.begin(),
-                                         doc->m_hpbShow.begin() + doc->m_wImageLength);
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(emulator.StoredImage(), sent);
+    const std::string since = "Show.ksf has been saved since the copy these contents come from "
+                              "was made";
+    const std::string held = "Show.ksf is held by another program, so whether it has been saved "
+                             "since the copy these contents come from was made is not known";
+    const std::string offer = "Download Successful!\n\nDo you want to compress and store the "
+                              "contents opened from the copy of Show.ksf as well?\n";
+    struct Run {
+        bool held;
+        QMessageBox::StandardButton reply;
+        int archiveKey;
+    };
+    for (const Run run :
+         {Run{false, QMessageBox::No, Qt::Key_Escape}, Run{false, QMessageBox::Yes, Qt::Key_Escape},
+          Run{true, QMessageBox::No, Qt::Key_Escape},
+          Run{true, QMessageBox::Yes, Qt::Key_Return}}) {
+        SCOPED_TRACE(testing::Message() << run.held << " " << (run.reply == QMessageBox::Yes) << " "
+                                        << run.archiveKey);
+        std::ofstream(image, std::ios::binary) << "the newer text's image";
+        const std::size_t requests = emulator.Requests().size();
+        std::optional<testing_support::HeldFile> hold;
+        if (run.held) {
+            hold.emplace(file.string());
+            ASSERT_TRUE(hold->Held());
+        }
+        const std::string fact = run.held ? held : since;
+        const std::string question = fact + ".\nDo you want to write Show.DAT from these older "
+                                            "contents and download it?";
+        told.clear();
+        reply = run.reply;
+        archiveKey = run.archiveKey;
+        EXPECT_TRUE(window->RouteCommand(kCompileScript));
+        hold.reset();
+        EXPECT_EQ(std::count(told.begin(), told.end(), question), 1)
+            << testing::PrintToString(told);
+        if (run.reply == QMessageBox::No) {
+            EXPECT_EQ(read(image), "the newer text's image");
+            EXPECT_EQ(emulator.Requests().size(), requests);
+            continue;
+        }
+        EXPECT_EQ(read(image).size(), doc->m_wImageLength);
+        const std::vector<std::uint8_t> sent(doc->m_hpbShow.begin(),
+                                             doc->m_hpbShow.begin() + doc->m_wImageLength);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(emulator.StoredImage(), sent);
+        const std::string named =
+            offer + (run.held ? fact + "." : since + ": what it holds now is newer than they are.");
+        EXPECT_EQ(std::count(told.begin(), told.end(), named), 1) << testing::PrintToString(told);
+        EXPECT_TRUE(emulator.StoredArchive().empty());
+    }
     answer.stop();
 }
 

@@ -1,6 +1,7 @@
 #include "script/event.h"
 #include "script/vl_doc.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
@@ -13,7 +14,9 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -105,6 +108,32 @@ TEST_F(Printing, LongHeaderAndFooterTextsAreNotPrintedOverEachOther) {
     for (const std::string& line : {doc.GetScriptName(), doc.m_strAuthor1,
                                     std::string("Script Listing"), std::string("Brevant Velmora")})
         EXPECT_EQ(MissingWords(text, line), "") << text.substr(0, 600);
+}
+
+// A listing of the contents opened from the copy kept of a script that has been saved since
+// says whose they are: its header names them as such, not as the script.
+TEST_F(Printing, ContentsFromACopyOfAFileSavedSinceAreNamedAsSuch) {
+    const std::string file = dir.filePath("Show.ksf").toStdString();
+    ASSERT_TRUE(doc.OnSaveDocument(file));
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string copy = dir.filePath(".Show.ksf.Ab12Cd.velmora-old").toStdString();
+    testing_support::WriteKeptCopy(copy, file, text);
+    std::ofstream(file, std::ios::binary | std::ios::app) << "; newer\r\n";
+    CVLDoc opened{app.App()};
+    ASSERT_TRUE(opened.OpenFile(copy));
+    TableView copyView{opened, shell};
+    opened.AddView(&copyView);
+    copyView.PrintListing(false);
+    opened.RemoveView(&copyView);
+    ASSERT_EQ(printerAsked, 1);
+    const std::string printed = PdfText(pdf);
+    EXPECT_EQ(MissingWords(printed, "The contents opened from the copy of Show.ksf"), "")
+        << printed.substr(0, 600);
+    EXPECT_NE(printed.find("Script Listing"), std::string::npos);
 }
 
 TEST_F(Printing, RangeBeyondTheScriptIsClampedAndPreviewRendersTheSamePages) {
