@@ -684,8 +684,9 @@ TEST_F(DatTransfer, AnImageFromACopyOfAFileSavedSinceGoesOutOnlyAfterYes) {
         const auto start = platform::WaitClock::now();
         doc.OnDownload();
         const auto waited = platform::WaitClock::now() - start;
-        if (c.file == File::Held)
+        if (c.file == File::Held) {
             EXPECT_LT(waited, 2 * platform::kFileLockWait); // one wait
+        }
         std::vector<std::string> boxes;
         if (c.file == File::SavedSince)
             boxes.push_back("F.DAT has been saved since the copy these contents come from was "
@@ -697,8 +698,9 @@ TEST_F(DatTransfer, AnImageFromACopyOfAFileSavedSinceGoesOutOnlyAfterYes) {
         if (sent)
             boxes.push_back("Download Successful!");
         EXPECT_EQ(ui.Texts(), boxes);
-        if (asked)
+        if (asked) {
             EXPECT_EQ(ui.boxes.front().defaultButton, 1);
+        }
         if (sent)
             EXPECT_EQ(port.emulator.StoredImage(), older);
         else

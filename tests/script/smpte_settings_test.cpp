@@ -281,8 +281,9 @@ TEST_F(KsfTest, ConfigureNowOfContentsFromACopyOfAFileSavedSinceAsksFirst) {
                             "since the copy these contents come from was made is not known" +
                             question);
         EXPECT_EQ(ui.Texts(), boxes);
-        if (asked)
+        if (asked) {
             EXPECT_EQ(ui.boxes.front().defaultButton, 1);
+        }
         EXPECT_EQ(sent, c.answer == MsgResult::Yes ? 1 : 0);
     }
     fs::remove_all(folder);
