@@ -506,6 +506,8 @@ HeldRun RunWithHeldFiles(const std::vector<HeldAs>& held, bool dos = false) {
         CVLApp app;
         app.SetProfilePath(install.Profile());
         app.entries.countComPorts = [] { return 0; };
+        // Offline whatever the machine's own serial port is doing (another run may have it).
+        app.entries.comPortFailure = [](int) { return std::string(); };
         app.entries.localTime = [] { return LocalClockTime{12, 0}; };
         BatchShell shell(out);
         const platform::FastWaits fast(testing_support::kFastWaitFactor);
