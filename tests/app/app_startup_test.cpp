@@ -668,8 +668,9 @@ TEST_F(AppStartup, AProductHeldAtStartIsFoundByNameOnceItIsFree) {
         const auto pos = services.FindProduct(c.name, stillHeld);
         ASSERT_EQ(pos.has_value(), c.found);
         EXPECT_EQ(stillHeld, !c.found);
-        if (pos)
+        if (pos) {
             EXPECT_TRUE(platform::EqualsNoCase(app.m_poProdList.GetAt(*pos).m_strName, c.name));
+        }
         EXPECT_EQ(WaitedFor(ui), c.waitedFor);
         EXPECT_EQ(ui.Texts(), HeldBoxes(install, c.waitedFor));
         // What was free has been read, found or not.

@@ -402,8 +402,9 @@ TEST_F(VelmoraFaults, AProductFileTheScriptDoesNotUseDoesNotStopIt) {
         const std::string told = file + ": " + platform::kHeldForRead;
         const std::size_t first = run.err.find(told);
         EXPECT_NE(first, std::string::npos) << run.err;
-        if (first != std::string::npos)
+        if (first != std::string::npos) {
             EXPECT_EQ(run.err.find(told, first + told.size()), std::string::npos) << run.err;
+        }
     }
 }
 
