@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
@@ -225,10 +226,13 @@ bool CVLApp::LoadProducts() {
 }
 
 CVLApp::DefinitionRead CVLApp::LoadProductFile(const std::string& path,
-                                               std::unique_ptr<CProduct> product) {
+                                               std::unique_ptr<CProduct> product, bool wait) {
     bool read = false;
     std::vector<platform::MessageBoxRequest> why;
     const platform::HeldFileWatch watch;
+    std::optional<platform::HeldFileNoWait> noWait;
+    if (!wait)
+        noWait.emplace();
     {
         HeldMessages held;
         read = product->ReadProductFile(path);
@@ -241,6 +245,8 @@ CVLApp::DefinitionRead CVLApp::LoadProductFile(const std::string& path,
         ++m_nProducts;
         return DefinitionRead::Loaded;
     }
+    if (noWait && noWait->Held())
+        return DefinitionRead::Held;
     if (watch.Held()) {
         ShowHeldFile(path);
         return DefinitionRead::Held;
@@ -324,10 +330,17 @@ void CVLApp::LoadProtocolAtStart(const ProtocolFileEntry& file, int folder) {
         m_UnreadDefinitions.push_back({file, false});
 }
 
-std::string CVLApp::ReadUnreadDefinitions(bool products) {
+std::string CVLApp::ReadUnreadDefinitions(bool products, bool wait) {
     std::string unread;
     for (auto it = m_UnreadDefinitions.begin(); it != m_UnreadDefinitions.end();) {
         if (it->product != products) {
+            ++it;
+            continue;
+        }
+        // Found held after a wait of this command: told then, and not waited for again.
+        if (products && wait && HeldInThisCommand(it->file.path)) {
+            if (unread.empty())
+                unread = it->file.path;
             ++it;
             continue;
         }
@@ -341,8 +354,11 @@ std::string CVLApp::ReadUnreadDefinitions(bool products) {
                                       "( *pProduct ).");
                 return it->file.path;
             }
-            read = m_nProducts < kMaxProducts ? LoadProductFile(it->file.path, std::move(product))
-                                              : DefinitionRead::Invalid;
+            read = m_nProducts < kMaxProducts
+                       ? LoadProductFile(it->file.path, std::move(product), wait)
+                       : DefinitionRead::Invalid;
+            if (read == DefinitionRead::Held && wait)
+                NoteHeldInThisCommand(it->file.path);
         } else if (m_nProtocols < kMaxProtocols) {
             // Its folder was open at start-up only: opened by its path now.
             read = LoadProtocolFile(it->file, -1, false);
@@ -367,7 +383,11 @@ std::string CVLApp::ReadUnreadDefinitions(bool products) {
 }
 
 std::string CVLApp::ReadUnreadProducts() {
-    return ReadUnreadDefinitions(true);
+    return ReadUnreadDefinitions(true, true);
+}
+
+void CVLApp::ReadFreeUnreadProducts() {
+    ReadUnreadDefinitions(true, false);
 }
 
 std::string CVLApp::ReadDefinitionsFor(CVLDoc& doc) {
@@ -393,7 +413,7 @@ std::string CVLApp::ReadDefinitionsFor(CVLDoc& doc) {
     if (missing && unreadProtocols) {
         // One of the files start-up could not read may define it: a file still held or cut off
         // stops the compile, told once, rather than each event as an error of the script's.
-        if (std::string unread = ReadUnreadDefinitions(false); !unread.empty())
+        if (std::string unread = ReadUnreadDefinitions(false, true); !unread.empty())
             return unread;
         return ReadDefinitionsFor(doc);
     }

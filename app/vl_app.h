@@ -131,6 +131,7 @@ public:
     CProList& Protocols() override { return m_poProList; }
     CProtocol* EventProtocol() override { return m_posEventProtocol; }
     std::string ReadUnreadProducts() override;
+    void ReadFreeUnreadProducts() override;
     std::string ReadDefinitionsFor(CVLDoc& doc) override;
     CImportTable* ImportTable() override { return m_pImportTable.get(); }
     CDocList& OpenDocuments() override { return m_poDocList; }
@@ -210,14 +211,17 @@ private:
 
     bool LoadProducts();
     bool LoadProtocols();
-    DefinitionRead LoadProductFile(const std::string& path, std::unique_ptr<CProduct> product);
+    // Without `wait` a file another program holds is given up at once and not told.
+    DefinitionRead LoadProductFile(const std::string& path, std::unique_ptr<CProduct> product,
+                                   bool wait = true);
     // `folder` is the file's folder open, or -1. At start-up a save that did not finish is
     // offered back; later it is told.
     DefinitionRead LoadProtocolFile(const ProtocolFileEntry& file, int folder, bool atStart);
     // Loads at start-up, noting a file to read again.
     void LoadProtocolAtStart(const ProtocolFileEntry& file, int folder);
     // Reads the unread files of the kind again; answers the path of the first still unread.
-    std::string ReadUnreadDefinitions(bool products);
+    // Without `wait` (products only) a file still held is neither waited for nor told.
+    std::string ReadUnreadDefinitions(bool products, bool wait);
     void FindEventProtocol();
     void ChangeIntoScripts();
     void WriteSettings();

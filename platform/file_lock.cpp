@@ -10,7 +10,8 @@ namespace platform {
 
 namespace {
 thread_local HeldFileWatch* t_watch = nullptr;
-}
+thread_local HeldFileNoWait* t_noWait = nullptr;
+} // namespace
 
 HeldFileWatch::HeldFileWatch() : outer_(t_watch) {
     t_watch = this;
@@ -18,6 +19,14 @@ HeldFileWatch::HeldFileWatch() : outer_(t_watch) {
 
 HeldFileWatch::~HeldFileWatch() {
     t_watch = outer_;
+}
+
+HeldFileNoWait::HeldFileNoWait() : outer_(t_noWait) {
+    t_noWait = this;
+}
+
+HeldFileNoWait::~HeldFileNoWait() {
+    t_noWait = outer_;
 }
 
 FileLockWait::~FileLockWait() {
@@ -33,6 +42,10 @@ FileLock FileLockWait::Take(int fd, int operation) {
             continue;
         if (errno != EWOULDBLOCK)
             return FileLock::None;
+        if (t_noWait) {
+            t_noWait->held_ = true;
+            return FileLock::Held;
+        }
         if (!waited_) {
             waited_ = true;
             end_ = WaitClock::now() + kFileLockWait;

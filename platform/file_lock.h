@@ -70,4 +70,23 @@ private:
     bool held_ = false;
 };
 
+// While it lives, a read or a save on this thread that finds its file held gives up at once, as
+// one whose wait ran out does, with no wait said on the status bar; it notes that here, not in
+// a HeldFileWatch: for a look that may find what it needs in another file, and waits for a held
+// one (which is then told) only where it does not.
+class HeldFileNoWait {
+public:
+    HeldFileNoWait();
+    ~HeldFileNoWait();
+    HeldFileNoWait(const HeldFileNoWait&) = delete;
+    HeldFileNoWait& operator=(const HeldFileNoWait&) = delete;
+
+    bool Held() const { return held_; }
+
+private:
+    friend class FileLockWait;
+    HeldFileNoWait* outer_;
+    bool held_ = false;
+};
+
 } // namespace platform

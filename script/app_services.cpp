@@ -2,6 +2,8 @@
 
 #include "script/product.h"
 
+#include <algorithm>
+
 const std::string& AppServices::InstallDirectory() const {
     Missing("installation folder");
 }
@@ -18,9 +20,37 @@ std::optional<std::size_t> AppServices::FindProduct(std::string_view name, bool&
     };
     if (auto pos = find())
         return pos;
-    held = !ReadUnreadProducts().empty();
-    return held ? std::nullopt : find();
+    // The files free now first: a file another program holds costs a wait, and a box, only where
+    // the product is in none of the others.
+    ReadFreeUnreadProducts();
+    if (auto pos = find())
+        return pos;
+    const bool unread = !ReadUnreadProducts().empty();
+    // A file freed during the wait for another may have had it.
+    if (auto pos = find())
+        return pos;
+    held = unread;
+    return std::nullopt;
 }
+
+AppServices::ProductCommand::ProductCommand(AppServices& services) : services_(services) {
+    ++services_.m_nProductCommands;
+}
+
+AppServices::ProductCommand::~ProductCommand() {
+    if (--services_.m_nProductCommands == 0)
+        services_.m_HeldInCommand.clear();
+}
+
+bool AppServices::HeldInThisCommand(const std::string& path) const {
+    return std::find(m_HeldInCommand.begin(), m_HeldInCommand.end(), path) != m_HeldInCommand.end();
+}
+
+void AppServices::NoteHeldInThisCommand(const std::string& path) {
+    if (m_nProductCommands > 0 && !HeldInThisCommand(path))
+        m_HeldInCommand.push_back(path);
+}
+
 CProList& AppServices::Protocols() {
     Missing("protocol list");
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CDocList;
 class CEvnt;
@@ -70,10 +71,30 @@ public:
     // answer the path of the first such file, or empty. Product files: when a script names a
     // product the list lacks.
     virtual std::string ReadUnreadProducts() { return {}; }
+    // The same for the product files that are free now: one that another program still holds is
+    // neither waited for nor told, and stays unread.
+    virtual void ReadFreeUnreadProducts() {}
     // The product named `name`, as it is spelled or else in any case. Where the list lacks it, the
-    // product files start-up could not read are read first (ReadUnreadProducts); `held` is set
-    // where one still cannot be, which has been told: then not finding it is no news of its own.
+    // product files start-up could not read are read first: those free now, then, where it is in
+    // none of them, those still held (ReadUnreadProducts). `held` is set where one still cannot
+    // be read, which has been told: then not finding it is no news of its own.
     std::optional<std::size_t> FindProduct(std::string_view name, bool& held);
+
+    // One command that may look products up (File New, Configure Unit, an open): while it lives,
+    // a product file that another program still held when the command waited for it is not
+    // waited for again, nor told again; it stays unread. A command within a command is part of
+    // the outer one.
+    class ProductCommand {
+    public:
+        explicit ProductCommand(AppServices& services);
+        ~ProductCommand();
+        ProductCommand(const ProductCommand&) = delete;
+        ProductCommand& operator=(const ProductCommand&) = delete;
+
+    private:
+        AppServices& services_;
+    };
+
     // Before a compile of `doc`: the event protocol and the protocols of its ports, with their
     // commands.
     virtual std::string ReadDefinitionsFor(CVLDoc& /*doc*/) { return {}; }
@@ -162,7 +183,15 @@ public:
 protected:
     [[noreturn]] static void Missing(const char* service) { throw MissingService(service); }
 
+    // Whether the product file `path` was found held after a wait of the command that runs now.
+    bool HeldInThisCommand(const std::string& path) const;
+    // Notes the product file `path` as that, while a command runs.
+    void NoteHeldInThisCommand(const std::string& path);
+
 private:
+    int m_nProductCommands = 0;
+    std::vector<std::string> m_HeldInCommand;
+
     template <typename F> static F& Need(F& entry, const char* service) {
         if (!entry)
             Missing(service);

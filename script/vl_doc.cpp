@@ -167,6 +167,7 @@ bool CVLDoc::OnNewDocument() {
     if (!platform::Document::OnNewDocument())
         return false;
     AppServices& services = Services();
+    const AppServices::ProductCommand command(services);
     switch (services.NewDocumentMode()) {
     case AppServices::kNewAskProduct: {
         CNewScriptDlg dialog;
@@ -229,6 +230,7 @@ bool CVLDoc::OnOpenDocument(const std::string& path) {
     m_Scanner.SetBuffer(m_hpbBuffer.data(), size);
 
     std::string finalPath = path;
+    const AppServices::ProductCommand command(Services());
     // Decided for this file alone: a DOS listing is imported, anything else read as a script.
     const bool dosScript = platform::EqualsNoCase(file.extension().string(), ".ksx");
     if (dosScript) {
@@ -388,6 +390,7 @@ void CVLDoc::OnConfigureScript() {
 
 void CVLDoc::OnConfigureUnit() {
     CCfgUnitDlg dialog;
+    const AppServices::ProductCommand command(Services());
     Services().ReadUnreadProducts();
     dialog.products = Services().Products().Names();
     dialog.product = m_pProduct ? m_pProduct->m_strName : std::string();

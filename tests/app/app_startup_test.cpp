@@ -2,10 +2,14 @@
 #include "app/command_line.h"
 #include "app/vl_app.h"
 #include "platform/file_lock.h"
+#include "platform/paths.h"
 #include "platform/replace_file.h"
 #include "platform/wait_clock.h"
 #include "script/dialog_requests.h"
+#include "script/product.h"
+#include "script/vl_doc.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/dos_listing.h"
 #include "tests/support/fast_waits.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
@@ -460,15 +464,21 @@ TEST_F(AppStartup, AHeldDefinitionFileIsWaitedForOnceAndToldAsHeld) {
 }
 
 // What a command-line compile of the example script prints and the boxes it shows, with the
-// program started with `file` (of the installation) held by another program while `held` says.
+// program started with files of the installation held by another program as `held` says.
 struct HeldRun {
     std::vector<std::string> startBoxes; // at start-up
     std::vector<std::string> boxes;      // opening and compiling the script
+    std::vector<std::string> waits;      // the waits for a held file said while it did that
     std::string out;                     // the compile view's lines
     int status = -1;
 };
 
 enum class Hold { AtStart, WholeRun };
+
+struct HeldAs {
+    fs::path file;
+    Hold hold;
+};
 
 // `text` with the installation's folder, which differs from run to run, as "<install>".
 std::string InInstall(std::string text, const TempInstall& install) {
@@ -478,34 +488,48 @@ std::string InInstall(std::string text, const TempInstall& install) {
     return text;
 }
 
-HeldRun RunWithHeldFile(const fs::path& file, Hold hold) {
+// The example script is compiled, or with `dos` a DOS listing of it for Harnel16 (as its
+// Harnel16 product file holds it) is imported and compiled.
+HeldRun RunWithHeldFiles(const std::vector<HeldAs>& held, bool dos = false) {
     TempInstall install;
     testing_support::ScriptedUi ui;
     HeldRun run;
+    std::string script = (install.Root() / "SCRIPTS/Fountain.ksf").string();
+    if (dos) {
+        CProduct harnel16;
+        EXPECT_TRUE(harnel16.ReadProductFile((install.Root() / "PRODUCTS/Harnel16.cfg").string()));
+        script = (install.Root() / "SCRIPTS/Fountain.ksx").string();
+        std::ofstream(script, std::ios::binary) << testing_support::DosListing(harnel16).Text();
+    }
     std::FILE* out = std::tmpfile();
     {
         CVLApp app;
         app.SetProfilePath(install.Profile());
         app.entries.countComPorts = [] { return 0; };
+        // Offline whatever the machine's own serial port is doing (another run may have it).
+        app.entries.comPortFailure = [](int) { return std::string(); };
         app.entries.localTime = [] { return LocalClockTime{12, 0}; };
         BatchShell shell(out);
         const platform::FastWaits fast(testing_support::kFastWaitFactor);
-        int held = -1;
-        if (!file.empty()) {
-            held = ::open((install.Root() / file).c_str(), O_RDONLY | O_CLOEXEC);
-            EXPECT_EQ(::flock(held, LOCK_EX), 0);
+        std::vector<std::optional<testing_support::HeldFile>> holds(held.size());
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            holds[i].emplace((install.Root() / held[i].file).string());
+            EXPECT_TRUE(holds[i]->Held()) << held[i].file;
         }
         EXPECT_TRUE(app.InitInstance(shell));
         for (const std::string& text : ui.Texts())
             run.startBoxes.push_back(InInstall(text, install));
         ui.Clear();
-        if (hold == Hold::AtStart && held >= 0)
-            ::close(held);
-        run.status = app.RunBatchCompile((install.Root() / "SCRIPTS/Fountain.ksf").string());
-        if (hold == Hold::WholeRun && held >= 0)
-            ::close(held);
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (held[i].hold == Hold::AtStart)
+                holds[i].reset();
+        run.status = app.RunBatchCompile(script);
+        holds.clear();
         for (const std::string& text : ui.Texts())
             run.boxes.push_back(InInstall(text, install));
+        for (const std::string& text : ui.statusTexts)
+            if (text.starts_with("Waiting for another program"))
+                run.waits.push_back(InInstall(text, install));
         app.ExitInstance();
     }
     std::rewind(out);
@@ -535,11 +559,11 @@ TEST_F(AppStartup, ADefinitionFileHeldAtStartIsReadOnceItIsFree) {
         {"PROTOCOL/QOREVNTS.PCL", Hold::WholeRun, CVLApp::kBatchCompileFailed},
         {"PROTOCOL/PELVANE2.PCL", Hold::WholeRun, CVLApp::kBatchCompileFailed},
     };
-    const HeldRun free = RunWithHeldFile({}, Hold::AtStart);
+    const HeldRun free = RunWithHeldFiles({});
     ASSERT_EQ(free.status, CVLApp::kBatchNotDownloaded) << free.out;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.hold == Hold::AtStart ? " at start" : " held"));
-        const HeldRun run = RunWithHeldFile(c.file, c.hold);
+        const HeldRun run = RunWithHeldFiles({{c.file, c.hold}});
         const std::string path = "<install>/" + std::string(c.file);
         EXPECT_EQ(run.startBoxes, std::vector<std::string>{path + ": " + platform::kHeldForRead});
         EXPECT_EQ(run.status, c.status) << run.out;
@@ -558,12 +582,70 @@ TEST_F(AppStartup, ADefinitionFileHeldAtStartIsReadOnceItIsFree) {
     }
 }
 
+// Two products held at start-up, the script's own freed since and the other held for the whole
+// run: the script opens, or the DOS listing imports, and compiles as with every file free, with
+// no wait for the other file and no box about it.
+TEST_F(AppStartup, AProductFileTheScriptDoesNotNeedCostsItNothing) {
+    for (const bool dos : {false, true}) {
+        SCOPED_TRACE(dos ? "DOS import" : "script");
+        const HeldRun free = RunWithHeldFiles({}, dos);
+        ASSERT_EQ(free.status, CVLApp::kBatchNotDownloaded) << free.out;
+        const HeldRun run = RunWithHeldFiles(
+            {{"PRODUCTS/Harnel16.cfg", Hold::AtStart}, {"PRODUCTS/Pellucor.cfg", Hold::WholeRun}},
+            dos);
+        EXPECT_EQ(run.startBoxes,
+                  (std::vector<std::string>{
+                      "<install>/PRODUCTS/Harnel16.cfg: " + std::string(platform::kHeldForRead),
+                      "<install>/PRODUCTS/Pellucor.cfg: " + std::string(platform::kHeldForRead)}));
+        EXPECT_EQ(run.status, CVLApp::kBatchNotDownloaded) << run.out;
+        EXPECT_EQ(run.boxes, free.boxes);
+        EXPECT_EQ(run.out, free.out);
+        EXPECT_TRUE(run.waits.empty()) << testing::PrintToString(run.waits);
+    }
+}
+
+// The waits for a held file said on the status bar, each as the file's name.
+std::vector<std::string> WaitedFor(const testing_support::ScriptedUi& ui) {
+    const std::string prefix = "Waiting for another program to release ";
+    std::vector<std::string> files;
+    for (const std::string& text : ui.statusTexts)
+        if (text.starts_with(prefix))
+            files.push_back(fs::path(text.substr(prefix.size(), text.size() - prefix.size() - 3))
+                                .filename()
+                                .string());
+    return files;
+}
+
+// Each product file's name with the held-file message, as the boxes say it.
+std::vector<std::string> HeldBoxes(const TempInstall& install,
+                                   const std::vector<std::string>& files) {
+    std::vector<std::string> boxes;
+    for (const std::string& file : files)
+        boxes.push_back((install.Root() / "PRODUCTS" / file).string() + ": " +
+                        platform::kHeldForRead);
+    return boxes;
+}
+
 // Every lookup of a product by name (a new script's, Configure Unit's, the DOS import's, a
-// script's [Unit] type) reads a product file start-up could not read, once it is free; still held,
-// it is told as held once and the product is not reported missing.
+// script's [Unit] type) reads a product file start-up could not read, once it is free, and the
+// product is not reported missing where one is still held. The files free now are read first:
+// a file still held is waited for, and told as held once, only where the product is in none of
+// them. Here Harnel16.cfg and Pellucor.cfg (CD Pellucor) are held at start.
 TEST_F(AppStartup, AProductHeldAtStartIsFoundByNameOnceItIsFree) {
-    for (const bool freed : {true, false}) {
-        SCOPED_TRACE(freed ? "freed" : "held for the whole run");
+    struct Case {
+        const char* name;
+        bool freed; // Harnel16.cfg, after start-up; Pellucor.cfg stays held
+        bool found;
+        std::vector<std::string> waitedFor; // and told as held
+    };
+    const Case cases[] = {
+        {"harnel16", true, true, {}},
+        {"harnel16", false, false, {"Harnel16.cfg", "Pellucor.cfg"}},
+        {"CD Pellucor", true, false, {"Pellucor.cfg"}},
+        {"Harnel4", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.freed ? ", Harnel16.cfg freed" : ""));
         TempInstall install;
         testing_support::ScriptedUi ui;
         CVLApp app;
@@ -572,28 +654,72 @@ TEST_F(AppStartup, AProductHeldAtStartIsFoundByNameOnceItIsFree) {
         std::FILE* out = std::tmpfile();
         BatchShell shell(out);
         const platform::FastWaits fast(testing_support::kFastWaitFactor);
-        const std::string path = (install.Root() / "PRODUCTS/Harnel16.cfg").string();
-        std::optional<testing_support::HeldFile> held;
-        held.emplace(path);
-        ASSERT_TRUE(held->Held());
+        std::optional<testing_support::HeldFile> harnel16;
+        harnel16.emplace((install.Root() / "PRODUCTS/Harnel16.cfg").string());
+        const testing_support::HeldFile pellucor(
+            (install.Root() / "PRODUCTS/Pellucor.cfg").string());
+        ASSERT_TRUE(harnel16->Held() && pellucor.Held());
         ASSERT_TRUE(app.InitInstance(shell));
         ui.Clear();
-        if (freed)
-            held.reset();
+        if (c.freed)
+            harnel16.reset();
         bool stillHeld = false;
         AppServices& services = app;
-        const auto pos = services.FindProduct("harnel16", stillHeld);
-        EXPECT_EQ(pos.has_value(), freed);
-        EXPECT_EQ(stillHeld, !freed);
-        if (freed) {
-            EXPECT_EQ(app.m_poProdList.GetAt(*pos).m_strName, "Harnel16");
-            EXPECT_TRUE(ui.Texts().empty()) << testing::PrintToString(ui.Texts());
-        } else {
-            EXPECT_EQ(ui.Texts(), std::vector<std::string>{path + ": " + platform::kHeldForRead});
+        const auto pos = services.FindProduct(c.name, stillHeld);
+        ASSERT_EQ(pos.has_value(), c.found);
+        EXPECT_EQ(stillHeld, !c.found);
+        if (pos) {
+            EXPECT_TRUE(platform::EqualsNoCase(app.m_poProdList.GetAt(*pos).m_strName, c.name));
         }
-        held.reset();
+        EXPECT_EQ(WaitedFor(ui), c.waitedFor);
+        EXPECT_EQ(ui.Texts(), HeldBoxes(install, c.waitedFor));
+        // What was free has been read, found or not.
+        EXPECT_EQ(app.m_nProducts, c.freed ? 3 : 2);
+        harnel16.reset();
         app.ExitInstance();
         std::fclose(out);
+    }
+}
+
+// Within one command a product file still held is waited for and told once: File New and
+// Configure Unit read every product file for their lists, and a product chosen that is in a file
+// still held (here CD Pellucor) is not waited for, nor told, again; nor is it told missing. The
+// next command waits again.
+TEST_F(AppStartup, AProductFileStillHeldIsWaitedForOncePerCommand) {
+    app_.entries.countComPorts = [] { return 0; };
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    const testing_support::HeldFile harnel2((install_.Root() / "PRODUCTS/Harnel2.cfg").string());
+    const testing_support::HeldFile pellucor((install_.Root() / "PRODUCTS/Pellucor.cfg").string());
+    ASSERT_TRUE(harnel2.Held() && pellucor.Held());
+    ASSERT_TRUE(Start());
+    CVLDoc doc(app_);
+    ASSERT_TRUE(doc.InitNewScript("Harnel16"));
+    const std::vector<std::string> held{"Harnel2.cfg", "Pellucor.cfg"};
+    for (const char* command : {"File New", "Configure Unit", "Configure Unit"}) {
+        SCOPED_TRACE(command);
+        ui_.Clear();
+        std::vector<std::string> listed;
+        ui_.QueueDialog([&](platform::DialogRequest& request) {
+            if (auto* unit = dynamic_cast<CCfgUnitDlg*>(&request)) {
+                listed = unit->products;
+                unit->product = "CD Pellucor";
+            } else if (auto* script = dynamic_cast<CNewScriptDlg*>(&request)) {
+                listed = script->products;
+                script->product = "CD Pellucor";
+            }
+            return true;
+        });
+        if (std::string(command) == "File New") {
+            app_.m_wNewDocMode = AppServices::kNewAskProduct;
+            CVLDoc created(app_);
+            EXPECT_FALSE(created.OnNewDocument());
+        } else {
+            doc.OnConfigureUnit();
+            EXPECT_EQ(doc.m_pProduct->m_strName, "Harnel16");
+        }
+        EXPECT_EQ(listed, (std::vector<std::string>{"Harnel16", "Harnel4"}));
+        EXPECT_EQ(WaitedFor(ui_), held);
+        EXPECT_EQ(ui_.Texts(), HeldBoxes(install_, held));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/controller_emulator.h"
 #include "tests/support/killed_save.h"
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -378,6 +380,46 @@ TEST_F(VelmoraFaults, ADefinitionFileHeldForTheWholeRunIsToldAsHeld) {
             EXPECT_NE(run.out.find(file + " could not be read: the script was not compiled."),
                       std::string::npos)
                 << run.out;
+    }
+}
+
+// Two products held from before the program starts: the script's own (Harnel16) freed while
+// start-up waits for the other, which stays held for the whole run. The script opens and
+// compiles, and the file it does not use is told once, by start-up, not again by the open.
+TEST_F(VelmoraFaults, AProductFileTheScriptDoesNotUseDoesNotStopIt) {
+    const fs::path install = dir_ / "install";
+    const fs::path built = fs::path(VELMORA_PROGRAM).parent_path();
+    fs::create_directory(install);
+    for (const char* folder : {"PRODUCTS", "PROTOCOL"})
+        fs::copy(built / folder, install / folder, fs::copy_options::recursive);
+    fs::create_hard_link(VELMORA_PROGRAM, install / "velmora");
+    program_ = install / "velmora";
+    const std::string own = (install / "PRODUCTS/Harnel16.cfg").string();
+    const std::string other = (install / "PRODUCTS/Pellucor.cfg").string();
+    const int ownHeld = ::open(own.c_str(), O_RDONLY | O_CLOEXEC);
+    const int otherHeld = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(ownHeld, LOCK_EX), 0);
+    ASSERT_EQ(::flock(otherHeld, LOCK_EX), 0);
+    // Harnel16.cfg is let go once start-up has told it as held, or at the latest as the run ends.
+    std::atomic<bool> ended{false};
+    std::thread release([&] {
+        while (!ended && Slurp(dir_ / "err.txt").find(own + ": ") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::close(ownHeld);
+    });
+    const RunResult run = Velmora("-c Fountain.ksf");
+    ended = true;
+    release.join();
+    ::close(otherHeld);
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("Fountain.ksf compiled with 0 Error(s)"), std::string::npos) << run.out;
+    for (const std::string& file : {own, other}) {
+        const std::string told = file + ": " + platform::kHeldForRead;
+        const std::size_t first = run.err.find(told);
+        EXPECT_NE(first, std::string::npos) << run.err;
+        if (first != std::string::npos) {
+            EXPECT_EQ(run.err.find(told, first + told.size()), std::string::npos) << run.err;
+        }
     }
 }
 

@@ -1,12 +1,15 @@
 #include "platform/cp1252.h"
 #include "platform/file_handle.h"
+#include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "platform/update_hint.h"
+#include "tests/support/held_file.h"
 #include "tests/support/scripted_ui.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -86,6 +89,35 @@ TEST(Paths, OpenRegularFileRefusesEverythingElse) {
         if (file.IsOpen()) {
             EXPECT_EQ(info.st_size, 1);
         }
+    }
+}
+
+// Under HeldFileNoWait a file another program holds is given up at once, as held, without a
+// wait said on the status bar; that is noted there, not in a HeldFileWatch (whose owner would
+// take it for a file told as held). A free file opens as ever.
+TEST(Paths, AHeldFileIsGivenUpAtOnceWhereNoWaitIsWanted) {
+    TempDir t;
+    const std::string path = (t.path / "Pellucor.cfg").string();
+    std::ofstream(path) << "x";
+    testing_support::ScriptedUi ui;
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "free");
+        std::optional<testing_support::HeldFile> hold;
+        if (held) {
+            hold.emplace(path);
+            ASSERT_TRUE(hold->Held());
+        }
+        const platform::HeldFileWatch watch;
+        const platform::HeldFileNoWait noWait;
+        std::string reason;
+        const auto start = platform::WaitClock::now();
+        const platform::FileHandle file = platform::OpenRegularFile(path, &reason);
+        EXPECT_LT(platform::WaitClock::now() - start, platform::kFileLockWait / 5);
+        EXPECT_EQ(file.IsOpen(), !held);
+        EXPECT_EQ(reason, held ? platform::kHeldForRead : "");
+        EXPECT_EQ(noWait.Held(), held);
+        EXPECT_FALSE(watch.Held());
+        EXPECT_TRUE(ui.statusTexts.empty()) << testing::PrintToString(ui.statusTexts);
     }
 }
 
