@@ -87,6 +87,8 @@ void SplitButtonRow(QDialogButtonBox& box, QVBoxLayout& row) {
     QObject::connect(more, &QDialogButtonBox::helpRequested, &box,
                      &QDialogButtonBox::helpRequested);
     row.insertWidget(row.indexOf(&box), more);
+    // Made while the dialog may already show: a new child shows only when told.
+    more->show();
 }
 
 // The message box and the file dialog size their own parts: they are only made smaller, which
