@@ -39,14 +39,18 @@ bool Fits(QSize size, QSize room) {
     return size.width() <= room.width() && size.height() <= room.height();
 }
 
-// What the window's layout and its own limits leave it at the least, at `width` at the most: a
-// layout with wrapped text needs more height the narrower it is.
-QSize Needed(const QWidget& window, int width) {
-    QSize needed = window.minimumSize().expandedTo(window.minimumSizeHint());
-    if (const QLayout* layout = window.layout(); layout && layout->hasHeightForWidth())
-        needed.setHeight(std::max(needed.height(),
-                                  layout->totalHeightForWidth(std::max(width, needed.width()))));
-    return needed;
+// What the window's layout and its own limits leave it at the least.
+QSize Needed(const QWidget& window) {
+    return window.minimumSize().expandedTo(window.minimumSizeHint());
+}
+
+// The least height of a layout with wrapped text at `width`, the lines the text wraps to counted
+// (its least size does not count them: made lower, the layout squeezes its rows); 0 for any other.
+int WrappedHeight(const QWidget& window, int width) {
+    const QLayout* layout = window.layout();
+    if (!layout || !layout->hasHeightForWidth())
+        return 0;
+    return layout->totalMinimumHeightForWidth(std::max(width, Needed(window).width()));
 }
 
 // Takes `widget` out of `layout` or a layout inside it; whether it was there.
@@ -234,10 +238,11 @@ void FitWindowToScreen(QWidget& window) {
     const QMargins frame = FrameOf(window, frameKnown);
     const QSize most = room.marginsRemoved(frame).size();
     QSize wanted = window.size();
-    const QSize needed = Needed(window, std::min(wanted.width(), most.width()));
     if (auto* dialog = qobject_cast<QDialog*>(&window)) {
         QScrollArea* area = ScrollAreaOf(*dialog);
-        if (!area && !Fits(needed, most) && MayScroll(*dialog))
+        const int wrapped = WrappedHeight(window, std::min(wanted.width(), most.width()));
+        const bool fits = Fits(Needed(window), most) && wrapped <= most.height();
+        if (!area && !fits && MayScroll(*dialog))
             area = PutContentsInScrollArea(*dialog, most);
         if (area) {
             wanted = WholeSize(*dialog, *area);
@@ -249,8 +254,9 @@ void FitWindowToScreen(QWidget& window) {
             if (wanted.width() > most.width())
                 wanted.rheight() += bar;
         } else {
-            // Wrapped text made narrower takes more lines: the height they need.
-            wanted.setHeight(std::max(wanted.height(), needed.height()));
+            // Text that wraps to more lines than the window's height left room for (a window
+            // made narrower, or sized by the toolkit's rule for a screen's share) gets them.
+            wanted.setHeight(std::max(wanted.height(), wrapped));
         }
     }
     const QSize size = wanted.boundedTo(most).expandedTo(window.minimumSize());
