@@ -149,10 +149,11 @@ protected:
                 for (const QLabel* label : dialog->findChildren<QLabel*>())
                     if (label->text() == text)
                         shown = label;
-                if (shown)
+                if (shown) {
                     EXPECT_TRUE(Reachable(*shown, *dialog)) << text.toStdString();
-                else
+                } else {
                     ADD_FAILURE() << "no text " << text.toStdString();
+                }
             }
             if (more)
                 more(*dialog);
@@ -166,10 +167,10 @@ protected:
     // The window with its frame, or the one a window manager is expected to put around it
     // before it has one: wholly inside the screen's available area.
     void ExpectWholeOnScreen(const QWidget& window) {
-        const QRect framed = window.frameGeometry() != window.geometry()
-                                 ? window.frameGeometry()
-                                 : window.geometry().marginsAdded(
-                                       platform::qt::ExpectedWindowFrame());
+        const QRect framed =
+            window.frameGeometry() != window.geometry()
+                ? window.frameGeometry()
+                : window.geometry().marginsAdded(platform::qt::ExpectedWindowFrame());
         EXPECT_EQ(window.screen(), screen) << window.windowTitle().toStdString();
         EXPECT_TRUE(screen->availableGeometry().contains(framed))
             << window.windowTitle().toStdString() << ": " << RectText(framed) << " in "
@@ -264,9 +265,11 @@ TEST_P(SmallScreen, SmpteOptionsFitWithEveryButtonInSight) {
         buttons, QString(),
         [&](QWidget& dialog) {
             // The buttons stand below what scrolls, none of them cut off at the side.
-            for (const QString& name : buttons)
-                if (const QAbstractButton* button = ButtonNamed(dialog, name))
+            for (const QString& name : buttons) {
+                if (const QAbstractButton* button = ButtonNamed(dialog, name)) {
                     EXPECT_TRUE(InSight(*button, dialog)) << name.toStdString();
+                }
+            }
         });
 }
 
