@@ -10,6 +10,7 @@
 #include "lumaquill/dmx_sender.h"
 #include "lumaquill/lumaquill_dlg.h"
 #include "pactwright/file_dialogs.h"
+#include "platform/qt/help.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
@@ -22,6 +23,8 @@
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 #include "views/reports/cmp_error_dlg.h"
+#include "views/reports/popup_dialog.h"
+#include "views/resources/smpte_view.h"
 #include "views/sequences/event_editor/event_dialog_requests.h"
 #include "views/sequences/event_editor/event_dialogs.h"
 #include "views/sequences/live/cue_list.h"
@@ -33,6 +36,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -365,6 +369,35 @@ TEST_P(SmallScreen, CueListAndRealTimeWizardKeepCloseInSight) {
         DCRTWizKeyAssign keys(&owner);
         check(keys);
     }
+}
+
+// The windows that place themselves go on the screen of the window they belong to (the active
+// one for the compile pop-up), not the primary screen, and wholly on it.
+TEST_P(SmallScreen, WindowsThatPlaceThemselvesOpenOnTheirOwnersScreen) {
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    {
+        reports::CPopupDlg popup;
+        popup.setWindowTitle(QStringLiteral("Compiling"));
+        popup.CreateModeless();
+        ExpectWholeOnScreen(popup);
+    }
+    {
+        testing_support::AppFixture app;
+        CVLDoc doc{app.App()};
+        doc.InitNewScript(CVLDoc::kDefaultProduct);
+        DCAddSmpteTrigger dialog(doc, &owner);
+        dialog.show();
+        ExpectWholeOnScreen(dialog);
+    }
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("index.html"));
+    std::ofstream(page.toStdString()) << "<html><title>Help</title><body>Help</body></html>";
+    ASSERT_TRUE(platform::qt::ShowHelpFile(page.toStdString(), {}, &owner));
+    platform::qt::HelpWindow* help = platform::qt::HelpWindow::Current();
+    ASSERT_NE(help, nullptr);
+    ExpectWholeOnScreen(*help);
+    help->close();
 }
 
 // Short names: a long home folder of the test makes the font library leak at start-up.
