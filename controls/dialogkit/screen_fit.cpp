@@ -2,6 +2,7 @@
 
 #include "platform/qt/placement.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace dialogs {
 namespace {
 
 const QString kScrollAreaName = QStringLiteral("screenFitArea");
+const char* const kKeepInSight = "screenFitKeepInSight";
 
 // The window manager's frame: known once it has framed the window (`known`), expected before.
 QMargins FrameOf(const QWidget& window, bool& known) {
@@ -41,6 +44,57 @@ QSize Needed(const QWidget& window) {
     return window.minimumSize().expandedTo(window.minimumSizeHint());
 }
 
+// The least height of a layout with wrapped text at `width`, the lines the text wraps to counted
+// (its least size does not count them: made lower, the layout squeezes its rows); 0 for any other.
+int WrappedHeight(const QWidget& window, int width) {
+    const QLayout* layout = window.layout();
+    if (!layout || !layout->hasHeightForWidth())
+        return 0;
+    return layout->totalMinimumHeightForWidth(std::max(width, Needed(window).width()));
+}
+
+// Takes `widget` out of `layout` or a layout inside it; whether it was there.
+bool TakeFromLayout(QLayout& layout, QWidget* widget) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (item->widget() == widget) {
+            delete layout.takeAt(i);
+            return true;
+        }
+        if (QLayout* inner = item->layout(); inner && TakeFromLayout(*inner, widget))
+            return true;
+    }
+    return false;
+}
+
+// A button row wider than the screen: its buttons beside OK and Cancel (Configure, Apply, Help)
+// go to a row of their own above it, with the box's click and help signals kept.
+void SplitButtonRow(QDialogButtonBox& box, QVBoxLayout& row) {
+    auto* more = new QDialogButtonBox(box.parentWidget());
+    more->setObjectName(QStringLiteral("screenFitMoreButtons"));
+    for (QAbstractButton* button : box.buttons()) {
+        const QDialogButtonBox::ButtonRole role = box.buttonRole(button);
+        if (role != QDialogButtonBox::ActionRole && role != QDialogButtonBox::ApplyRole &&
+            role != QDialogButtonBox::ResetRole && role != QDialogButtonBox::HelpRole)
+            continue;
+        // The box shows the buttons it takes: one the dialog hides stays hidden.
+        const bool hidden = button->isHidden();
+        box.removeButton(button);
+        more->addButton(button, role);
+        button->setHidden(hidden);
+    }
+    if (more->buttons().isEmpty()) {
+        delete more;
+        return;
+    }
+    QObject::connect(more, &QDialogButtonBox::clicked, &box, &QDialogButtonBox::clicked);
+    QObject::connect(more, &QDialogButtonBox::helpRequested, &box,
+                     &QDialogButtonBox::helpRequested);
+    row.insertWidget(row.indexOf(&box), more);
+    // Made while the dialog may already show: a new child shows only when told.
+    more->show();
+}
+
 // The message box and the file dialog size their own parts: they are only made smaller, which
 // their layouts allow.
 bool MayScroll(const QDialog& dialog) {
@@ -52,9 +106,9 @@ QScrollArea* ScrollAreaOf(const QDialog& dialog) {
     return dialog.findChild<QScrollArea*>(kScrollAreaName, Qt::FindDirectChildrenOnly);
 }
 
-// The dialog's contents go into a scroll area; a button box of its top layout stays below it,
-// always in sight.
-QScrollArea* PutContentsInScrollArea(QDialog& dialog) {
+// The dialog's contents go into a scroll area; a button box of its top layout, and the controls
+// marked to stay in sight, stay below it, always in sight, within `room`'s width.
+QScrollArea* PutContentsInScrollArea(QDialog& dialog, QSize room) {
     // Moving the controls into the area reorders the focus chain: Tab keeps the dialog's order.
     std::vector<QWidget*> tabOrder;
     for (QWidget* w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain())
@@ -65,9 +119,14 @@ QScrollArea* PutContentsInScrollArea(QDialog& dialog) {
     for (int i = 0; i < top->count(); ++i)
         if (auto* box = qobject_cast<QDialogButtonBox*>(top->itemAt(i)->widget()))
             buttons = box;
+    std::vector<QWidget*> kept;
+    for (QWidget* w : dialog.findChildren<QWidget*>())
+        if (w->property(kKeepInSight).toBool() && w != buttons && TakeFromLayout(*top, w))
+            kept.push_back(w);
     const QMargins margins = top->contentsMargins();
-    if (buttons) {
+    if (buttons)
         top->removeWidget(buttons);
+    if (buttons || !kept.empty()) {
         top->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
     }
     auto* contents = new QWidget;
@@ -88,11 +147,23 @@ QScrollArea* PutContentsInScrollArea(QDialog& dialog) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(area, 1);
-    if (buttons) {
+    if (buttons || !kept.empty()) {
         auto* row = new QVBoxLayout;
         const int gap = top->spacing() > 0 ? top->spacing() : margins.top();
         row->setContentsMargins(margins.left(), gap, margins.right(), margins.bottom());
-        row->addWidget(buttons);
+        if (!kept.empty()) {
+            auto* line = new QHBoxLayout;
+            line->addStretch(1);
+            for (QWidget* w : kept)
+                line->addWidget(w);
+            row->addLayout(line);
+        }
+        if (buttons) {
+            row->addWidget(buttons);
+            if (buttons->minimumSizeHint().width() + margins.left() + margins.right() >
+                room.width())
+                SplitButtonRow(*buttons, *row);
+        }
         outer->addLayout(row);
     }
     // Made while the dialog shows: its children were shown before.
@@ -116,13 +187,28 @@ QSize WholeSize(const QDialog& dialog, const QScrollArea& area) {
                  inner.height() + std::max(0, around.height()));
 }
 
+// A window on the screen whose frame reaches outside the screen's available area.
+bool LeavesScreen(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    if (!handle || !handle->isVisible() || window.isMaximized() || window.isFullScreen() ||
+        window.isMinimized())
+        return false;
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return false;
+    bool known = false;
+    const QMargins frame = FrameOf(window, known);
+    return !screen->availableGeometry().contains(window.geometry().marginsAdded(frame));
+}
+
 } // namespace
 
 QScreen* OpeningScreen(const QWidget& window) {
-    const QWidget* parent = window.parentWidget();
-    if (parent && qobject_cast<const QDialog*>(&window) && !window.testAttribute(Qt::WA_Moved))
-        return parent->window()->screen();
-    return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return platform::qt::ScreenOf(window);
+}
+
+void KeepInSight(QWidget& control) {
+    control.setProperty(kKeepInSight, true);
 }
 
 bool FitsAsItShows(const QWidget& window) {
@@ -154,8 +240,10 @@ void FitWindowToScreen(QWidget& window) {
     QSize wanted = window.size();
     if (auto* dialog = qobject_cast<QDialog*>(&window)) {
         QScrollArea* area = ScrollAreaOf(*dialog);
-        if (!area && !Fits(Needed(window), most) && MayScroll(*dialog))
-            area = PutContentsInScrollArea(*dialog);
+        const int wrapped = WrappedHeight(window, std::min(wanted.width(), most.width()));
+        const bool fits = Fits(Needed(window), most) && wrapped <= most.height();
+        if (!area && !fits && MayScroll(*dialog))
+            area = PutContentsInScrollArea(*dialog, most);
         if (area) {
             wanted = WholeSize(*dialog, *area);
             // A bar scrolls what is cut off, and takes room across it.
@@ -165,6 +253,10 @@ void FitWindowToScreen(QWidget& window) {
                 wanted.rwidth() += bar;
             if (wanted.width() > most.width())
                 wanted.rheight() += bar;
+        } else {
+            // Text that wraps to more lines than the window's height left room for (a window
+            // made narrower, or sized by the toolkit's rule for a screen's share) gets them.
+            wanted.setHeight(std::max(wanted.height(), wrapped));
         }
     }
     const QSize size = wanted.boundedTo(most).expandedTo(window.minimumSize());
@@ -207,11 +299,28 @@ ScreenFit::~ScreenFit() {
 }
 
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
-    // Before the window's own show: a dialog is then placed with the size it shows at.
-    if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
-        auto* window = static_cast<QWidget*>(watched);
+    // What the user does (the window system's events) is left alone.
+    if (event->spontaneous() || !watched->isWidgetType())
+        return false;
+    auto* window = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::Show:
+        // Before the window's own show: a dialog is then placed with the size it shows at.
         if (FitsAsItShows(*window))
             FitWindowToScreen(*window);
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // Moved or grown by the program once it shows: fitted again, only when its frame now
+        // leaves the screen (the fit's own move or size, which keeps it there, ends here).
+        if (!fitting_ && window->isWindow() && FitsAsItShows(*window) && LeavesScreen(*window)) {
+            fitting_ = true;
+            FitWindowToScreen(*window);
+            fitting_ = false;
+        }
+        break;
+    default:
+        break;
     }
     return false;
 }

@@ -19,16 +19,22 @@ namespace dialogs {
 // and full-screen windows are the window system's.
 void FitWindowToScreen(QWidget& window);
 
-// The screen `window` opens on: a dialog the toolkit places, its parent's (where the toolkit
-// puts it); any other window, the one its position names (the primary screen before it has one).
+// The screen `window` is on or opens on (platform::qt::ScreenOf): a dialog the toolkit places,
+// its parent's (where the toolkit puts it); a window placed by the program, the one its position
+// names.
 QScreen* OpeningScreen(const QWidget& window);
+
+// Marks `control` (a Close button beside other controls) as one that stays in sight: when its
+// dialog's contents go into a scroll area, it is taken out of them into the row below the area.
+void KeepInSight(QWidget& control);
 
 // Whether FitWindowToScreen fits `window` as it shows: a window the window manager frames (not
 // a popup menu, a tooltip, a splash screen or a frameless bar).
 bool FitsAsItShows(const QWidget& window);
 
 // One per program, made after the QApplication and kept while its windows live: every window
-// that shows (FitsAsItShows) is fitted before it reaches the screen.
+// that shows (FitsAsItShows) is fitted before it reaches the screen, and fitted again when the
+// program moves or sizes it (not the user) so that its frame leaves the screen.
 class ScreenFit : public QObject {
 public:
     ScreenFit();
@@ -38,6 +44,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool fitting_ = false;
 };
 
 } // namespace dialogs

@@ -196,7 +196,7 @@ bool ShowHelpFile(const std::filesystem::path& file, std::string_view anchor, QW
         window = new HelpWindow(parent);
         // Over the window it was asked from, wholly on its screen: a window manager would put it
         // wherever there is room, also partly off the screen.
-        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        const QScreen* screen = ScreenOf(parent ? *parent : *window);
         const QRect room = screen ? screen->availableGeometry() : QRect();
         QRect place(QPoint(0, 0), window->size());
         place.moveCenter(parent ? parent->frameGeometry().center() : room.center());

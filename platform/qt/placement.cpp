@@ -1,11 +1,13 @@
 #include "platform/qt/placement.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
 namespace platform::qt {
 
@@ -23,10 +25,23 @@ QRect ClampPlacement(const PlacementRecord& stored, const QRect& defaultRect, co
     return QRect(defaultRect.topLeft(), rect.size());
 }
 
+QScreen* ScreenOf(const QWidget& widget) {
+    const QWidget* window = widget.window();
+    // Shown: the window system tells.
+    if (const QWindow* handle = window->windowHandle(); handle && handle->isVisible())
+        return window->screen();
+    if (window->testAttribute(Qt::WA_Moved))
+        if (QScreen* at = QGuiApplication::screenAt(window->geometry().center()))
+            return at;
+    if (const QWidget* parent = window->parentWidget())
+        return ScreenOf(*parent);
+    if (const QWidget* active = QApplication::activeWindow(); active && active != window)
+        return ScreenOf(*active);
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
 QSize FitToScreen(QSize size, const QWidget* widget) {
-    QScreen* screen = widget ? widget->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen* screen = widget ? ScreenOf(*widget) : QGuiApplication::primaryScreen();
     if (!screen)
         return size;
     const QMargins frame = ExpectedWindowFrame();
@@ -34,6 +49,25 @@ QSize FitToScreen(QSize size, const QWidget* widget) {
         .boundedTo(screen->availableGeometry().size() -
                    QSize(frame.left() + frame.right(), frame.top() + frame.bottom()))
         .expandedTo(QSize(1, 1));
+}
+
+QPoint ClampToScreen(const QWidget& window, QPoint framePosition) {
+    // The frame as the window manager drew it, or as it is expected to before that.
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const QMargins frame =
+        outer != inner && outer.contains(inner)
+            ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom())
+            : ExpectedWindowFrame();
+    const QPoint corner(frame.left(), frame.top());
+    const QRect wanted(framePosition + corner, window.size());
+    QScreen* screen = QGuiApplication::screenAt(wanted.marginsAdded(frame).center());
+    if (!screen)
+        screen = ScreenOf(window);
+    if (!screen)
+        return framePosition;
+    return FitFrameInto(wanted, frame, screen->availableGeometry()).topLeft() - corner;
 }
 
 QMargins ExpectedWindowFrame() {

@@ -7,6 +7,8 @@
 
 #include <QMargins>
 #include <QRect>
+
+class QScreen;
 #include <cstdint>
 #include <functional>
 
@@ -33,9 +35,21 @@ struct PlacementRecord {
 // position.
 QRect ClampPlacement(const PlacementRecord& stored, const QRect& defaultRect, const QRect& usable);
 
-// `size` made to fit the available area of the screen `widget` is on (the primary screen when
-// it has none yet), leaving room for a window manager's frame.
+// The screen the window of `widget` is on or will open on: a window that shows, the one it is
+// on; one placed by the program, the one its place lies on; else the screen of the window it
+// belongs to (its parent's, or the active window's for a window of its own), and the primary
+// screen when there is none of these.
+QScreen* ScreenOf(const QWidget& widget);
+
+// `size` made to fit the available area of the screen `widget` is on or opens on (ScreenOf; the
+// primary screen without a widget), leaving room for a window manager's frame.
 QSize FitToScreen(QSize size, const QWidget* widget);
+
+// Where a window whose frame was stored at `framePosition` opens, as a position for move(): on
+// the screen that holds the middle of that place (the one the window opens on when none does),
+// moved as little as it takes for its whole frame, as it is or as a window manager is expected
+// to draw it, to lie inside that screen's available area.
+QPoint ClampToScreen(const QWidget& window, QPoint framePosition);
 
 // The title bar and borders a window manager adds outside a window, as far as they can be told
 // before the window has been shown (after that its frame geometry tells).

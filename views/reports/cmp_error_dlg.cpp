@@ -1,5 +1,6 @@
 #include "views/reports/cmp_error_dlg.h"
 
+#include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
 #include "script/view_kind.h"
 #include "script/vl_doc.h"
@@ -74,13 +75,14 @@ void CCmpErrorDlg::CreateModeless() {
     placed_ = true;
     // Shown first: the window's frame, which the centring counts, exists from then on.
     show();
-    // Records hold x, y, width, height; y -1: never placed.
+    // Records hold x, y, width, height; y -1: never placed. A place stored on a larger screen,
+    // or one no longer there, is brought onto the screen the window opens on, all of it.
     if (stored[1] == -1) {
-        QScreen* screen = QGuiApplication::primaryScreen();
+        QScreen* screen = platform::qt::ScreenOf(*this);
         const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
         move(reports::CPopupDlg::CentredOn(desktop, frameGeometry().size()));
     } else {
-        move(stored[0], stored[1]);
+        move(platform::qt::ClampToScreen(*this, QPoint(stored[0], stored[1])));
     }
     close_->setFocus();
 }

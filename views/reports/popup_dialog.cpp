@@ -1,6 +1,7 @@
 #include "views/reports/popup_dialog.h"
 
 #include "link/delay_ticks.h"
+#include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
 
 #include <QApplication>
@@ -51,7 +52,8 @@ QPoint CPopupDlg::CentredOn(const QRect& desktop, const QSize& own) {
 }
 
 void CPopupDlg::CreateModeless() {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    // The screen the user works on: the active window's.
+    if (QScreen* screen = platform::qt::ScreenOf(*this))
         move(CentredOn(screen->geometry(), frameGeometry().size()));
     show();
     // Painted before the wait, which handles no messages.

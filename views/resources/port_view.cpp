@@ -3,6 +3,7 @@
 #include "controls/grid/cel_parts.h"
 #include "platform/paths.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/placement.h"
 #include "platform/qt/virtual_keys.h"
 #include "script/product.h"
 #include "script/protocol_list.h"
@@ -144,9 +145,9 @@ void MyPortCel::OnTableKey(int key, int c, int r, int n) {
             MoveActiveCell(c + 1, r);
             EditActiveCell();
         } else if (c == 1) {
-            const QRect desktop = QGuiApplication::primaryScreen()
-                                      ? QGuiApplication::primaryScreen()->geometry()
-                                      : QRect(0, 0, 800, 600);
+            // The middle of the screen the port's window is on.
+            const QScreen* screen = platform::qt::ScreenOf(*this);
+            const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 800, 600);
             const GVPMenuPtr menu = BuildPopupMenu(c, r, 1);
             menu->items.front().isDefault = true;
             const int items = int(menu->items.size());

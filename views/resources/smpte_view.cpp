@@ -1,8 +1,10 @@
 #include "views/resources/smpte_view.h"
 
 #include "controls/dialogkit/dialog_kit.h"
+#include "controls/dialogkit/screen_fit.h"
 #include "controls/grid/cel_parts.h"
 #include "platform/qt/help.h"
+#include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
 #include "views/common/search_list_box.h"
@@ -82,12 +84,14 @@ void DCAddSmpteTrigger::OnSelectionChanged() {
         }
     // The dialog grows with the lines of the description it shows.
     const int lines = int(comment_->text().count(u'\n'));
-    const QRect desktop = QGuiApplication::primaryScreen()
-                              ? QGuiApplication::primaryScreen()->availableGeometry()
-                              : QRect(0, 0, 800, 600);
+    const QScreen* screen = platform::qt::ScreenOf(*this);
+    const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
     const int height = 262 + 16 * lines;
     setGeometry(desktop.left() + desktop.width() / 2 - width() / 2,
                 desktop.top() + desktop.height() / 2 - 150, width(), height);
+    // On a small screen that place is above the screen's top, and the grown dialog reaches
+    // below it: the whole dialog is kept on the screen.
+    dialogs::FitWindowToScreen(*this);
 }
 
 // ---- smpteCel ----

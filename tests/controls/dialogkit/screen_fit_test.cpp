@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -130,6 +131,75 @@ TEST_F(ScreenFitTest, TheKitsCentringKeepsAFittedDialogOnTheScreen) {
         }
         EXPECT_TRUE(Room().contains(Framed(dialog))) << onParent;
     }
+}
+
+bool WhollyIn(const QWidget& control, const QWidget& window) {
+    return control.isVisibleTo(&window) &&
+           window.rect().contains(QRect(control.mapTo(&window, QPoint(0, 0)), control.size()));
+}
+
+// A row of buttons wider than the screen: the buttons beside OK and Cancel go to a row of their
+// own, each still doing what it did.
+TEST_F(ScreenFitTest, AButtonRowWiderThanTheScreenTakesTwoRows) {
+    TallDialog dialog(Room().height() / 10);
+    std::vector<QPushButton*> actions;
+    for (const char* text : {"Configure Now", "Enable Now", "Disable Now", "Help"}) {
+        auto* button = new QPushButton(QString::fromLatin1(text));
+        button->setMinimumWidth(Room().width() / 4);
+        dialog.buttons->addButton(button, QDialogButtonBox::ActionRole);
+        actions.push_back(button);
+    }
+    actions[3]->hide();
+    QAbstractButton* clicked = nullptr;
+    QObject::connect(dialog.buttons, &QDialogButtonBox::clicked,
+                     [&](QAbstractButton* button) { clicked = button; });
+    dialog.show();
+    EXPECT_TRUE(Room().contains(Framed(dialog))) << Framed(dialog).width();
+    const std::vector<QPushButton*> shown = {actions[0], actions[1], actions[2],
+                                             dialog.buttons->button(QDialogButtonBox::Ok),
+                                             dialog.buttons->button(QDialogButtonBox::Cancel)};
+    for (const QPushButton* button : shown)
+        EXPECT_TRUE(WhollyIn(*button, dialog)) << button->text().toStdString();
+    EXPECT_TRUE(actions[3]->isHidden()) << "a button the dialog hides stays hidden";
+    actions[0]->click();
+    EXPECT_EQ(clicked, actions[0]);
+    dialog.buttons->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A Close button beside other controls, not in a button box, marked to stay in sight.
+TEST_F(ScreenFitTest, AControlMarkedToStayInSightStandsBelowWhatScrolls) {
+    QDialog dialog;
+    auto* grid = new QGridLayout(&dialog);
+    const int rows = Room().height() / 10;
+    for (int i = 0; i < rows; ++i)
+        grid->addWidget(new QLineEdit(&dialog), i, 0);
+    auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
+    grid->addWidget(close, rows - 1, 1);
+    dialogs::KeepInSight(*close);
+    dialog.show();
+    EXPECT_TRUE(Room().contains(Framed(dialog)));
+    auto* area = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->isAncestorOf(close));
+    EXPECT_TRUE(WhollyIn(*close, dialog));
+    EXPECT_EQ(dialog.findChildren<QLineEdit*>().size(), rows);
+}
+
+// Moved or grown by the program once it shows, a window is fitted again when it leaves the
+// screen; a place on the screen is left as it is.
+TEST_F(ScreenFitTest, AWindowTheProgramMovesOrGrowsOffTheScreenIsFittedAgain) {
+    TallDialog dialog(3);
+    dialog.show();
+    const QPoint inside = Room().topLeft() + QPoint(30, 50);
+    dialog.move(inside);
+    EXPECT_EQ(dialog.pos(), inside);
+    dialog.move(Room().right() - 20, Room().top() - 100);
+    EXPECT_TRUE(Room().contains(Framed(dialog)))
+        << Framed(dialog).x() << ", " << Framed(dialog).y();
+    dialog.move(inside);
+    dialog.resize(dialog.width(), Room().height() * 2);
+    EXPECT_TRUE(Room().contains(Framed(dialog))) << Framed(dialog).height();
 }
 
 TEST_F(ScreenFitTest, OnlyWindowsAWindowManagerFramesAreFitted) {

@@ -1,6 +1,7 @@
 #include "compiler/compile_main.h"
 #include "controls/grid/cel_parts.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
 #include "script/event.h"
 #include "script/text_resources.h"
@@ -444,6 +445,26 @@ TEST_F(CompileViewTest, DialogPositionIsKeptInTheScriptAcrossSaveAndReopen) {
     CCmpErrorDlg again(reopened);
     again.CreateModeless();
     EXPECT_EQ(again.frameGeometry().topLeft(), QPoint(40, 60));
+}
+
+TEST_F(CompileViewTest, PositionStoredOnALargerScreenOpensWhollyOnThisOne) {
+    // Left at the bottom right of a screen of 1920 x 1200; this one is smaller.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(screen.bottom(), 1020);
+    doc.m_anWindowPos[CVLDoc::kWinCompileError] = {1539, 1020, 364, 158};
+    CCmpErrorDlg dialog(doc);
+    dialog.CreateModeless();
+    // With its frame, or the one a window manager is expected to put around it.
+    const QRect framed =
+        dialog.frameGeometry() != dialog.geometry()
+            ? dialog.frameGeometry()
+            : dialog.geometry().marginsAdded(platform::qt::ExpectedWindowFrame());
+    EXPECT_TRUE(screen.contains(framed))
+        << framed.x() << ", " << framed.y() << " " << framed.width() << " x " << framed.height();
+    // Moved no further than it takes: to the bottom right corner.
+    EXPECT_EQ(framed.right(), screen.right());
+    EXPECT_EQ(framed.bottom(), screen.bottom());
+    dialog.hide();
 }
 
 TEST_F(CompileViewTest, CloseActsOnItsOwnScript) {

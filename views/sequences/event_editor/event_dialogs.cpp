@@ -1,7 +1,9 @@
 #include "views/sequences/event_editor/event_dialogs.h"
 
 #include "controls/dialogkit/dialog_kit.h"
+#include "controls/dialogkit/screen_fit.h"
 #include "platform/qt/mdi_template.h"
+#include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
 #include "script/event.h"
 #include "script/time_conversions.h"
@@ -301,10 +303,13 @@ void DCResource::ShowComment() {
     comment_->setText(ToQString(comment));
     const int height = eventwizard::ResourceDialogHeight(comment);
     resize(width(), height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    if (const QScreen* screen = platform::qt::ScreenOf(*this)) {
         const QRect desk = screen->availableGeometry();
         move(desk.left() + desk.width() / 2 - width() / 2, desk.top() + desk.height() / 2 - 150);
     }
+    // On a small screen that place is above the screen's top, and the grown dialog reaches
+    // below it: the whole dialog is kept on the screen.
+    dialogs::FitWindowToScreen(*this);
 }
 
 void DCResource::accept() {

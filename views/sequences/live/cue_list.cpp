@@ -1,6 +1,7 @@
 #include "views/sequences/live/cue_list.h"
 
 #include "controls/dialogkit/dialog_kit.h"
+#include "controls/dialogkit/screen_fit.h"
 #include "link/live_commands.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
@@ -126,6 +127,8 @@ CDCueList::CDCueList(CVLDoc& doc, QWidget* parent)
     clock->addWidget(startSeq, 0, 3);
     clock->addWidget(resetSeq, 1, 3);
     clock->addWidget(close, 2, 3);
+    // On a small screen the cue list scrolls: Close stays below what scrolls.
+    dialogs::KeepInSight(*close);
     for (QPushButton* button : {toDeck, fromDeck, fire, unfire, startSeq, resetSeq, close})
         button->setAutoDefault(false);
     connect(toDeck, &QPushButton::clicked, this, [this] { OnToDeck(); });

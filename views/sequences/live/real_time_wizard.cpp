@@ -2,6 +2,7 @@
 
 #include "compiler/event_compile.h"
 #include "controls/dialogkit/dialog_kit.h"
+#include "controls/dialogkit/screen_fit.h"
 #include "controls/toolbox/grid_list.h"
 #include "link/live_commands.h"
 #include "platform/paths.h"
@@ -214,6 +215,7 @@ DCRTWizKeyAssign::DCRTWizKeyAssign(QWidget* parent)
     QPushButton* close = dialogs::MakeButton(tr("Close"), 2, this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close, 0, Qt::AlignRight);
+    dialogs::KeepInSight(*close);
     list_->setMinimumSize(600, 300);
     SetUpList(*list_, kKeyHeadings);
     list_->EnableSorting(true);
@@ -266,6 +268,8 @@ CDRTWiz::CDRTWiz(CVLDoc& doc, QWidget* parent)
     grid->addWidget(viewCfg, 0, 3);
     grid->addWidget(clearAll, 1, 3);
     grid->addWidget(close, 2, 3);
+    // On a small screen the wizard scrolls: Close stays below what scrolls.
+    dialogs::KeepInSight(*close);
     connect(viewCfg, &QPushButton::clicked, this, [this] { OnViewCfg(); });
     connect(clearAll, &QPushButton::clicked, this, [this] { OnClearAll(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
