@@ -67,26 +67,28 @@ const fs::path& ShowAmong(int others) {
     const std::string small = "[Unit]\r\nSequences=0\r\n";
     for (int i = 0; i < others; ++i) {
         const std::string n = std::to_string(i);
-        const fs::path script = folder / ("Script" + n + ".ksf");
-        if (i % 100 != 0 || i == 0) {
-            std::ofstream(script, std::ios::binary) << small;
-            continue;
+        if (i % 100 != 0) {
+            std::ofstream(folder / ("Script" + n + ".ksf"), std::ios::binary) << small;
+        } else if (i == 0) {
+            const fs::path big = folder / ".Script1.ksf.Ab12Cd.velmora-old";
+            std::ofstream(big) << "not a copy";
+            fs::resize_file(big, 2ull << 30);
+        } else {
+            // A copy of the script before it (which is there), its mark naming that script's
+            // inode.
+            const fs::path of = folder / ("Script" + std::to_string(i - 1) + ".ksf");
+            struct stat st {};
+            ::stat(of.c_str(), &st);
+            const fs::path copy =
+                folder / ("." + of.filename().string() + ".Ab" +
+                          std::string(4 - std::min<std::size_t>(4, n.size()), 'x') +
+                          n.substr(0, 4) + ".velmora-old");
+            std::ofstream(copy, std::ios::binary)
+                << std::string("\0velmora safe copy 1\0 ", 22) + std::to_string(st.st_dev) + " " +
+                       std::to_string(st.st_ino) + " " + std::to_string(small.size()) +
+                       " 1 0 1700000000 0\n" + small;
         }
-        // A copy of the script before it (which is there), its mark naming that script's inode.
-        const fs::path of = folder / ("Script" + std::to_string(i - 1) + ".ksf");
-        struct stat st {};
-        ::stat(of.c_str(), &st);
-        const fs::path copy = folder / ("." + of.filename().string() + ".Ab" +
-                                        std::string(4 - std::min<std::size_t>(4, n.size()), 'x') +
-                                        n.substr(0, 4) + ".velmora-old");
-        std::ofstream(copy, std::ios::binary)
-            << std::string("\0velmora safe copy 1\0 ", 22) + std::to_string(st.st_dev) + " " +
-                   std::to_string(st.st_ino) + " " + std::to_string(small.size()) +
-                   " 1 0 1700000000 0\n" + small;
     }
-    const fs::path big = folder / ".Script1.ksf.Ab12Cd.velmora-old";
-    std::ofstream(big) << "not a copy";
-    fs::resize_file(big, 2ull << 30);
     return folder;
 }
 
