@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -96,11 +97,12 @@ static_assert(kCopyEnd.size() == kNewEnd.size());
 
 // The part of the target's name that those names carry: all of it, or as much as leaves them
 // within the longest name a folder entry may have (cut where a UTF-8 character begins).
+constexpr std::size_t kPartRoom = NAME_MAX - (2 + kUniqueLength + kCopyEnd.size());
+
 std::string NamePart(const std::string& fileName) {
-    const std::size_t room = NAME_MAX - (2 + kUniqueLength + kCopyEnd.size());
-    if (fileName.size() <= room)
+    if (fileName.size() <= kPartRoom)
         return fileName;
-    std::size_t cut = room;
+    std::size_t cut = kPartRoom;
     while (cut > 1 && (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80)
         --cut;
     return fileName.substr(0, cut);
@@ -150,30 +152,58 @@ bool IsOwnName(std::string_view entry, std::string_view end, std::string_view pa
     return part.empty() || name == part;
 }
 
-// Calls `each(dir, name)` for every entry of `folder` that has a name the program gives its
-// copies and may be a plain file, `dir` the folder open. The folder is read in large blocks and
-// each name is tested where it lies, before anything is made of it: most entries cost a look at
-// their first letter.
-template <typename Each> void ForEachCopyName(const fs::path& folder, Each&& each) {
+// Calls `each(dir, entry)` for the entries of `folder` in the order the folder lists them, `dir`
+// the folder open, until `each` answers false. The folder is read in large blocks and each entry
+// is handed over where it lies, before anything is made of it: a look through thousands of names
+// costs a test of each.
+template <typename Each> void ForEachEntry(const fs::path& folder, Each&& each) {
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;
     constexpr std::size_t kListing = 65536;
     const auto listing = std::make_unique_for_overwrite<char[]>(kListing);
-    for (;;) {
+    for (bool more = true; more;) {
         const ssize_t got = ::getdents64(dir, listing.get(), kListing);
         if (got <= 0)
             break;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+        for (std::size_t at = 0; more && at < static_cast<std::size_t>(got);) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(listing.get() + at);
             at += entry->d_reclen;
-            if (entry->d_name[0] != '.' || (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN))
-                continue;
-            if (IsOwnName(entry->d_name, kCopyEnd, {}))
-                each(dir, static_cast<const char*>(entry->d_name));
+            more = each(dir, *entry);
         }
     }
     ::close(dir);
+}
+
+// Calls `each(dir, name, end)` for every entry of `folder` that has a name the program gives its
+// own files (`end` kCopyEnd for a copy's, kNewEnd for a new file's) and may be a plain file, `dir`
+// the folder open, until `each` answers false. Most entries cost a look at their first letter.
+template <typename Each> void ForEachOwnName(const fs::path& folder, Each&& each) {
+    ForEachEntry(folder, [&](int dir, const struct dirent64& entry) {
+        if (entry.d_name[0] != '.' || (entry.d_type != DT_REG && entry.d_type != DT_UNKNOWN))
+            return true;
+        const std::string_view name(entry.d_name);
+        for (const std::string_view end : {kCopyEnd, kNewEnd})
+            if (IsOwnName(name, end, {}))
+                return each(dir, static_cast<const char*>(entry.d_name), end);
+        return true;
+    });
+}
+
+// Calls `each(dir, name)` for every entry of `folder` that has a name the program gives its
+// copies and may be a plain file, `dir` the folder open; an `each` that answers a bool ends the
+// listing with false.
+template <typename Each> void ForEachCopyName(const fs::path& folder, Each&& each) {
+    ForEachOwnName(folder, [&](int dir, const char* name, std::string_view end) {
+        if (end != kCopyEnd)
+            return true;
+        if constexpr (std::is_void_v<decltype(each(dir, name))>) {
+            each(dir, name);
+            return true;
+        } else {
+            return static_cast<bool>(each(dir, name));
+        }
+    });
 }
 
 // Whether `entry`, one of OwnName's names, is the name this program gave the file with inode
@@ -884,6 +914,35 @@ bool MadeFor(const CopyHeader& header, std::string_view entry, const std::string
     return BelongsBy(entry, part, folder, file);
 }
 
+// Whether the file named like a copy `entry`, in the folder open as `dir`, may be a copy of the
+// file looked at (`file`, born `birth`, whose name carries `part`), by what the folder tells of
+// its name: only such a file is opened, its mark read and compared (MadeFor), so that a look
+// beside thousands of files, copies of other files among them, costs little more than one beside
+// the file alone. A copy's name carries the name of its file as it was when the copy was made. A
+// name that is one of the file's may be its; one that names another file is that file's. A name
+// that names nothing any more (one since removed or renamed, or a long one shortened) ties a copy
+// to the file only by the file's birth, so only where the file system keeps births, and only a
+// copy made after the file was: a save makes the copies of a file that is there.
+bool MayBeCopyOf(int dir, std::string_view entry, const std::string& part, const struct stat& file,
+                 const FileBirth& birth) {
+    const std::string_view named = NamePartOf(entry, kCopyEnd);
+    if (named == part)
+        return true;
+    struct stat other {};
+    if (::fstatat(dir, std::string(named).c_str(), &other, 0) == 0) {
+        if (other.st_ino == file.st_ino && other.st_dev == file.st_dev)
+            return true;
+        // A part as long as a shortened one may be the start of a longer name of the file.
+        if (named.size() + 4 <= kPartRoom)
+            return false;
+    }
+    if (!birth.known)
+        return false;
+    const FileBirth made = BirthOf(dir, std::string(entry).c_str(), AT_SYMLINK_NOFOLLOW);
+    return !made.known || made.seconds > birth.seconds ||
+           (made.seconds == birth.seconds && made.nanoseconds >= birth.nanoseconds);
+}
+
 Beside LookBeside(const fs::path& target, int fd, const struct stat& file) {
     Beside beside;
     SaveLook& look = beside.look;
@@ -892,28 +951,28 @@ Beside LookBeside(const fs::path& target, int fd, const struct stat& file) {
     const FileBirth birth = fd >= 0 ? BirthOf(fd) : BirthOf(target);
     std::vector<FoundCopy> found;
     std::vector<KeptCopy> unreadable;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (IsOwnName(entry, kNewEnd, part)) {
+    // Only the names and the types the folder's listing gives so far: most folders have no such
+    // file, and the look costs them nothing.
+    ForEachOwnName(folder, [&](int dir, const char* name, std::string_view end) {
+        const std::string_view entry(name);
+        if (end == kNewEnd) {
             // A new file whose rename never came: the save was not told done, and the file
             // holds what it held before. Only one the program named for its inode goes.
-            if (OwnFile own(it->path()); own.Hold() && NamedForInode(entry, kNewEnd, own.st.st_ino))
-                ::unlink(it->path().c_str());
-            continue;
+            if (NamePartOf(entry, kNewEnd) == part) {
+                if (OwnFile own(dir, name);
+                    own.Hold() && NamedForInode(entry, kNewEnd, own.st.st_ino))
+                    ::unlinkat(dir, name, 0);
+            }
+            return true;
         }
-        // Only the name and the type the folder's listing gives so far: most folders have no
-        // such file, and the look costs them nothing.
-        std::error_code typeError;
-        if (!IsOwnName(entry, kCopyEnd, {}) ||
-            it->symlink_status(typeError).type() != fs::file_type::regular)
-            continue;
-        OwnFile own(it->path());
+        if (!MayBeCopyOf(dir, entry, part, file, birth))
+            return true;
+        OwnFile own(dir, name);
         if (own.fd < 0) {
             if (own.error != 0 && own.error != ELOOP && BelongsBy(entry, part, folder, file))
                 unreadable.push_back(
-                    {it->path(), "cannot be read: " + std::string(std::strerror(own.error))});
-            continue;
+                    {folder / name, "cannot be read: " + std::string(std::strerror(own.error))});
+            return true;
         }
         const std::string head = Head(own.fd);
         std::size_t length = 0;
@@ -923,17 +982,18 @@ Beside LookBeside(const fs::path& target, int fd, const struct stat& file) {
             // of anybody's.
             if (head.empty() && own.Hold() && own.st.st_size == 0 &&
                 NamedForInode(entry, kCopyEnd, own.st.st_ino))
-                ::unlink(it->path().c_str());
-            continue;
+                ::unlinkat(dir, name, 0);
+            return true;
         }
         // A copy lies in a folder of its file, on its file system, whose number may change
         // from one mount to the next: the inode and the birth tell the file.
         if (!MadeFor(*header, entry, part, folder, file, birth) || !own.Hold())
-            continue; // another file's, one whose file cannot be told, or a save's now
-        FoundCopy copy{it->path(), std::move(own), *header, length};
+            return true; // another file's, one whose file cannot be told, or a save's now
+        FoundCopy copy{folder / name, std::move(own), *header, length};
         copy.whole = static_cast<std::uint64_t>(copy.file.st.st_size) == length + header->oldSize;
         found.push_back(std::move(copy));
-    }
+        return true;
+    });
     if (fd < 0)
         return beside; // what cannot be compared is not removed
 
@@ -1141,16 +1201,19 @@ std::string CopiedFilePath(const std::string& path) {
     if (!mark || (::stat(named.c_str(), &st) == 0 && st.st_ino == mark->inode))
         return named.string();
     // A shortened name: another entry of the folder whose name it is, and which is the file the
-    // mark names.
+    // mark names. Only a name longer than the part that begins with it is looked at.
     const fs::path folder = copy.has_parent_path() ? copy.parent_path() : fs::path(".");
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (entry != part && NamePart(entry) == part && ::stat(it->path().c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode) && st.st_ino == mark->inode)
-            return (copy.parent_path() / entry).string();
-    }
-    return named.string();
+    std::string found;
+    ForEachEntry(folder, [&](int dir, const struct dirent64& each) {
+        const std::string_view entry(each.d_name);
+        if (entry.size() <= part.size() || !entry.starts_with(part) ||
+            NamePart(std::string(entry)) != part || ::fstatat(dir, each.d_name, &st, 0) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_ino != mark->inode)
+            return true;
+        found = (copy.parent_path() / entry).string();
+        return false;
+    });
+    return found.empty() ? named.string() : found;
 }
 
 namespace {
@@ -1211,13 +1274,20 @@ void RemoveDoneCopies(const fs::path& target, const fs::path& folder, const stru
     const FileBirth bornNow = replaced ? BirthOf(target) : bornBefore;
     const std::string part = NamePart(target.filename().string());
     ForEachCopyName(folder, [&](int dir, const char* entry) {
+        // Only a file whose name may be a copy's of the file is opened, and only one whose mark
+        // proves it the file's is held.
+        if (!MayBeCopyOf(dir, entry, part, before, bornBefore) &&
+            !(replaced && MayBeCopyOf(dir, entry, part, now, bornNow)))
+            return;
         OwnFile own(dir, entry);
-        if (!own.Hold())
+        if (own.fd < 0)
             return;
         std::size_t length = 0;
         const std::optional<CopyHeader> header = ParseCopyHeader(Head(own.fd), length);
-        if (header && (MadeFor(*header, entry, part, folder, before, bornBefore) ||
-                       (replaced && MadeFor(*header, entry, part, folder, now, bornNow))))
+        if (header &&
+            (MadeFor(*header, entry, part, folder, before, bornBefore) ||
+             (replaced && MadeFor(*header, entry, part, folder, now, bornNow))) &&
+            own.Hold())
             RemoveUsedCopy(folder / entry);
     });
 }
@@ -1250,16 +1320,14 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path) {
     if (origin.file.empty()) {
         // Another name of a copy (a hard link): the name the program gave it tells the file.
         const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        ForEachCopyName(folder, [&](int dir, const char* entry) {
             struct stat other {};
-            if (IsOwnName(it->path().filename().string(), kCopyEnd, {}) &&
-                ::lstat(it->path().c_str(), &other) == 0 && other.st_ino == st.st_ino &&
-                other.st_dev == st.st_dev) {
-                origin.file = CopiedFilePath(it->path().string());
-                break;
-            }
-        }
+            if (::fstatat(dir, entry, &other, AT_SYMLINK_NOFOLLOW) != 0 ||
+                other.st_ino != st.st_ino || other.st_dev != st.st_dev)
+                return true;
+            origin.file = CopiedFilePath((folder / entry).string());
+            return false;
+        });
     }
     return origin;
 }

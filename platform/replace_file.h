@@ -118,7 +118,10 @@ bool BeginsAsSaveUnderWay(std::string_view bytes);
 // name the program gave it for its inode. A mark ties a copy to its file by the inode number and
 // the file's birth; where the mark or the file system keeps no birth, by the number and the
 // copy's name, which must name the file: a file that merely got the number its file freed is not
-// taken for it, and its copies stay. What a save running now holds is left alone, and a
+// taken for it, and its copies stay. The folder's names are read where they lie, and only a
+// file whose name may be a copy's of the file is opened: one named for one of the file's names,
+// or for a name no entry has any more and made after the file was; one named for another file
+// there is that file's. What a save running now holds is left alone, and a
 // save of the file itself that runs now is waited for (FileLockWait), the file held meanwhile.
 SaveLook LookAtLeftSaves(const std::string& path);
 // The copies LookAtLeftSaves answers.

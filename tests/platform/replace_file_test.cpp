@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <optional>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -814,6 +816,69 @@ TEST(ReplaceFile, TheLookReadsOnlyTheMarkLineOfALargeFile) {
         EXPECT_LT(BytesRead() - before, 1u << 20);
         EXPECT_EQ(fs::exists(big), c.stays);
         fs::remove(big);
+    }
+}
+
+// The files beside a file that the look of an open or a save opens are those whose names may be
+// copies of it: a copy named for another file there is that file's, and one named for a file
+// gone that was made before the file was cannot be its (a save makes the copies of a file that
+// is there). Neither is opened (the system tells every open of a watched file), both stay, and
+// the file's own copies, by either of its names, are found as before.
+TEST(ReplaceFile, OnlyNamesThatMayBeTheFilesCopiesAreOpened) {
+    struct Way {
+        const char* what;
+        bool cutOff;
+        bool twoNames;
+        bool save; // a save of "new"; otherwise the look of an open
+    };
+    const Way ways[] = {
+        {"the look at a whole file", false, true, false},
+        {"the look at a cut-off file", true, true, false},
+        {"a save by two names", false, true, true},
+        {"a save of a cut-off file with one name", true, false, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        OpenFolder folder;
+        const fs::path gone = folder.path / "gone.ksf";
+        const fs::path ofGone = folder.path / ".gone.ksf.Mn78Op.velmora-old";
+        Write(gone, "[Unit]\r\n");
+        testing_support::WriteKeptCopy(ofGone, gone, "gone");
+        fs::remove(gone);
+        // Made later than that copy also where the file system counts time coarsely.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const fs::path file = folder.path / "show.ksf";
+        Write(file, way.cutOff ? std::string(1, '\0') + "half written" : std::string("[Unit]\r\n"));
+        if (way.twoNames)
+            fs::create_hard_link(file, folder.path / "other.ksf");
+        const fs::path another = folder.path / "else.ksf";
+        Write(another, "[Unit]\r\n");
+        const fs::path ofAnother = folder.path / ".else.ksf.Ij56Kl.velmora-old";
+        testing_support::WriteKeptCopy(ofAnother, another, "else");
+        const fs::path byName = folder.path / ".show.ksf.Ab12Cd.velmora-old";
+        const fs::path byOther = folder.path / ".other.ksf.Ef34Gh.velmora-old";
+        testing_support::WriteKeptCopy(byName, file, "old");
+        testing_support::WriteKeptCopy(byOther, file, "old", 1700000100);
+
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        for (const fs::path& stranger : {ofGone, ofAnother})
+            ASSERT_GE(::inotify_add_watch(watch, stranger.c_str(), IN_OPEN), 0);
+        if (way.save) {
+            EXPECT_TRUE(platform::SaveFile(file.string(), "new").Ok());
+            EXPECT_EQ(Read(file), "new");
+        } else {
+            const platform::SaveLook look = platform::LookAtLeftSaves(file.string());
+            EXPECT_EQ(look.cutOff, way.cutOff);
+            EXPECT_EQ(look.left.size(), way.cutOff ? 2u : 0u);
+        }
+        alignas(struct inotify_event) char events[4096];
+        EXPECT_LE(::read(watch, events, sizeof events), 0) << "a file not the file's was opened";
+        ::close(watch);
+        EXPECT_EQ(testing_support::CopiesBeside(file),
+                  way.cutOff && !way.save
+                      ? (std::vector<fs::path>{ofAnother, ofGone, byOther, byName})
+                      : (std::vector<fs::path>{ofAnother, ofGone}));
     }
 }
 
