@@ -177,6 +177,11 @@ bool ControllerEmulator::ReadByte(std::uint8_t& byte) {
 ControllerEmulator::Got
 ControllerEmulator::ReadByteWithin(std::uint8_t& byte,
                                    std::optional<std::chrono::milliseconds> quiet) {
+    // A unit that hung up takes nothing more, not even bytes it had read from the terminal
+    // before it decided to: they were still on its side of the line.
+    if (master_ < 0) {
+        return Got::End;
+    }
     if (!unread_.empty()) {
         byte = unread_.back();
         unread_.pop_back();

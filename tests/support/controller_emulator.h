@@ -98,6 +98,7 @@ private:
     void Reply(const std::vector<std::uint8_t>& bytes);
     void Handle(const EmulatedRequest& request);
     void ReceiveStream(std::size_t count, bool archive);
+    // Closes the line: from then on nothing is read, not even bytes already taken from it.
     void HangUp();
     void SetChannel(const EmulatedRequest& request);
 
