@@ -140,6 +140,7 @@ TEST(PumpBetweenFrames, APaintLongerThanTheFrameGapSplitsNoFrame) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(requests[i].framed);
+        EXPECT_FALSE(requests[i].gapped) << "a paint within the frame";
         EXPECT_TRUE(requests[i].checksumOk);
         EXPECT_EQ(requests[i].unit, 5);
         EXPECT_EQ(requests[i].message, expected[i]);

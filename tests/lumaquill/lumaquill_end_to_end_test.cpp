@@ -262,8 +262,10 @@ TEST(LumaquillEndToEnd, ControllerHangingUpInACycleIsSilentAndTheNextControllerI
     DialogFixture& f = e.d();
     f.Click(kEnableAll);
     f.Drag(0, 100);
+    // The cycle goes on into the dead line; the controller took its three commands and no more,
+    // however many of the cycle's others had reached its side of the line when it hung up.
     e.Settle();
-    QTest::qWait(100);
+    (void)QTest::qWaitFor([&] { return e.emulator->ChannelCommands() >= 3; }, 5000);
     EXPECT_EQ(e.emulator->ChannelCommands(), 3);
 
     e.Connect({});

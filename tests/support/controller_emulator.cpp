@@ -177,6 +177,11 @@ bool ControllerEmulator::ReadByte(std::uint8_t& byte) {
 ControllerEmulator::Got
 ControllerEmulator::ReadByteWithin(std::uint8_t& byte,
                                    std::optional<std::chrono::milliseconds> quiet) {
+    // A unit that hung up takes nothing more, not even bytes it had read from the terminal
+    // before it decided to: they were still on its side of the line.
+    if (master_ < 0) {
+        return Got::End;
+    }
     if (!unread_.empty()) {
         byte = unread_.back();
         unread_.pop_back();
@@ -365,7 +370,9 @@ bool ControllerEmulator::ReadNineBitFrame(EmulatedRequest& request) {
                        body.rend() - static_cast<std::ptrdiff_t>(end) - 1);
     };
     // One more byte; false once the line went quiet or too many came (nothing is read after
-    // that), or when stopping.
+    // that), or when stopping. Only a checksum ends a frame: a quiet line after a byte that
+    // cannot be one is a sender held up within its frame (as a loaded machine holds a thread
+    // up), noted and waited through, up to the longer quiet that ends bytes no checksum ends.
     bool quiet = false;
     bool stopping = false;
     auto more = [&] {
@@ -373,7 +380,13 @@ bool ControllerEmulator::ReadNineBitFrame(EmulatedRequest& request) {
             return false;
         }
         std::uint8_t next = 0;
-        switch (ReadByteWithin(next, kFrameQuiet)) {
+        Got got = ReadByteWithin(next, kFrameQuiet);
+        if (got == Got::Quiet &&
+            !(body.size() >= 2 && body.back() == checksumOf(body.size() - 1))) {
+            request.gapped = true;
+            got = ReadByteWithin(next, kUnframedQuiet);
+        }
+        switch (got) {
         case Got::Byte:
             body.push_back(next);
             return true;

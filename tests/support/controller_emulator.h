@@ -50,12 +50,18 @@ struct EmulatedRequest {
     bool checksumOk = false;
     // False for 9-bit bytes that no checksum ended: `message` holds every byte after the unit.
     bool framed = true;
+    // A 9-bit frame within which the line went quiet for kFrameQuiet or longer: a unit that
+    // times the gaps between bytes would have ended it early.
+    bool gapped = false;
 };
 
 // How long the line stays quiet after the last byte of a 9-bit frame whose length its command
 // does not tell (a live event): the sender pauses a millisecond or two between the bytes of a
 // frame, and sends nothing after it until it has a reply or the next command.
 inline constexpr std::chrono::milliseconds kFrameQuiet{120};
+// How long the line stays quiet after 9-bit bytes that no checksum ends before they are taken
+// as one unframed request.
+inline constexpr std::chrono::milliseconds kUnframedQuiet{1000};
 
 class ControllerEmulator {
 public:
@@ -98,6 +104,7 @@ private:
     void Reply(const std::vector<std::uint8_t>& bytes);
     void Handle(const EmulatedRequest& request);
     void ReceiveStream(std::size_t count, bool archive);
+    // Closes the line: from then on nothing is read, not even bytes already taken from it.
     void HangUp();
     void SetChannel(const EmulatedRequest& request);
 
