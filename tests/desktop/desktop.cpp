@@ -104,6 +104,13 @@ void Kill(int pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
+// A whole non-negative number a command printed.
+std::optional<int> Number(const std::optional<std::string>& text) {
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::atoi(text->c_str());
+}
+
 } // namespace
 
 std::string Missing() {
@@ -224,6 +231,45 @@ std::vector<std::string> Desktop::Windows(const std::string& pattern) const {
         if (!id.empty())
             ids.push_back(id);
     return ids;
+}
+
+std::vector<std::string> Desktop::AnyWindows(const std::string& pattern) const {
+    std::vector<std::string> ids;
+    std::stringstream lines(Xdotool({"search", "--name", pattern}).value_or(""));
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty())
+            ids.push_back(id);
+    return ids;
+}
+
+std::optional<int> Desktop::DesktopOf(const std::string& window) const {
+    return Number(Xdotool({"get_desktop_for_window", window}));
+}
+
+std::optional<int> Desktop::CurrentDesktop() const {
+    return Number(Xdotool({"get_desktop"}));
+}
+
+std::optional<std::string> Desktop::Property(const std::string& window,
+                                             const std::string& name) const {
+    // "NAME(TYPE): value" or "NAME(TYPE) = value"; "NAME:  not found." without it.
+    const auto line = Run({"xprop", "-id", window, name});
+    if (!line || line->rfind(name + "(", 0) != 0)
+        return std::nullopt;
+    const std::size_t type = line->find(')');
+    if (type == std::string::npos)
+        return std::nullopt;
+    const std::size_t value = line->find_first_not_of(":= ", type + 1);
+    return value == std::string::npos ? std::string() : line->substr(value);
+}
+
+std::optional<std::string> Desktop::WindowProperty(const std::string& window,
+                                                   const std::string& name) const {
+    const auto value = Property(window, name);
+    const std::size_t hex = value ? value->find("0x") : std::string::npos;
+    if (hex == std::string::npos)
+        return std::nullopt;
+    return std::to_string(std::stoul(value->substr(hex), nullptr, 16));
 }
 
 std::optional<Rect> Desktop::Geometry(const std::string& window) const {
