@@ -700,6 +700,9 @@ TEST_F(DesktopKeys, FileOpenIsTheProgramsOwnDialogUnderANativeDialogTheme) {
     ASSERT_TRUE(D().WaitActive("Open File"));
     Key("Escape");
     ASSERT_TRUE(Gone(title));
+    // Keys typed while the window manager has not yet focused the main window again may go
+    // nowhere: the burst starts once it has.
+    ASSERT_TRUE(D().WaitActive("Velmora"));
 
     const fs::path opened = home_ / "Opened.ksf";
     fs::copy_file(script_, opened);
