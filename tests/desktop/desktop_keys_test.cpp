@@ -690,20 +690,6 @@ TEST_F(DesktopKeys, FileOpenIsTheProgramsOwnDialogUnderANativeDialogTheme) {
     ASSERT_TRUE(D().WaitActive("Velmora"));
     const char* title = kOpenFile.title;
 
-    Key("ctrl+o");
-    const auto dialog = D().Window(title);
-    ASSERT_TRUE(dialog);
-    const auto leader = D().WindowProperty(Main(), "WM_CLIENT_LEADER");
-    ASSERT_TRUE(leader);
-    EXPECT_EQ(D().WindowProperty(*dialog, "WM_CLIENT_LEADER"), leader)
-        << "not the program's dialog: " << D().Property(*dialog, "WM_WINDOW_ROLE").value_or("");
-    ASSERT_TRUE(D().WaitActive("Open File"));
-    Key("Escape");
-    ASSERT_TRUE(Gone(title));
-    // Keys typed while the window manager has not yet focused the main window again may go
-    // nowhere: the burst starts once it has.
-    ASSERT_TRUE(D().WaitActive("Velmora"));
-
     const fs::path opened = home_ / "Opened.ksf";
     fs::copy_file(script_, opened);
     const fs::path settings = home_ / ".config/velmora/velmora.ini";
@@ -718,6 +704,18 @@ TEST_F(DesktopKeys, FileOpenIsTheProgramsOwnDialogUnderANativeDialogTheme) {
         20s))
         << "not opened (not on the recent files)";
     EXPECT_TRUE(Gone(title));
+    ASSERT_TRUE(D().WaitActive("Velmora"));
+
+    Key("ctrl+o");
+    const auto dialog = D().Window(title);
+    ASSERT_TRUE(dialog);
+    const auto leader = D().WindowProperty(Main(), "WM_CLIENT_LEADER");
+    ASSERT_TRUE(leader);
+    EXPECT_EQ(D().WindowProperty(*dialog, "WM_CLIENT_LEADER"), leader)
+        << "not the program's dialog: " << D().Property(*dialog, "WM_WINDOW_ROLE").value_or("");
+    ASSERT_TRUE(D().WaitActive("Open File"));
+    Key("Escape");
+    ASSERT_TRUE(Gone(title));
 
     EmptySinkThenBackToProgram();
     desktop::Hold(pid_);
