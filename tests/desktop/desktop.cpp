@@ -32,14 +32,21 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-// The environment of a program on the desktop: the test's, on this display and Qt's X platform.
+// The environment of a program on the desktop: the test's, on this display and Qt's X platform,
+// with `extra` in place of the test's own entries of the same names (a program reads the first
+// of two).
 std::vector<std::string> Environment(const std::string& display,
                                      const std::vector<std::string>& extra) {
+    const auto given = [&extra](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        return std::any_of(extra.begin(), extra.end(),
+                           [&name](const std::string& e) { return e.rfind(name, 0) == 0; });
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+            entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || given(entry))
             continue;
         env.push_back(entry);
     }
