@@ -1,10 +1,10 @@
 #include "pactwright/file_dialogs.h"
 
+#include "controls/dialogkit/open_file_dialog.h"
 #include "controls/dialogkit/save_as_dialog.h"
 #include "platform/qt/qt_ui_services.h"
 #include "script/dialog_requests.h"
 
-#include <QFileDialog>
 #include <optional>
 
 namespace pactwright {
@@ -13,16 +13,16 @@ using platform::qt::ToQString;
 
 void RegisterFileDialogs(platform::qt::ViewRegistry& views, QWidget* parent) {
     views.RegisterDialog<CFileOpenDlg>([parent](CFileOpenDlg& request) {
-        QFileDialog dialog(parent, ToQString(request.title), ToQString(request.folder));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setOption(QFileDialog::ReadOnly);
-        dialog.setNameFilter(ToQString(request.filterName));
+        dialogs::OpenFileRequest open;
+        open.title = ToQString(request.title);
+        open.folder = ToQString(request.folder);
+        open.filter = ToQString(request.filterName);
         // ".pcl" in any case.
-        dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        open.anyCase = true;
+        const std::optional<std::string> path = dialogs::RunOpenFile(parent, open);
+        if (!path)
             return false;
-        request.path = dialog.selectedFiles().front().toStdString();
+        request.path = *path;
         return true;
     });
     views.RegisterDialog<CSaveAsDlg>([parent](CSaveAsDlg& request) {

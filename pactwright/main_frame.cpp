@@ -174,7 +174,7 @@ bool CMainFrame::SaveDocument(platform::Document& document) {
 }
 
 void CMainFrame::OnHelp() {
-    platform::qt::OpenHelp(InstallationRoot().string(), "pactwright.html");
+    platform::qt::OpenHelp(InstallationRoot().string(), "pactwright.html", {}, this);
 }
 
 void CMainFrame::OnContextHelp() {

@@ -7,6 +7,7 @@
 #include "app/gui/options_dialogs.h"
 #include "app/gui/smpte_config_dialog.h"
 #include "compiler/linked_resources.h"
+#include "controls/dialogkit/open_file_dialog.h"
 #include "controls/dialogkit/save_as_dialog.h"
 #include "link/comm_dialog.h"
 #include "link/dat_doc.h"
@@ -21,7 +22,6 @@
 #include "views/common/seq_trigger_dialog.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <optional>
 
 using platform::qt::FromQString;
@@ -63,12 +63,14 @@ void RegisterVelmoraDialogs(platform::qt::ViewRegistry& registry, VelmoraDialogH
         return options::RunCompilerDialog(request, parent());
     });
     registry.RegisterDialog<CFileOpenDlg>([parent](CFileOpenDlg& dialog) {
-        const QString path = QFileDialog::getOpenFileName(
-            parent(), ToQString(dialog.title), QString(),
-            ToQString(dialog.filterName) + QStringLiteral(";;All Files (*)"));
-        if (path.isEmpty())
+        dialogs::OpenFileRequest request;
+        request.title = ToQString(dialog.title);
+        request.folder = ToQString(dialog.folder);
+        request.filter = ToQString(dialog.filterName) + QStringLiteral(";;All Files (*)");
+        const std::optional<std::string> path = dialogs::RunOpenFile(parent(), request);
+        if (!path)
             return false;
-        dialog.path = path.toStdString();
+        dialog.path = *path;
         return true;
     });
     registry.RegisterDialog<CDatStatusDlg>(

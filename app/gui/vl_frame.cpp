@@ -10,6 +10,7 @@
 #include "app/gui/velmora_templates.h"
 #include "app/gui/vl_resources.h"
 #include "compiler/linked_resources.h"
+#include "controls/dialogkit/open_file_dialog.h"
 #include "link/comm_dialog.h"
 #include "link/dat_doc.h"
 #include "platform/paths.h"
@@ -30,12 +31,12 @@
 #include "views/sequences/register_sequence_views.h"
 #include "views/sequences/seq_list/seq_list_view.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <cstring>
+#include <optional>
 
 using namespace vl_ids;
 using platform::qt::CommandMessage;
@@ -125,7 +126,9 @@ public:
         frame_.app_.SaveSettings();
     }
     void ClearTimecodeStartAdded() override { frame_.app_.m_bTimecodeStartAdded = false; }
-    void OpenHelp() override { platform::qt::OpenHelp(frame_.app_.m_strAppDir); }
+    void OpenHelp() override {
+        platform::qt::OpenHelp(frame_.app_.m_strAppDir, "index.html", {}, &frame_);
+    }
 
 private:
     CVLFrame& frame_;
@@ -246,7 +249,7 @@ void CVLFrame::DeclareCommands() {
             [this, &program](CommandUi& ui) {
                 ui.Enable(tools::CompanionPath(app_.m_strAppDir, program).has_value());
             });
-    const auto help = [this] { platform::qt::OpenHelp(app_.m_strAppDir); };
+    const auto help = [this] { platform::qt::OpenHelp(app_.m_strAppDir, "index.html", {}, this); };
     Commands().On(kHelp, help);
     Commands().On(kShowControlHelp, help, [this](CommandUi& ui) {
         ui.Enable(platform::qt::HelpFile(app_.m_strAppDir).has_value());
@@ -324,12 +327,11 @@ void CVLFrame::OnFileNew() {
 }
 
 void CVLFrame::OnFileOpen() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open File"), QString(),
-        QStringLiteral("Velmora files(*.ksf);;DOS Script files (*.ksx);;"
-                       "Compiled files (*.dat);;All Files (*.*)"));
-    if (!path.isEmpty())
-        OpenFile(path.toStdString());
+    dialogs::OpenFileRequest request;
+    request.filter = QStringLiteral("Velmora files(*.ksf);;DOS Script files (*.ksx);;"
+                                    "Compiled files (*.dat);;All Files (*.*)");
+    if (const std::optional<std::string> path = dialogs::RunOpenFile(this, request))
+        OpenFile(*path);
 }
 
 bool CVLFrame::OpenFile(const std::string& path) {

@@ -58,10 +58,18 @@ public:
     const std::map<unsigned, std::string>& OpenCommands() const { return openCommands_; }
 
     void RegisterDialog(const std::string& dialogName, QtUiServices::DialogHandler handler);
-    // The handler of one kind of request, by the request's own type and name.
+    // The handler of one kind of request, by the request's own type and name; given the
+    // window the dialog belongs to, or not.
+    template <typename Request>
+    void RegisterDialog(std::function<bool(Request&, QWidget* owner)> handler) {
+        RegisterDialog(Request::kDialogName,
+                       [handler = std::move(handler)](DialogRequest& request, QWidget* owner) {
+                           return handler(static_cast<Request&>(request), owner);
+                       });
+    }
     template <typename Request> void RegisterDialog(std::function<bool(Request&)> handler) {
         RegisterDialog(Request::kDialogName,
-                       [handler = std::move(handler)](DialogRequest& request) {
+                       [handler = std::move(handler)](DialogRequest& request, QWidget*) {
                            return handler(static_cast<Request&>(request));
                        });
     }

@@ -95,7 +95,7 @@ private:
 
 QtUiServices::QtUiServices(QWidget* parent) : parent_(parent) {}
 
-QWidget* QtUiServices::BoxOwner() const {
+QWidget* QtUiServices::Owner() const {
     // Above whatever the program shows in front: the open modal window, else the active window
     // when it is one of the main window's own (a tool window in front of it).
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -115,7 +115,7 @@ MsgResult QtUiServices::MessageBox(const MessageBoxRequest& request) {
     EndBusy();
     const CursorLift lift;
     QMessageBox box(IconOf(request.icon), ToQString(request.caption), ToQString(request.text),
-                    QMessageBox::NoButton, BoxOwner());
+                    QMessageBox::NoButton, Owner());
     const std::vector<ButtonAnswer> buttons = ButtonsOf(request.buttons);
     for (const ButtonAnswer& answer : buttons)
         box.addButton(answer.button);
@@ -150,7 +150,7 @@ bool QtUiServices::RunDialog(DialogRequest& request) {
     if (it != handlers_.end() && it->second) {
         EndBusy();
         const CursorLift lift;
-        return it->second(request);
+        return it->second(request, Owner());
     }
     // Answering Cancel in silence would look like the user's choice.
     MessageBoxRequest box;

@@ -21,11 +21,14 @@ std::string FromQString(const QString& text);
 
 class QtUiServices : public UiServices {
 public:
-    using DialogHandler = std::function<bool(DialogRequest&)>;
+    // A handler is given the window its dialog belongs to (may be null): the one a box would
+    // have. A dialog owned by it stays with it, on its desktop, whatever window is active when
+    // the request comes (none, when the program was held up and the user went elsewhere).
+    using DialogHandler = std::function<bool(DialogRequest&, QWidget* owner)>;
     using StatusSink = std::function<void(const QString&)>;
 
-    // Boxes are owned by `parent` (may be null), or by what stands in front of it: the open
-    // modal window, or the active window when it is one of `parent`'s own.
+    // Boxes and dialogs are owned by `parent` (may be null), or by what stands in front of it:
+    // the open modal window, or the active window when it is one of `parent`'s own.
     explicit QtUiServices(QWidget* parent = nullptr);
     ~QtUiServices() override;
     QtUiServices(const QtUiServices&) = delete;
@@ -53,7 +56,7 @@ public:
     void SetStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
 
 private:
-    QWidget* BoxOwner() const;
+    QWidget* Owner() const;
     void Pump(bool keepInput);
 
     QWidget* parent_;

@@ -32,14 +32,21 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-// The environment of a program on the desktop: the test's, on this display and Qt's X platform.
+// The environment of a program on the desktop: the test's, on this display and Qt's X platform,
+// with `extra` in place of the test's own entries of the same names (a program reads the first
+// of two).
 std::vector<std::string> Environment(const std::string& display,
                                      const std::vector<std::string>& extra) {
+    const auto given = [&extra](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        return std::any_of(extra.begin(), extra.end(),
+                           [&name](const std::string& e) { return e.rfind(name, 0) == 0; });
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+            entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || given(entry))
             continue;
         env.push_back(entry);
     }
@@ -102,6 +109,13 @@ void Kill(int pid) {
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+// A whole non-negative number a command printed.
+std::optional<int> Number(const std::optional<std::string>& text) {
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::atoi(text->c_str());
 }
 
 } // namespace
@@ -224,6 +238,45 @@ std::vector<std::string> Desktop::Windows(const std::string& pattern) const {
         if (!id.empty())
             ids.push_back(id);
     return ids;
+}
+
+std::vector<std::string> Desktop::AnyWindows(const std::string& pattern) const {
+    std::vector<std::string> ids;
+    std::stringstream lines(Xdotool({"search", "--name", pattern}).value_or(""));
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty())
+            ids.push_back(id);
+    return ids;
+}
+
+std::optional<int> Desktop::DesktopOf(const std::string& window) const {
+    return Number(Xdotool({"get_desktop_for_window", window}));
+}
+
+std::optional<int> Desktop::CurrentDesktop() const {
+    return Number(Xdotool({"get_desktop"}));
+}
+
+std::optional<std::string> Desktop::Property(const std::string& window,
+                                             const std::string& name) const {
+    // "NAME(TYPE): value" or "NAME(TYPE) = value"; "NAME:  not found." without it.
+    const auto line = Run({"xprop", "-id", window, name});
+    if (!line || line->rfind(name + "(", 0) != 0)
+        return std::nullopt;
+    const std::size_t type = line->find(')');
+    if (type == std::string::npos)
+        return std::nullopt;
+    const std::size_t value = line->find_first_not_of(":= ", type + 1);
+    return value == std::string::npos ? std::string() : line->substr(value);
+}
+
+std::optional<std::string> Desktop::WindowProperty(const std::string& window,
+                                                   const std::string& name) const {
+    const auto value = Property(window, name);
+    const std::size_t hex = value ? value->find("0x") : std::string::npos;
+    if (hex == std::string::npos)
+        return std::nullopt;
+    return std::to_string(std::stoul(value->substr(hex), nullptr, 16));
 }
 
 std::optional<Rect> Desktop::Geometry(const std::string& window) const {

@@ -52,6 +52,19 @@ public:
     bool WaitActive(const std::string& part,
                     std::chrono::milliseconds wait = std::chrono::seconds(20)) const;
 
+    // The windows whose name matches `pattern`, shown or not (one on a desktop not shown now).
+    std::vector<std::string> AnyWindows(const std::string& pattern) const;
+    // The desktop the window manager put a window on (none before it manages it), and the
+    // desktop shown now.
+    std::optional<int> DesktopOf(const std::string& window) const;
+    std::optional<int> CurrentDesktop() const;
+    // A window's X property as xprop gives it after the name and type ("window id # 0x400008",
+    // "\"velmora\", \"Velmora\""); none when the window does not have it.
+    std::optional<std::string> Property(const std::string& window, const std::string& name) const;
+    // The window a WINDOW property names, as xdotool names windows (decimal).
+    std::optional<std::string> WindowProperty(const std::string& window,
+                                              const std::string& name) const;
+
     // Why the desktop is not up (empty when it is).
     const std::string& Why() const { return why_; }
 

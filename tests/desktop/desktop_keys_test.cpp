@@ -624,4 +624,119 @@ TEST_F(DesktopKeys, DISABLED_MeasureFastBursts) {
     }
 }
 
+// The program held up as a key on an Event cell opens the events list, while the user goes to
+// the next desktop (Ctrl+Alt+Right). Once it runs again the list opens on the program's desktop,
+// a window of its main window (not of the toolkit's hidden leader window), and the user stays
+// where they went; back on the program's desktop a click on the program gives the list the keys,
+// and Escape closes it.
+TEST_F(DesktopKeys, AListOpenedWhileTheProgramIsHeldUpOpensOnTheProgramsDesktop) {
+    StartVelmora();
+    const std::string main = Main();
+    const std::optional<int> home = D().DesktopOf(main);
+    ASSERT_TRUE(home);
+    // Whatever happens below, the next case starts on the desktop of the other program.
+    struct Back {
+        desktop::Desktop& d;
+        int to;
+        ~Back() { d.Xdotool({"set_desktop", std::to_string(to)}); }
+    } back{D(), *home};
+    desktop::Hold(pid_);
+    Key("O");
+    Key("ctrl+alt+Right");
+    const auto heldSince = std::chrono::steady_clock::now();
+    std::optional<int> away;
+    ASSERT_TRUE(
+        desktop::WaitFor([&] { return (away = D().CurrentDesktop()) && *away != *home; }, 5s))
+        << "the desktop did not change";
+    std::this_thread::sleep_until(heldSince + 1s);
+    desktop::Resume(pid_);
+
+    const char* title = Title(Closes::EventsList);
+    std::string list;
+    ASSERT_TRUE(desktop::WaitFor(
+        [&] {
+            for (const std::string& id : D().AnyWindows(title))
+                if (D().DesktopOf(id))
+                    list = id;
+            return !list.empty();
+        },
+        20s))
+        << "the list did not open";
+    EXPECT_EQ(D().DesktopOf(list), home);
+    EXPECT_EQ(D().WindowProperty(list, "WM_TRANSIENT_FOR"), main);
+    EXPECT_EQ(D().CurrentDesktop(), away) << "the program took the user back";
+
+    Key("ctrl+alt+Left");
+    ASSERT_TRUE(desktop::WaitFor([&] { return D().CurrentDesktop() == home; }, 5s));
+    ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
+    EXPECT_TRUE(
+        desktop::WaitFor([&] { return D().Xdotool({"getactivewindow"}).value_or("") == list; }, 5s))
+        << "active: " << D().ActiveName();
+    Key("Escape");
+    EXPECT_TRUE(Gone(title));
+}
+
+// Velmora under a desktop whose platform theme offers native file dialogs (GNOME's, which sets
+// QT_QPA_PLATFORMTHEME=gtk3): File > Open is still the program's own dialog (a window of the
+// program's toolkit, which the main window's client leader tells); a path typed 30 ms apart
+// right after Ctrl+O opens the file; and held up as Ctrl+O reaches it while the user clicks the
+// other program and types there, the dialog leaves the other program the focus and every key.
+TEST_F(DesktopKeys, FileOpenIsTheProgramsOwnDialogUnderANativeDialogTheme) {
+    program_ = Program::Velmora;
+    std::vector<std::string> env = Environment();
+    env.push_back("QT_QPA_PLATFORMTHEME=gtk3");
+    pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()}, env);
+    ASSERT_TRUE(D().Window("^Velmora$", 60s));
+    ASSERT_TRUE(D().WaitActive("Velmora"));
+    const char* title = kOpenFile.title;
+
+    const fs::path opened = home_ / "Opened.ksf";
+    fs::copy_file(script_, opened);
+    const fs::path settings = home_ / ".config/velmora/velmora.ini";
+    // One command for the key and the path: no pause between them ("type" takes what follows).
+    ASSERT_TRUE(
+        D().Xdotool({"key", "ctrl+o", "sleep", "0.03", "type", "--delay", "30", opened.string()}));
+    Key("Return");
+    EXPECT_TRUE(desktop::WaitFor(
+        [&] {
+            return desktop::ReadFile(settings.string()).find(opened.string()) != std::string::npos;
+        },
+        20s))
+        << "not opened (not on the recent files)";
+    EXPECT_TRUE(Gone(title));
+    ASSERT_TRUE(D().WaitActive("Velmora"));
+
+    Key("ctrl+o");
+    const auto dialog = D().Window(title);
+    ASSERT_TRUE(dialog);
+    const auto leader = D().WindowProperty(Main(), "WM_CLIENT_LEADER");
+    ASSERT_TRUE(leader);
+    EXPECT_EQ(D().WindowProperty(*dialog, "WM_CLIENT_LEADER"), leader)
+        << "not the program's dialog: " << D().Property(*dialog, "WM_WINDOW_ROLE").value_or("");
+    ASSERT_TRUE(D().WaitActive("Open File"));
+    Key("Escape");
+    ASSERT_TRUE(Gone(title));
+
+    EmptySinkThenBackToProgram();
+    desktop::Hold(pid_);
+    Key("ctrl+o");
+    const auto heldSince = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(GoToSinkAndType(Leave::Click));
+    std::this_thread::sleep_until(heldSince + 1s);
+    desktop::Resume(pid_);
+    const auto held = D().Window(title);
+    ASSERT_TRUE(held) << "the dialog did not show";
+    D().Xdotool({"type", "--delay", "20", "def"});
+    EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
+        << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
+    EXPECT_FALSE(desktop::WaitFor([&] { return D().ActiveName() != "key sink"; }, 1s))
+        << "active: " << D().ActiveName();
+    ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
+    EXPECT_TRUE(desktop::WaitFor(
+        [&] { return D().Xdotool({"getactivewindow"}).value_or("") == *held; }, 5s))
+        << "active: " << D().ActiveName();
+    Key("Escape");
+    EXPECT_TRUE(Gone(title));
+}
+
 } // namespace

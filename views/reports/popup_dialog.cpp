@@ -24,8 +24,8 @@ QSize Units(const QFontMetrics& metrics, int x, int y) {
 
 } // namespace
 
-CPopupDlg::CPopupDlg()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+CPopupDlg::CPopupDlg(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     const QFontMetrics metrics(font());
     setFixedSize(Units(metrics, 206, 62));
@@ -70,8 +70,8 @@ void CPopupDlg::SetDetail(const std::string& text) {
     detail_->setText(platform::qt::ToQString(text));
 }
 
-void ShowPopup(const ::CPopupDlg& request) {
-    CPopupDlg popup;
+void ShowPopup(const ::CPopupDlg& request, QWidget* owner) {
+    CPopupDlg popup(owner);
     popup.setWindowTitle(platform::qt::ToQString(request.title));
     popup.SetMessage(request.message);
     if (!request.detail.empty())

@@ -15,7 +15,8 @@ namespace reports {
 
 class CPopupDlg : public QDialog {
 public:
-    CPopupDlg();
+    // A window of `owner`'s (its desktop's), none: the program's.
+    explicit CPopupDlg(QWidget* owner = nullptr);
     // Shows the window and paints it now.
     void CreateModeless();
     void SetMessage(const std::string& text);
@@ -29,8 +30,8 @@ private:
     QPushButton* close_;
 };
 
-// Shows the request's title and message for its delay (ticks of 55 ms), then destroys the
-// window.
-void ShowPopup(const ::CPopupDlg& request);
+// Shows the request's title and message for its delay (ticks of 55 ms) as a window of `owner`'s,
+// then destroys the window.
+void ShowPopup(const ::CPopupDlg& request, QWidget* owner);
 
 } // namespace reports

@@ -28,8 +28,8 @@ void RegisterReportViews(platform::qt::ViewRegistry& registry, ViewServices& ser
                               return {view, view};
                           });
     shell::RegisterTypedView<CCompileView, CVLDoc>(registry, std::string(kCompileViewKind.className), services);
-    registry.RegisterDialog<::CPopupDlg>([](::CPopupDlg& request) {
-        reports::ShowPopup(request);
+    registry.RegisterDialog<::CPopupDlg>([](::CPopupDlg& request, QWidget* owner) {
+        reports::ShowPopup(request, owner);
         return true;
     });
 }

@@ -13,7 +13,6 @@
 #include "views/resources/string_views.h"
 #include "views/resources/xref_view.h"
 
-#include <QApplication>
 #include <memory>
 #include <string>
 
@@ -42,28 +41,31 @@ void RegisterResourceViews(platform::qt::ViewRegistry& registry, ViewServices& s
     RegisterTable<CXRefView>(registry, services, kXRefKind, kXReference);
     RegisterTable<CsmpteView>(registry, services, kSmpteKind, kSmpteTriggers);
 
-    registry.RegisterDialog<EditSerialConfigRequest>([](EditSerialConfigRequest& request) {
-        if (!request.document)
-            return false;
-        CEditSerialConfigDlg dialog(*request.document, request.port, QApplication::activeWindow());
+    // Each dialog belongs to the window it was opened from, whichever window is active.
+    registry.RegisterDialog<EditSerialConfigRequest>(
+        [](EditSerialConfigRequest& request, QWidget* owner) {
+            if (!request.document)
+                return false;
+            CEditSerialConfigDlg dialog(*request.document, request.port, owner);
+            return dialog.exec() == QDialog::Accepted;
+        });
+    registry.RegisterDialog<EditScsiConfigRequest>(
+        [](EditScsiConfigRequest& request, QWidget* owner) {
+            if (!request.document)
+                return false;
+            CEditScsiConfigDlg dialog(*request.document, request.port, owner);
+            return dialog.exec() == QDialog::Accepted;
+        });
+    registry.RegisterDialog<ProductWizRequest>([](ProductWizRequest& request, QWidget* owner) {
+        CProductWizDlg dialog(request, owner);
         return dialog.exec() == QDialog::Accepted;
     });
-    registry.RegisterDialog<EditScsiConfigRequest>([](EditScsiConfigRequest& request) {
-        if (!request.document)
-            return false;
-        CEditScsiConfigDlg dialog(*request.document, request.port, QApplication::activeWindow());
-        return dialog.exec() == QDialog::Accepted;
-    });
-    registry.RegisterDialog<ProductWizRequest>([](ProductWizRequest& request) {
-        CProductWizDlg dialog(request, QApplication::activeWindow());
-        return dialog.exec() == QDialog::Accepted;
-    });
-    registry.RegisterDialog<LcdWizardRequest>([](LcdWizardRequest& request) {
+    registry.RegisterDialog<LcdWizardRequest>([](LcdWizardRequest& request, QWidget* owner) {
         std::unique_ptr<CLcdWizardDlg> dialog;
         if (request.width == 16)
-            dialog = std::make_unique<CSmallLcdDlg>(QApplication::activeWindow());
+            dialog = std::make_unique<CSmallLcdDlg>(owner);
         else
-            dialog = std::make_unique<CLargeLcdDlg>(QApplication::activeWindow());
+            dialog = std::make_unique<CLargeLcdDlg>(owner);
         dialog->m_strLine1 = request.line1;
         dialog->m_strLine2 = request.line2;
         dialog->m_nForceBlank1 = request.forceBlank1 ? 1 : 0;

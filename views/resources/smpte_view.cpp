@@ -112,7 +112,7 @@ void smpteCel::OnCommand(int id) {
     if (id == int(kAddTrigger)) {
         view_.AddTrigger();
     } else if (id == int(kHelp)) {
-        platform::qt::OpenHelp(view_.Doc().Services().InstallDirectory());
+        platform::qt::OpenHelp(view_.Doc().Services().InstallDirectory(), "index.html", {}, &view_);
     }
 }
 

@@ -1139,6 +1139,43 @@ template <typename T> void WhenModalOf(std::function<void(T&)> step) {
     timer->start();
 }
 
+// Every open dialog of Velmora, File > Open and a request for a file to open (the product
+// wizard's Browse, the compile's linked script), is the toolkit's own file dialog, never the one
+// a desktop's platform theme would offer, choosing an existing file over the main window.
+TEST_F(FrameCommands, OpenDialogsAreTheToolkitsOwnOverTheMainWindow) {
+    Start();
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } opens[] = {
+        {"File > Open", [this] { window->RouteCommand(kFileOpen); }},
+        {"a file to open",
+         [] {
+             CFileOpenDlg request;
+             request.title = "Open File";
+             request.filterName = "Velmora files(*.ksf)";
+             request.filterMask = "*.ksf";
+             platform::Ui().RunDialog(request);
+         }},
+    };
+    for (const auto& open : opens) {
+        bool shown = false, own = false, existing = false;
+        QWidget* over = nullptr;
+        WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
+            shown = true;
+            own = dialog.testOption(QFileDialog::DontUseNativeDialog);
+            existing = dialog.fileMode() == QFileDialog::ExistingFile;
+            over = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+            dialog.reject();
+        });
+        open.open();
+        ASSERT_TRUE(shown) << open.name;
+        EXPECT_TRUE(own) << open.name;
+        EXPECT_TRUE(existing) << open.name;
+        EXPECT_EQ(over, window.get()) << open.name;
+    }
+}
+
 // Save As to "Show.KSF" beside an existing "Show.ksf": the same file, so the overwrite question
 // comes; No asks for another name, Yes replaces the file there is (no second file appears) and
 // puts it on the recent-file list.

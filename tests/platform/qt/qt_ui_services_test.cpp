@@ -1,11 +1,13 @@
 // A dialog request that reaches no handler is the program's fault and says so; a handler
-// registered by the request's type gets the request as that type.
+// registered by the request's type gets the request as that type, and the window its dialog
+// belongs to.
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/title_width.h"
 #include "tests/support/qt_test_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -72,6 +74,36 @@ TEST(DialogHandlers, ARequestWithoutAHandlerNamesTheMissingDialog) {
     EXPECT_TRUE(ui.RunDialog(request));
     EXPECT_EQ(request.name, "Fountain");
     EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+// A handler is given the window its dialog belongs to: the main window also when no window of
+// the program is active (it was held up while the user went to another desktop), and the modal
+// window open in front of it while there is one.
+TEST(DialogHandlers, AHandlerIsGivenTheWindowItsDialogBelongsTo) {
+    testsupport::QtApp();
+    QWidget main;
+    main.show();
+    RecordingUi ui;
+    ui.SetParent(&main);
+    platform::qt::ViewRegistry registry;
+    QWidget* given = nullptr;
+    registry.RegisterDialog<AskName>([&given](AskName&, QWidget* owner) {
+        given = owner;
+        return true;
+    });
+    registry.InstallDialogs(ui);
+    AskName request;
+
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_TRUE(ui.RunDialog(request));
+    EXPECT_EQ(given, &main);
+
+    QDialog modal(&main);
+    modal.setModal(true);
+    modal.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    EXPECT_TRUE(ui.RunDialog(request));
+    EXPECT_EQ(given, &modal);
 }
 
 // Counts what reaches it.

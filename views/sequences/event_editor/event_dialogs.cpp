@@ -424,14 +424,21 @@ void CEvntWizRemDlg::accept() {
 }
 
 void RegisterEventDialogs(platform::qt::ViewRegistry& registry) {
-    registry.RegisterDialog<TimeWizardRequest>(
-        [](TimeWizardRequest& r) { return CEvntWizTimeDlg(r).exec() == QDialog::Accepted; });
-    registry.RegisterDialog<ResourceListRequest>(
-        [](ResourceListRequest& r) { return DCResource(r).exec() == QDialog::Accepted; });
-    registry.RegisterDialog<EventsListRequest>(
-        [](EventsListRequest& r) { return CAvailEventsListDlg(r).exec() == QDialog::Accepted; });
-    registry.RegisterDialog<DataFieldRequest>(
-        [](DataFieldRequest& r) { return CEWDataDlg(r).exec() == QDialog::Accepted; });
-    registry.RegisterDialog<RemarkRequest>(
-        [](RemarkRequest& r) { return CEvntWizRemDlg(r).exec() == QDialog::Accepted; });
+    // Each dialog belongs to the window of the grid it was opened from (not to the toolkit's
+    // hidden leader window, which would let the window manager put it on another desktop).
+    registry.RegisterDialog<TimeWizardRequest>([](TimeWizardRequest& r, QWidget* owner) {
+        return CEvntWizTimeDlg(r, owner).exec() == QDialog::Accepted;
+    });
+    registry.RegisterDialog<ResourceListRequest>([](ResourceListRequest& r, QWidget* owner) {
+        return DCResource(r, owner).exec() == QDialog::Accepted;
+    });
+    registry.RegisterDialog<EventsListRequest>([](EventsListRequest& r, QWidget* owner) {
+        return CAvailEventsListDlg(r, owner).exec() == QDialog::Accepted;
+    });
+    registry.RegisterDialog<DataFieldRequest>([](DataFieldRequest& r, QWidget* owner) {
+        return CEWDataDlg(r, owner).exec() == QDialog::Accepted;
+    });
+    registry.RegisterDialog<RemarkRequest>([](RemarkRequest& r, QWidget* owner) {
+        return CEvntWizRemDlg(r, owner).exec() == QDialog::Accepted;
+    });
 }

@@ -205,7 +205,7 @@ void SeqCel::OnCommand(int id) {
     } else if (uid >= kTriggerFirst && uid < kTriggerFirst + 4) {
         view_.EditTrigger(*seq, int(uid - kTriggerFirst));
     } else if (uid == kHelp) {
-        platform::qt::OpenHelp(view_.Doc().Services().InstallDirectory());
+        platform::qt::OpenHelp(view_.Doc().Services().InstallDirectory(), "index.html", {}, &view_);
     } else if (uid == kEditEvents) {
         view_.OpenEventsRouteB(GetActiveRow());
     }
