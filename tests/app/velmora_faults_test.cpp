@@ -66,6 +66,19 @@ protected:
         return true;
     }
 
+    // An installation of the run's own (the program and its definition folders), run from
+    // now on: a file held there touches no other run.
+    fs::path PrivateInstallation() {
+        const fs::path install = dir_ / "install";
+        const fs::path built = fs::path(VELMORA_PROGRAM).parent_path();
+        fs::create_directory(install);
+        for (const char* folder : {"PRODUCTS", "PROTOCOL"})
+            fs::copy(built / folder, install / folder, fs::copy_options::recursive);
+        fs::create_hard_link(VELMORA_PROGRAM, install / "velmora");
+        program_ = install / "velmora";
+        return install;
+    }
+
     std::string script_;
     std::vector<fs::path> mounts_;
 };
@@ -349,13 +362,7 @@ TEST_F(VelmoraFaults, FailedImageWriteIsToldAsItself) {
 // more, says again which file is held, and counts no event of the script as an error. The run
 // has an installation of its own, so that the hold touches no other run.
 TEST_F(VelmoraFaults, ADefinitionFileHeldForTheWholeRunIsToldAsHeld) {
-    const fs::path install = dir_ / "install";
-    const fs::path built = fs::path(VELMORA_PROGRAM).parent_path();
-    fs::create_directory(install);
-    for (const char* folder : {"PRODUCTS", "PROTOCOL"})
-        fs::copy(built / folder, install / folder, fs::copy_options::recursive);
-    fs::create_hard_link(VELMORA_PROGRAM, install / "velmora");
-    program_ = install / "velmora";
+    const fs::path install = PrivateInstallation();
     struct Case {
         const char* file;
         int status;
@@ -387,13 +394,7 @@ TEST_F(VelmoraFaults, ADefinitionFileHeldForTheWholeRunIsToldAsHeld) {
 // start-up waits for the other, which stays held for the whole run. The script opens and
 // compiles, and the file it does not use is told once, by start-up, not again by the open.
 TEST_F(VelmoraFaults, AProductFileTheScriptDoesNotUseDoesNotStopIt) {
-    const fs::path install = dir_ / "install";
-    const fs::path built = fs::path(VELMORA_PROGRAM).parent_path();
-    fs::create_directory(install);
-    for (const char* folder : {"PRODUCTS", "PROTOCOL"})
-        fs::copy(built / folder, install / folder, fs::copy_options::recursive);
-    fs::create_hard_link(VELMORA_PROGRAM, install / "velmora");
-    program_ = install / "velmora";
+    const fs::path install = PrivateInstallation();
     const std::string own = (install / "PRODUCTS/Harnel16.cfg").string();
     const std::string other = (install / "PRODUCTS/Pellucor.cfg").string();
     const int ownHeld = ::open(own.c_str(), O_RDONLY | O_CLOEXEC);
