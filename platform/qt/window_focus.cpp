@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <mutex>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace platform::qt {
@@ -96,14 +98,47 @@ xcb_window_t ManagersCheckWindow(xcb_connection_t* connection, xcb_window_t root
     return kept;
 }
 
+// The children a tree query answered (none when its window has gone).
+std::vector<xcb_window_t> Children(xcb_connection_t* connection, xcb_query_tree_cookie_t cookie) {
+    std::vector<xcb_window_t> children;
+    if (xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, cookie, nullptr)) {
+        const xcb_window_t* first = xcb_query_tree_children(reply);
+        children.assign(first, first + xcb_query_tree_children_length(reply));
+        std::free(reply);
+    }
+    return children;
+}
+
+// Whether the window manager's window `window` frames a window of another client: a manager may
+// focus the frame of a client that takes no keys itself, which is where the user went then. A
+// frame holds its client as a child, or as a grandchild inside a window of the manager's own;
+// the grandchildren are asked for at once, two round trips in all.
+bool FramesAnotherClient(xcb_connection_t* connection, xcb_window_t window,
+                         const std::function<bool(xcb_window_t)>& managers,
+                         const std::function<bool(xcb_window_t)>& programs) {
+    bool another = false;
+    std::vector<xcb_query_tree_cookie_t> inner;
+    for (const xcb_window_t child : Children(connection, xcb_query_tree(connection, window))) {
+        if (!managers(child))
+            another = another || !programs(child);
+        else if (!another)
+            inner.push_back(xcb_query_tree(connection, child));
+    }
+    for (const xcb_query_tree_cookie_t cookie : inner) // every reply taken, none left queued
+        for (const xcb_window_t grandchild : Children(connection, cookie))
+            another = another || (!managers(grandchild) && !programs(grandchild));
+    return another;
+}
+
 // Whether the focus is on one of the program's windows or on nobody's. A window belongs to a
 // connection when the connection made it: its id lies in the range the server gave the
 // connection. Nobody holds the focus when it is on no window, on the pointer's root or on a root,
-// or on a window of the window manager (the connection that made its check window): a manager
-// parks the focus on one of its own when no managed window has it (between two of the program's
-// windows, one closed before the next shows), and its frames are no program's. Only a window of
-// another client is where the user went. One round trip where the focus is the program's or on a
-// root, one or three more (the manager's check window) where it is on another connection's.
+// or on a window of the window manager's own (the connection that made its check window): a
+// manager parks the focus on one of its own when no managed window has it (between two of the
+// program's windows, one closed before the next shows). Only a window of another client, or a
+// frame around one, is where the user went. One round trip where the focus is the program's or
+// on a root; where it is on another connection's, one more (the manager's check window, three
+// the first time or after a manager started since), and two where that is the manager's.
 bool FocusIsOnConnectionOrNobodys(xcb_connection_t* connection, xcb_window_t* focused) {
     *focused = XCB_NONE;
     xcb_get_input_focus_reply_t* reply =
@@ -131,7 +166,13 @@ bool FocusIsOnConnectionOrNobodys(xcb_connection_t* connection, xcb_window_t* fo
             root = screens.data->root;
     }
     const xcb_window_t manager = ManagersCheckWindow(connection, root);
-    return manager != XCB_NONE && connectionOf(manager) == connectionOf(window);
+    const auto managers = [&](xcb_window_t w) {
+        return manager != XCB_NONE && connectionOf(w) == connectionOf(manager);
+    };
+    const auto programs = [&](xcb_window_t w) {
+        return connectionOf(w) == setup->resource_id_base;
+    };
+    return managers(window) && !FramesAnotherClient(connection, window, managers, programs);
 }
 
 // The X library's own definition of a request the program defines too.

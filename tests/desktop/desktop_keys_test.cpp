@@ -9,6 +9,7 @@
 #include "tests/support/killed_save.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -871,6 +872,63 @@ TEST_F(DesktopKeys, FindHelpAndACompilesDialogOpenedWhileHeldUpLeaveTheFocusWher
         Key(std::string(c.title) == "^Velmora Help$" ? "alt+F4" : "Escape");
         ASSERT_TRUE(Gone(c.title));
     }
+}
+
+// The hexadecimal window id that follows `label` in `text` ("" when there is none).
+std::string WindowIdAfter(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t start = text.find("0x", at + label.size());
+    if (start == std::string::npos)
+        return "";
+    std::size_t end = start + 2;
+    while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end])))
+        ++end;
+    return text.substr(start, end - start);
+}
+
+// Where the keyboard focus is, as the programs tell it: on one of their own windows, on no window,
+// on the pointer's root, on the root window or on the window manager's own window (where it parks
+// the focus when no managed window has it) it is theirs or nobody's; on another program's window,
+// or on the frame the window manager keeps around it, it is that program's.
+TEST_F(DesktopKeys, TheFocusOnARootOrTheWindowManagersOwnWindowIsNobodys) {
+    const std::string root = WindowIdAfter(D().Run({"xwininfo", "-root"}).value_or(""), "Window id:");
+    const std::string manager = WindowIdAfter(
+        D().Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).value_or(""), "window id #");
+    const std::string frame = WindowIdAfter(
+        D().Run({"xwininfo", "-tree", "-id", sink_}).value_or(""), "Parent window id:");
+    ASSERT_FALSE(root.empty() || manager.empty() || frame.empty());
+    ASSERT_NE(frame, root) << "the other program's window has no frame";
+    const struct {
+        const char* name;
+        std::string window;
+        const char* verdict;
+    } cases[] = {
+        {"the program's own window", "own", "1"},
+        {"the pointer's root", "pointer-root", "1"},
+        {"the root window", root, "1"},
+        {"the window manager's own window", manager, "1"},
+        {"another program's window", sink_, "0"},
+        {"the frame around another program's window", frame, "0"},
+    };
+    std::vector<std::string> argv{FOCUS_PROBE_PROGRAM};
+    std::string expected;
+    for (const auto& c : cases) {
+        argv.push_back(c.window);
+        expected += std::string(expected.empty() ? "" : "\n") + c.verdict;
+    }
+    const std::string told = D().Run(argv).value_or("the probe failed");
+    std::stringstream lines(told);
+    for (const auto& c : cases) {
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, c.verdict) << c.name;
+    }
+    EXPECT_EQ(told, expected);
+    // The other program active again, as the user would leave it.
+    ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
+    EXPECT_TRUE(D().WaitActive("key sink"));
 }
 
 } // namespace
