@@ -3,7 +3,8 @@
 // program are that program's, right after one of the programs' windows closed on a key, and
 // however long the program was held up as it closed; the window manager's own keys work then
 // too; and keys typed at a person's pace, idle or with every core busy, give the same file as
-// typed slowly.
+// typed slowly. A window the program shows after its own closed, the focus with the window
+// manager meanwhile, takes the focus (boxes in a row at the start, the main window after them).
 #include "tests/desktop/desktop.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
