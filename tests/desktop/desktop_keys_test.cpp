@@ -696,7 +696,10 @@ public:
     OnlyTheProgramOnTheDesktop(desktop::Desktop& d, const std::string& other) : d_(d), other_(other) {
         d_.Xdotool({"windowminimize", "--sync", other_});
     }
-    ~OnlyTheProgramOnTheDesktop() { d_.Xdotool({"windowactivate", "--sync", other_}); }
+    ~OnlyTheProgramOnTheDesktop() {
+        d_.Xdotool({"windowmap", "--sync", other_});
+        d_.Xdotool({"windowactivate", "--sync", other_});
+    }
     OnlyTheProgramOnTheDesktop(const OnlyTheProgramOnTheDesktop&) = delete;
     OnlyTheProgramOnTheDesktop& operator=(const OnlyTheProgramOnTheDesktop&) = delete;
 
@@ -727,7 +730,8 @@ TEST_F(DesktopKeys, BoxesInARowAtTheStartAreEachActiveAndSoIsTheMainWindowAfterT
             ASSERT_TRUE(holds.back()->Held());
         }
         if (held) {
-            ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
+            D().Xdotool({"windowmap", "--sync", sink_});
+            D().Xdotool({"windowactivate", "--sync", sink_});
             ASSERT_TRUE(D().WaitActive("key sink"));
             Key("ctrl+a BackSpace");
             ASSERT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_).empty(); }, 5s));
