@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <mutex>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace platform::qt {
@@ -28,23 +30,6 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// A window belongs to the program when the program's connection made it: its id lies in the
-// range the server gave the connection.
-bool FocusIsOnConnectionOrNobodys(xcb_connection_t* connection, xcb_window_t* focused) {
-    *focused = XCB_NONE;
-    xcb_get_input_focus_reply_t* reply =
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    if (!reply)
-        return false;
-    const xcb_window_t window = reply->focus;
-    std::free(reply);
-    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT)
-        return true;
-    *focused = window;
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    return setup && (window & ~setup->resource_id_mask) == setup->resource_id_base;
-}
-
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
@@ -58,6 +43,7 @@ struct Atoms {
     xcb_atom_t activeWindow = XCB_ATOM_NONE;
     xcb_atom_t state = XCB_ATOM_NONE;
     xcb_atom_t demandsAttention = XCB_ATOM_NONE;
+    xcb_atom_t supportingCheck = XCB_ATOM_NONE;
 };
 
 const Atoms& AtomsOf(xcb_connection_t* connection) {
@@ -70,8 +56,123 @@ const Atoms& AtomsOf(xcb_connection_t* connection) {
         atoms.activeWindow = Atom(connection, "_NET_ACTIVE_WINDOW");
         atoms.state = Atom(connection, "_NET_WM_STATE");
         atoms.demandsAttention = Atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION");
+        atoms.supportingCheck = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
     }
     return atoms;
+}
+
+// The window that `window`'s _NET_SUPPORTING_WM_CHECK names, none when it has none.
+xcb_window_t CheckWindowNamedBy(xcb_connection_t* connection, xcb_window_t window,
+                                xcb_atom_t check) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, check, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t named = XCB_NONE;
+    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
+        xcb_get_property_value_length(reply) >= 4)
+        named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return named;
+}
+
+// The window manager's check window: the window the root's _NET_SUPPORTING_WM_CHECK names, which
+// names itself the same way while the manager that made it runs (none without a manager). Kept
+// once found: while it still names itself it is the running manager's, one round trip; a manager
+// started since is looked up again, two more.
+xcb_window_t ManagersCheckWindow(xcb_connection_t* connection, xcb_window_t root) {
+    static std::mutex mutex;
+    static xcb_connection_t* of = nullptr;
+    static xcb_window_t kept = XCB_NONE;
+    const xcb_atom_t check = AtomsOf(connection).supportingCheck;
+    if (check == XCB_ATOM_NONE)
+        return XCB_NONE;
+    const std::lock_guard lock(mutex);
+    if (of == connection && kept != XCB_NONE &&
+        CheckWindowNamedBy(connection, kept, check) == kept)
+        return kept;
+    of = connection;
+    kept = XCB_NONE;
+    const xcb_window_t named = CheckWindowNamedBy(connection, root, check);
+    if (named != XCB_NONE && CheckWindowNamedBy(connection, named, check) == named)
+        kept = named;
+    return kept;
+}
+
+// The children a tree query answered (none when its window has gone).
+std::vector<xcb_window_t> Children(xcb_connection_t* connection, xcb_query_tree_cookie_t cookie) {
+    std::vector<xcb_window_t> children;
+    if (xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, cookie, nullptr)) {
+        const xcb_window_t* first = xcb_query_tree_children(reply);
+        children.assign(first, first + xcb_query_tree_children_length(reply));
+        std::free(reply);
+    }
+    return children;
+}
+
+// Whether the window manager's window `window` frames a window of another client: a manager may
+// focus the frame of a client that takes no keys itself, which is where the user went then. A
+// frame holds its client as a child, or as a grandchild inside a window of the manager's own;
+// the grandchildren are asked for at once, two round trips in all.
+bool FramesAnotherClient(xcb_connection_t* connection, xcb_window_t window,
+                         const std::function<bool(xcb_window_t)>& managers,
+                         const std::function<bool(xcb_window_t)>& programs) {
+    bool another = false;
+    std::vector<xcb_query_tree_cookie_t> inner;
+    for (const xcb_window_t child : Children(connection, xcb_query_tree(connection, window))) {
+        if (!managers(child))
+            another = another || !programs(child);
+        else if (!another)
+            inner.push_back(xcb_query_tree(connection, child));
+    }
+    for (const xcb_query_tree_cookie_t cookie : inner) // every reply taken, none left queued
+        for (const xcb_window_t grandchild : Children(connection, cookie))
+            another = another || (!managers(grandchild) && !programs(grandchild));
+    return another;
+}
+
+// Whether the focus is on one of the program's windows or on nobody's. A window belongs to a
+// connection when the connection made it: its id lies in the range the server gave the
+// connection. Nobody holds the focus when it is on no window, on the pointer's root or on a root,
+// or on a window of the window manager's own (the connection that made its check window): a
+// manager parks the focus on one of its own when no managed window has it (between two of the
+// program's windows, one closed before the next shows). Only a window of another client, or a
+// frame around one, is where the user went. One round trip where the focus is the program's or
+// on a root; where it is on another connection's, one more (the manager's check window, three
+// the first time or after a manager started since), and two where that is the manager's.
+bool FocusIsOnConnectionOrNobodys(xcb_connection_t* connection, xcb_window_t* focused) {
+    *focused = XCB_NONE;
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (!reply)
+        return false;
+    const xcb_window_t window = reply->focus;
+    std::free(reply);
+    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return true;
+    *focused = window;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (!setup)
+        return false;
+    const auto connectionOf = [mask = setup->resource_id_mask](xcb_window_t w) {
+        return w & ~mask;
+    };
+    if (connectionOf(window) == setup->resource_id_base)
+        return true;
+    xcb_window_t root = XCB_NONE;
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        if (screens.data->root == window)
+            return true;
+        if (root == XCB_NONE)
+            root = screens.data->root;
+    }
+    const xcb_window_t manager = ManagersCheckWindow(connection, root);
+    const auto managers = [&](xcb_window_t w) {
+        return manager != XCB_NONE && connectionOf(w) == connectionOf(manager);
+    };
+    const auto programs = [&](xcb_window_t w) {
+        return connectionOf(w) == setup->resource_id_base;
+    };
+    return managers(window) && !FramesAnotherClient(connection, window, managers, programs);
 }
 
 // The X library's own definition of a request the program defines too.

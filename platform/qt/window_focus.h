@@ -11,9 +11,12 @@ class QWidget;
 
 namespace platform::qt {
 
-// Whether the X server's keyboard focus is on one of the program's windows, or on nobody's (no
-// other program has it). `focused`, when given, gets the focused window's id (0 for nobody).
-// One round trip to the server; true where the program does not run on an X server.
+// Whether the X server's keyboard focus is on one of the program's windows, or on nobody's: on no
+// window, on a root window or on one of the window manager's own (where a manager parks the focus
+// while no managed window has it), none of which is another program that the user went to.
+// `focused`, when given, gets the focused window's id (0 for no window). One round trip to the
+// server, more only where the focus is on another connection's window; true where the program
+// does not run on an X server.
 bool FocusIsTheProgramsOrNobodys(unsigned long* focused = nullptr);
 
 // Whether `window` takes the keyboard as it is shown: a top-level window, dialog or sheet, not a

@@ -3,11 +3,17 @@
 // program are that program's, right after one of the programs' windows closed on a key, and
 // however long the program was held up as it closed; the window manager's own keys work then
 // too; and keys typed at a person's pace, idle or with every core busy, give the same file as
-// typed slowly.
+// typed slowly. A window the program shows after its own closed, the focus with the window
+// manager meanwhile, takes the focus (boxes in a row at the start, the main window after them).
 #include "tests/desktop/desktop.h"
+#include "tests/support/held_file.h"
+#include "tests/support/killed_save.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -737,6 +743,312 @@ TEST_F(DesktopKeys, FileOpenIsTheProgramsOwnDialogUnderANativeDialogTheme) {
         << "active: " << D().ActiveName();
     Key("Escape");
     EXPECT_TRUE(Gone(title));
+}
+
+// ---- A window the program shows after its own closed, none of its windows mapped between ----
+
+std::string ActiveId(desktop::Desktop& d) {
+    return d.Xdotool({"getactivewindow"}).value_or("");
+}
+
+bool WaitActiveId(desktop::Desktop& d, const std::string& window,
+                  std::chrono::milliseconds wait = 10s) {
+    return desktop::WaitFor([&] { return ActiveId(d) == window; }, wait);
+}
+
+bool Shows(desktop::Desktop& d, const std::string& pattern, const std::string& window) {
+    const std::vector<std::string> shown = d.Windows(pattern);
+    return std::find(shown.begin(), shown.end(), window) != shown.end();
+}
+
+// A box or dialog of `pattern`'s name other than `except`, waited for: the splash bears the
+// program's name too.
+std::optional<std::string> Dialog(desktop::Desktop& d, const std::string& pattern,
+                                  const std::string& except, std::chrono::milliseconds wait) {
+    std::string found;
+    desktop::WaitFor(
+        [&] {
+            for (const std::string& id : d.Windows(pattern))
+                if (id != except && d.Run({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"})
+                                            .value_or("")
+                                            .find("_NET_WM_WINDOW_TYPE_DIALOG") !=
+                                        std::string::npos) {
+                    found = id;
+                    return true;
+                }
+            return false;
+        },
+        wait);
+    if (found.empty())
+        return std::nullopt;
+    return found;
+}
+
+bool WantsAttention(desktop::Desktop& d, const std::string& window) {
+    return d.Run({"xprop", "-id", window, "_NET_WM_STATE"})
+               .value_or("")
+               .find("_NET_WM_STATE_DEMANDS_ATTENTION") != std::string::npos;
+}
+
+// A private installation at `at`: the shipped data folders and the program under a name of its
+// own (a hard link, a copy where none can be made), which finds its data beside it. Its product
+// files can be held without holding up another test's program.
+fs::path PrivateVelmora(const fs::path& at) {
+    fs::copy(fs::path(VELMORA_SOURCE_DIR) / "data", at, fs::copy_options::recursive);
+    std::error_code linked;
+    fs::create_hard_link(fs::path(VELMORA_DIST_DIR) / "velmora", at / "velmora", linked);
+    if (linked)
+        fs::copy_file(fs::path(VELMORA_DIST_DIR) / "velmora", at / "velmora");
+    return at / "velmora";
+}
+
+// The other program minimised while this lives, as when the user has only the program on the
+// desktop: when one of the program's windows closes, the window manager has no other program's
+// window to give the focus back to and parks it on a window of its own. The other program comes
+// back, active, at the end.
+class OnlyTheProgramOnTheDesktop {
+public:
+    OnlyTheProgramOnTheDesktop(desktop::Desktop& d, const std::string& other) : d_(d), other_(other) {
+        d_.Xdotool({"windowminimize", "--sync", other_});
+    }
+    ~OnlyTheProgramOnTheDesktop() {
+        d_.Xdotool({"windowmap", "--sync", other_});
+        d_.Xdotool({"windowactivate", "--sync", other_});
+    }
+    OnlyTheProgramOnTheDesktop(const OnlyTheProgramOnTheDesktop&) = delete;
+    OnlyTheProgramOnTheDesktop& operator=(const OnlyTheProgramOnTheDesktop&) = delete;
+
+private:
+    desktop::Desktop& d_;
+    std::string other_;
+};
+
+// Two product files held by another program past the wait at Velmora's start: a box says so of
+// each, one after the other before the main window shows, none of the program's windows mapped
+// between them, the focus with the window manager meanwhile. Each box comes up active and Enter
+// closes it, and the main window after them comes up active and takes the keys. Held up as
+// Enter closes the first box, while the user goes to the other program (from a task bar): the
+// second box comes up without the focus, asking for attention, and the other program keeps
+// every key; the user's click on the box gives it the keys.
+TEST_F(DesktopKeys, BoxesInARowAtTheStartAreEachActiveAndSoIsTheMainWindowAfterThem) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held up as Enter closes the first box" : "nobody leaves");
+        StopProgram();
+        const fs::path install = home_ / (held ? "held" : "install");
+        const fs::path velmora = PrivateVelmora(install);
+        // Neither is the script's product; the first two in the order they are read are
+        // Harnel16 and Harnel2, so a free file is read between the two held.
+        std::vector<std::unique_ptr<testing_support::HeldFile>> holds;
+        for (const char* name : {"Harnel2.cfg", "Harnel4.cfg"}) {
+            holds.push_back(std::make_unique<testing_support::HeldFile>(
+                (install / "PRODUCTS" / name).string()));
+            ASSERT_TRUE(holds.back()->Held());
+        }
+        if (held) {
+            D().Xdotool({"windowmap", "--sync", sink_});
+            D().Xdotool({"windowactivate", "--sync", sink_});
+            ASSERT_TRUE(D().WaitActive("key sink"));
+            Key("ctrl+a BackSpace");
+            ASSERT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_).empty(); }, 5s));
+        }
+        const OnlyTheProgramOnTheDesktop alone(D(), sink_);
+        program_ = Program::Velmora;
+        pid_ = D().Start({velmora.string(), script_.string()}, Environment());
+
+        const auto first = Dialog(D(), "^Velmora$", "", 60s);
+        ASSERT_TRUE(first) << "the first box did not show";
+        ASSERT_TRUE(WaitActiveId(D(), *first)) << "active: " << D().ActiveName();
+        if (held) {
+            desktop::Hold(pid_);
+            Key("Return");
+            const auto heldSince = std::chrono::steady_clock::now();
+            D().Xdotool({"windowactivate", "--sync", sink_});
+            EXPECT_TRUE(D().WaitActive("key sink", 5s)) << "active: " << D().ActiveName();
+            D().Xdotool({"type", "--delay", "20", "abc"});
+            std::this_thread::sleep_until(heldSince + 2s);
+            desktop::Resume(pid_);
+        } else {
+            Key("Return");
+        }
+        ASSERT_TRUE(desktop::WaitFor([&] { return !Shows(D(), "^Velmora$", *first); }, 20s))
+            << "Enter did not close the first box";
+
+        const auto second = Dialog(D(), "^Velmora$", *first, 30s);
+        ASSERT_TRUE(second) << "the second box did not show";
+        if (held) {
+            D().Xdotool({"type", "--delay", "20", "def"});
+            Key("Return");
+            EXPECT_TRUE(
+                desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
+                << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
+            EXPECT_FALSE(desktop::WaitFor([&] { return D().ActiveName() != "key sink"; }, 1s))
+                << "active: " << D().ActiveName();
+            EXPECT_TRUE(WantsAttention(D(), *second));
+            ASSERT_TRUE(Shows(D(), "^Velmora$", *second)) << "Enter typed elsewhere answered it";
+            ASSERT_TRUE(D().Click(*second, 0.5, 0.3));
+        }
+        EXPECT_TRUE(WaitActiveId(D(), *second)) << "active: " << D().ActiveName();
+        Key("Return");
+        ASSERT_TRUE(desktop::WaitFor([&] { return !Shows(D(), "^Velmora$", *second); }, 20s))
+            << "Enter did not close the second box";
+        holds.clear();
+        if (held)
+            continue; // the window manager gives the focus back to the other program
+        const std::string main = Main();
+        EXPECT_TRUE(WaitActiveId(D(), main)) << "active: " << D().ActiveName();
+        Key("alt+o u");
+        ASSERT_TRUE(D().Window("^Configure Unit$"));
+        EXPECT_TRUE(D().WaitActive("Configure Unit")) << "active: " << D().ActiveName();
+        Key("Escape");
+        EXPECT_TRUE(Gone("^Configure Unit$"));
+    }
+}
+
+// Pixels of a window in the colour of the protocol grid's cells: none while it shows only its
+// headings.
+long GridCellPixels(desktop::Desktop& d, const std::string& window) {
+    const std::string rgb =
+        d.Run({"import", "-window", window, "-depth", "8", "rgb:-"}).value_or("");
+    long cells = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        cells += rgb[i] == '\xff' && rgb[i + 1] == '\xff' && rgb[i + 2] == '\xc8';
+    return cells;
+}
+
+// Pactwright, alone on the desktop, started on a file whose last save was cut off, with the copy
+// of what it held kept beside it: its question at the start (put the old contents back?) comes up active and Enter
+// answers Yes; the main window after it comes up active, its File menu opens on Alt+F and the
+// device grid shows the device's rows.
+TEST_F(DesktopKeys, PactwrightAfterItsQuestionAtTheStartIsActiveWithTheGridFilled) {
+    const std::string old = desktop::ReadFile(protocol_.string());
+    { std::ofstream(protocol_, std::ios::binary) << std::string(1, '\0') + "[Device]\r\nMa"; }
+    testing_support::WriteKeptCopy(protocol_.parent_path() / ".Pelvane.pcl.Ab12Cd.velmora-old",
+                                   protocol_, old);
+    const OnlyTheProgramOnTheDesktop alone(D(), sink_);
+    program_ = Program::Pactwright;
+    pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/Utilities/pactwright", protocol_.string()},
+                     Environment());
+    const auto question = Dialog(D(), "^Pactwright$", "", 60s);
+    ASSERT_TRUE(question) << "the question did not show";
+    ASSERT_TRUE(WaitActiveId(D(), *question)) << "active: " << D().ActiveName();
+    Key("Return");
+    ASSERT_TRUE(D().Window("^Pactwright - Pelvane.pcl$"));
+    const std::string main = Main();
+    EXPECT_TRUE(WaitActiveId(D(), main)) << "active: " << D().ActiveName();
+    EXPECT_EQ(desktop::ReadFile(protocol_.string()), old);
+    EXPECT_TRUE(desktop::WaitFor([&] { return GridCellPixels(D(), main) > 10000; }, 5s))
+        << "the grid shows only its headings";
+    Key("alt+f a");
+    EXPECT_TRUE(D().Window("^File Save As$", 10s)) << "Alt+F opened no File menu";
+    EXPECT_TRUE(D().WaitActive("File Save As")) << "active: " << D().ActiveName();
+    Key("Escape");
+    EXPECT_TRUE(Gone("^File Save As$"));
+}
+
+struct HeldWindow {
+    const char* name;
+    const char* keys;
+    const char* title;
+    bool modal;
+};
+
+// Velmora held up as a key opens its Find dialog over the events, its help, or a compile whose
+// download dialog follows; meanwhile the user goes to the other program and types there. Once it
+// runs again the window shows without the focus: the other program keeps it and every key. The
+// user's click on the main window leaves a modal one active, and brings the main window forward
+// past a modeless one; either takes the keys once the user goes to it.
+TEST_F(DesktopKeys, FindHelpAndACompilesDialogOpenedWhileHeldUpLeaveTheFocusWhereTheUserWent) {
+    const HeldWindow cases[] = {
+        {"the Find dialog", "ctrl+f", "^Find$", false},
+        {"help", "F1", "^Velmora Help$", false},
+        // Last: the compile's window stays the active one of the main window.
+        {"a compile's download dialog", "alt+s Return", "^Downloading through ", true},
+    };
+    StartVelmora();
+    for (const HeldWindow& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptySinkThenBackToProgram();
+        const std::string main = Main();
+        desktop::Hold(pid_);
+        Key(c.keys);
+        const auto heldSince = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(GoToSinkAndType(Leave::Click));
+        std::this_thread::sleep_until(heldSince + 1s);
+        desktop::Resume(pid_);
+
+        const auto window = D().Window(c.title);
+        ASSERT_TRUE(window) << "the window did not show";
+        D().Xdotool({"type", "--delay", "20", "def"});
+        EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
+            << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
+        EXPECT_FALSE(desktop::WaitFor([&] { return D().ActiveName() != "key sink"; }, 1s))
+            << "active: " << D().ActiveName();
+        ASSERT_TRUE(D().Click(main, kStatusAcross, kStatusDown));
+        EXPECT_TRUE(WaitActiveId(D(), c.modal ? *window : main, 5s))
+            << "active: " << D().ActiveName();
+        D().Xdotool({"windowactivate", "--sync", *window});
+        EXPECT_TRUE(WaitActiveId(D(), *window, 5s)) << "active: " << D().ActiveName();
+        // Help closes as its window does; the others on Escape.
+        Key(std::string(c.title) == "^Velmora Help$" ? "alt+F4" : "Escape");
+        ASSERT_TRUE(Gone(c.title));
+    }
+}
+
+// The hexadecimal window id that follows `label` in `text` ("" when there is none).
+std::string WindowIdAfter(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t start = text.find("0x", at + label.size());
+    if (start == std::string::npos)
+        return "";
+    std::size_t end = start + 2;
+    while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end])))
+        ++end;
+    return text.substr(start, end - start);
+}
+
+// Where the keyboard focus is, as the programs tell it: on one of their own windows, on no window,
+// on the pointer's root, on the root window or on the window manager's own window (where it parks
+// the focus when no managed window has it) it is theirs or nobody's; on another program's window,
+// or on the frame the window manager keeps around it, it is that program's.
+TEST_F(DesktopKeys, TheFocusOnARootOrTheWindowManagersOwnWindowIsNobodys) {
+    const std::string root = WindowIdAfter(D().Run({"xwininfo", "-root"}).value_or(""), "Window id:");
+    const std::string manager = WindowIdAfter(
+        D().Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).value_or(""), "window id #");
+    const std::string frame = WindowIdAfter(
+        D().Run({"xwininfo", "-tree", "-id", sink_}).value_or(""), "Parent window id:");
+    ASSERT_FALSE(root.empty() || manager.empty() || frame.empty());
+    ASSERT_NE(frame, root) << "the other program's window has no frame";
+    const struct {
+        const char* name;
+        std::string window;
+        const char* verdict;
+    } cases[] = {
+        {"the program's own window", "own", "1"},
+        {"the pointer's root", "pointer-root", "1"},
+        {"the root window", root, "1"},
+        {"the window manager's own window", manager, "1"},
+        {"another program's window", sink_, "0"},
+        {"the frame around another program's window", frame, "0"},
+    };
+    std::vector<std::string> argv{FOCUS_PROBE_PROGRAM};
+    std::string expected;
+    for (const auto& c : cases) {
+        argv.push_back(c.window);
+        expected += std::string(expected.empty() ? "" : "\n") + c.verdict;
+    }
+    const std::string told = D().Run(argv).value_or("the probe failed");
+    std::stringstream lines(told);
+    for (const auto& c : cases) {
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, c.verdict) << c.name;
+    }
+    EXPECT_EQ(told, expected);
+    // The other program active again, as the user would leave it.
+    ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
+    EXPECT_TRUE(D().WaitActive("key sink"));
 }
 
 } // namespace
