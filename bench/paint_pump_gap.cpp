@@ -9,6 +9,7 @@
 #include "platform/qt/qt_ui_services.h"
 
 #include "tests/link/link_fixtures.h"
+#include "tests/support/paint_ticker.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QApplication>
@@ -86,25 +87,7 @@ BENCHMARK(BM_LongestGapBetweenPaintsDuringADownload)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-// Asks for a paint every few milliseconds and notes when each one comes.
-class Ticker : public QWidget {
-public:
-    Ticker() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { update(); });
-        timer_.start();
-    }
-    std::vector<Clock::time_point> paints;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        paints.push_back(Clock::now());
-        QPainter(this).fillRect(rect(), paints.size() % 2 ? Qt::white : Qt::gray);
-    }
-
-private:
-    QTimer timer_;
-};
+using Ticker = testsupport::PaintTicker;
 
 void BM_LongestGapBetweenPaintsWhileASilentUnitTimesOut(benchmark::State& state) {
     App();

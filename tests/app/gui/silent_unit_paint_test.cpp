@@ -7,6 +7,7 @@
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
 #include "tests/link/link_fixtures.h"
+#include "tests/support/paint_ticker.h"
 #include "tests/support/qt_test_app.h"
 
 #include <QApplication>
@@ -22,28 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Asks for a paint every few milliseconds and notes when each one comes.
-class Ticker : public QWidget {
-public:
-    Ticker() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { update(); });
-        timer_.start();
-    }
-    std::vector<Clock::time_point> paints;
-    int busyPaints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        paints.push_back(Clock::now());
-        const QCursor* cursor = QApplication::overrideCursor();
-        busyPaints += cursor && cursor->shape() == Qt::WaitCursor;
-        QPainter(this).fillRect(rect(), paints.size() % 2 ? Qt::white : Qt::gray);
-    }
-
-private:
-    QTimer timer_;
-};
+using Ticker = testsupport::PaintTicker;
 
 struct SilentUnit : ::testing::Test, testsupport::QtAppFirst {};
 
