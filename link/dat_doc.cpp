@@ -153,8 +153,10 @@ bool CDatDoc::OnSaveDocument(const std::string& path) {
     // Replaced, never truncated in place: a failed save leaves the old file whole. A read-only
     // file is refused, and a link is saved through into the file it names.
     const std::string_view bytes(reinterpret_cast<const char*>(m_hpbDat.get()), m_wDatLength);
-    const platform::SaveOutcome saved = platform::SaveFile(path, bytes);
+    const platform::OverNewerCheck check = SaveCheck();
+    const platform::SaveOutcome saved = platform::SaveFile(path, bytes, &check);
     if (!saved.Ok()) {
+        m_bSaveDeclined = saved.Declined();
         m_strSaveError = saved.where + ": " + saved.reason;
         return false;
     }
@@ -173,6 +175,7 @@ bool CDatDoc::OnFileSaveAs() {
 }
 
 bool CDatDoc::DoSave(const std::string& path, bool askForPath) {
+    const SinceCopyCommand command(*this);
     std::string target = path;
     if (askForPath) {
         CSaveAsDlg dialog;
@@ -182,16 +185,21 @@ bool CDatDoc::DoSave(const std::string& path, bool askForPath) {
         dialog.path = !path.empty()            ? path
                       : RecoveredFor().empty() ? GetTitle() + ".dat"
                                                : RecoveredFor();
-        if (path.empty() && RecoveredFileSavedSince())
-            dialog.savedSince = RecoveredFor();
+        if (path.empty())
+            dialog.TellOlderContents(*this);
         if (!platform::Ui().RunDialog(dialog) || dialog.path.empty()) {
             return false;
         }
+        dialog.NoteAgreement(*this);
         target = dialog.path;
     }
     const std::string before = GetTitle();
     m_strSaveError.clear();
+    m_bSaveDeclined = false;
     if (!OnSaveDocument(target)) {
+        // The user said no to the save, and was told why already.
+        if (m_bSaveDeclined)
+            return false;
         platform::ShowMessage("Failed to save document." +
                                   (m_strSaveError.empty() ? "" : "\n" + m_strSaveError),
                               platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);

@@ -110,4 +110,5 @@ private:
     std::int32_t m_lMemorySize = 0;
     // The file and the reason of the last save that failed, for its message.
     std::string m_strSaveError;
+    bool m_bSaveDeclined = false; // the last save was declined by the user at its last check
 };

@@ -32,11 +32,13 @@ void RegisterFileDialogs(platform::qt::ViewRegistry& views, QWidget* parent) {
         save.filter = ToQString(request.filter);
         save.defaultExtension = request.defaultExtension;
         save.savedSince = request.savedSince;
+        save.since = request.since;
         // Every shipped protocol is "*.PCL": the folder lists them too.
         save.anyCase = true;
         // A Velmora already running does not see a protocol saved now: the dialog says so.
         save.notes << QString::fromLatin1(kProtocolsReadAtStart);
-        const std::optional<std::string> path = dialogs::RunSaveAs(parent, save);
+        const std::optional<std::string> path =
+            dialogs::RunSaveAs(parent, save, &request.agreedOverNewer);
         if (!path)
             return false;
         request.path = *path;

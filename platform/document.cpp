@@ -68,7 +68,40 @@ bool Document::OpenFile(const std::string& path) {
 SinceCopy Document::RecoveredFileSince() const {
     if (!origin_ || recoveredFor_.empty())
         return {};
-    return SavedSince(*origin_);
+    if (commands_ == 0)
+        return SavedSince(*origin_);
+    if (!commandSince_)
+        commandSince_ = SavedSince(*origin_);
+    return *commandSince_;
+}
+
+Document::SinceCopyCommand::SinceCopyCommand(const Document& document) : document_(document) {
+    ++document_.commands_;
+}
+
+Document::SinceCopyCommand::~SinceCopyCommand() {
+    if (--document_.commands_ == 0) {
+        document_.commandSince_.reset();
+        document_.agreed_.reset();
+    }
+}
+
+void Document::AgreedOverNewer(const SinceCopy& since) const {
+    if (commands_ > 0)
+        agreed_ = since;
+}
+
+OverNewerCheck Document::SaveCheck() const {
+    if (!origin_ || recoveredFor_.empty())
+        return {};
+    return {origin_.get(), [this](const SinceCopy& since) {
+                // Agreed to in this command, and the file holds still what the user was told of.
+                if (agreed_ && agreed_->Yes() && since.Yes() && agreed_->seen == since.seen)
+                    return true;
+                return ConfirmOverNewer(recoveredFor_, since,
+                                        "Do you want to replace it with these older contents?",
+                                        "It is not replaced.");
+            }};
 }
 
 void Document::AddView(View* view) {

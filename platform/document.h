@@ -6,6 +6,7 @@
 #include "platform/replace_file.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,13 +83,32 @@ public:
     const std::string& RecoveredFor() const { return recoveredFor_; }
     // Whether that file has been saved since the copy was made (platform::SavedSince): yes (it
     // holds newer contents than the document, which a save over it would replace), no, or
-    // nobody can tell (it could not be read). Looked at anew each time, the file read (and
-    // waited for, when held): a command that sends or writes the contents asks once, before its
-    // work, and carries the answer. No for a document not opened from a copy.
+    // nobody can tell (it could not be read). The file is read (and waited for, when held) once
+    // per command: while a SinceCopyCommand of the document lives, the first answer holds. No for
+    // a document not opened from a copy.
     SinceCopy RecoveredFileSince() const;
-    // Whether that file is known to have been saved since: what a save advises by. An open from
-    // such a copy says so.
+    // Whether that file is known to have been saved since. An open from such a copy says so.
     bool RecoveredFileSavedSince() const { return RecoveredFileSince().Yes(); }
+    // One command of the user's on the document (a save, a close that asks about saving): what
+    // it asks and writes goes by one look at the file the document's copy was made for.
+    class SinceCopyCommand {
+    public:
+        explicit SinceCopyCommand(const Document& document);
+        ~SinceCopyCommand();
+        SinceCopyCommand(const SinceCopyCommand&) = delete;
+        SinceCopyCommand& operator=(const SinceCopyCommand&) = delete;
+
+    private:
+        const Document& document_;
+    };
+    // The user, asked in this command, agreed that these contents replace what `since` found in
+    // that file: the save does not ask again while the file still holds it.
+    void AgreedOverNewer(const SinceCopy& since) const;
+    // What a save of the document passes to SaveFile: the last word on writing contents opened
+    // from a copy over its file, had once the save holds the file (OverNewerCheck). It asks
+    // "Do you want to replace it with these older contents?" (No the default) unless the user
+    // agreed to what the file holds in this command already. Empty for other documents.
+    OverNewerCheck SaveCheck() const;
     virtual bool OnOpenDocument(const std::string& /*path*/) { return true; }
     // Called by OpenFile once a safe copy opened itself has made the document what its file
     // held (RecoveredFor, the title): what the document shows of its own name follows it.
@@ -101,6 +121,10 @@ private:
     std::string title_;
     std::string recoveredFor_;
     std::unique_ptr<CopyOrigin> origin_; // of the copy opened, while recoveredFor_ is set
+    // The command under way: its look at the copy's file, and what the user agreed to.
+    mutable int commands_ = 0;
+    mutable std::optional<SinceCopy> commandSince_;
+    mutable std::optional<SinceCopy> agreed_;
     bool modified_ = false;
     std::vector<View*> views_;
 };

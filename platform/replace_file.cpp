@@ -1332,19 +1332,76 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path) {
     return origin;
 }
 
-SinceCopy SavedSince(const CopyOrigin& origin) {
+namespace {
+
+SinceCopy CannotTellSince(std::string reason, bool held) {
     SinceCopy since;
-    const auto cannotTell = [&](std::string reason, bool held) {
-        since.answer = SinceCopy::Answer::CannotTell;
-        since.held = held;
-        since.reason = std::move(reason);
-        return since;
+    since.answer = SinceCopy::Answer::CannotTell;
+    since.held = held;
+    since.reason = std::move(reason);
+    return since;
+}
+
+// Whether the file open as `fd` (`st` its status), the one `origin` was made for, has been saved
+// since the copy was made: it reads whole and holds other contents than the copy.
+SinceCopy SinceCopyOf(const CopyOrigin& origin, int fd, const struct stat& st) {
+    SinceCopy since;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    bool unread = false;
+    const auto holds = [&](std::uint64_t wantSize, std::uint64_t wantPrint) {
+        if (size != wantSize)
+            return false;
+        const std::optional<std::uint64_t> print = FingerprintOf(fd, 0, size);
+        unread = unread || !print;
+        return print && *print == wantPrint;
     };
+    // Cut off by a save: the copy's contents are what belongs there.
+    const bool cutOff = BeginsAsSaveUnderWay(Head(fd)) && !holds(origin.newSize, origin.newPrint);
+    const bool old = !cutOff && holds(origin.oldSize, origin.oldPrint);
+    if (unread)
+        return CannotTellSince(std::strerror(EIO), false);
+    if (!cutOff && !old) {
+        since.answer = SinceCopy::Answer::Yes;
+        const auto nanoseconds = [](const struct timespec& t) {
+            return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        since.seen = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    }
+    return since;
+}
+
+// SavedSince for a save that holds `target`, the file it writes, already: when that is the file
+// `origin` was made for, it is read under that hold (a lock of the save's own would wait for it).
+// Another file: no.
+SinceCopy SavedSinceUnderSave(const CopyOrigin& origin, const fs::path& target) {
     if (origin.file.empty())
-        return since;
+        return {};
+    const fs::path file = FileBehindLinks(origin.file);
+    if (file.empty())
+        return CannotTellSince(std::strerror(ELOOP), false);
+    struct stat ofFile {}, ofTarget{};
+    if (::stat(file.c_str(), &ofFile) != 0 || ::stat(target.c_str(), &ofTarget) != 0 ||
+        ofFile.st_ino != ofTarget.st_ino || ofFile.st_dev != ofTarget.st_dev)
+        return {};
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? SinceCopy{} : CannotTellSince(std::strerror(errno), false);
+    const FileHandle opened(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return CannotTellSince(std::strerror(errno), false);
+    return SinceCopyOf(origin, fd, st);
+}
+
+} // namespace
+
+SinceCopy SavedSince(const CopyOrigin& origin) {
+    if (origin.file.empty())
+        return {};
     const fs::path target = FileBehindLinks(origin.file);
     if (target.empty())
-        return cannotTell(std::strerror(ELOOP), false);
+        return CannotTellSince(std::strerror(ELOOP), false);
     struct stat st {};
     std::string reason;
     const FileHandle opened = OpenRegularFile(target.string(), &reason, &st);
@@ -1352,27 +1409,10 @@ SinceCopy SavedSince(const CopyOrigin& origin) {
         const int error = errno;
         // Gone (or its folder is): nothing there holds newer contents.
         if (error == ENOENT)
-            return since;
-        return cannotTell(reason, error == EWOULDBLOCK);
+            return {};
+        return CannotTellSince(reason, error == EWOULDBLOCK);
     }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    bool unread = false;
-    const auto holds = [&](std::uint64_t wantSize, std::uint64_t wantPrint) {
-        if (size != wantSize)
-            return false;
-        const std::optional<std::uint64_t> print = FingerprintOf(opened.Get(), 0, size);
-        unread = unread || !print;
-        return print && *print == wantPrint;
-    };
-    // Cut off by a save: the copy's contents are what belongs there.
-    const bool cutOff =
-        BeginsAsSaveUnderWay(Head(opened.Get())) && !holds(origin.newSize, origin.newPrint);
-    const bool old = !cutOff && holds(origin.oldSize, origin.oldPrint);
-    if (unread)
-        return cannotTell(std::strerror(EIO), false);
-    if (!cutOff && !old)
-        since.answer = SinceCopy::Answer::Yes;
-    return since;
+    return SinceCopyOf(origin, opened.Get(), st);
 }
 
 void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved) {
@@ -1437,7 +1477,7 @@ std::string OwnFileRefusal(const std::string& path, std::string_view contents) {
 }
 
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
-                        std::optional<mode_t> mode) {
+                        std::optional<mode_t> mode, const OverNewerCheck* check) {
     const fs::path target = FileBehindLinks(path);
     fs::path folder = target.parent_path();
     if (folder.empty())
@@ -1454,6 +1494,17 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             busy.reason = kHeldForSave;
             busy.where = target == fs::path(path) ? path : target.string();
             return busy;
+        }
+        // The last word on contents opened from a copy is had here, the file held: no save or
+        // hold that ended since an earlier look lets older contents over newer ones unasked.
+        if (check && check->origin) {
+            const SinceCopy since = SavedSinceUnderSave(*check->origin, target);
+            if (since.MayBeNewer() && !(check->confirm && check->confirm(since))) {
+                SaveOutcome declined;
+                declined.result = ReplaceResult::Declined;
+                declined.where = path;
+                return declined;
+            }
         }
         struct stat st {};
         const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -1528,12 +1579,13 @@ bool SavesInPlace(const std::string& path) {
            ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-SaveOutcome SaveFile(const std::string& path, std::string_view data) {
+SaveOutcome SaveFile(const std::string& path, std::string_view data,
+                     const OverNewerCheck* check) {
     std::string refusal = OwnFileRefusal(path, data);
     if (refusal.empty())
         refusal = ReplaceRefusal(path);
     if (refusal.empty())
-        return ReplaceFile(path, data);
+        return ReplaceFile(path, data, std::nullopt, check);
     SaveOutcome outcome;
     outcome.result = ReplaceResult::Refused;
     outcome.reason = refusal;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ enum class ReplaceResult {
     CannotCreate, // no temporary file (or copy) could be made beside the target, or a target
                   // kept in its place could not be opened; nothing was written
     WriteFailed,  // writing, flushing or renaming failed; the target holds its old bytes
+    Declined,     // the check made right before the write (OverNewerCheck) said no; nothing was
+                  // written, and the user was told why already
 };
 
 // How a save went. `reason` is the system's word for a failure ("Permission denied", "No space
@@ -35,9 +38,13 @@ struct SaveOutcome {
     int error = 0;
     std::string where;
     bool Ok() const { return result == ReplaceResult::Ok; }
+    // Not written since the user said no to it: nothing more is to be said.
+    bool Declined() const { return result == ReplaceResult::Declined; }
     // A failure whose cause may be a full drive (or is unknown).
     bool MayBeFull() const;
 };
+
+struct OverNewerCheck;
 
 // Replaces the contents of the file `path` names; a link is followed: what it points to is
 // replaced. The file stays the same file to its users: a new file takes the replaced one's
@@ -61,9 +68,11 @@ struct SaveOutcome {
 // the file, and every reader of it (OpenRegularFile), waits until the first has ended. A save
 // that finds the file held, by another save or by any program that locks it, waits (the window
 // painting, the status bar saying so) and gives up after a few seconds (CannotCreate, nothing
-// written, the reason says that another program holds the file).
+// written, the reason says that another program holds the file). Once it holds the file, right
+// before it writes, `check` (when given) has the last word on contents opened from a kept copy.
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
-                        std::optional<mode_t> mode = std::nullopt);
+                        std::optional<mode_t> mode = std::nullopt,
+                        const OverNewerCheck* check = nullptr);
 
 // The file a path names once its symbolic links are followed, also when the last link points
 // to nothing yet (a dangling link): a write there keeps the links. Empty for a loop of links.
@@ -189,6 +198,13 @@ struct SinceCopy {
     Answer answer = Answer::No;
     bool held = false;  // cannot tell: another program held the file
     std::string reason; // cannot tell otherwise: why it could not be read, in the system's words
+    // Yes: the file as it was found (which file, its size and its times), so that a later look
+    // tells whether it still holds what the user was asked about.
+    struct Seen {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modified = 0, changed = 0; // nanoseconds
+        bool operator==(const Seen&) const = default;
+    } seen;
     bool Yes() const { return answer == Answer::Yes; }
     bool CannotTell() const { return answer == Answer::CannotTell; }
     // Whether the file may hold newer contents than the copy: saved since, or nobody can tell.
@@ -204,6 +220,17 @@ SinceCopy SavedSince(const CopyOrigin& origin);
 // that is the file the copy was made for (whichever of its names), the copy, done with, is
 // removed (RemoveUsedCopy), provided it still holds what it held when it was opened.
 void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved);
+
+// The last word on a save of contents opened from a kept copy (`origin`), had by the save once
+// it holds the file it writes, right before the write: when that is the file the copy was made
+// for (whichever of its names) and it has been saved since, or nobody can tell (SavedSince, looked
+// at under the save's own hold, so no save or hold that ends in between is missed), `confirm` is
+// asked, and the file is written only when it answers true (ReplaceResult::Declined otherwise).
+// What an earlier look of the same command found and the user agreed to may answer at once.
+struct OverNewerCheck {
+    const CopyOrigin* origin = nullptr;
+    std::function<bool(const SinceCopy& since)> confirm;
+};
 
 // Removes a copy of what a file held before a save once it is used or done with (put back, saved
 // as its file, or its file whole again): every way a copy goes goes through here. Only the names
@@ -228,6 +255,7 @@ bool SavesInPlace(const std::string& path);
 
 // Saves `data` as the file `path` names: a target that OwnFileRefusal or ReplaceRefusal refuses
 // is left alone (Refused), anything else is replaced by ReplaceFile, through its links.
-SaveOutcome SaveFile(const std::string& path, std::string_view data);
+SaveOutcome SaveFile(const std::string& path, std::string_view data,
+                     const OverNewerCheck* check = nullptr);
 
 } // namespace platform

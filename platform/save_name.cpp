@@ -62,7 +62,8 @@ bool ConfirmOverNewer(const std::string& file, const std::string& question,
 
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
                                            const std::string& defaultExtension,
-                                           const std::string& olderThan) {
+                                           const std::string& olderThan, const SinceCopy* since,
+                                           bool* agreed) {
     std::filesystem::path target(chosen);
     if (target.extension().empty())
         target += defaultExtension;
@@ -73,10 +74,12 @@ std::optional<std::string> ConfirmSaveName(const std::string& chosen,
     const std::string existingName = existing->filename().string();
     std::error_code ec;
     if (!olderThan.empty() && std::filesystem::equivalent(*existing, olderThan, ec)) {
-        if (!ConfirmOverNewer(existing->string(),
-                              "Do you want to replace it with these older contents?",
-                              "It is not replaced."))
+        const std::string question = "Do you want to replace it with these older contents?";
+        if (!(since ? ConfirmOverNewer(existing->string(), *since, question, "It is not replaced.")
+                    : ConfirmOverNewer(existing->string(), question, "It is not replaced.")))
             return std::nullopt;
+        if (agreed)
+            *agreed = true;
         return existing->string();
     }
     // The file dialog asked about the very name it answered, unless it was told not to ask.

@@ -16,12 +16,15 @@ namespace platform {
 // names told); Yes answers the existing file, so it is replaced where it is. nullopt: the user
 // said No and wants another name.
 // `olderThan` is, for a document opened from a kept copy, the file that copy was made for once
-// it has been saved since (the file dialog then asked nothing itself): choosing that file asks
-// whether its newer contents are to be replaced with the copy's older ones, and any other file
-// there is asked about as the dialog asks.
+// it may hold newer contents: `since` tells what the command's look at it found (saved since when
+// not given; the file dialog then asked nothing itself). Choosing that file asks whether what it
+// holds is to be replaced with the copy's older contents, saying why (SinceCopyFact), and Yes sets
+// `agreed`; any other file there is asked about as the dialog asks.
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
                                            const std::string& defaultExtension,
-                                           const std::string& olderThan = {});
+                                           const std::string& olderThan = {},
+                                           const SinceCopy* since = nullptr,
+                                           bool* agreed = nullptr);
 
 // What a document opened from a kept copy says of the file `file` the copy was made for once it
 // has been saved since: as it opens, and where its save proposes that file.

@@ -2,6 +2,8 @@
 // services. Each carries the dialog's fields in and out.
 #pragma once
 
+#include "platform/document.h"
+#include "platform/replace_file.h"
 #include "platform/ui_services.h"
 
 #include <cstddef>
@@ -100,10 +102,27 @@ struct CSaveAsDlg : platform::DialogRequest {
     std::string filter = "Velmora Files (*.ksf)";
     std::string defaultExtension = ".ksf";
     std::string path; // proposed name in, chosen path out
-    // For a document opened from a kept copy: the file the copy was made for once it has been
-    // saved since. The dialog says so, and choosing that file asks whether its newer contents
-    // are to be replaced (platform::ConfirmSaveName), not the plain question about a file there.
+    // For a document opened from a kept copy: the file the copy was made for once it may hold
+    // newer contents: it has been saved since, or nobody can tell (`since`, the command's look at
+    // it). The dialog says so, and choosing that file asks whether what it holds is to be replaced
+    // (platform::ConfirmSaveName), not the plain question about a file there; the user's Yes
+    // there sets `agreedOverNewer`.
     std::string savedSince;
+    platform::SinceCopy since;
+    bool agreedOverNewer = false;
+
+    // For a save of `document` under a name still to be chosen: what the dialog tells and asks
+    // of the file that the copy the document was opened from was made for.
+    void TellOlderContents(const platform::Document& document) {
+        since = document.RecoveredFileSince();
+        if (since.MayBeNewer())
+            savedSince = document.RecoveredFor();
+    }
+    // Once the dialog has answered: what the user agreed to there holds for the save's own check.
+    void NoteAgreement(const platform::Document& document) const {
+        if (agreedOverNewer)
+            document.AgreedOverNewer(since);
+    }
 };
 
 // The Script Wizard's questions. The caller sets the defaults before showing it and reads the

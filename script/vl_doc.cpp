@@ -280,8 +280,11 @@ bool CVLDoc::OnSaveDocument(const std::string& path) {
         ShowMessage("File " + path + " could not be written to memory successfully!");
         return false;
     }
-    const platform::SaveOutcome saved = platform::SaveFile(path, WrittenText());
+    const platform::OverNewerCheck check = SaveCheck();
+    const platform::SaveOutcome saved = platform::SaveFile(path, WrittenText(), &check);
     FreeFileBuffer();
+    if (saved.Declined())
+        return false;
     if (saved.result == platform::ReplaceResult::Refused ||
         saved.result == platform::ReplaceResult::CannotCreate) {
         ShowMessage("File " + path + " could not be opened for writing!" +
@@ -316,15 +319,17 @@ bool CVLDoc::OnFileSaveAs() {
 }
 
 bool CVLDoc::DoSave(const std::string& path, bool askForPath) {
+    const SinceCopyCommand command(*this);
     std::string target = path;
     if (askForPath) {
         CSaveAsDlg dialog;
         // A script opened from a kept copy offers the file it was made for.
         dialog.path = !path.empty() ? path : RecoveredFor().empty() ? GetTitle() : RecoveredFor();
-        if (path.empty() && RecoveredFileSavedSince())
-            dialog.savedSince = RecoveredFor();
+        if (path.empty())
+            dialog.TellOlderContents(*this);
         if (!platform::Ui().RunDialog(dialog) || dialog.path.empty())
             return false;
+        dialog.NoteAgreement(*this);
         target = dialog.path;
     }
     if (!OnSaveDocument(target))

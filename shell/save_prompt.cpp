@@ -14,12 +14,15 @@ bool AskToSaveChanges(const platform::Document& document, const std::string& nam
         return false;
     if (!document.IsModified())
         return true;
-    // Opened from a kept copy whose file has been saved since: a save of these contents as that
-    // file would replace newer ones, which the question says.
-    const std::string question = document.RecoveredFileSavedSince()
-                                     ? "Save " + platform::ContentsFromCopyText(name) + "?\n" +
-                                           platform::SavedSinceText(document.RecoveredFor())
-                                     : "Save changes to " + name + "?";
+    // The question and the save it leads to go by one look at the file a kept copy the document
+    // was opened from was made for: opened so, the question says what the contents are, and why
+    // a save of them as that file may replace newer ones.
+    const platform::Document::SinceCopyCommand command(document);
+    const platform::SinceCopy since = document.RecoveredFileSince();
+    const std::string question =
+        since.MayBeNewer() ? "Save " + platform::ContentsFromCopyText(name) + "?\n" +
+                                 platform::SinceCopyText(document.RecoveredFor(), since)
+                           : "Save changes to " + name + "?";
     switch (platform::ShowMessage(question, platform::MsgButtons::YesNoCancel,
                                   platform::MsgIcon::Exclamation)) {
     case platform::MsgResult::Yes:

@@ -11,8 +11,9 @@ class Document;
 namespace shell {
 
 // "Save changes to <name>?" with Yes, No and Cancel, asked only while `document` is modified;
-// for a document opened from a kept copy whose file has been saved since, a question that says
-// so.
+// for a document opened from a kept copy whose file may hold newer contents (saved since, or
+// nobody can tell), a question that names them as the copy's and says why. The file is looked at
+// once for the question and the save it leads to.
 // Typing still open in the document's windows ends first, as Enter ends it; a refusal of it
 // keeps the document open without a question. Yes saves it by `save`. Answers whether the close
 // may go on: nothing to ask, saved, or No; Cancel and a failed save keep the document open.

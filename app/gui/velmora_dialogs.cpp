@@ -49,7 +49,9 @@ void RegisterVelmoraDialogs(platform::qt::ViewRegistry& registry, VelmoraDialogH
         request.filter = ToQString(dialog.filter);
         request.defaultExtension = dialog.defaultExtension;
         request.savedSince = dialog.savedSince;
-        const std::optional<std::string> path = dialogs::RunSaveAs(parent(), request);
+        request.since = dialog.since;
+        const std::optional<std::string> path =
+            dialogs::RunSaveAs(parent(), request, &dialog.agreedOverNewer);
         if (!path)
             return false;
         dialog.path = *path;

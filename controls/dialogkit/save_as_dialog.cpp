@@ -23,7 +23,8 @@ void AddNote(QFileDialog& dialog, const QString& text) {
 
 } // namespace
 
-std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& request) {
+std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& request,
+                                     bool* agreedOverNewer) {
     const bool since = !request.savedSince.empty();
     QString proposed = request.proposed;
     for (;;) {
@@ -43,15 +44,17 @@ std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& reque
         for (const QString& note : request.notes)
             AddNote(dialog, note);
         if (since) {
-            AddNote(dialog, platform::qt::ToQString(platform::SavedSinceText(request.savedSince)));
+            AddNote(dialog, platform::qt::ToQString(
+                                platform::SinceCopyText(request.savedSince, request.since)));
             // That file is asked about below, in words of its own.
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         const QString chosen = dialog.selectedFiles().front();
-        if (std::optional<std::string> target = platform::ConfirmSaveName(
-                chosen.toStdString(), request.defaultExtension, request.savedSince))
+        if (std::optional<std::string> target =
+                platform::ConfirmSaveName(chosen.toStdString(), request.defaultExtension,
+                                          request.savedSince, &request.since, agreedOverNewer))
             return target;
         proposed = chosen;
     }

@@ -4,6 +4,8 @@
 // platform::ConfirmSaveName, asking again until one is taken or the dialog is cancelled.
 #pragma once
 
+#include "platform/replace_file.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,17 +23,21 @@ struct SaveAsRequest {
     QString filter;
     // ".pcl": given to a name typed without it.
     std::string defaultExtension;
-    // Set when the document holds contents opened from a kept copy whose file has been saved
-    // since: the body says so (platform::SavedSinceText), and a choice of that file is asked
-    // about in words of its own instead of the dialog's "already exists".
+    // Set when the document holds contents opened from a kept copy whose file may hold newer
+    // ones (saved since, or nobody can tell: `since`): the body says so
+    // (platform::SinceCopyText), and a choice of that file is asked about in words of its own
+    // instead of the dialog's "already exists".
     std::string savedSince;
+    platform::SinceCopy since;
     // Lines said under the file name, before the word on `savedSince`.
     QStringList notes;
     // The filter's extension matched in any case (".PCL" too), and given by the dialog itself.
     bool anyCase = false;
 };
 
-// Runs the dialog; the path taken, or nothing when it was cancelled.
-std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& request);
+// Runs the dialog; the path taken, or nothing when it was cancelled. `agreedOverNewer` is set
+// when the user said Yes to replacing that file's newer contents.
+std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& request,
+                                     bool* agreedOverNewer = nullptr);
 
 } // namespace dialogs

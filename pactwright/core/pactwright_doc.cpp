@@ -266,7 +266,10 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
     const std::string_view written = unedited          ? std::string_view(fileBytes_)
                                      : !placed.Empty() ? std::string_view(commented)
                                                        : std::string_view(text);
-    const platform::SaveOutcome saved = platform::SaveFile(path, written);
+    const platform::OverNewerCheck check = SaveCheck();
+    const platform::SaveOutcome saved = platform::SaveFile(path, written, &check);
+    if (saved.Declined())
+        return false;
     if (!saved.Ok()) {
         wait.End();
         const std::string reason = "\n" + saved.where + ": " + saved.reason;
@@ -359,15 +362,17 @@ bool CPactwrightDoc::PromptSaveFileName(std::string& name) {
     dialog.filter = "Protocol Files (*.pcl)";
     dialog.defaultExtension = ".pcl";
     dialog.path = name;
-    if (GetPathName().empty() && RecoveredFileSavedSince())
-        dialog.savedSince = RecoveredFor();
+    if (GetPathName().empty())
+        dialog.TellOlderContents(*this);
     if (!platform::Ui().RunDialog(dialog) || dialog.path.empty())
         return false;
+    dialog.NoteAgreement(*this);
     name = dialog.path;
     return true;
 }
 
 bool CPactwrightDoc::DoSave(const std::string& name, bool replace) {
+    const SinceCopyCommand command(*this);
     std::string path = name;
     if (path.empty()) {
         path = ProposedSaveName();

@@ -14,6 +14,7 @@
 #include "controls/toolbox/status_bar.h"
 #include "link/dat_doc.h"
 #include "link/script_archive.h"
+#include "platform/file_lock.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/serial_device.h"
 #include "script/dialog_requests.h"
@@ -64,6 +65,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -1298,6 +1300,107 @@ TEST_F(FrameCommands, AScriptFromACopyOfAFileSavedSinceSaysSoAndTheCopyGoesOnceS
     EXPECT_EQ(app.RecentFiles().Entries().front(), file.string());
     for (const std::string& entry : app.RecentFiles().Entries())
         EXPECT_FALSE(entry.empty());
+}
+
+// A script opened from a kept copy, its file saved since and held by another program past the
+// first look (nobody can tell then), and freed while the save waits for it: the save itself looks
+// again once it holds the file, and asks before the older contents replace the newer ones. No
+// writes nothing and keeps the copy (and the document, whose close stops); Yes writes. Save, Save
+// As, Close and Exit alike, each reading the file once before its work: one wait, not two.
+TEST_F(FrameCommands, OlderContentsGoOverAFileHeldPastTheFirstLookOnlyAfterTheSavesOwnQuestion) {
+    Start();
+    testing_support::ScriptedUi ui;
+    const fs::path folder = install.Root() / "SCRIPTS";
+    const fs::path file = folder / "Show.ksf";
+    const fs::path copy = folder / ".Show.ksf.Ab12Cd.velmora-old";
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    const std::string held = "Show.ksf is held by another program, so whether it has been saved "
+                             "since the copy these contents come from was made is not known";
+    const std::string question = "Show.ksf has been saved since the copy these contents come from "
+                                 "was made.\nDo you want to replace it with these older contents?";
+    enum class Way { Save, SaveAs, Close, Exit };
+    struct Case {
+        Way way;
+        platform::MsgResult answer; // to the save's own question
+    };
+    using platform::MsgResult;
+    for (const Case c : {Case{Way::Save, MsgResult::No}, Case{Way::Save, MsgResult::Yes},
+                         Case{Way::SaveAs, MsgResult::No}, Case{Way::Close, MsgResult::No},
+                         Case{Way::Close, MsgResult::Yes}, Case{Way::Exit, MsgResult::No}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.way) << " "
+                                        << (c.answer == MsgResult::Yes));
+        fs::remove(file);
+        fs::copy_file(folder / "Fountain.ksf", file);
+        testing_support::WriteKeptCopy(copy, file, read(file));
+        ASSERT_TRUE(window->OpenFile(copy.string())) << testing::PrintToString(ui.Texts());
+        CVLDoc* doc = app.ActiveScript();
+        ASSERT_NE(doc, nullptr);
+        std::ofstream(file, std::ios::binary | std::ios::app) << "; newer\r\n"; // saved since
+        const std::string newer = read(file);
+
+        std::optional<testing_support::HeldFile> hold(std::in_place, file.string());
+        ASSERT_TRUE(hold->Held());
+        std::thread release;
+        CSaveAsDlg told;
+        ui.Clear();
+        const bool closing = c.way == Way::Close || c.way == Way::Exit;
+        if (closing)
+            ui.QueueAnswer(MsgResult::Yes); // save the contents first
+        ui.QueueDialog([&](platform::DialogRequest& request) {
+            auto& dialog = dynamic_cast<CSaveAsDlg&>(request);
+            told = dialog;
+            dialog.path = file.string();
+            // The other program lets go while the save waits for the file.
+            release = std::thread([&hold] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                hold.reset();
+            });
+            return true;
+        });
+        ui.QueueAnswer(c.answer);
+        const auto waited = testing_support::TimedWithFastWaits([&] {
+            if (c.way == Way::Exit)
+                window->close();
+            else
+                window->RouteCommand(c.way == Way::Save     ? kFileSave
+                                     : c.way == Way::SaveAs ? kFileSaveAs
+                                                            : kFileClose);
+            QCoreApplication::processEvents();
+        });
+        if (release.joinable())
+            release.join();
+        EXPECT_GE(waited, platform::kFileLockWait);
+        EXPECT_LT(waited, 2 * platform::kFileLockWait);
+
+        std::vector<std::string> boxes{question};
+        if (closing)
+            boxes.insert(boxes.begin(),
+                         "Save the contents opened from the copy of Show.ksf?\n" + held + ".");
+        EXPECT_EQ(ui.Texts(), boxes);
+        ASSERT_FALSE(ui.boxes.empty());
+        EXPECT_EQ(ui.boxes.back().defaultButton, 1);
+        EXPECT_EQ(told.savedSince, file.string());
+        EXPECT_TRUE(told.since.CannotTell() && told.since.held);
+        if (c.answer == MsgResult::No) {
+            EXPECT_EQ(read(file), newer);
+            EXPECT_TRUE(fs::exists(copy));
+            ASSERT_EQ(app.ActiveScript(), doc) << "the close stops";
+            EXPECT_TRUE(doc->IsModified());
+            EXPECT_TRUE(doc->GetPathName().empty());
+            EXPECT_TRUE(window->isVisible());
+        } else {
+            EXPECT_EQ(read(file).find("; newer"), std::string::npos); // the copy's contents
+            EXPECT_FALSE(fs::exists(copy));
+        }
+        if (app.ActiveScript() && app.ActiveScript()->IsModified())
+            ui.QueueAnswer(MsgResult::No);
+        window->MdiArea()->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(app.ActiveScript(), nullptr);
+    }
 }
 
 // Save on a read-only script (mode 0444 in a folder the user may write) offers Save As with
