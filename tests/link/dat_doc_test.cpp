@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -705,6 +706,50 @@ TEST_F(DatTransfer, AnImageFromACopyOfAFileSavedSinceGoesOutOnlyAfterYes) {
             EXPECT_EQ(port.emulator.StoredImage(), older);
         else
             EXPECT_TRUE(port.emulator.Requests().empty());
+    }
+    fs::remove_all(folder);
+}
+
+// The image window's Save of an image opened from a kept copy, its file saved since and held by
+// another program past the save's first look, then let go of while the save waits for it: the
+// save looks again once it holds the file, and the older image replaces the newer only after Yes
+// to its question (No the default). No writes nothing, says nothing more and keeps the copy.
+TEST_F(DatTransfer, AnOlderImageGoesOverAFileHeldPastTheFirstLookOnlyAfterTheSavesQuestion) {
+    namespace fs = std::filesystem;
+    const std::vector<std::uint8_t> older = ValidImage(300);
+    const std::vector<std::uint8_t> newer = ValidImage(400);
+    const auto folder = TempFile("save-kept-copy");
+    for (const platform::MsgResult answer : {platform::MsgResult::No, platform::MsgResult::Yes}) {
+        SCOPED_TRACE(answer == platform::MsgResult::Yes);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const fs::path file = folder / "F.DAT";
+        WriteFile(file, older);
+        const fs::path copy = folder / ".F.DAT.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, std::string(older.begin(), older.end()));
+        ASSERT_TRUE(doc.OpenFile(copy.string()));
+        WriteFile(file, newer);
+        std::optional<testing_support::HeldFile> hold(std::in_place, file.string());
+        std::jthread release;
+        ui.Clear();
+        ui.QueueDialog([&](platform::DialogRequest& r) {
+            auto& save = dynamic_cast<CSaveAsDlg&>(r);
+            EXPECT_TRUE(save.since.CannotTell() && save.since.held);
+            save.path = file.string();
+            release = testing_support::ReleaseLater(hold);
+            return true;
+        });
+        ui.QueueAnswer(answer);
+        const bool yes = answer == platform::MsgResult::Yes;
+        EXPECT_EQ(doc.OnFileSave(), yes);
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                                  "F.DAT has been saved since the copy these contents come from "
+                                  "was made.\nDo you want to replace it with these older "
+                                  "contents?"});
+        ASSERT_FALSE(ui.boxes.empty());
+        EXPECT_EQ(ui.boxes.back().defaultButton, 1);
+        EXPECT_EQ(ReadFile(file), yes ? older : newer);
+        EXPECT_EQ(fs::exists(copy), !yes);
     }
     fs::remove_all(folder);
 }

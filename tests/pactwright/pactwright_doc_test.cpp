@@ -4,6 +4,7 @@
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 
 namespace {
@@ -575,6 +577,47 @@ TEST_F(DocTest, AProtocolFromAKeptCopyOffersItsFileAndNeverSavesOverTheCopy) {
     EXPECT_EQ(doc.GetPathName(), file.string());
     EXPECT_EQ(read(file), old);
     EXPECT_FALSE(fs::exists(copy)) << "done with once its file is saved whole";
+}
+
+// A protocol opened from a kept copy whose file has been saved since, and which another program
+// holds past the save's first look (nobody can tell then) and lets go of while the save waits for
+// it: the save looks again once it holds the file, and the older text replaces the newer only
+// after Yes to its question (No the default). No writes nothing and keeps the copy.
+TEST_F(DocTest, OlderTextGoesOverAFileHeldPastTheFirstLookOnlyAfterTheSavesQuestion) {
+    const std::string old = "[Device]\r\nMaker=M\r\nModel=X\r\n[A:B]\r\nMessage=h01\r\n";
+    const std::string newer = "[Device]\r\nMaker=M\r\nModel=Newer\r\n";
+    const fs::path copy = dir / ".work.pcl.Ab12Cd.velmora-old";
+    const auto read = [](const fs::path& path) { return testing_support::FileBytes(path); };
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    for (const platform::MsgResult answer : {platform::MsgResult::No, platform::MsgResult::Yes}) {
+        SCOPED_TRACE(answer == platform::MsgResult::Yes);
+        const fs::path file = Write("work.pcl", old);
+        testing_support::WriteKeptCopy(copy, file, old);
+        CPactwrightDoc doc;
+        ASSERT_TRUE(doc.OpenFile(copy.string())) << testing::PrintToString(ui.Texts());
+        Write("work.pcl", newer);
+        std::optional<testing_support::HeldFile> hold(std::in_place, file.string());
+        std::jthread release;
+        ui.Clear();
+        ui.QueueDialog([&](platform::DialogRequest& r) {
+            auto& save = dynamic_cast<CSaveAsDlg&>(r);
+            EXPECT_TRUE(save.since.CannotTell() && save.since.held);
+            EXPECT_EQ(save.savedSince, file.string());
+            release = testing_support::ReleaseLater(hold);
+            return true;
+        });
+        ui.QueueAnswer(answer);
+        EXPECT_EQ(doc.OnFileSave(), answer == platform::MsgResult::Yes);
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                                  "work.pcl has been saved since the copy these contents come "
+                                  "from was made.\nDo you want to replace it with these older "
+                                  "contents?"});
+        ASSERT_FALSE(ui.boxes.empty());
+        EXPECT_EQ(ui.boxes.back().defaultButton, 1);
+        EXPECT_EQ(read(file), answer == platform::MsgResult::Yes ? old : newer);
+        EXPECT_EQ(fs::exists(copy), answer == platform::MsgResult::No);
+        EXPECT_EQ(doc.IsModified(), answer == platform::MsgResult::No);
+    }
 }
 
 // A protocol opened by the name a user gave a kept copy (a hard link, to keep it) and saved as

@@ -618,6 +618,69 @@ TEST(ReplaceFile, ACopyTellsWhetherItsFileHasBeenSavedSince) {
     EXPECT_FALSE(platform::OriginOfCopy("/nonexistent/.work.ksf.Ab12Cd.velmora-old"));
 }
 
+// The save's own look, had once it holds the file it writes: contents opened from a copy go over
+// the file the copy was made for (by any of its names) only when it has not been saved since, or
+// the check says yes; otherwise nothing is written. Another file is written with no question. A
+// file that another program wrote newer contents into while it held it, and let go of while the
+// save waited, is asked about: no look made before the save's hold is the last word.
+TEST(ReplaceFile, TheSavesOwnLookAtTheCopysFileIsHadUnderItsHold) {
+    enum class Then { Old, Newer, NewerWhileHeld };
+    struct Case {
+        const char* what;
+        Then then;
+        const char* savedAs; // the name the save is made by
+        bool yes;            // the check's answer, where asked
+        bool asked;
+    };
+    const Case cases[] = {
+        {"not saved since", Then::Old, "work.ksf", false, false},
+        {"saved since, no", Then::Newer, "work.ksf", false, true},
+        {"saved since, yes", Then::Newer, "work.ksf", true, true},
+        {"saved since, by another name", Then::Newer, "link.ksf", false, true},
+        {"another file", Then::Newer, "other.ksf", false, false},
+        {"newer while held", Then::NewerWhileHeld, "work.ksf", false, true},
+    };
+    const platform::FastWaits fast(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFolder folder;
+        const fs::path file = folder.path / "work.ksf";
+        const std::string old = "[Unit]\r\nold", newer = "[Unit]\r\nnewer";
+        Write(file, old);
+        const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, old);
+        fs::create_hard_link(file, folder.path / "link.ksf");
+        Write(folder.path / "other.ksf", newer);
+        const std::optional<platform::CopyOrigin> origin = platform::OriginOfCopy(copy.string());
+        ASSERT_TRUE(origin);
+        if (c.then == Then::Newer)
+            Write(file, newer);
+        std::optional<testing_support::HeldFile> hold;
+        std::jthread release;
+        if (c.then == Then::NewerWhileHeld) {
+            ASSERT_FALSE(platform::SavedSince(*origin).MayBeNewer());
+            hold.emplace(file.string());
+            Write(file, newer);
+            release = testing_support::ReleaseLater(hold);
+        }
+        std::vector<platform::SinceCopy> asked;
+        const platform::OverNewerCheck check{&*origin, [&](const platform::SinceCopy& since) {
+                                                 asked.push_back(since);
+                                                 return c.yes;
+                                             }};
+        const fs::path target = folder.path / c.savedAs;
+        const std::string before = Read(target);
+        const platform::SaveOutcome saved = platform::SaveFile(target.string(), old, &check);
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked)
+            EXPECT_TRUE(asked.front().Yes());
+        const bool written = !c.asked || c.yes;
+        EXPECT_EQ(saved.result,
+                  written ? platform::ReplaceResult::Ok : platform::ReplaceResult::Declined);
+        EXPECT_EQ(Read(target), written ? old : before);
+    }
+}
+
 // The file a copy was made for: beside the copy, under the name the copy's own name carries,
 // also when no file has it now; under its whole name where that had to be shortened in the
 // copy's, which the file the copy's mark names tells. A copy renamed by hand tells none.

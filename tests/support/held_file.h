@@ -5,9 +5,12 @@
 #include "platform/wait_clock.h"
 #include "tests/support/fast_waits.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace testing_support {
@@ -30,6 +33,16 @@ private:
     int fd_;
     bool held_ = false;
 };
+
+// The other program lets go of the file `hold` holds `after` from now, on a thread of its own
+// (joined as the answer goes): while the program waits for the file, say.
+inline std::jthread ReleaseLater(std::optional<HeldFile>& hold,
+                                 std::chrono::milliseconds after = std::chrono::milliseconds(20)) {
+    return std::jthread([&hold, after] {
+        std::this_thread::sleep_for(after);
+        hold.reset();
+    });
+}
 
 // How long `work` took in wait-clock time with the waits run fast (kFastWaitFactor): the time a
 // wait of the program's would have taken.

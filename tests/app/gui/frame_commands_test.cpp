@@ -65,7 +65,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -1343,7 +1342,7 @@ TEST_F(FrameCommands, OlderContentsGoOverAFileHeldPastTheFirstLookOnlyAfterTheSa
 
         std::optional<testing_support::HeldFile> hold(std::in_place, file.string());
         ASSERT_TRUE(hold->Held());
-        std::thread release;
+        std::jthread release;
         CSaveAsDlg told;
         ui.Clear();
         const bool closing = c.way == Way::Close || c.way == Way::Exit;
@@ -1354,10 +1353,7 @@ TEST_F(FrameCommands, OlderContentsGoOverAFileHeldPastTheFirstLookOnlyAfterTheSa
             told = dialog;
             dialog.path = file.string();
             // The other program lets go while the save waits for the file.
-            release = std::thread([&hold] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                hold.reset();
-            });
+            release = testing_support::ReleaseLater(hold);
             return true;
         });
         ui.QueueAnswer(c.answer);
@@ -1370,8 +1366,7 @@ TEST_F(FrameCommands, OlderContentsGoOverAFileHeldPastTheFirstLookOnlyAfterTheSa
                                                             : kFileClose);
             QCoreApplication::processEvents();
         });
-        if (release.joinable())
-            release.join();
+        release = {};
         EXPECT_GE(waited, platform::kFileLockWait);
         EXPECT_LT(waited, 2 * platform::kFileLockWait);
 
