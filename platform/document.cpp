@@ -57,7 +57,9 @@ bool Document::OpenFile(const std::string& path) {
                      .string());
         SetModifiedFlag(true);
         OnOpenedFromCopy();
-        if (RecoveredFileSavedSince())
+        // Known to have been saved since: said as it opens. Where nobody can tell, the command
+        // that would write or send the contents asks.
+        if (RecoveredFileSince().Yes())
             ShowMessage(path + " holds what " + recoveredFor_ + " held before a save.\n" +
                             SavedSinceText(recoveredFor_),
                         MsgButtons::Ok, MsgIcon::Information);

@@ -87,8 +87,6 @@ public:
     // per command: while a SinceCopyCommand of the document lives, the first answer holds. No for
     // a document not opened from a copy.
     SinceCopy RecoveredFileSince() const;
-    // Whether that file is known to have been saved since. An open from such a copy says so.
-    bool RecoveredFileSavedSince() const { return RecoveredFileSince().Yes(); }
     // One command of the user's on the document (a save, a close that asks about saving): what
     // it asks and writes goes by one look at the file the document's copy was made for.
     class SinceCopyCommand {

@@ -224,22 +224,46 @@ std::string_view NamePartOf(std::string_view entry, std::string_view end) {
 
 // A fingerprint of the bytes a save writes, so that a copy can tell whether its save finished
 // also for a file whose own first byte is a NUL. Eight bytes a step: the in-place save hashes
-// everything it writes.
-std::uint64_t Fingerprint(std::string_view data) {
-    constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
-    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ data.size();
-    std::size_t i = 0;
-    for (; i + 8 <= data.size(); i += 8) {
+// everything it writes. Copies on the disk keep fingerprints: the value never changes.
+constexpr std::uint64_t kPrintMultiplier = 0xff51afd7ed558ccdULL;
+
+std::uint64_t PrintStart(std::uint64_t size) {
+    return 0x9e3779b97f4a7c15ULL ^ size;
+}
+
+// Folds the `words` eight-byte steps at `at` into `hash`, two a turn of the loop: the save hashes
+// megabytes, and the loop's own counting is then a smaller part of the work.
+[[gnu::always_inline]] inline std::uint64_t FoldWords(std::uint64_t hash, const char* at,
+                                                      std::size_t words) {
+    const auto fold = [&hash](const char* from) {
         std::uint64_t word;
-        std::memcpy(&word, data.data() + i, 8);
-        hash = (hash ^ word) * kMultiplier;
+        std::memcpy(&word, from, 8);
+        hash = (hash ^ word) * kPrintMultiplier;
         hash ^= hash >> 32;
+    };
+    const char* const end = at + words * 8;
+    for (; end - at >= 16; at += 16) {
+        fold(at);
+        fold(at + 8);
     }
-    std::uint64_t tail = 0;
-    if (i < data.size())
-        std::memcpy(&tail, data.data() + i, data.size() - i);
-    hash = (hash ^ tail) * kMultiplier;
+    if (at != end)
+        fold(at);
+    return hash;
+}
+
+// The end of a fingerprint: the last bytes, fewer than a step, as one word.
+std::uint64_t PrintEnd(std::uint64_t hash, std::uint64_t tail) {
+    hash = (hash ^ tail) * kPrintMultiplier;
     return hash ^ (hash >> 29);
+}
+
+std::uint64_t Fingerprint(std::string_view data) {
+    const std::size_t words = data.size() / 8;
+    const std::uint64_t hash = FoldWords(PrintStart(data.size()), data.data(), words);
+    std::uint64_t tail = 0;
+    if (data.size() > words * 8)
+        std::memcpy(&tail, data.data() + words * 8, data.size() - words * 8);
+    return PrintEnd(hash, tail);
 }
 
 // A safe copy begins with a line that no text file and no other program's file begins with:
@@ -779,8 +803,7 @@ bool SameBytes(int a, off_t aAt, int b, off_t bAt, std::uint64_t size) {
 // Fingerprint of `size` bytes of an open file from `at` on, read a block at a time; nullopt when
 // fewer could be read.
 std::optional<std::uint64_t> FingerprintOf(int fd, off_t at, std::uint64_t size) {
-    constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
-    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ size;
+    std::uint64_t hash = PrintStart(size);
     std::string block(kBlock, '\0');
     std::uint64_t done = 0;
     std::uint64_t tail = 0;
@@ -790,19 +813,13 @@ std::optional<std::uint64_t> FingerprintOf(int fd, off_t at, std::uint64_t size)
         if (ReadAt(fd, block.data(), want, at + static_cast<off_t>(done)) !=
             static_cast<ssize_t>(want))
             return std::nullopt;
-        std::size_t i = 0;
-        for (; i + 8 <= want; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, block.data() + i, 8);
-            hash = (hash ^ word) * kMultiplier;
-            hash ^= hash >> 32;
-        }
-        if (i < want) // only the last block ends part way through a step
-            std::memcpy(&tail, block.data() + i, want - i);
+        const std::size_t words = want / 8;
+        hash = FoldWords(hash, block.data(), words);
+        if (want > words * 8) // only the last block ends part way through a step
+            std::memcpy(&tail, block.data() + words * 8, want - words * 8);
         done += want;
     }
-    hash = (hash ^ tail) * kMultiplier;
-    return hash ^ (hash >> 29);
+    return PrintEnd(hash, tail);
 }
 
 // A file this program may have made beside a target, open for the look at it. Not open when it

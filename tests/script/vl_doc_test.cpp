@@ -1227,7 +1227,7 @@ TEST_F(VLDocTestTraced, ACopySavedAsProposedGoesAndOneOfAFileSavedSinceSaysSo) {
                               " held before a save.\nShow.ksf has been saved since the copy "
                               "these contents come from was made: what it holds now is newer "
                               "than they are."});
-    EXPECT_TRUE(opened.RecoveredFileSavedSince());
+    EXPECT_TRUE(opened.RecoveredFileSince().Yes());
     saveAs(false);
     EXPECT_FALSE(opened.OnFileSave());
     EXPECT_EQ(savedSince, file.string());
