@@ -951,6 +951,31 @@ template <typename T> void WhenModalOf(std::function<void(T&)> step) {
     timer->start();
 }
 
+// The file of the command line, as the start opens it, left by a save that did not finish: the
+// question whether to put back what it held (Yes the default) comes in the program's own box,
+// and Escape answers No, as its No says: nothing changes, the file and the copy stay, and the
+// file is not opened.
+TEST_F(PactwrightWindow, EscapeOnTheStartsPutBackQuestionChangesNothing) {
+    const std::string cut = std::string(1, '\0') + "[Dev";
+    const std::string work = WriteProtocol("work.pcl", cut);
+    const std::string copy = dir.filePath(".work.pcl.Ab12Cd.velmora-old").toStdString();
+    testing_support::WriteKeptCopy(copy, work, "[Device]\r\nMaker=M\r\n");
+    platform::SetUi(&frame->UiServices()); // the program's own box, not the script
+    QString asked;
+    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+        asked = box.text();
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(frame->OpenFile(work), nullptr);
+    platform::SetUi(&ui);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Put that back into work.pcl?")))
+        << asked.toStdString();
+    std::ifstream in(work, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(frame->Template().Documents().empty());
+}
+
 // Save As of "M.PCL" (as every shipped protocol is named) proposes "M.PCL", and taken as it is
 // replaces it after the file dialog's own question. "m.pcl" typed instead is the same file to
 // every program: the question names both, No asks for another name, Yes replaces M.PCL. The

@@ -1300,6 +1300,29 @@ TEST_F(FrameCommands, AScriptFromACopyOfAFileSavedSinceSaysSoAndTheCopyGoesOnceS
         EXPECT_FALSE(entry.empty());
 }
 
+// A protocol whose save did not finish, with the copy of what it held kept beside it: the start
+// asks in the program's own box whether to put that back, Yes its default. Escape answers No, as
+// its No says: nothing changes, the file stays as the save left it and the copy stays.
+TEST_F(FrameCommands, EscapeOnTheStartsPutBackQuestionChangesNothing) {
+    const fs::path file = install.Root() / "PROTOCOL/My Protocols/work.pcl";
+    fs::create_directories(file.parent_path());
+    const std::string cut = std::string(1, '\0') + "[Device]\r\nMa";
+    std::ofstream(file, std::ios::binary) << cut;
+    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    QString asked;
+    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+        asked = box.text();
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    Start();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Put that back into work.pcl?")))
+        << asked.toStdString();
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
+    EXPECT_TRUE(fs::exists(copy));
+}
+
 // Save on a read-only script (mode 0444 in a folder the user may write) offers Save As with
 // the same name; Yes to the file dialog's question still replaces nothing: the save refuses the
 // file as one it could not open for writing, for the super-user too. A script whose path has
