@@ -238,17 +238,19 @@ TEST_F(PactwrightWindow, DroppedFilesOpen) {
 }
 
 // The Open dialog, the toolkit's own file dialog (never a desktop's), lists protocol files
-// whatever the case of ".pcl", and opens the one chosen.
+// whatever the case of ".pcl", under the name of their kind, and opens the one chosen.
 TEST_F(PactwrightWindow, OpenDialogFindsProtocolFilesInAnyCase) {
     for (const char* name : {"a.pcl", "B.PCL", "c.Pcl", "d.txt", "e.pcl.bak"})
         WriteProtocol(QString::fromLatin1(name));
     app.m_strDefaultFolder = dir.path().toStdString();
     platform::SetUi(&frame->UiServices()); // the Qt file dialog, not the script
-    QStringList listed;
+    QStringList listed, kinds;
     bool own = false;
     guitest::WhenModal([&](QDialog& dialog) {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
         own = files && files->testOption(QFileDialog::DontUseNativeDialog);
+        if (files)
+            kinds = files->nameFilters();
         auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
         if (view &&
             QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }))
@@ -266,6 +268,7 @@ TEST_F(PactwrightWindow, OpenDialogFindsProtocolFilesInAnyCase) {
     frame->RouteCommand(kFileOpen);
     platform::SetUi(&ui);
     EXPECT_TRUE(own);
+    EXPECT_EQ(kinds, QStringList{QStringLiteral("Protocol files (*.pcl)")});
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"B.PCL", "a.pcl", "c.Pcl"}));
     ASSERT_NE(frame->ActiveDocument(), nullptr);
