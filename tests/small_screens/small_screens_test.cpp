@@ -2,7 +2,8 @@
 // and 512 x 288 in the programs' own pixels) and of 1280 x 720 at 200 % (640 x 360): each opens
 // within the screen, as the programs run them (the window fitting each program installs), and
 // the controls a user needs are in sight or in a scroll area; a window placed or grown by the
-// program after it shows stays on the screen.
+// program after it shows stays on the screen, and Pactwright's document window inside its main
+// window's area.
 #include "app/gui/velmora_dialogs.h"
 #include "app/vl_app.h"
 #include "controls/dialogkit/screen_fit.h"
