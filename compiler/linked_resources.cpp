@@ -88,7 +88,7 @@ CVLDoc* ResolveLinkedScript(CVLDoc& doc) {
                               "manually.");
         CFileOpenDlg dialog;
         dialog.title = "Open File";
-        dialog.filterName = "Velmora files(*.ksf)";
+        dialog.filterName = "Velmora files (*.ksf)";
         dialog.filterMask = "*.ksf";
         if (!platform::Ui().RunDialog(dialog) || dialog.path.empty())
             return nullptr;

@@ -72,17 +72,25 @@ int CChildFrame::FittingWidth() const {
 }
 
 void CChildFrame::FitWindowToPanes() {
-    // A document window opens as wide as its panes need, as far as the main window's room goes.
+    // A document window opens wholly inside the main window's room (the room may be smaller
+    // than the window's usual size on a small screen at a large scale), and as wide as its panes
+    // need, as far as that room goes.
     auto* window = qobject_cast<QMdiSubWindow*>(parentWidget());
     QMdiArea* area = window ? window->mdiArea() : nullptr;
     if (!area || window->isMaximized() || window->isMinimized())
         return;
-    const int extra = FittingWidth() - width();
-    if (extra <= 0)
+    const QSize room = area->viewport()->size();
+    if (room.isEmpty())
         return;
-    const int roomRight = area->viewport()->width() - window->x();
-    window->resize(std::max(window->width(), std::min(window->width() + extra, roomRight)),
-                   window->height());
+    QRect placed(window->pos(), window->size().boundedTo(room));
+    placed.moveTo(std::clamp(placed.x(), 0, room.width() - placed.width()),
+                  std::clamp(placed.y(), 0, room.height() - placed.height()));
+    const int extra = FittingWidth() - width();
+    if (extra > 0)
+        placed.setWidth(
+            std::max(placed.width(), std::min(window->width() + extra, room.width() - placed.x())));
+    if (placed != window->geometry())
+        window->setGeometry(placed);
 }
 
 void CChildFrame::resizeEvent(QResizeEvent* event) {

@@ -47,6 +47,9 @@ CLeftView::CLeftView(CPactwrightDoc& doc, PactwrightServices& services, QWidget*
     : QTreeWidget(parent), doc_(doc), services_(services) {
     setHeaderHidden(true);
     setColumnCount(1);
+    // Each item keeps its whole text: a pane narrower than the widest one scrolls across it.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setRootIsDecorated(true);
     setSortingEnabled(false);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {

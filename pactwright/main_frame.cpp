@@ -129,7 +129,7 @@ void CMainFrame::OnFileNew() {
 void CMainFrame::OnFileOpen() {
     CFileOpenDlg dialog;
     dialog.title = "Open File";
-    dialog.filterName = "Protocol files(*.pcl)";
+    dialog.filterName = "Protocol files (*.pcl)";
     dialog.filterMask = "*.pcl";
     dialog.folder = app_.m_strDefaultFolder;
     if (platform::Ui().RunDialog(dialog) && !dialog.path.empty())

@@ -87,7 +87,7 @@ struct CFileOpenDlg : platform::DialogRequest {
     const char* DialogName() const override { return kDialogName; }
 
     std::string title;      // "Open File"
-    std::string filterName; // "Velmora files(*.ksf)"
+    std::string filterName; // "Velmora files (*.ksf)"
     std::string filterMask; // "*.ksf"
     std::string folder;     // where the dialog starts; empty: the current folder
     std::string path;       // out: the chosen file
@@ -99,7 +99,7 @@ struct CSaveAsDlg : platform::DialogRequest {
     const char* DialogName() const override { return kDialogName; }
 
     std::string title = "Save As";
-    std::string filter = "Velmora Files (*.ksf)";
+    std::string filter = "Velmora files (*.ksf)";
     std::string defaultExtension = ".ksf";
     std::string path; // proposed name in, chosen path out
     // For a document opened from a kept copy: the file the copy was made for once it may hold

@@ -328,7 +328,7 @@ void CVLFrame::OnFileNew() {
 
 void CVLFrame::OnFileOpen() {
     dialogs::OpenFileRequest request;
-    request.filter = QStringLiteral("Velmora files(*.ksf);;DOS Script files (*.ksx);;"
+    request.filter = QStringLiteral("Velmora files (*.ksf);;DOS Script files (*.ksx);;"
                                     "Compiled files (*.dat);;All Files (*.*)");
     if (const std::optional<std::string> path = dialogs::RunOpenFile(this, request))
         OpenFile(*path);
@@ -389,6 +389,12 @@ void CVLFrame::SetMessageText(const QString& text) {
         ShellFrame::SetMessageText(QString::fromLatin1(kDownloadDatDescription));
     else
         ShellFrame::SetMessageText(text);
+}
+
+QString CVLFrame::ControlTooltip(unsigned id, const QString& tooltip) const {
+    if (id == kCompileScript && dynamic_cast<CDatDoc*>(CurrentDocument()))
+        return QString::fromLatin1(kDownloadDatTooltip);
+    return ShellFrame::ControlTooltip(id, tooltip);
 }
 
 void CVLFrame::OnImageViewShown(CDatDoc& doc) {

@@ -66,8 +66,10 @@ protected:
     // Every window names itself from its view ("Inputs of Show", "[Intro] of Show").
     void UpdateChildTitles() override {}
     // The toolbar's "Compile and Download" button is told as "Download DAT" in a compiled
-    // image's window, where it downloads the image as it is, as that window's menu tells it.
+    // image's window, where it downloads the image as it is, as that window's menu tells it: on
+    // the status bar and in its tooltip.
     void SetMessageText(const QString& text) override;
+    QString ControlTooltip(unsigned id, const QString& tooltip) const override;
 
 private:
     class ShellServices;

@@ -28,6 +28,8 @@ inline constexpr unsigned kTimelineAccelerators = 149;
 inline constexpr const char* kCompileScriptDescription =
     "Compile the script and download it to the unit";
 inline constexpr const char* kDownloadDatDescription = "Download the compiled show to the unit";
+// Its tooltip there, the name of that window's menu item.
+inline constexpr const char* kDownloadDatTooltip = "Download DAT";
 
 // Registers the resources with the toolkit (again is harmless: the same data is set).
 void RegisterVelmoraResources();

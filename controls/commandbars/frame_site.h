@@ -52,6 +52,11 @@ public:
     virtual void DelayRecalcLayout() { RecalcLayout(); }
     // The status line: a control's description, or the idle message with an empty text.
     virtual void SetMessageText(const QString&) {}
+    // The tooltip a toolbar shows for a control of command `id`: the control's own unless the
+    // frame tells that command otherwise in its active window.
+    virtual QString ControlTooltip(unsigned /*id*/, const QString& tooltip) const {
+        return tooltip;
+    }
     virtual const GVPAcceleratorTable* GetAccelerators() const { return nullptr; }
     // The document template id of the active child's document; 0 when there is none.
     virtual unsigned ActiveTemplateId() const { return 0; }

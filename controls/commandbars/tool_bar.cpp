@@ -281,6 +281,8 @@ QString CGVPToolBar::TooltipAt(QPoint point) const {
     if (!c)
         return QString();
     QString text = c->GetTooltip();
+    if (const CGVPFrameSite* site = GetSite())
+        text = site->ControlTooltip(unsigned(c->GetID()), text);
     if (text.isEmpty())
         return text;
     if (commandBars_ && commandBars_->GetCommandBarsOptions()->bToolBarAccelTips) {

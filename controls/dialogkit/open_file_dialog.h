@@ -17,7 +17,7 @@ struct OpenFileRequest {
     QString title = QStringLiteral("Open File");
     // Where the dialog starts; empty: the current folder.
     QString folder;
-    // "Velmora files(*.ksf);;All Files (*.*)": filters apart by ";;", the first one chosen.
+    // "Velmora files (*.ksf);;All Files (*.*)": filters apart by ";;", the first one chosen.
     QString filter;
     // The filters' extensions matched in any case (".PCL" too).
     bool anyCase = false;

@@ -19,7 +19,7 @@ struct SaveAsRequest {
     QString title = QStringLiteral("Save As");
     // The path (or name) offered.
     QString proposed;
-    // "Protocol Files (*.pcl)".
+    // "Protocol files (*.pcl)".
     QString filter;
     // ".pcl": given to a name typed without it.
     std::string defaultExtension;

@@ -359,7 +359,7 @@ std::string CPactwrightDoc::ProposedSaveName() const {
 bool CPactwrightDoc::PromptSaveFileName(std::string& name) {
     CSaveAsDlg dialog;
     dialog.title = "File Save As";
-    dialog.filter = "Protocol Files (*.pcl)";
+    dialog.filter = "Protocol files (*.pcl)";
     dialog.defaultExtension = ".pcl";
     dialog.path = name;
     if (GetPathName().empty())

@@ -54,6 +54,17 @@ std::vector<ButtonAnswer> ButtonsOf(MsgButtons buttons) {
     }
 }
 
+// The answer Escape gives, whatever the default: the one that goes no further (Cancel, else No,
+// else Abort), and only a box that says something and asks nothing answers its one button. A
+// question whose default is Yes is never answered Yes by Escape.
+std::size_t EscapeIndex(const std::vector<ButtonAnswer>& buttons) {
+    for (const MsgResult declines : {MsgResult::Cancel, MsgResult::No, MsgResult::Abort})
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i].result == declines)
+                return i;
+    return 0;
+}
+
 QMessageBox::Icon IconOf(MsgIcon icon) {
     switch (icon) {
     case MsgIcon::Exclamation:
@@ -125,12 +136,7 @@ MsgResult QtUiServices::MessageBox(const MessageBoxRequest& request) {
             ? static_cast<std::size_t>(request.defaultButton)
             : 0;
     box.setDefaultButton(buttons[defaultIndex].button);
-    // Escape answers Cancel where there is one, else the default.
-    QMessageBox::StandardButton escape = buttons[defaultIndex].button;
-    for (const ButtonAnswer& answer : buttons)
-        if (answer.result == MsgResult::Cancel)
-            escape = answer.button;
-    box.setEscapeButton(escape);
+    box.setEscapeButton(buttons[EscapeIndex(buttons)].button);
     // The box sizes itself to its text; a short text under a long caption would cut the caption.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         const QMargins margins = grid->contentsMargins();
@@ -142,7 +148,7 @@ MsgResult QtUiServices::MessageBox(const MessageBoxRequest& request) {
     for (const ButtonAnswer& answer : buttons)
         if (answer.button == chosen)
             return answer.result;
-    return buttons[defaultIndex].result;
+    return buttons[EscapeIndex(buttons)].result;
 }
 
 bool QtUiServices::RunDialog(DialogRequest& request) {

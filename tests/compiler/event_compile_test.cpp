@@ -342,7 +342,7 @@ TEST_F(EventCompile, LinkedScriptLocatedByHand) {
     ui_.QueueDialog([](platform::DialogRequest& request) {
         auto& dialog = dynamic_cast<CFileOpenDlg&>(request);
         EXPECT_EQ(dialog.title, "Open File");
-        EXPECT_EQ(dialog.filterName, "Velmora files(*.ksf)");
+        EXPECT_EQ(dialog.filterName, "Velmora files (*.ksf)");
         EXPECT_EQ(dialog.filterMask, "*.ksf");
         dialog.path = "/shows/Remote.ksf";
         return true;

@@ -667,7 +667,7 @@ TEST_F(DocTest, SaveOffersTheTitleCutToEightCharactersOrThePath) {
             auto& save = dynamic_cast<CSaveAsDlg&>(r);
             offered = save.path;
             EXPECT_EQ(save.title, "File Save As");
-            EXPECT_EQ(save.filter, "Protocol Files (*.pcl)");
+            EXPECT_EQ(save.filter, "Protocol files (*.pcl)");
             return false;
         });
         EXPECT_FALSE(doc.OnFileSaveAs());

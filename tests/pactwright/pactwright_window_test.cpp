@@ -238,17 +238,19 @@ TEST_F(PactwrightWindow, DroppedFilesOpen) {
 }
 
 // The Open dialog, the toolkit's own file dialog (never a desktop's), lists protocol files
-// whatever the case of ".pcl", and opens the one chosen.
+// whatever the case of ".pcl", under the name of their kind, and opens the one chosen.
 TEST_F(PactwrightWindow, OpenDialogFindsProtocolFilesInAnyCase) {
     for (const char* name : {"a.pcl", "B.PCL", "c.Pcl", "d.txt", "e.pcl.bak"})
         WriteProtocol(QString::fromLatin1(name));
     app.m_strDefaultFolder = dir.path().toStdString();
     platform::SetUi(&frame->UiServices()); // the Qt file dialog, not the script
-    QStringList listed;
+    QStringList listed, kinds;
     bool own = false;
     guitest::WhenModal([&](QDialog& dialog) {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
         own = files && files->testOption(QFileDialog::DontUseNativeDialog);
+        if (files)
+            kinds = files->nameFilters();
         auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
         if (view &&
             QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }))
@@ -266,6 +268,7 @@ TEST_F(PactwrightWindow, OpenDialogFindsProtocolFilesInAnyCase) {
     frame->RouteCommand(kFileOpen);
     platform::SetUi(&ui);
     EXPECT_TRUE(own);
+    EXPECT_EQ(kinds, QStringList{QStringLiteral("Protocol files (*.pcl)")});
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"B.PCL", "a.pcl", "c.Pcl"}));
     ASSERT_NE(frame->ActiveDocument(), nullptr);
@@ -949,6 +952,31 @@ template <typename T> void WhenModalOf(std::function<void(T&)> step) {
         }
     });
     timer->start();
+}
+
+// The file of the command line, as the start opens it, left by a save that did not finish: the
+// question whether to put back what it held (Yes the default) comes in the program's own box,
+// and Escape answers No, as its No says: nothing changes, the file and the copy stay, and the
+// file is not opened.
+TEST_F(PactwrightWindow, EscapeOnTheStartsPutBackQuestionChangesNothing) {
+    const std::string cut = std::string(1, '\0') + "[Dev";
+    const std::string work = WriteProtocol("work.pcl", cut);
+    const std::string copy = dir.filePath(".work.pcl.Ab12Cd.velmora-old").toStdString();
+    testing_support::WriteKeptCopy(copy, work, "[Device]\r\nMaker=M\r\n");
+    platform::SetUi(&frame->UiServices()); // the program's own box, not the script
+    QString asked;
+    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+        asked = box.text();
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(frame->OpenFile(work), nullptr);
+    platform::SetUi(&ui);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Put that back into work.pcl?")))
+        << asked.toStdString();
+    std::ifstream in(work, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(frame->Template().Documents().empty());
 }
 
 // Save As of "M.PCL" (as every shipped protocol is named) proposes "M.PCL", and taken as it is

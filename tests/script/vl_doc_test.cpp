@@ -1088,6 +1088,7 @@ TEST_F(VLDocTest, SaveGoesThroughSaveAsWhenThereIsNoPath) {
     const fs::path chosen = dir / "Chosen.ksf";
     ui.QueueDialog([&](platform::DialogRequest& request) {
         auto& dialog = dynamic_cast<CSaveAsDlg&>(request);
+        EXPECT_EQ(dialog.filter, "Velmora files (*.ksf)");
         dialog.path = chosen.string();
         return true;
     });

@@ -2,14 +2,20 @@
 // and 512 x 288 in the programs' own pixels) and of 1280 x 720 at 200 % (640 x 360): each opens
 // within the screen, as the programs run them (the window fitting each program installs), and
 // the controls a user needs are in sight or in a scroll area; a window placed or grown by the
-// program after it shows stays on the screen.
+// program after it shows stays on the screen, and Pactwright's document window inside its main
+// window's area.
 #include "app/gui/velmora_dialogs.h"
 #include "app/vl_app.h"
 #include "controls/dialogkit/screen_fit.h"
 #include "link/comm_dialog.h"
 #include "lumaquill/dmx_sender.h"
 #include "lumaquill/lumaquill_dlg.h"
+#include "pactwright/child_frame.h"
+#include "pactwright/core/pactwright_app.h"
 #include "pactwright/file_dialogs.h"
+#include "pactwright/left_view.h"
+#include "pactwright/main_frame.h"
+#include "pactwright/pactwright_ids.h"
 #include "platform/qt/help.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/placement.h"
@@ -19,6 +25,7 @@
 #include "script/sequence.h"
 #include "script/smpte_dialog.h"
 #include "script/vl_doc.h"
+#include "tests/app/gui/gui_test_support.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
@@ -33,9 +40,12 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -227,7 +237,7 @@ TEST_P(SmallScreen, PactwrightsOpenAndSaveAsFitWithTheSaveAsHint) {
         [] {
             CFileOpenDlg request;
             request.title = "File Open";
-            request.filterName = "Protocol Files (*.pcl)";
+            request.filterName = "Protocol files (*.pcl)";
             platform::Ui().RunDialog(request);
         },
         {QStringLiteral("Open"), QStringLiteral("Cancel")});
@@ -235,13 +245,62 @@ TEST_P(SmallScreen, PactwrightsOpenAndSaveAsFitWithTheSaveAsHint) {
         [] {
             CSaveAsDlg request;
             request.title = "File Save As";
-            request.filter = "Protocol Files (*.pcl)";
+            request.filter = "Protocol files (*.pcl)";
             request.defaultExtension = ".pcl";
             request.path = "MyProtocol.pcl";
             platform::Ui().RunDialog(request);
         },
         {QStringLiteral("Save"), QStringLiteral("Cancel")},
         QString::fromLatin1(pactwright::kProtocolsReadAtStart));
+}
+
+// Pactwright started on a protocol (the document opened before the main window shows, as the
+// command line opens it) and on one opened later: the document window opens inside the main
+// window's area, and the command tree's widest item, the device's description, can be read
+// whole, by scrolling across where the tree pane is narrower.
+TEST_P(SmallScreen, PactwrightsDocumentWindowOpensInsideTheAreaWithTheTreeReadable) {
+    guitest::EnsureToolkit();
+    QTemporaryDir dir;
+    pactwright::CPactwrightApp app;
+    app.SetProfilePath(dir.filePath("pactwright.ini").toStdString());
+    const std::string protocol =
+        (std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "PROTOCOL" / "PELVANE2.PCL").string();
+    pactwright::CMainFrame frame(app);
+    platform::SetUi(&ui); // the frame installed its own services
+    frame.setGeometry(
+        screen->availableGeometry().marginsRemoved(platform::qt::ExpectedWindowFrame()));
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "opened at the start" : "opened later");
+        if (atStart) {
+            ASSERT_NE(frame.OpenFile(protocol), nullptr);
+            frame.show();
+            frame.RecalcLayout();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        } else {
+            frame.RouteCommand(pw_ids::kFileClose);
+            ASSERT_NE(frame.OpenFile(protocol), nullptr);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(frame.screen(), screen);
+        QMdiSubWindow* window = frame.MdiClient()->activeSubWindow();
+        ASSERT_NE(window, nullptr);
+        const QRect area = frame.MdiClient()->viewport()->rect();
+        EXPECT_TRUE(area.contains(window->geometry()))
+            << RectText(window->geometry()) << " in " << RectText(area);
+
+        auto* content = dynamic_cast<pactwright::CChildFrame*>(window->widget());
+        ASSERT_NE(content, nullptr);
+        pactwright::CLeftView& tree = *content->LeftView();
+        QTreeWidgetItem* root = tree.topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        const QRect item = tree.visualItemRect(root);
+        const int needed = tree.fontMetrics().horizontalAdvance(root->text(0));
+        EXPECT_GE(tree.columnWidth(0) - item.left(), needed) << root->text(0).toStdString();
+        if (item.left() + tree.columnWidth(0) > tree.viewport()->width()) {
+            EXPECT_TRUE(tree.horizontalScrollBar()->isVisible());
+        }
+    }
+    frame.RouteCommand(pw_ids::kFileClose);
 }
 
 TEST_P(SmallScreen, LumaquillFitsWithEveryButtonReachable) {

@@ -454,7 +454,7 @@ void CProductWizDlg::Browse() {
         return;
     CFileOpenDlg open;
     open.title = "Open File";
-    open.filterName = "Velmora files(*.ksf)";
+    open.filterName = "Velmora files (*.ksf)";
     open.filterMask = "*.ksf";
     if (!platform::Ui().RunDialog(open) || open.path.empty())
         return;

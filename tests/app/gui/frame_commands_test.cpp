@@ -11,6 +11,7 @@
 #include "controls/commandbars/menu_bar.h"
 #include "controls/commandbars/mouse_manager.h"
 #include "controls/commandbars/popup_bar.h"
+#include "controls/commandbars/tool_bar.h"
 #include "controls/toolbox/status_bar.h"
 #include "link/dat_doc.h"
 #include "link/script_archive.h"
@@ -335,16 +336,18 @@ TEST_F(FrameCommands, TableCommandsReachTheActiveTable) {
     EXPECT_TRUE(ui.Texts().empty());
 }
 
-// The toolbar's Compile and Download button says on the status bar what it does in the window
-// that is active: in a compiled image's window it downloads the image as it is, as that window's
-// menu item says, and in a script's it compiles and downloads.
+// The toolbar's Compile and Download button says on the status bar and in its tooltip what it
+// does in the window that is active: in a compiled image's window it downloads the image as it
+// is, as that window's menu item says, and in a script's it compiles and downloads.
 TEST_F(FrameCommands, TheCompileButtonSaysWhatItDoesInTheActiveWindow) {
     Start();
     testing_support::ScriptedUi ui;
+    CGVPToolBar* bar = nullptr;
     CGVPControl* button = nullptr;
     CGVPCommandBars* bars = window->GetCommandBars();
     for (int i = 0; i < bars->GetCount() && !button; ++i)
-        button = bars->GetToolBar(i)->GetControls()->FindControlById(kCompileScript);
+        if ((bar = dynamic_cast<CGVPToolBar*>(bars->GetToolBar(i))))
+            button = bar->GetControls()->FindControlById(kCompileScript);
     ASSERT_NE(button, nullptr);
     const auto said = [&] {
         button->SetSelected(1);
@@ -352,12 +355,15 @@ TEST_F(FrameCommands, TheCompileButtonSaysWhatItDoesInTheActiveWindow) {
         button->SetSelected(0);
         return text.toStdString();
     };
+    const auto tip = [&] { return bar->TooltipAt(button->GetRect().center()).toStdString(); };
     ASSERT_NE(OpenScript(), nullptr);
     EXPECT_EQ(said(), "Compile the script and download it to the unit");
+    EXPECT_EQ(tip(), "Compile and Download");
     const auto image = install.Root() / "SCRIPTS/Show.DAT";
     std::ofstream(image, std::ios::binary) << std::string("\x03\x00\x01\x02", 4);
     ASSERT_TRUE(window->OpenFile(image.string()));
     EXPECT_EQ(said(), "Download the compiled show to the unit");
+    EXPECT_EQ(tip(), "Download DAT");
 }
 
 TEST_F(FrameCommands, ImageDumpChecksAndScriptTools) {
@@ -1142,31 +1148,39 @@ template <typename T> void WhenModalOf(std::function<void(T&)> step) {
 
 // Every open dialog of Velmora, File > Open and a request for a file to open (the product
 // wizard's Browse, the compile's linked script), is the toolkit's own file dialog, never the one
-// a desktop's platform theme would offer, choosing an existing file over the main window.
+// a desktop's platform theme would offer, choosing an existing file over the main window; the
+// kinds of file it offers are named as the request names them, scripts first.
 TEST_F(FrameCommands, OpenDialogsAreTheToolkitsOwnOverTheMainWindow) {
     Start();
     const struct {
         const char* name;
         std::function<void()> open;
+        QStringList kinds;
     } opens[] = {
-        {"File > Open", [this] { window->RouteCommand(kFileOpen); }},
+        {"File > Open",
+         [this] { window->RouteCommand(kFileOpen); },
+         {"Velmora files (*.ksf)", "DOS Script files (*.ksx)", "Compiled files (*.dat)",
+          "All Files (*.*)"}},
         {"a file to open",
          [] {
              CFileOpenDlg request;
              request.title = "Open File";
-             request.filterName = "Velmora files(*.ksf)";
+             request.filterName = "Velmora files (*.ksf)";
              request.filterMask = "*.ksf";
              platform::Ui().RunDialog(request);
-         }},
+         },
+         {"Velmora files (*.ksf)", "All Files (*)"}},
     };
     for (const auto& open : opens) {
         bool shown = false, own = false, existing = false;
         QWidget* over = nullptr;
+        QStringList kinds;
         WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
             shown = true;
             own = dialog.testOption(QFileDialog::DontUseNativeDialog);
             existing = dialog.fileMode() == QFileDialog::ExistingFile;
             over = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+            kinds = dialog.nameFilters();
             dialog.reject();
         });
         open.open();
@@ -1174,6 +1188,7 @@ TEST_F(FrameCommands, OpenDialogsAreTheToolkitsOwnOverTheMainWindow) {
         EXPECT_TRUE(own) << open.name;
         EXPECT_TRUE(existing) << open.name;
         EXPECT_EQ(over, window.get()) << open.name;
+        EXPECT_EQ(kinds, open.kinds) << open.name;
     }
 }
 
@@ -1396,6 +1411,29 @@ TEST_F(FrameCommands, OlderContentsGoOverAFileHeldPastTheFirstLookOnlyAfterTheSa
         QCoreApplication::processEvents();
         ASSERT_EQ(app.ActiveScript(), nullptr);
     }
+}
+
+// A protocol whose save did not finish, with the copy of what it held kept beside it: the start
+// asks in the program's own box whether to put that back, Yes its default. Escape answers No, as
+// its No says: nothing changes, the file stays as the save left it and the copy stays.
+TEST_F(FrameCommands, EscapeOnTheStartsPutBackQuestionChangesNothing) {
+    const fs::path file = install.Root() / "PROTOCOL/My Protocols/work.pcl";
+    fs::create_directories(file.parent_path());
+    const std::string cut = std::string(1, '\0') + "[Device]\r\nMa";
+    std::ofstream(file, std::ios::binary) << cut;
+    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    QString asked;
+    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+        asked = box.text();
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    Start();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Put that back into work.pcl?")))
+        << asked.toStdString();
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
+    EXPECT_TRUE(fs::exists(copy));
 }
 
 // Save on a read-only script (mode 0444 in a folder the user may write) offers Save As with

@@ -213,3 +213,44 @@ TEST(MessageBoxes, AShortTextKeepsTheWholeCaption) {
     EXPECT_GT(needed, 0);
     EXPECT_GE(width, needed);
 }
+
+// Escape, or closing the box from its title bar, never answers Yes: it answers Cancel where the
+// box has one, else No (whatever the default), Abort over Retry and Ignore, and OK on a box that
+// only says something.
+TEST(MessageBoxes, EscapeAndTheCloseButtonAnswerWhatGoesNoFurther) {
+    testsupport::QtApp();
+    platform::qt::QtUiServices ui;
+    using platform::MsgButtons;
+    using platform::MsgResult;
+    const struct {
+        const char* name;
+        MsgButtons buttons;
+        int defaultButton;
+        MsgResult escape;
+    } cases[] = {
+        {"Yes/No, Yes the default", MsgButtons::YesNo, 0, MsgResult::No},
+        {"Yes/No, No the default", MsgButtons::YesNo, 1, MsgResult::No},
+        {"Yes/No/Cancel, Yes the default", MsgButtons::YesNoCancel, 0, MsgResult::Cancel},
+        {"OK/Cancel, OK the default", MsgButtons::OkCancel, 0, MsgResult::Cancel},
+        {"Retry/Cancel", MsgButtons::RetryCancel, 0, MsgResult::Cancel},
+        {"Abort/Retry/Ignore, Ignore the default", MsgButtons::AbortRetryIgnore, 2,
+         MsgResult::Abort},
+        {"OK", MsgButtons::Ok, 0, MsgResult::Ok},
+    };
+    for (const auto& c : cases) {
+        for (const bool escape : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (escape ? ", Escape" : ", closed"));
+            platform::MessageBoxRequest request;
+            request.text = "Put that back into work.pcl?";
+            request.buttons = c.buttons;
+            request.defaultButton = c.defaultButton;
+            AnswerTheNextBox([escape](QMessageBox& box) {
+                if (escape)
+                    QTest::keyClick(&box, Qt::Key_Escape);
+                else
+                    box.close();
+            });
+            EXPECT_EQ(ui.MessageBox(request), c.escape);
+        }
+    }
+}

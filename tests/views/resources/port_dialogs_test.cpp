@@ -185,7 +185,7 @@ TEST_F(PortDialogTest, ProductWizardListsOtherScriptsNormalised) {
         ui.QueueDialog([](platform::DialogRequest& r) {
             auto& open = dynamic_cast<CFileOpenDlg&>(r);
             EXPECT_EQ(open.title, "Open File");
-            EXPECT_EQ(open.filterName, "Velmora files(*.ksf)");
+            EXPECT_EQ(open.filterName, "Velmora files (*.ksf)");
             open.path = "Main Stage.ksf";
             return true;
         });
