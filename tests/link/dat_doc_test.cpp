@@ -11,6 +11,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
+#include "tests/support/save_as_letting_go.h"
 #include "tests/support/scripted_ui.h"
 
 #include <gtest/gtest.h>
@@ -731,17 +732,13 @@ TEST_F(DatTransfer, AnOlderImageGoesOverAFileHeldPastTheFirstLookOnlyAfterTheSav
         WriteFile(file, newer);
         std::optional<testing_support::HeldFile> hold(std::in_place, file.string());
         std::jthread release;
+        CSaveAsDlg told;
         ui.Clear();
-        ui.QueueDialog([&](platform::DialogRequest& r) {
-            auto& save = dynamic_cast<CSaveAsDlg&>(r);
-            EXPECT_TRUE(save.since.CannotTell() && save.since.held);
-            save.path = file.string();
-            release = testing_support::ReleaseLater(hold);
-            return true;
-        });
+        testing_support::QueueSaveAsLettingGo(ui, hold, release, told, file.string());
         ui.QueueAnswer(answer);
         const bool yes = answer == platform::MsgResult::Yes;
         EXPECT_EQ(doc.OnFileSave(), yes);
+        EXPECT_TRUE(told.since.CannotTell() && told.since.held);
         EXPECT_EQ(ui.Texts(), std::vector<std::string>{
                                   "F.DAT has been saved since the copy these contents come from "
                                   "was made.\nDo you want to replace it with these older "

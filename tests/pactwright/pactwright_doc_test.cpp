@@ -4,8 +4,8 @@
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
-#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
+#include "tests/support/save_as_letting_go.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
 
@@ -598,16 +598,13 @@ TEST_F(DocTest, OlderTextGoesOverAFileHeldPastTheFirstLookOnlyAfterTheSavesQuest
         Write("work.pcl", newer);
         std::optional<testing_support::HeldFile> hold(std::in_place, file.string());
         std::jthread release;
+        CSaveAsDlg told;
         ui.Clear();
-        ui.QueueDialog([&](platform::DialogRequest& r) {
-            auto& save = dynamic_cast<CSaveAsDlg&>(r);
-            EXPECT_TRUE(save.since.CannotTell() && save.since.held);
-            EXPECT_EQ(save.savedSince, file.string());
-            release = testing_support::ReleaseLater(hold);
-            return true;
-        });
+        testing_support::QueueSaveAsLettingGo(ui, hold, release, told);
         ui.QueueAnswer(answer);
         EXPECT_EQ(doc.OnFileSave(), answer == platform::MsgResult::Yes);
+        EXPECT_TRUE(told.since.CannotTell() && told.since.held);
+        EXPECT_EQ(told.savedSince, file.string());
         EXPECT_EQ(ui.Texts(), std::vector<std::string>{
                                   "work.pcl has been saved since the copy these contents come "
                                   "from was made.\nDo you want to replace it with these older "

@@ -27,6 +27,7 @@
 #include "tests/support/controller_emulator.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
+#include "tests/support/save_as_letting_go.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
@@ -1363,14 +1364,7 @@ TEST_F(FrameCommands, OlderContentsGoOverAFileHeldPastTheFirstLookOnlyAfterTheSa
         const bool closing = c.way == Way::Close || c.way == Way::Exit;
         if (closing)
             ui.QueueAnswer(MsgResult::Yes); // save the contents first
-        ui.QueueDialog([&](platform::DialogRequest& request) {
-            auto& dialog = dynamic_cast<CSaveAsDlg&>(request);
-            told = dialog;
-            dialog.path = file.string();
-            // The other program lets go while the save waits for the file.
-            release = testing_support::ReleaseLater(hold);
-            return true;
-        });
+        testing_support::QueueSaveAsLettingGo(ui, hold, release, told, file.string());
         ui.QueueAnswer(c.answer);
         const auto waited = testing_support::TimedWithFastWaits([&] {
             if (c.way == Way::Exit)
