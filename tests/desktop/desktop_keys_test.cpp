@@ -4,7 +4,8 @@
 // however long the program was held up as it closed; the window manager's own keys work then
 // too; and keys typed at a person's pace, idle or with every core busy, give the same file as
 // typed slowly. A window the program shows after its own closed, the focus with the window
-// manager meanwhile, takes the focus (boxes in a row at the start, the main window after them).
+// manager meanwhile or given back to the window that had it before the program's first, takes
+// the focus (boxes in a row at the start, the main window after them).
 #include "tests/desktop/desktop.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
@@ -866,8 +867,8 @@ const StartedFrom kStarts[] = {
      false, true},
 };
 
-// The other program active with its line empty, and shown unless the program is to be alone;
-// ends minimising it then, and with it shown and active again.
+// The desktop before the program starts: the other program active with its line empty, then
+// minimised where the program is to be alone. At the end the other program is shown and active.
 class StartSetUp {
 public:
     StartSetUp(DesktopKeys& t, const StartedFrom& from) : t_(t), from_(from) {
