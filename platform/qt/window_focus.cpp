@@ -261,15 +261,18 @@ public:
     InputWatch& operator=(const InputWatch&) = delete;
 
     // Whether the user pressed a key or clicked since the program's last press, elsewhere then:
-    // true where the presses cannot be watched.
+    // true where the presses cannot be watched (no input extension, a connection broken).
     bool PressedElsewhere() {
         if (!watching_)
             return true;
         const std::lock_guard lock(mutex_);
         // Every press the server took before this request is queued before its reply.
-        std::free(
-            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
         Drain();
+        if (!reply)
+            return true; // the watch's connection broke
+        std::free(reply);
         return anywhere_ && (!own_ || Later(*anywhere_, *own_));
     }
 
@@ -326,7 +329,8 @@ private:
         return selected;
     }
 
-    // Takes what the server sent, keeping the latest press.
+    // Takes what the server sent, keeping the latest press. A connection the server closed is
+    // read no more (its socket would stay readable).
     void Drain() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             if (const auto time = PressTime(*event, input_))
@@ -334,6 +338,8 @@ private:
                     anywhere_ = time;
             std::free(event);
         }
+        if (xcb_connection_has_error(connection_) && notifier_)
+            notifier_->setEnabled(false);
     }
 
     xcb_connection_t* connection_ = nullptr;
