@@ -2,8 +2,8 @@
 // file after every change, so a test can tell which keys reached it, and the number of keys
 // pressed in it, text or not (Enter, Alt+O), to the same file's name with ".keys" added.
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <utility>
