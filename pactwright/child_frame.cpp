@@ -101,6 +101,8 @@ void CChildFrame::resizeEvent(QResizeEvent* event) {
 void CChildFrame::showEvent(QShowEvent* event) {
     CGVSplitterWnd::showEvent(event);
     if (!opened_) {
+        if (left_)
+            left_->ShowFirstItem();
         opened_ = true;
         filled_ = right_ && right_->Grid().GetRowCount() > 0;
         FitWindowToPanes();

@@ -148,6 +148,13 @@ void CLeftView::SelectItem(int item) {
     }
 }
 
+void CLeftView::ShowFirstItem() {
+    if (currentItem() || topLevelItemCount() == 0)
+        return;
+    // Current but not selected, as the focus leaves it.
+    setCurrentItem(topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+}
+
 bool CLeftView::SelectedIsSingle() const {
     const QTreeWidgetItem* item = currentItem();
     return item && item->childCount() == 0;

@@ -36,6 +36,10 @@ public:
     int SelectedItem() const;
     // Selects the item of that number (the root for 0), telling the grid.
     void SelectItem(int item);
+    // The first item made current, unless one is, as the tree makes it when it takes the focus
+    // without one: the grid shows the device as the window opens, whether the window is active
+    // or not (an inactive window's tree gets the focus only once the window is activated).
+    void ShowFirstItem();
     // The width that shows every expanded item whole, with the frame and a vertical bar.
     int FittingWidth() const;
 

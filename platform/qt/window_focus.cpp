@@ -1,19 +1,25 @@
 #include "platform/qt/window_focus.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 namespace platform::qt {
 
@@ -175,6 +181,196 @@ bool FocusIsOnConnectionOrNobodys(xcb_connection_t* connection, xcb_window_t* fo
     return managers(window) && !FramesAnotherClient(connection, window, managers, programs);
 }
 
+// Whether X time `a` is later than `b` (the server's millisecond clock wraps after 49 days).
+bool Later(xcb_timestamp_t a, xcb_timestamp_t b) {
+    return static_cast<std::int32_t>(a - b) > 0;
+}
+
+// The time of a key press or a click the program's connection was sent (core events, or the
+// input extension's, by which Qt takes the pointer's buttons); none for any other event.
+std::optional<xcb_timestamp_t> PressTime(const xcb_generic_event_t& event, std::uint8_t input) {
+    switch (event.response_type & 0x7f) {
+    case XCB_KEY_PRESS:
+    case XCB_BUTTON_PRESS:
+        return reinterpret_cast<const xcb_key_press_event_t&>(event).time;
+    case XCB_GE_GENERIC: {
+        const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+        if (input == 0 || generic.extension != input)
+            break;
+        switch (generic.event_type) {
+        case XCB_INPUT_KEY_PRESS:
+        case XCB_INPUT_BUTTON_PRESS:
+        case XCB_INPUT_TOUCH_BEGIN:
+        case XCB_INPUT_RAW_KEY_PRESS:
+        case XCB_INPUT_RAW_BUTTON_PRESS:
+            // Every event of the extension carries its time at the same place.
+            return reinterpret_cast<const xcb_input_raw_key_press_event_t&>(event).time;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The input extension's major opcode on `connection`, 0 where the server lacks it.
+std::uint8_t InputOpcode(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
+    return input && input->present ? input->major_opcode : 0;
+}
+
+// The user's key presses and clicks anywhere on the display against the program's own. The X
+// server sends every client that asks for them on the root windows the input extension's raw
+// presses, whichever window has the focus and also while the window manager holds the keyboard
+// (Alt+Tab); they come on a connection of their own, whose queue the program does not read
+// otherwise, so that a look at it after a round trip has every press made before. The program's
+// own presses are those Qt reads from its connection. A press elsewhere later than the program's
+// last is the user going to another window; without one, the focus on another program's window
+// is where the window manager put it back as one of the program's windows closed. Costs a
+// wake-up per press on the display, and a round trip on the second connection for each look
+// made while the focus is another program's.
+class InputWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit InputWatch(xcb_connection_t* programs) : programsInput_(InputOpcode(programs)) {
+        // The program's server: $DISPLAY, which Qt connects to as well (its -display argument
+        // aside, which the comparison of the root windows below catches).
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection_) || !SameServer(programs) || !SelectPresses())
+            return;
+        watching_ = true;
+        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_),
+                                                      QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+            const std::lock_guard lock(mutex_);
+            Drain();
+        });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~InputWatch() override {
+        if (watching_)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+        notifier_.reset();
+        xcb_disconnect(connection_);
+    }
+
+    InputWatch(const InputWatch&) = delete;
+    InputWatch& operator=(const InputWatch&) = delete;
+
+    // Whether the user pressed a key or clicked since the program's last press, elsewhere then:
+    // true where the presses cannot be watched (no input extension, a connection broken).
+    bool PressedElsewhere() {
+        if (!watching_)
+            return true;
+        const std::lock_guard lock(mutex_);
+        // Every press the server took before this request is queued before its reply.
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        Drain();
+        if (!reply)
+            return true; // the watch's connection broke
+        std::free(reply);
+        return anywhere_ && (!own_ || Later(*anywhere_, *own_));
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        if (const auto time =
+                PressTime(*static_cast<xcb_generic_event_t*>(message), programsInput_)) {
+            const std::lock_guard lock(mutex_);
+            if (!own_ || Later(*time, *own_))
+                own_ = time;
+        }
+        return false;
+    }
+
+private:
+    bool SameServer(xcb_connection_t* programs) const {
+        const xcb_setup_t* ours = xcb_get_setup(connection_);
+        const xcb_setup_t* theirs = xcb_get_setup(programs);
+        return ours && theirs && xcb_setup_roots_iterator(ours).rem > 0 &&
+               xcb_setup_roots_iterator(theirs).rem > 0 &&
+               xcb_setup_roots_iterator(ours).data->root ==
+                   xcb_setup_roots_iterator(theirs).data->root;
+    }
+
+    // Raw presses of the master devices on every root window; the extension's version 2.1 at
+    // least, from which on they come during grabs too.
+    bool SelectPresses() {
+        input_ = InputOpcode(connection_);
+        if (input_ == 0)
+            return false;
+        xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(
+            connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr);
+        const bool recent =
+            version && (version->major_version > 2 ||
+                        (version->major_version == 2 && version->minor_version >= 1));
+        std::free(version);
+        if (!recent)
+            return false;
+        struct {
+            xcb_input_event_mask_t head;
+            std::uint32_t mask;
+        } presses{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                  XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+        bool selected = true;
+        for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection_)); roots.rem;
+             xcb_screen_next(&roots)) {
+            xcb_generic_error_t* error = xcb_request_check(
+                connection_, xcb_input_xi_select_events_checked(connection_, roots.data->root, 1,
+                                                                &presses.head));
+            selected = selected && !error;
+            std::free(error);
+        }
+        return selected;
+    }
+
+    // Takes what the server sent, keeping the latest press. A connection the server closed is
+    // read no more (its socket would stay readable).
+    void Drain() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if (const auto time = PressTime(*event, input_))
+                if (!anywhere_ || Later(*time, *anywhere_))
+                    anywhere_ = time;
+            std::free(event);
+        }
+        if (xcb_connection_has_error(connection_) && notifier_)
+            notifier_->setEnabled(false);
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    std::uint8_t programsInput_ = 0;
+    std::uint8_t input_ = 0;
+    bool watching_ = false;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::mutex mutex_;
+    std::optional<xcb_timestamp_t> anywhere_;
+    std::optional<xcb_timestamp_t> own_;
+};
+
+// The watch of the ActivationGuard alive, none without one.
+std::atomic<InputWatch*> inputWatch{nullptr};
+
+// Whether the program may take the focus now: the focus is the program's or nobody's, or on
+// another program's window with no press there since the program's own last one.
+bool MayTakeFocus(xcb_connection_t* connection) {
+    xcb_window_t focused = XCB_NONE;
+    if (FocusIsOnConnectionOrNobodys(connection, &focused))
+        return true;
+    InputWatch* watch = inputWatch;
+    return watch && !watch->PressedElsewhere();
+}
+
+// The same on the program's connection; true where the program does not run on an X server.
+bool MayTakeFocus() {
+    xcb_connection_t* connection = Connection();
+    return !connection || MayTakeFocus(connection);
+}
+
 // The X library's own definition of a request the program defines too.
 template <typename Function> Function* Next(const char* name) {
     void* next = dlsym(RTLD_NEXT, name);
@@ -220,7 +416,7 @@ bool TakesFocusWhenShown(const QWidget& window) {
 
 void ActivateWithinProgram(QWidget& widget) {
     QWidget* window = widget.window();
-    if (QApplication::activeWindow() == window || !FocusIsTheProgramsOrNobodys())
+    if (QApplication::activeWindow() == window || !MayTakeFocus())
         return;
     window->activateWindow();
 }
@@ -236,7 +432,13 @@ public:
                 hadFocus = true;
         });
         qApp->installEventFilter(this);
+        if (xcb_connection_t* connection = Connection()) {
+            watch_ = std::make_unique<InputWatch>(connection);
+            inputWatch = watch_.get();
+        }
     }
+
+    ~Shows() override { inputWatch = nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -249,9 +451,12 @@ protected:
         if (!handle)
             return false;
         // Read by Qt's X platform as it maps the window: a user time of 0.
-        handle->setProperty("_q_showWithoutActivating", !FocusIsTheProgramsOrNobodys());
+        handle->setProperty("_q_showWithoutActivating", !MayTakeFocus());
         return false;
     }
+
+private:
+    std::unique_ptr<InputWatch> watch_;
 };
 
 ActivationGuard::ActivationGuard() : shows_(std::make_unique<Shows>()) {
@@ -277,9 +482,8 @@ xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate
     if (guards > 0 && hadFocus && (message->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
         message->format == 32) {
         const Atoms& atoms = AtomsOf(connection);
-        xcb_window_t focused = XCB_NONE;
         if (message->type == atoms.activeWindow && atoms.activeWindow != XCB_ATOM_NONE &&
-            !FocusIsOnConnectionOrNobodys(connection, &focused)) {
+            !MayTakeFocus(connection)) {
             // The user went to another program: the window only asks for attention.
             xcb_client_message_event_t attention{};
             attention.response_type = XCB_CLIENT_MESSAGE;
@@ -302,8 +506,7 @@ xcb_void_cookie_t xcb_set_input_focus(xcb_connection_t* connection, uint8_t reve
                                       xcb_window_t focus, xcb_timestamp_t time) {
     using namespace platform::qt;
     static SetInputFocus* const set = Next<SetInputFocus>("xcb_set_input_focus");
-    xcb_window_t focused = XCB_NONE;
-    if (guards > 0 && hadFocus && !FocusIsOnConnectionOrNobodys(connection, &focused))
+    if (guards > 0 && hadFocus && !MayTakeFocus(connection))
         return xcb_void_cookie_t{0};
     return set(connection, revertTo, focus, time);
 }

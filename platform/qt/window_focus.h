@@ -2,7 +2,9 @@
 // A window the program activates on its own (a dialog again after a box over it closed, the
 // window of an editor being opened) must never take the focus from another program that the user
 // went to while this one was busy: the window manager grants a request made with the newest time
-// the program has had from the server, later than the user's click elsewhere.
+// the program has had from the server, later than the user's click elsewhere. Nor may it leave
+// the focus with another program that the user never went to, where the window manager put it
+// back as one of the program's windows closed (the terminal the program was started from).
 #pragma once
 
 #include <memory>
@@ -25,22 +27,29 @@ bool FocusIsTheProgramsOrNobodys(unsigned long* focused = nullptr);
 bool TakesFocusWhenShown(const QWidget& window);
 
 // Activates the window of `widget`, unless it is the active window already, and only while the
-// keyboard focus is still the program's.
+// keyboard focus is still the program's, or another program's that the user did not go to.
 void ActivateWithinProgram(QWidget& widget);
 
 // One per program, made after the QApplication and kept while its windows live. Once the program
-// has had the focus, no request to activate one of its windows leaves the program unless the X
-// focus is still the program's or nobody's, looked at just before the request goes: not Qt's own
-// (made for every modal window it maps, once the window manager has mapped it, for a window
-// whose widget is given the focus, for a modal window when its owner is clicked), nor one the
-// program makes itself; and a window shown while the focus is another program's is shown without
-// activation, so that the window manager does not focus it as it maps it. A window that a key
-// opened while the program was held up, after the user went to another program, so appears
-// without the focus (a modal one marked as wanting attention) and keeps its modality; the user's
-// next click on the program gives it the keys. The requests are the X library's two (a
-// `_NET_ACTIVE_WINDOW` message to the window manager, a focus change), which the program defines
-// itself so that every library it loads calls them through it. The program's first windows, shown
-// before it ever had the focus, go as Qt shows them.
+// has had the focus, no request to activate one of its windows leaves the program while the user
+// went to another program, looked at just before the request goes: not Qt's own (made for every
+// modal window it maps, once the window manager has mapped it, for a window whose widget is given
+// the focus, for a modal window when its owner is clicked), nor one the program makes itself; and
+// a window shown then is shown without activation, so that the window manager does not focus it
+// as it maps it. The user went to another program when the X focus is on another program's window
+// (not the program's, nor nobody's) and a key was pressed or a button clicked on the display since
+// the program's own last press (the Enter that closed its box): without such a press the window
+// manager put the focus there itself, as it does when one of the program's windows closes and it
+// gives the focus back to the window that had it before the program's first, and the program's
+// next window takes it. The guard sees every press on the display through the X input
+// extension's raw events, on a connection of its own; where it cannot (no such extension), a
+// focus on another program's window counts as the user's. A window that a key opened while the
+// program was held up, after the user went to another program, so appears without the focus (a
+// modal one marked as wanting attention) and keeps its modality; the user's next click on the
+// program gives it the keys. The requests are the X library's two (a `_NET_ACTIVE_WINDOW` message
+// to the window manager, a focus change), which the program defines itself so that every library
+// it loads calls them through it. The program's first windows, shown before it ever had the
+// focus, go as Qt shows them.
 class ActivationGuard {
 public:
     ActivationGuard();

@@ -122,7 +122,7 @@ std::optional<int> Number(const std::optional<std::string>& text) {
 
 std::string Missing() {
     std::string missing;
-    for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop"})
+    for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"})
         if (!OnPath(program))
             missing += std::string(missing.empty() ? "" : ", ") + program;
     return missing;
@@ -325,11 +325,15 @@ bool Desktop::WaitActive(const std::string& part, std::chrono::milliseconds wait
     return WaitFor([&] { return ActiveName().find(part) != std::string::npos; }, wait);
 }
 
+bool MustRun() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
 Desktop& Shared() {
     static const std::unique_ptr<Desktop> desktop = std::make_unique<Desktop>();
     if (!desktop->Up()) {
-        const char* ci = std::getenv("CI");
-        const bool mustRun = ci && std::string(ci) == "true";
+        const bool mustRun = MustRun();
         std::fprintf(stderr, "%s: %s\n", mustRun ? "FAILED" : "SKIPPED", desktop->Why().c_str());
         std::fflush(stderr);
         std::exit(mustRun ? 1 : 77);

@@ -81,6 +81,10 @@ private:
 // installed there) it ends with 1 instead, a failure.
 Desktop& Shared();
 
+// Whether the suite must run whole here: where CI is "true" the programs it needs are installed,
+// and a case that cannot run fails rather than skips.
+bool MustRun();
+
 // A program held up, as a loaded machine may hold it: stopped until Resume.
 void Hold(int pid);
 void Resume(int pid);

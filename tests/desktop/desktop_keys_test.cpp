@@ -4,7 +4,8 @@
 // however long the program was held up as it closed; the window manager's own keys work then
 // too; and keys typed at a person's pace, idle or with every core busy, give the same file as
 // typed slowly. A window the program shows after its own closed, the focus with the window
-// manager meanwhile, takes the focus (boxes in a row at the start, the main window after them).
+// manager meanwhile or given back to the window that had it before the program's first, takes
+// the focus (boxes in a row at the start, the main window after them).
 #include "tests/desktop/desktop.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
@@ -682,11 +683,19 @@ TEST_F(DesktopKeys, AListOpenedWhileTheProgramIsHeldUpOpensOnTheProgramsDesktop)
     EXPECT_TRUE(Gone(title));
 }
 
+// Whether the process `pid` has a library mapped whose path contains `part`.
+bool Loaded(int pid, const std::string& part) {
+    return desktop::ReadFile("/proc/" + std::to_string(pid) + "/maps").find(part) !=
+           std::string::npos;
+}
+
 // Velmora under a desktop whose platform theme offers native file dialogs (GNOME's, which sets
-// QT_QPA_PLATFORMTHEME=gtk3): File > Open is still the program's own dialog (a window of the
-// program's toolkit, which the main window's client leader tells); a path typed 30 ms apart
-// right after Ctrl+O opens the file; and held up as Ctrl+O reaches it while the user clicks the
-// other program and types there, the dialog leaves the other program the focus and every key.
+// QT_QPA_PLATFORMTHEME=gtk3), the theme's plugin loaded in the program: File > Open is still the
+// program's own dialog (a window of the program's toolkit, which the main window's client leader
+// tells); a path typed 30 ms apart right after Ctrl+O opens the file; and held up as Ctrl+O
+// reaches it while the user clicks the other program and types there, the dialog leaves the
+// other program the focus and every key. Without the plugin the case cannot tell the program's
+// dialog from the theme's: it says so and skips (fails under CI).
 TEST_F(DesktopKeys, FileOpenIsTheProgramsOwnDialogUnderANativeDialogTheme) {
     program_ = Program::Velmora;
     std::vector<std::string> env = Environment();
@@ -694,6 +703,14 @@ TEST_F(DesktopKeys, FileOpenIsTheProgramsOwnDialogUnderANativeDialogTheme) {
     pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()}, env);
     ASSERT_TRUE(D().Window("^Velmora$", 60s));
     ASSERT_TRUE(D().WaitActive("Velmora"));
+    // Qt loads the platform theme as the program starts, before its first window.
+    if (!Loaded(pid_, "/libqgtk3.so")) {
+        const char* why = "the gtk3 platform theme did not load in the program (Qt's plugin "
+                          "platformthemes/libqgtk3.so, Debian package qt6-gtk-platformtheme)";
+        if (desktop::MustRun())
+            FAIL() << why;
+        GTEST_SKIP() << why;
+    }
     const char* title = kOpenFile.title;
 
     const fs::path opened = home_ / "Opened.ksf";
@@ -769,10 +786,10 @@ std::optional<std::string> Dialog(desktop::Desktop& d, const std::string& patter
     desktop::WaitFor(
         [&] {
             for (const std::string& id : d.Windows(pattern))
-                if (id != except && d.Run({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"})
-                                            .value_or("")
-                                            .find("_NET_WM_WINDOW_TYPE_DIALOG") !=
-                                        std::string::npos) {
+                if (id != except &&
+                    d.Run({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"})
+                            .value_or("")
+                            .find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos) {
                     found = id;
                     return true;
                 }
@@ -808,7 +825,8 @@ fs::path PrivateVelmora(const fs::path& at) {
 // back, active, at the end.
 class OnlyTheProgramOnTheDesktop {
 public:
-    OnlyTheProgramOnTheDesktop(desktop::Desktop& d, const std::string& other) : d_(d), other_(other) {
+    OnlyTheProgramOnTheDesktop(desktop::Desktop& d, const std::string& other)
+        : d_(d), other_(other) {
         d_.Xdotool({"windowminimize", "--sync", other_});
     }
     ~OnlyTheProgramOnTheDesktop() {
@@ -823,18 +841,91 @@ private:
     std::string other_;
 };
 
+// The keys the other program has been sent so far, text or not.
+int SinkKeys(const std::string& sinkFile) {
+    return std::atoi(desktop::ReadFile(sinkFile + ".keys").c_str());
+}
+
+// How a program with windows at its start (boxes, a question) is started, and whether the user
+// goes to the other program as Enter closes its first window, the program held up meanwhile.
+struct StartedFrom {
+    const char* name;
+    bool alone;  // the other program minimised, as when the program is alone on the desktop
+    bool leaves; // held up as Enter closes the first window while the user goes to the other
+};
+
+const StartedFrom kStarts[] = {
+    {"alone on the desktop", true, false},
+    {"alone on the desktop, held up as Enter closes the first window while the user goes to the "
+     "other program (from a task bar)",
+     true, true},
+    // As from a terminal: when the program's window closes, the window manager gives the focus
+    // back to the window that had it before the program's first, which is not the user's move.
+    {"from the other program's window", false, false},
+    {"from the other program's window, held up as Enter closes the first window while the user "
+     "clicks the other program",
+     false, true},
+};
+
+// The desktop before the program starts: the other program active with its line empty, then
+// minimised where the program is to be alone. At the end the other program is shown and active.
+class StartSetUp {
+public:
+    StartSetUp(DesktopKeys& t, const StartedFrom& from) : t_(t), from_(from) {
+        t_.D().Xdotool({"windowmap", "--sync", t_.sink_});
+        t_.D().Xdotool({"windowactivate", "--sync", t_.sink_});
+        EXPECT_TRUE(t_.D().WaitActive("key sink"));
+        // Three presses: Ctrl, A and Backspace.
+        keys_ = SinkKeys(t_.sinkFile_) + 3;
+        t_.Key("ctrl+a BackSpace");
+        EXPECT_TRUE(desktop::WaitFor(
+            [&] {
+                return desktop::ReadFile(t_.sinkFile_).empty() && SinkKeys(t_.sinkFile_) == keys_;
+            },
+            5s));
+        if (from_.alone)
+            alone_.emplace(t_.D(), t_.sink_);
+    }
+
+    // The number of keys the other program was sent since the set-up.
+    int SinkKeysSince() const { return SinkKeys(t_.sinkFile_) - keys_; }
+
+    // Holds the program up and sends Enter to its active window; meanwhile the user goes to the
+    // other program and types "abc" there. The program runs again two seconds later.
+    void EnterWhileTheUserLeaves(int pid) {
+        desktop::Hold(pid);
+        t_.Key("Return");
+        const auto heldSince = std::chrono::steady_clock::now();
+        if (from_.alone)
+            t_.D().Xdotool({"windowactivate", "--sync", t_.sink_});
+        else
+            EXPECT_TRUE(t_.D().Click(t_.sink_, kSinkAcross, kSinkDown));
+        EXPECT_TRUE(t_.D().WaitActive("key sink", 5s)) << "active: " << t_.D().ActiveName();
+        t_.D().Xdotool({"type", "--delay", "20", "abc"});
+        std::this_thread::sleep_until(heldSince + 2s);
+        desktop::Resume(pid);
+    }
+
+private:
+    DesktopKeys& t_;
+    const StartedFrom& from_;
+    int keys_ = 0;
+    std::optional<OnlyTheProgramOnTheDesktop> alone_;
+};
+
 // Two product files held by another program past the wait at Velmora's start: a box says so of
 // each, one after the other before the main window shows, none of the program's windows mapped
-// between them, the focus with the window manager meanwhile. Each box comes up active and Enter
-// closes it, and the main window after them comes up active and takes the keys. Held up as
-// Enter closes the first box, while the user goes to the other program (from a task bar): the
-// second box comes up without the focus, asking for attention, and the other program keeps
-// every key; the user's click on the box gives it the keys.
+// between them. Each box comes up active and Enter closes it, and the main window after them
+// comes up active and takes the keys, with the program alone on the desktop or started from the
+// other program's window: the other program gets none of the keys. Held up as Enter closes the
+// first box, while the user goes to the other program: the second box comes up without the
+// focus, asking for attention, and the other program keeps every key; the user's click on the
+// box gives it the keys.
 TEST_F(DesktopKeys, BoxesInARowAtTheStartAreEachActiveAndSoIsTheMainWindowAfterThem) {
-    for (const bool held : {false, true}) {
-        SCOPED_TRACE(held ? "held up as Enter closes the first box" : "nobody leaves");
+    for (const StartedFrom& from : kStarts) {
+        SCOPED_TRACE(from.name);
         StopProgram();
-        const fs::path install = home_ / (held ? "held" : "install");
+        const fs::path install = home_ / ("install" + std::to_string(&from - kStarts));
         const fs::path velmora = PrivateVelmora(install);
         // Neither is the script's product; the first two in the order they are read are
         // Harnel16 and Harnel2, so a free file is read between the two held.
@@ -844,38 +935,23 @@ TEST_F(DesktopKeys, BoxesInARowAtTheStartAreEachActiveAndSoIsTheMainWindowAfterT
                 (install / "PRODUCTS" / name).string()));
             ASSERT_TRUE(holds.back()->Held());
         }
-        if (held) {
-            D().Xdotool({"windowmap", "--sync", sink_});
-            D().Xdotool({"windowactivate", "--sync", sink_});
-            ASSERT_TRUE(D().WaitActive("key sink"));
-            Key("ctrl+a BackSpace");
-            ASSERT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_).empty(); }, 5s));
-        }
-        const OnlyTheProgramOnTheDesktop alone(D(), sink_);
+        StartSetUp setUp(*this, from);
         program_ = Program::Velmora;
         pid_ = D().Start({velmora.string(), script_.string()}, Environment());
 
         const auto first = Dialog(D(), "^Velmora$", "", 60s);
         ASSERT_TRUE(first) << "the first box did not show";
         ASSERT_TRUE(WaitActiveId(D(), *first)) << "active: " << D().ActiveName();
-        if (held) {
-            desktop::Hold(pid_);
+        if (from.leaves)
+            setUp.EnterWhileTheUserLeaves(pid_);
+        else
             Key("Return");
-            const auto heldSince = std::chrono::steady_clock::now();
-            D().Xdotool({"windowactivate", "--sync", sink_});
-            EXPECT_TRUE(D().WaitActive("key sink", 5s)) << "active: " << D().ActiveName();
-            D().Xdotool({"type", "--delay", "20", "abc"});
-            std::this_thread::sleep_until(heldSince + 2s);
-            desktop::Resume(pid_);
-        } else {
-            Key("Return");
-        }
         ASSERT_TRUE(desktop::WaitFor([&] { return !Shows(D(), "^Velmora$", *first); }, 20s))
             << "Enter did not close the first box";
 
         const auto second = Dialog(D(), "^Velmora$", *first, 30s);
         ASSERT_TRUE(second) << "the second box did not show";
-        if (held) {
+        if (from.leaves) {
             D().Xdotool({"type", "--delay", "20", "def"});
             Key("Return");
             EXPECT_TRUE(
@@ -892,7 +968,7 @@ TEST_F(DesktopKeys, BoxesInARowAtTheStartAreEachActiveAndSoIsTheMainWindowAfterT
         ASSERT_TRUE(desktop::WaitFor([&] { return !Shows(D(), "^Velmora$", *second); }, 20s))
             << "Enter did not close the second box";
         holds.clear();
-        if (held)
+        if (from.leaves)
             continue; // the window manager gives the focus back to the other program
         const std::string main = Main();
         EXPECT_TRUE(WaitActiveId(D(), main)) << "active: " << D().ActiveName();
@@ -901,6 +977,7 @@ TEST_F(DesktopKeys, BoxesInARowAtTheStartAreEachActiveAndSoIsTheMainWindowAfterT
         EXPECT_TRUE(D().WaitActive("Configure Unit")) << "active: " << D().ActiveName();
         Key("Escape");
         EXPECT_TRUE(Gone("^Configure Unit$"));
+        EXPECT_EQ(setUp.SinkKeysSince(), 0) << "keys typed for the program reached the other";
     }
 }
 
@@ -915,34 +992,59 @@ long GridCellPixels(desktop::Desktop& d, const std::string& window) {
     return cells;
 }
 
-// Pactwright, alone on the desktop, started on a file whose last save was cut off, with the copy
-// of what it held kept beside it: its question at the start (put the old contents back?) comes up active and Enter
-// answers Yes; the main window after it comes up active, its File menu opens on Alt+F and the
-// device grid shows the device's rows.
+// Pactwright started on a file whose last save was cut off, with the copy of what it held kept
+// beside it, alone on the desktop or from the other program's window: its question at the start
+// (put the old contents back?) comes up active and Enter answers Yes; the main window after it
+// comes up active, its File menu opens on Alt+F, and the device grid shows the device's rows.
+// Held up as Enter answers, while the user clicks the other program and types there: the other
+// program keeps the focus and every key, and the main window, shown without the focus, shows the
+// device's rows all the same.
 TEST_F(DesktopKeys, PactwrightAfterItsQuestionAtTheStartIsActiveWithTheGridFilled) {
     const std::string old = desktop::ReadFile(protocol_.string());
-    { std::ofstream(protocol_, std::ios::binary) << std::string(1, '\0') + "[Device]\r\nMa"; }
-    testing_support::WriteKeptCopy(protocol_.parent_path() / ".Pelvane.pcl.Ab12Cd.velmora-old",
-                                   protocol_, old);
-    const OnlyTheProgramOnTheDesktop alone(D(), sink_);
-    program_ = Program::Pactwright;
-    pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/Utilities/pactwright", protocol_.string()},
-                     Environment());
-    const auto question = Dialog(D(), "^Pactwright$", "", 60s);
-    ASSERT_TRUE(question) << "the question did not show";
-    ASSERT_TRUE(WaitActiveId(D(), *question)) << "active: " << D().ActiveName();
-    Key("Return");
-    ASSERT_TRUE(D().Window("^Pactwright - Pelvane.pcl$"));
-    const std::string main = Main();
-    EXPECT_TRUE(WaitActiveId(D(), main)) << "active: " << D().ActiveName();
-    EXPECT_EQ(desktop::ReadFile(protocol_.string()), old);
-    EXPECT_TRUE(desktop::WaitFor([&] { return GridCellPixels(D(), main) > 10000; }, 5s))
-        << "the grid shows only its headings";
-    Key("alt+f a");
-    EXPECT_TRUE(D().Window("^File Save As$", 10s)) << "Alt+F opened no File menu";
-    EXPECT_TRUE(D().WaitActive("File Save As")) << "active: " << D().ActiveName();
-    Key("Escape");
-    EXPECT_TRUE(Gone("^File Save As$"));
+    for (const StartedFrom& from : kStarts) {
+        if (from.alone && from.leaves)
+            continue; // the boxes above hold that set-up
+        SCOPED_TRACE(from.name);
+        StopProgram();
+        { std::ofstream(protocol_, std::ios::binary) << std::string(1, '\0') + "[Device]\r\nMa"; }
+        testing_support::WriteKeptCopy(protocol_.parent_path() / ".Pelvane.pcl.Ab12Cd.velmora-old",
+                                       protocol_, old);
+        StartSetUp setUp(*this, from);
+        program_ = Program::Pactwright;
+        pid_ =
+            D().Start({std::string(VELMORA_DIST_DIR) + "/Utilities/pactwright", protocol_.string()},
+                      Environment());
+        const auto question = Dialog(D(), "^Pactwright$", "", 60s);
+        ASSERT_TRUE(question) << "the question did not show";
+        ASSERT_TRUE(WaitActiveId(D(), *question)) << "active: " << D().ActiveName();
+        if (from.leaves)
+            setUp.EnterWhileTheUserLeaves(pid_);
+        else
+            Key("Return");
+        ASSERT_TRUE(D().Window("^Pactwright - Pelvane.pcl$"));
+        const std::string main = Main();
+        EXPECT_EQ(desktop::ReadFile(protocol_.string()), old);
+        if (from.leaves) {
+            D().Xdotool({"type", "--delay", "20", "def"});
+            EXPECT_TRUE(
+                desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
+                << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
+            EXPECT_FALSE(desktop::WaitFor([&] { return D().ActiveName() != "key sink"; }, 1s))
+                << "active: " << D().ActiveName();
+        } else {
+            EXPECT_TRUE(WaitActiveId(D(), main)) << "active: " << D().ActiveName();
+        }
+        EXPECT_TRUE(desktop::WaitFor([&] { return GridCellPixels(D(), main) > 10000; }, 5s))
+            << "the grid shows only its headings";
+        if (from.leaves)
+            continue;
+        Key("alt+f a");
+        EXPECT_TRUE(D().Window("^File Save As$", 10s)) << "Alt+F opened no File menu";
+        EXPECT_TRUE(D().WaitActive("File Save As")) << "active: " << D().ActiveName();
+        Key("Escape");
+        EXPECT_TRUE(Gone("^File Save As$"));
+        EXPECT_EQ(setUp.SinkKeysSince(), 0) << "keys typed for the program reached the other";
+    }
 }
 
 struct HeldWindow {
@@ -1013,7 +1115,8 @@ std::string WindowIdAfter(const std::string& text, const std::string& label) {
 // the focus when no managed window has it) it is theirs or nobody's; on another program's window,
 // or on the frame the window manager keeps around it, it is that program's.
 TEST_F(DesktopKeys, TheFocusOnARootOrTheWindowManagersOwnWindowIsNobodys) {
-    const std::string root = WindowIdAfter(D().Run({"xwininfo", "-root"}).value_or(""), "Window id:");
+    const std::string root =
+        WindowIdAfter(D().Run({"xwininfo", "-root"}).value_or(""), "Window id:");
     const std::string manager = WindowIdAfter(
         D().Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).value_or(""), "window id #");
     const std::string frame = WindowIdAfter(
@@ -1026,6 +1129,7 @@ TEST_F(DesktopKeys, TheFocusOnARootOrTheWindowManagersOwnWindowIsNobodys) {
         const char* verdict;
     } cases[] = {
         {"the program's own window", "own", "1"},
+        {"no window", "none", "1"},
         {"the pointer's root", "pointer-root", "1"},
         {"the root window", root, "1"},
         {"the window manager's own window", manager, "1"},

@@ -1,7 +1,7 @@
 // A program on the desktop that tells where the program's rule puts the keyboard focus: for each
 // window named on its command line it moves the X server's focus there and writes a line, 1 when
 // the focus is the program's or nobody's (platform::qt::FocusIsTheProgramsOrNobodys), else 0.
-// "pointer-root" names the pointer's root, "own" the probe's window.
+// "none" names no window, "pointer-root" the pointer's root, "own" the probe's window.
 #include "platform/qt/window_focus.h"
 
 #include <QApplication>
@@ -26,9 +26,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         const xcb_window_t window =
-            name == "pointer-root" ? xcb_window_t{XCB_INPUT_FOCUS_POINTER_ROOT}
-            : name == "own"        ? static_cast<xcb_window_t>(own.winId())
-                                   : static_cast<xcb_window_t>(std::strtoul(argv[i], nullptr, 0));
+            name == "none"           ? xcb_window_t{XCB_NONE}
+            : name == "pointer-root" ? xcb_window_t{XCB_INPUT_FOCUS_POINTER_ROOT}
+            : name == "own"          ? static_cast<xcb_window_t>(own.winId())
+                                     : static_cast<xcb_window_t>(std::strtoul(argv[i], nullptr, 0));
         if (name == "own")
             while (!own.isVisible() || !own.windowHandle()->isExposed())
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
