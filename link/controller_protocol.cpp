@@ -82,6 +82,10 @@ int SendAndReadLine(CSerialLink& link, int timeoutMs, int tries,
                     const ReplyReporter& report) {
     int result = kReplyTimedOut;
     for (int attempt = 0; attempt < tries; ++attempt) {
+        // A resend follows the last slice of a timed-out wait: the windows repaint first.
+        if (attempt > 0) {
+            platform::PumpPaintIfDue();
+        }
         if (!link.SendCommand(message)) {
             Report(report, WithDevice(link, "Hardware error transmitting message"));
             return kReplyFailed;
@@ -98,6 +102,10 @@ int SendAndReadByte(CSerialLink& link, int timeoutMs, int tries,
                     const std::vector<std::uint8_t>& message, const ReplyReporter& report) {
     int result = kReplyTimedOut;
     for (int attempt = 0; attempt < tries; ++attempt) {
+        // A resend follows the last slice of a timed-out wait: the windows repaint first.
+        if (attempt > 0) {
+            platform::PumpPaintIfDue();
+        }
         if (!link.SendCommand(message)) {
             Report(report, WithDevice(link, "Hardware error transmitting message"));
             return kReplyFailed;
@@ -117,13 +125,10 @@ int EffectivePacketSize(int packetSize) {
 bool SendBulkStream(CSerialLink& link, const std::uint8_t* bytes, std::size_t count, int packetSize,
                     int pacing) {
     const auto packet = static_cast<std::size_t>(EffectivePacketSize(packetSize));
-    for (std::size_t j = 0; j < count; ++j) {
-        // The windows repaint between packets only, never between the bytes of one.
-        if (j % packet == 0) {
-            platform::PumpPaintIfDue();
-            DelayTicksPumped(pacing);
-        }
-        if (!link.SendByte(bytes[j], kParitySpace)) {
+    for (std::size_t j = 0; j < count; j += packet) {
+        platform::PumpPaintIfDue();
+        DelayTicksPumped(pacing);
+        if (!link.SendBulkPacket(bytes + j, std::min(packet, count - j))) {
             return false;
         }
     }

@@ -59,9 +59,10 @@ int SendAndReadByte(CSerialLink& link, int timeoutMs, int tries,
 // The packet size a stream is paced by: the setting, or 128 for a value of 0 or below.
 int EffectivePacketSize(int packetSize);
 
-// Sends the bytes one by one with space parity, waiting `pacing` ticks before every packet
-// (before the first byte too). The windows repaint before each packet, never inside one. False
-// at the first byte that cannot be sent.
+// Sends the bytes with space parity in packets of the packet size, waiting `pacing` ticks
+// before every packet (before the first byte too). The windows repaint before each packet, and
+// within one only while the port still holds bytes of it to send (CSerialLink::SendBulkPacket).
+// False at the first packet that cannot be sent.
 bool SendBulkStream(CSerialLink& link, const std::uint8_t* bytes, std::size_t count, int packetSize,
                     int pacing);
 

@@ -113,6 +113,10 @@ bool CSerialLink::WriteBytes(const std::uint8_t* bytes, std::size_t count) {
         m_bLastResult = 1;
         return true;
     }
+    return WriteFailed(result);
+}
+
+bool CSerialLink::WriteFailed(const platform::LineResult& result) {
     m_bLastResult = 0;
     m_dwLastError = result.status == platform::LineStatus::Failed
                         ? static_cast<std::uint32_t>(m_hPort->LastError())
@@ -133,23 +137,56 @@ bool CSerialLink::PausePumped(std::chrono::milliseconds duration) {
     return true;
 }
 
+bool CSerialLink::UseParity(int parity) {
+    if (!m_bNineBit) {
+        return true;
+    }
+    const platform::Parity wanted = ToLineParity(parity);
+    if (wanted == m_dcb.parity) {
+        return true;
+    }
+    m_hPort->Pause(2ms);
+    platform::LineSettings settings = m_dcb;
+    settings.parity = wanted;
+    if (!Record(m_hPort->Apply(settings))) {
+        return false;
+    }
+    m_dcb = settings;
+    return true;
+}
+
 bool CSerialLink::SendByte(std::uint8_t byte, int parity) {
     if (!IsOpen()) {
         return false;
     }
-    if (m_bNineBit) {
-        const platform::Parity wanted = ToLineParity(parity);
-        if (wanted != m_dcb.parity) {
-            m_hPort->Pause(2ms);
-            platform::LineSettings settings = m_dcb;
-            settings.parity = wanted;
-            if (!Record(m_hPort->Apply(settings))) {
-                return false;
-            }
-            m_dcb = settings;
-        }
+    return UseParity(parity) && WriteBytes(&byte, 1);
+}
+
+bool CSerialLink::SendBulkPacket(const std::uint8_t* bytes, std::size_t count) {
+    if (!IsOpen() || !UseParity(kParitySpace)) {
+        return false;
     }
-    return WriteBytes(&byte, 1);
+    // The bytes go to the port's queue as fast as it takes them. A write that found no room for
+    // a slice comes back, and the windows repaint while the full queue keeps the line busy;
+    // when the queue has room, nothing waits and nothing is pumped.
+    std::size_t done = 0;
+    auto progress = platform::WaitClock::now();
+    for (;;) {
+        const platform::LineResult result = m_hPort->Write(bytes + done, count - done, kReadSlice);
+        done += result.count;
+        if (result.status == platform::LineStatus::Ok && done == count) {
+            m_bLastResult = 1;
+            return true;
+        }
+        const auto now = platform::WaitClock::now();
+        if (result.count > 0) {
+            progress = now;
+        }
+        if (result.status != platform::LineStatus::TimedOut || now - progress >= kWriteTimeout) {
+            return WriteFailed(result);
+        }
+        platform::PumpPaintIfDue();
+    }
 }
 
 bool CSerialLink::SendFrame9Bit(const std::vector<std::uint8_t>& message) {

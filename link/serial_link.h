@@ -69,6 +69,11 @@ public:
     int ReadByte(int timeoutMs);
     // Discards what the controller sent that nobody waited for (ten reads of 20 ms).
     void Drain();
+    // Writes one packet of a bulk stream with space parity (parity none in the 8-bit framing)
+    // as one run of bytes: the port sends them back to back from its queue. While the queue is
+    // full the windows repaint between writes, so a paint never leaves the line quiet inside
+    // the packet. False on a closed link, a failed parity change or a failed write.
+    bool SendBulkPacket(const std::uint8_t* bytes, std::size_t count);
     // Writes the bytes as they are in one write.
     bool WriteRaw(const std::vector<std::uint8_t>& bytes);
     // Waits until everything written has left the port (a write returns as soon as the system
@@ -89,7 +94,10 @@ public:
     std::uint32_t LastError() const { return m_dwLastError; }
 
 private:
+    // Sets the parity the next byte goes with (9-bit framing only); false when it failed.
+    bool UseParity(int parity);
     bool WriteBytes(const std::uint8_t* bytes, std::size_t count);
+    bool WriteFailed(const platform::LineResult& result);
     // A pause of the line in read-sized slices, the windows repainted between them.
     bool PausePumped(std::chrono::milliseconds duration);
     bool Record(bool ok);

@@ -81,7 +81,7 @@ thread_local std::chrono::steady_clock::time_point t_lastPaintPump{};
 
 void PumpPaintIfDue(PumpInput input) {
     const auto now = std::chrono::steady_clock::now();
-    if (now - t_lastPaintPump < kPaintPumpPeriod / 2)
+    if (now - t_lastPaintPump < kPaintPumpSpacing)
         return;
     t_lastPaintPump = now;
     if (input == PumpInput::Keep)

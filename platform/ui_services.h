@@ -137,12 +137,16 @@ private:
 
 // The longest a transfer's wait on the user-interface thread goes without a paint pump.
 inline constexpr std::chrono::milliseconds kPaintPumpPeriod{50};
+// The least time between two paint pumps of one thread. Short of a read slice (20 ms), so a
+// wait in slices pumps on every slice, and a slice plus a paint stays well inside the period.
+inline constexpr std::chrono::milliseconds kPaintPumpSpacing{10};
 // What a paint pump does with the user's input: a transfer drops it (PumpPaint); a wait for a
 // held file keeps it for after the wait (PumpPaintKeepingInput).
 enum class PumpInput { Drop, Keep };
-// Pumps paint when half a period has passed since this thread's last pump: for loops whose
-// single steps are short (a slice of a reply wait, a packet of a bulk stream). Never called
-// between the bytes of one frame: a paint can outlast the gap that ends a frame.
+// Pumps paint when kPaintPumpSpacing has passed since this thread's last pump: for loops whose
+// single steps are short or bounded (a slice of a reply wait, a packet or a stalled write of a
+// bulk stream). Never called between the bytes of one frame: a paint can outlast the gap that
+// ends a frame.
 void PumpPaintIfDue(PumpInput input = PumpInput::Drop);
 // Waits `duration` (monotonic clock) in slices, pumping paint between them.
 void PumpedSleep(std::chrono::milliseconds duration, PumpInput input = PumpInput::Drop);

@@ -260,17 +260,24 @@ void QtUiServices::Pump(bool keepInput) {
         busyEnd_->start();
     }
     pumpingPaint_ = true;
+    // A repaint asked during the pass (a timer's, a log line's) is a posted request that the
+    // pass itself does not reach: it is painted before the pump returns, not a pump later.
+    const auto paintAsked = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    };
     if (keepInput) {
         // The window system keeps the input it has not handed over (the key router's held keys
         // among it) for the next pass of the event loop that takes input. That pass must come
         // without a new event to wake it: the input kept may be all there is.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintAsked();
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
             dispatcher->wakeUp();
     } else {
         InputEater eater;
         app->installEventFilter(&eater);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        paintAsked();
         app->removeEventFilter(&eater);
     }
     pumpingPaint_ = false;

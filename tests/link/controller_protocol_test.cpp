@@ -155,7 +155,7 @@ public:
     using RecordingSerialLine::RecordingSerialLine;
     platform::LineResult Write(const std::uint8_t* source, std::size_t count,
                                std::chrono::milliseconds timeout) override {
-        times.push_back(Clock::now());
+        times.insert(times.end(), count, Clock::now());
         return RecordingSerialLine::Write(source, count, timeout);
     }
     std::vector<Clock::time_point> times;

@@ -1,7 +1,8 @@
 // The waits of a transfer on the user-interface thread pump paint about every 50 ms, and never
 // leave 100 ms without a paint: reply waits and their time-outs against a silent unit, the
 // preamble's pauses, the pacing between packets, draining and the archive's pause. The status
-// popup's wait does not pump. No paint runs between the bytes of a frame or of a bulk packet.
+// popup's wait does not pump. No paint runs between the bytes of a frame, nor inside a bulk
+// packet unless the port's queue is full.
 #include "link/controller_protocol.h"
 #include "link/delay_ticks.h"
 #include "link/serial_link.h"
@@ -149,8 +150,10 @@ TEST(PumpBetweenFrames, APaintLongerThanTheFrameGapSplitsNoFrame) {
 }
 
 // Where the paints fall in what was written: before each packet of a bulk stream, paced or not,
-// and never inside the request frame or a packet.
-TEST(PumpBetweenFrames, PaintsFallBeforeEachPacketOnly) {
+// never inside the request frame, and inside a packet only after a write that found the port's
+// queue full (what waits in it keeps the line busy through the paint). The bytes are the
+// image's, all with space parity.
+TEST(PumpBetweenFrames, PaintsFallBeforeEachPacketOrOnAFullQueue) {
     auto state = std::make_shared<testing_support::RecordingState>();
     CSerialLink link(std::make_unique<testing_support::RecordingSerialLine>(state));
     ASSERT_EQ(link.Open(ComPortIndex(0), Framing::NineBit, kControllerBaud), "");
@@ -158,17 +161,38 @@ TEST(PumpBetweenFrames, PaintsFallBeforeEachPacketOnly) {
     link.SetUnit(5);
     // Each paint outlasts the pump's own spacing, so every chance to paint is taken.
     SlowPaintUi ui(platform::kPaintPumpPeriod, [&] { return state->Written().size(); });
-    const Bytes image(32, 0x33);
-    for (int pacing : {0, 1}) {
-        SCOPED_TRACE(pacing);
+    Bytes image(32);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(0x30 + i);
+    const struct {
+        int pacing;
+        std::size_t room;                // bytes the port's queue takes per write; 0 all
+        std::vector<std::size_t> paints; // bytes of the stream written before each paint
+    } cases[] = {
+        {0, 0, {0, 8, 16, 24}},
+        {1, 0, {0, 8, 16, 24}},
+        {0, 3, {0, 3, 6, 8, 11, 14, 16, 19, 22, 24, 27, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pacing << " " << c.room);
         ui.at.clear();
+        state->roomPerWrite = 0;
         const std::size_t frame = state->Written().size();
         ASSERT_TRUE(link.SendCommand({showlink::kCmdWriteImage, 32, 0}));
         const std::size_t stream = state->Written().size();
         EXPECT_EQ(stream - frame, 6u);
-        ASSERT_TRUE(showlink::SendBulkStream(link, image.data(), image.size(), 8, pacing));
+        state->roomPerWrite = c.room;
+        ASSERT_TRUE(showlink::SendBulkStream(link, image.data(), image.size(), 8, c.pacing));
         ui.at.erase(std::unique(ui.at.begin(), ui.at.end()), ui.at.end());
-        EXPECT_EQ(ui.at, (std::vector<std::size_t>{stream, stream + 8, stream + 16, stream + 24}));
+        for (std::size_t& at : ui.at)
+            at -= stream;
+        EXPECT_EQ(ui.at, c.paints);
+        const auto written = state->Written();
+        ASSERT_EQ(written.size(), stream + image.size());
+        for (std::size_t i = 0; i < image.size(); ++i) {
+            EXPECT_EQ(written[stream + i].byte, image[i]) << i;
+            EXPECT_EQ(written[stream + i].parity, platform::Parity::Space) << i;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/recording_serial_line.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace testing_support {
@@ -104,7 +105,12 @@ LineResult RecordingSerialLine::Write(const std::uint8_t* source, std::size_t co
         return result;
     }
     SerialRecord record{SerialRecord::Kind::Write, {}, settings_, {}, {}};
-    for (; result.count < count; ++result.count) {
+    const std::size_t room =
+        state_->roomPerWrite > 0 ? std::min(count, state_->roomPerWrite) : count;
+    if (room < count) {
+        result.status = LineStatus::TimedOut;
+    }
+    for (; result.count < room; ++result.count) {
         if (state_->writesBeforeFailure == 0) {
             lastError_ = EIO;
             result.status = LineStatus::Failed;

@@ -36,6 +36,9 @@ struct RecordingState {
     bool refuseApply = false;
     int writesBeforeFailure = -1; // -1: writes never fail; n: the write after n bytes fails
     bool hungUp = false;          // reads and writes fail as after a hang-up
+    // > 0: a write takes at most this many bytes, then finds the port's queue full and answers
+    // TimedOut, as one that found no room for its whole time-out.
+    std::size_t roomPerWrite = 0;
 
     // Every byte written, with the parity it went out with.
     std::vector<RecordedByte> Written() const;

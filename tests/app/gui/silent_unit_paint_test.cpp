@@ -1,8 +1,9 @@
 // A silent unit never freezes the window: while a download waits for replies that never come,
-// time-outs included, the window keeps painting through the window's own paint pump, all along
-// the wait, and shows the busy cursor until the download is over. How long the window may go
-// between two paints is a figure of the paint pump's benchmark (bench/paint_pump_gap.cpp): here
-// only a wait that does not paint through a whole time-out fails, whatever the machine's load.
+// time-outs and resends included, the window keeps painting through the window's own paint
+// pump, all along the wait, and shows the busy cursor until the download is over. On a quiet
+// machine the window never goes a paint pump's period (50 ms) without a paint, as the paint
+// pump's benchmark measures (bench/paint_pump_gap.cpp); here a loaded machine gets half a
+// period more.
 #include "link/script_transfer.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
@@ -67,9 +68,9 @@ TEST_F(SilentUnit, TheWindowPaintsThroughEveryTimeOut) {
         previousPaint = paint;
     }
     longest = std::max(longest, end - previousPaint);
-    // A reply wait that does not pump leaves the window without a paint for the whole time-out;
-    // a loaded machine only delays the pumps (how soon they come is the benchmark's figure).
-    EXPECT_LT(longest, kTimeout)
+    // The wait pumps on each of its 20 ms read slices and before a resend, and each pump paints
+    // what the window asked for in it: about 30 ms at the most on a quiet machine.
+    EXPECT_LT(longest, platform::kPaintPumpPeriod * 3 / 2)
         << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     // Paints all along the wait, not one now and then: at least one for each quarter of a
     // second, on average, which even a loaded machine keeps many times over.

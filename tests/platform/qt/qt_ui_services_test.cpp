@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -156,6 +157,29 @@ TEST(PaintPumpUi, PaintsAndTimersGoThroughInputIsDropped) {
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
     ui.PumpMessages();
     EXPECT_EQ(widget.inputs, 1);
+}
+
+// A repaint that a timer asks for during the pump is painted by that pump, not a slice of the
+// wait later: input dropped or kept.
+TEST(PaintPumpUi, ARepaintAskedDuringThePumpIsPaintedByIt) {
+    testsupport::QtApp();
+    platform::qt::QtUiServices ui;
+    CountingWidget widget;
+    widget.resize(100, 60);
+    widget.show();
+    for (bool keepInput : {false, true}) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QTimer ask;
+        ask.setSingleShot(true);
+        QObject::connect(&ask, &QTimer::timeout, &widget, [&widget] { widget.update(); });
+        ask.start(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        widget.paints = 0;
+        keepInput ? ui.PumpPaintKeepingInput() : ui.PumpPaint();
+        EXPECT_FALSE(ask.isActive()) << keepInput;
+        EXPECT_EQ(widget.paints, 1) << keepInput;
+    }
 }
 
 // A wait that pumps shows the busy cursor until the event loop runs again; a box asked in the
