@@ -101,15 +101,29 @@ void CChildFrame::resizeEvent(QResizeEvent* event) {
 void CChildFrame::showEvent(QShowEvent* event) {
     CGVSplitterWnd::showEvent(event);
     if (!opened_) {
-        if (left_)
-            left_->ShowFirstItem();
         opened_ = true;
         filled_ = right_ && right_->Grid().GetRowCount() > 0;
         FitWindowToPanes();
+        // The grid shows the device at once, active or not.
+        if (left_)
+            left_->ShowFirstItem();
+        if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget());
+            window && window->mdiArea()) {
+            window->mdiArea()->viewport()->installEventFilter(this);
+            window->installEventFilter(this);
+        }
     }
     // The tree is filled by now; it may have been laid out empty.
     FitTreePane();
     RecalcLayout();
+}
+
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::MouseButtonPress)
+        placed_ = true;
+    else if (event->type() == QEvent::Resize && watched != parentWidget() && !placed_)
+        FitWindowToPanes();
+    return CGVSplitterWnd::eventFilter(watched, event);
 }
 
 void CChildFrame::mousePressEvent(QMouseEvent* event) {

@@ -32,6 +32,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The main window's area resized (laid out after the window opened, a file on the command
+    // line): the window is fitted to it again until the user places it; a press on the window's
+    // frame or title places it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Until the user drags the bar, the tree is as wide as its widest shown item (200 at the
@@ -39,7 +43,8 @@ private:
     void FitTreePane();
     // The width that shows the tree's widest item and the grid's columns whole.
     int FittingWidth() const;
-    // Widens the document window, as it opens, towards that width.
+    // Keeps the document window, as it opens, wholly inside the main window's area, and widens
+    // it towards that width.
     void FitWindowToPanes();
 
     CLeftView* left_ = nullptr;
@@ -47,6 +52,7 @@ private:
     bool barMoved_ = false;
     bool opened_ = false;
     bool filled_ = false; // the window was fitted to a grid with rows
+    bool placed_ = false; // the user moved or resized the window
 };
 
 } // namespace pactwright

@@ -43,6 +43,9 @@ protected:
     // with newer text. Answers the copy's path.
     std::filesystem::path OpenFromKeptCopy(bool savedSince) {
         const std::filesystem::path file = folder_.Path() / "Show1.ksf";
+        // Saved anew: the document may be one opened from an earlier copy, whose save over a
+        // file saved since would ask first.
+        std::filesystem::remove(file);
         EXPECT_TRUE(doc_->OnSaveDocument(file.string()));
         const std::filesystem::path copy = folder_.Path() / ".Show1.ksf.Ab12Cd.velmora-old";
         testing_support::WriteKeptCopy(copy, file, ReadBinary(file));
