@@ -153,8 +153,7 @@ bool CDatDoc::OnSaveDocument(const std::string& path) {
     // Replaced, never truncated in place: a failed save leaves the old file whole. A read-only
     // file is refused, and a link is saved through into the file it names.
     const std::string_view bytes(reinterpret_cast<const char*>(m_hpbDat.get()), m_wDatLength);
-    const platform::OverNewerCheck check = SaveCheck();
-    const platform::SaveOutcome saved = platform::SaveFile(path, bytes, &check);
+    const platform::SaveOutcome saved = SaveContents(path, bytes);
     if (!saved.Ok()) {
         m_bSaveDeclined = saved.Declined();
         m_strSaveError = saved.where + ": " + saved.reason;

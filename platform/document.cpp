@@ -93,17 +93,21 @@ void Document::AgreedOverNewer(const SinceCopy& since) const {
         agreed_ = since;
 }
 
-OverNewerCheck Document::SaveCheck() const {
+SaveOutcome Document::SaveContents(const std::string& path, std::string_view data) const {
     if (!origin_ || recoveredFor_.empty())
-        return {};
-    return {origin_.get(), [this](const SinceCopy& since) {
-                // Agreed to in this command, and the file holds still what the user was told of.
-                if (agreed_ && agreed_->Yes() && since.Yes() && agreed_->seen == since.seen)
-                    return true;
-                return ConfirmOverNewer(recoveredFor_, since,
-                                        "Do you want to replace it with these older contents?",
-                                        "It is not replaced.");
-            }};
+        return SaveFile(path, data);
+    const OverNewerCheck check{origin_.get(), [this](const SinceCopy& since) {
+                                   // Agreed to in this command, and the file holds still what
+                                   // the user was told of.
+                                   if (agreed_ && agreed_->Yes() && since.Yes() &&
+                                       agreed_->seen == since.seen)
+                                       return true;
+                                   return ConfirmOverNewer(
+                                       recoveredFor_, since,
+                                       "Do you want to replace it with these older contents?",
+                                       "It is not replaced.");
+                               }};
+    return SaveFile(path, data, &check);
 }
 
 void Document::AddView(View* view) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -102,11 +103,12 @@ public:
     // The user, asked in this command, agreed that these contents replace what `since` found in
     // that file: the save does not ask again while the file still holds it.
     void AgreedOverNewer(const SinceCopy& since) const;
-    // What a save of the document passes to SaveFile: the last word on writing contents opened
-    // from a copy over its file, had once the save holds the file (OverNewerCheck). It asks
-    // "Do you want to replace it with these older contents?" (No the default) unless the user
-    // agreed to what the file holds in this command already. Empty for other documents.
-    OverNewerCheck SaveCheck() const;
+    // Saves `data` as the file `path` names (platform::SaveFile). For contents opened from a
+    // copy the save has the last word on writing them over the copy's file, once it holds the
+    // file (OverNewerCheck): it asks "Do you want to replace it with these older contents?" (No
+    // the default) unless the user agreed to what the file holds in this command already, and
+    // No leaves it as it is (ReplaceResult::Declined).
+    SaveOutcome SaveContents(const std::string& path, std::string_view data) const;
     virtual bool OnOpenDocument(const std::string& /*path*/) { return true; }
     // Called by OpenFile once a safe copy opened itself has made the document what its file
     // held (RecoveredFor, the title): what the document shows of its own name follows it.

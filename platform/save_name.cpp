@@ -53,16 +53,9 @@ bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std
            MsgResult::Yes;
 }
 
-bool ConfirmOverNewer(const std::string& file, const std::string& question,
-                      const std::string& otherwise) {
-    SinceCopy since;
-    since.answer = SinceCopy::Answer::Yes;
-    return ConfirmOverNewer(file, since, question, otherwise);
-}
-
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
                                            const std::string& defaultExtension,
-                                           const std::string& olderThan, const SinceCopy* since,
+                                           const std::string& olderThan, const SinceCopy& since,
                                            bool* agreed) {
     std::filesystem::path target(chosen);
     if (target.extension().empty())
@@ -74,9 +67,9 @@ std::optional<std::string> ConfirmSaveName(const std::string& chosen,
     const std::string existingName = existing->filename().string();
     std::error_code ec;
     if (!olderThan.empty() && std::filesystem::equivalent(*existing, olderThan, ec)) {
-        const std::string question = "Do you want to replace it with these older contents?";
-        if (!(since ? ConfirmOverNewer(existing->string(), *since, question, "It is not replaced.")
-                    : ConfirmOverNewer(existing->string(), question, "It is not replaced.")))
+        if (!ConfirmOverNewer(existing->string(), since,
+                              "Do you want to replace it with these older contents?",
+                              "It is not replaced."))
             return std::nullopt;
         if (agreed)
             *agreed = true;

@@ -16,15 +16,14 @@ namespace platform {
 // names told); Yes answers the existing file, so it is replaced where it is. nullopt: the user
 // said No and wants another name.
 // `olderThan` is, for a document opened from a kept copy, the file that copy was made for once
-// it may hold newer contents: `since` tells what the command's look at it found (saved since when
-// not given; the file dialog then asked nothing itself). Choosing that file asks whether what it
-// holds is to be replaced with the copy's older contents, saying why (SinceCopyFact), and Yes sets
-// `agreed`; any other file there is asked about as the dialog asks.
+// it may hold newer contents: `since` tells what the command's look at it found (the file dialog
+// then asked nothing itself). Choosing that file asks whether what it holds is to be replaced
+// with the copy's older contents, saying why (SinceCopyFact), and Yes sets `agreed`; any other
+// file there is asked about as the dialog asks.
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
                                            const std::string& defaultExtension,
                                            const std::string& olderThan = {},
-                                           const SinceCopy* since = nullptr,
-                                           bool* agreed = nullptr);
+                                           const SinceCopy& since = {}, bool* agreed = nullptr);
 
 // What a document opened from a kept copy says of the file `file` the copy was made for once it
 // has been saved since: as it opens, and where its save proposes that file.
@@ -48,9 +47,6 @@ std::string SinceCopyText(const std::string& file, const SinceCopy& since);
 // Yes answers true. Where nobody answers (batch mode) nothing is asked: the box says so and
 // `otherwise`, what is not done then, and the answer is false.
 bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std::string& question,
-                      const std::string& otherwise);
-// The same for a file known to have been saved since.
-bool ConfirmOverNewer(const std::string& file, const std::string& question,
                       const std::string& otherwise);
 
 } // namespace platform

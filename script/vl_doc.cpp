@@ -280,8 +280,7 @@ bool CVLDoc::OnSaveDocument(const std::string& path) {
         ShowMessage("File " + path + " could not be written to memory successfully!");
         return false;
     }
-    const platform::OverNewerCheck check = SaveCheck();
-    const platform::SaveOutcome saved = platform::SaveFile(path, WrittenText(), &check);
+    const platform::SaveOutcome saved = SaveContents(path, WrittenText());
     FreeFileBuffer();
     if (saved.Declined())
         return false;

@@ -54,7 +54,7 @@ std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& reque
         const QString chosen = dialog.selectedFiles().front();
         if (std::optional<std::string> target =
                 platform::ConfirmSaveName(chosen.toStdString(), request.defaultExtension,
-                                          request.savedSince, &request.since, agreedOverNewer))
+                                          request.savedSince, request.since, agreedOverNewer))
             return target;
         proposed = chosen;
     }

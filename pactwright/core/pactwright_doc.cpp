@@ -266,8 +266,7 @@ bool CPactwrightDoc::OnSaveDocument(const std::string& path) {
     const std::string_view written = unedited          ? std::string_view(fileBytes_)
                                      : !placed.Empty() ? std::string_view(commented)
                                                        : std::string_view(text);
-    const platform::OverNewerCheck check = SaveCheck();
-    const platform::SaveOutcome saved = platform::SaveFile(path, written, &check);
+    const platform::SaveOutcome saved = SaveContents(path, written);
     if (saved.Declined())
         return false;
     if (!saved.Ok()) {
