@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -95,6 +97,42 @@ void BM_SaveFileToDisk(benchmark::State& state) {
     state.counters["links"] = static_cast<double>(fs::hard_link_count(file));
 }
 BENCHMARK(BM_SaveFileToDisk)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Contents opened from a kept copy saved over the file the copy was made for, which holds what
+// the copy holds (not saved since): the save's own look under its hold finds nothing newer and
+// asks nothing. The cost of that look over BM_SaveFileToDisk/1.
+void BM_SaveCopysContentsOverItsFile(benchmark::State& state) {
+    CVLDoc doc(InstallApp());
+    bench_support::FillSampleScript(doc, 255, 200, 128);
+    doc.WriteScriptToBuffer(CVLDoc::kWriteAll, 1, 255);
+    const std::string text(doc.WrittenText());
+    const fs::path file = Folder() / "Copied.ksf";
+    Prepare(file, 1);
+    std::ofstream(file, std::ios::binary) << text;
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    // A copy as a save written in place marks it: its file, the old bytes' size, the save's.
+    const fs::path copy = Folder() / ".Copied.ksf.Ab12Cd.velmora-old";
+    std::ofstream(copy, std::ios::binary)
+        << std::string("\0velmora safe copy 1\0 ", 22) + std::to_string(st.st_dev) + " " +
+               std::to_string(st.st_ino) + " " + std::to_string(text.size()) +
+               " 1 0 1700000000 0\n" + text;
+    const std::optional<platform::CopyOrigin> origin = platform::OriginOfCopy(copy.string());
+    if (!origin || origin->file != file.string()) {
+        state.SkipWithError("the copy was not taken for the file's");
+        return;
+    }
+    platform::OverNewerCheck check;
+    check.origin = &*origin;
+    bool asked = false;
+    check.confirm = [&asked](const platform::SinceCopy&) { return asked = true; };
+    for (auto _ : state) {
+        const platform::SaveOutcome saved = platform::SaveFile(file.string(), text, &check);
+        if (!saved.Ok() || asked)
+            state.SkipWithError("the save failed or asked");
+    }
+}
+BENCHMARK(BM_SaveCopysContentsOverItsFile)->Unit(benchmark::kMillisecond);
 
 // The memory part alone: the script written to its buffer as the save does.
 void BM_SaveDocumentToMemory(benchmark::State& state) {

@@ -6,6 +6,8 @@
 #include "platform/ui_services.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -47,11 +49,19 @@ bool Document::OpenFile(const std::string& path) {
         // What the copied file held, to be saved under a name the user chooses, that file's
         // offered: never over the copy, which would then be taken for nobody's. A copy renamed
         // by hand is titled by its own name and offers no file.
-        std::optional<CopyOrigin> origin = OriginOfCopy(path);
+        std::string unread;
+        std::optional<CopyOrigin> origin = OriginOfCopy(path, &unread);
         SetPathName(std::string());
-        recoveredFor_ = origin ? origin->file : CopiedFilePath(path);
-        if (origin)
-            origin_ = std::make_unique<CopyOrigin>(std::move(*origin));
+        if (!origin) {
+            // Read once as a copy, then not again: its file cannot be compared with it, but these
+            // are a copy's contents all the same, never taken for the file's own.
+            origin.emplace();
+            origin->copy = path;
+            origin->file = CopiedFilePath(path);
+            origin->unread = unread.empty() ? std::strerror(EIO) : unread;
+        }
+        recoveredFor_ = origin->file;
+        origin_ = std::make_unique<CopyOrigin>(std::move(*origin));
         SetTitle(std::filesystem::path(recoveredFor_.empty() ? path : recoveredFor_)
                      .filename()
                      .string());
@@ -96,17 +106,16 @@ void Document::AgreedOverNewer(const SinceCopy& since) const {
 SaveOutcome Document::SaveContents(const std::string& path, std::string_view data) const {
     if (!origin_ || recoveredFor_.empty())
         return SaveFile(path, data);
-    const OverNewerCheck check{origin_.get(), [this](const SinceCopy& since) {
-                                   // Agreed to in this command, and the file holds still what
-                                   // the user was told of.
-                                   if (agreed_ && agreed_->Yes() && since.Yes() &&
-                                       agreed_->seen == since.seen)
-                                       return true;
-                                   return ConfirmOverNewer(
-                                       recoveredFor_, since,
-                                       "Do you want to replace it with these older contents?",
-                                       "It is not replaced.");
-                               }};
+    OverNewerCheck check;
+    check.origin = origin_.get();
+    check.confirm = [this](const SinceCopy& since) {
+        return ConfirmOverNewer(recoveredFor_, since,
+                                "Do you want to replace it with these older contents?",
+                                "It is not replaced.");
+    };
+    // Agreed to in this command already: not asked again while the file holds still what the
+    // user was told of.
+    check.agreed = agreed_;
     return SaveFile(path, data, &check);
 }
 

@@ -206,8 +206,13 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
                 "; what it held before a save that did not finish is kept in " + copy.path.string();
             return false;
         }
-        // Put back as it was, its mode too.
-        const SaveOutcome saved = ReplaceFile(path.string(), copy.old);
+        // Put back as it was, its mode too, only over the file as it was read: one that another
+        // program has saved since is read anew.
+        OverNewerCheck asRead;
+        asRead.onlyAsSeen = look.seen.value_or(FileSeen{});
+        const SaveOutcome saved = ReplaceFile(path.string(), copy.old, std::nullopt, &asRead);
+        if (saved.Changed())
+            return Load(path);
         if (!saved.Ok()) {
             loadError_ += "; what it held before a save that did not finish is kept in " +
                           copy.path.string() + ", and could not be put back: " + saved.reason;

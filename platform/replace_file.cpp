@@ -732,6 +732,14 @@ public:
         }
     }
 
+    // Lets go of the file.
+    bool Release() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        return true;
+    }
+
 private:
     // An exclusive lock on a network file system (NFS) needs the file open for writing, which
     // changes nothing in it (neither truncated nor made). A file this user may not open so
@@ -744,12 +752,6 @@ private:
         return ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     }
 
-    bool Release() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-        return true;
-    }
     int fd_ = -1;
 };
 
@@ -820,6 +822,20 @@ std::optional<std::uint64_t> FingerprintOf(int fd, off_t at, std::uint64_t size)
         done += want;
     }
     return PrintEnd(hash, tail);
+}
+
+std::int64_t Nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The file open as `fd` (`st` its status) as it is now: nullopt when its bytes cannot be read.
+std::optional<FileSeen> SeenOf(int fd, const struct stat& st) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::optional<std::uint64_t> print = FingerprintOf(fd, 0, size);
+    if (!print)
+        return std::nullopt;
+    return FileSeen{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                    size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim), *print};
 }
 
 // A file this program may have made beside a target, open for the look at it. Not open when it
@@ -1084,6 +1100,9 @@ Beside LookBeside(const fs::path& target, int fd, const struct stat& file) {
         return a.began.tv_sec != b.began.tv_sec ? a.began.tv_sec > b.began.tv_sec
                                                 : a.began.tv_nsec > b.began.tv_nsec;
     });
+    // Read only where there is something to put back: what a put-back may write over.
+    if (!look.left.empty())
+        look.seen = SeenOf(fd, now);
     return beside;
 }
 
@@ -1311,18 +1330,24 @@ void RemoveDoneCopies(const fs::path& target, const fs::path& folder, const stru
 
 } // namespace
 
-std::optional<CopyOrigin> OriginOfCopy(const std::string& path) {
+std::optional<CopyOrigin> OriginOfCopy(const std::string& path, std::string* why) {
+    const auto fails = [&](std::string reason) -> std::optional<CopyOrigin> {
+        if (why)
+            *why = std::move(reason);
+        return std::nullopt;
+    };
     const fs::path target = FileBehindLinks(path);
     if (target.empty())
-        return std::nullopt;
+        return fails(std::strerror(ELOOP));
     struct stat st {};
-    const FileHandle opened = OpenRegularFile(target.string(), nullptr, &st);
+    std::string reason;
+    const FileHandle opened = OpenRegularFile(target.string(), &reason, &st);
     if (!opened.IsOpen())
-        return std::nullopt;
+        return fails(reason);
     std::size_t length = 0;
     const std::optional<CopyHeader> header = ParseCopyHeader(Head(opened.Get()), length);
     if (!header || static_cast<std::uint64_t>(st.st_size) != length + header->oldSize)
-        return std::nullopt;
+        return fails("it no longer holds all that it held");
     CopyOrigin origin;
     origin.copy = path;
     origin.oldSize = header->oldSize;
@@ -1331,7 +1356,7 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path) {
     const std::optional<std::uint64_t> oldPrint =
         FingerprintOf(opened.Get(), static_cast<off_t>(length), header->oldSize);
     if (!oldPrint)
-        return std::nullopt;
+        return fails(std::strerror(EIO));
     origin.oldPrint = *oldPrint;
     origin.file = CopiedFilePath(target.string());
     if (origin.file.empty()) {
@@ -1362,6 +1387,12 @@ SinceCopy CannotTellSince(std::string reason, bool held) {
 // Whether the file open as `fd` (`st` its status), the one `origin` was made for, has been saved
 // since the copy was made: it reads whole and holds other contents than the copy.
 SinceCopy SinceCopyOf(const CopyOrigin& origin, int fd, const struct stat& st) {
+    if (!origin.unread.empty()) {
+        // Nothing to compare the file with: contents from a copy all the same.
+        SinceCopy since = CannotTellSince(origin.unread, false);
+        since.copyUnread = true;
+        return since;
+    }
     SinceCopy since;
     const auto size = static_cast<std::uint64_t>(st.st_size);
     bool unread = false;
@@ -1378,14 +1409,26 @@ SinceCopy SinceCopyOf(const CopyOrigin& origin, int fd, const struct stat& st) {
     if (unread)
         return CannotTellSince(std::strerror(EIO), false);
     if (!cutOff && !old) {
+        const std::optional<FileSeen> seen = SeenOf(fd, st);
+        if (!seen)
+            return CannotTellSince(std::strerror(EIO), false);
         since.answer = SinceCopy::Answer::Yes;
-        const auto nanoseconds = [](const struct timespec& t) {
-            return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-        };
-        since.seen = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                      size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+        since.seen = *seen;
     }
     return since;
+}
+
+// The file a save holds already (`target`) as it is now, for a write that may go only while it is
+// still as a look found it; nullopt when it is gone or cannot be read.
+std::optional<FileSeen> SeenUnderSave(const fs::path& target) {
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    const FileHandle opened(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return SeenOf(fd, st);
 }
 
 // SavedSince for a save that holds `target`, the file it writes, already: when that is the file
@@ -1412,6 +1455,21 @@ SinceCopy SavedSinceUnderSave(const CopyOrigin& origin, const fs::path& target) 
 }
 
 } // namespace
+
+bool SinceCopy::AgreedBy(const SinceCopy& earlier) const {
+    if (answer != earlier.answer)
+        return false;
+    switch (answer) {
+    case Answer::No:
+        return true;
+    case Answer::Yes:
+        return seen == earlier.seen;
+    case Answer::CannotTell:
+        return !held && !earlier.held && copyUnread == earlier.copyUnread &&
+               reason == earlier.reason;
+    }
+    return false;
+}
 
 SinceCopy SavedSince(const CopyOrigin& origin) {
     if (origin.file.empty())
@@ -1504,24 +1562,37 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         attempt = Failed(ReplaceResult::CannotCreate, ELOOP);
     } else {
         SaveLock lock;
-        if (!lock.Take(target)) {
-            SaveOutcome busy;
-            busy.result = ReplaceResult::CannotCreate;
-            busy.error = EWOULDBLOCK;
-            busy.reason = kHeldForSave;
-            busy.where = target == fs::path(path) ? path : target.string();
-            return busy;
-        }
-        // The last word on contents opened from a copy is had here, the file held: no save or
-        // hold that ended since an earlier look lets older contents over newer ones unasked.
-        if (check && check->origin) {
-            const SinceCopy since = SavedSinceUnderSave(*check->origin, target);
-            if (since.MayBeNewer() && !(check->confirm && check->confirm(since))) {
-                SaveOutcome declined;
-                declined.result = ReplaceResult::Declined;
-                declined.where = path;
-                return declined;
+        std::optional<SinceCopy> agreed = check ? check->agreed : std::nullopt;
+        for (;;) {
+            if (!lock.Take(target)) {
+                SaveOutcome busy;
+                busy.result = ReplaceResult::CannotCreate;
+                busy.error = EWOULDBLOCK;
+                busy.reason = kHeldForSave;
+                busy.where = target == fs::path(path) ? path : target.string();
+                return busy;
             }
+            const auto notWritten = [&](ReplaceResult result) {
+                SaveOutcome outcome;
+                outcome.result = result;
+                outcome.where = path;
+                return outcome;
+            };
+            // The last word on older contents is had here, the file held: no save or hold that
+            // ended since an earlier look lets them over newer ones unasked.
+            if (check && check->onlyAsSeen && SeenUnderSave(target) != check->onlyAsSeen)
+                return notWritten(ReplaceResult::Changed);
+            if (!check || !check->origin)
+                break;
+            const SinceCopy since = SavedSinceUnderSave(*check->origin, target);
+            if (!since.MayBeNewer() || (agreed && since.AgreedBy(*agreed)))
+                break;
+            // No question waits with the file held: another program may read or save it
+            // meanwhile, and what the answer is about is looked at again once it is held again.
+            lock.Release();
+            if (!check->confirm || !check->confirm(since))
+                return notWritten(ReplaceResult::Declined);
+            agreed = since;
         }
         struct stat st {};
         const bool exists = ::stat(target.c_str(), &st) == 0;

@@ -25,6 +25,8 @@ enum class ReplaceResult {
     WriteFailed,  // writing, flushing or renaming failed; the target holds its old bytes
     Declined,     // the check made right before the write (OverNewerCheck) said no; nothing was
                   // written, and the user was told why already
+    Changed,      // the file is no longer as it was when the write was decided on
+                  // (OverNewerCheck::onlyAsSeen); nothing was written
 };
 
 // How a save went. `reason` is the system's word for a failure ("Permission denied", "No space
@@ -40,6 +42,8 @@ struct SaveOutcome {
     bool Ok() const { return result == ReplaceResult::Ok; }
     // Not written since the user said no to it: nothing more is to be said.
     bool Declined() const { return result == ReplaceResult::Declined; }
+    // Not written since the file changed after the write was decided on.
+    bool Changed() const { return result == ReplaceResult::Changed; }
     // A failure whose cause may be a full drive (or is unknown).
     bool MayBeFull() const;
 };
@@ -69,7 +73,9 @@ struct OverNewerCheck;
 // that finds the file held, by another save or by any program that locks it, waits (the window
 // painting, the status bar saying so) and gives up after a few seconds (CannotCreate, nothing
 // written, the reason says that another program holds the file). Once it holds the file, right
-// before it writes, `check` (when given) has the last word on contents opened from a kept copy.
+// before it writes, `check` (when given) has the last word on contents opened from a kept copy,
+// or on old contents put back; a question it asks is asked with the file let go of, and the file
+// is held and looked at again after the answer.
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode = std::nullopt,
                         const OverNewerCheck* check = nullptr);
@@ -94,11 +100,25 @@ struct KeptCopy {
 };
 
 // What the look beside a file found.
+// A file as a look found it: which file, its size, its times and a fingerprint of its bytes
+// (where the file system keeps coarse times, as FAT's 2 seconds, a rewrite of the same size
+// within them changes only the bytes). A later look tells by it whether the file is still what
+// the user was asked about.
+struct FileSeen {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0; // nanoseconds
+    std::uint64_t print = 0;
+    bool operator==(const FileSeen&) const = default;
+};
+
 struct SaveLook {
     std::vector<LeftCopy> left; // the copies of saves that did not finish, the newest first
     std::vector<KeptCopy> kept; // copies of it that cannot be offered; they stay
     bool cutOff = false;        // the file is not whole: a save of it did not finish
     bool held = false; // another program held the file for longer than the wait: not looked at
+    // Where copies are offered (`left`): the cut-off file as the look found it, which putting
+    // one back may write over only while it is still that (OverNewerCheck::onlyAsSeen).
+    std::optional<FileSeen> seen;
 };
 
 // The byte a save written in place keeps first in the file until the file holds all that the
@@ -186,10 +206,13 @@ struct CopyOrigin {
     std::uint64_t oldPrint = 0;
     std::uint64_t newSize = 0; // what the save it was made for wrote
     std::uint64_t newPrint = 0;
+    // Why the copy, opened already, could not be read again for the above (empty when it was):
+    // whether its file has been saved since cannot be told, but it is the copy's file all the same.
+    std::string unread;
 };
 // The origin of the safe copy at `path` (through its links), read whole; nullopt when it is no
-// safe copy, or holds only part of its old bytes.
-std::optional<CopyOrigin> OriginOfCopy(const std::string& path);
+// safe copy, holds only part of its old bytes or cannot be read (`why`, when given, says which).
+std::optional<CopyOrigin> OriginOfCopy(const std::string& path, std::string* why = nullptr);
 // Whether the file a copy was made for has been saved since: yes, no, or nobody can tell, since
 // the file could not be read (another program held it for longer than the wait, or the system
 // refused it). Contents whose file may hold newer ones are never taken for its own.
@@ -197,18 +220,19 @@ struct SinceCopy {
     enum class Answer { No, Yes, CannotTell };
     Answer answer = Answer::No;
     bool held = false;  // cannot tell: another program held the file
+    bool copyUnread = false; // cannot tell: the copy itself could not be read again (reason)
     std::string reason; // cannot tell otherwise: why it could not be read, in the system's words
-    // Yes: the file as it was found (which file, its size and its times), so that a later look
-    // tells whether it still holds what the user was asked about.
-    struct Seen {
-        std::uint64_t device = 0, inode = 0, size = 0;
-        std::int64_t modified = 0, changed = 0; // nanoseconds
-        bool operator==(const Seen&) const = default;
-    } seen;
+    // Yes: the file as it was found, so that a later look tells whether it still holds what the
+    // user was asked about.
+    FileSeen seen;
     bool Yes() const { return answer == Answer::Yes; }
     bool CannotTell() const { return answer == Answer::CannotTell; }
     // Whether the file may hold newer contents than the copy: saved since, or nobody can tell.
     bool MayBeNewer() const { return answer != Answer::No; }
+    // Whether a user who agreed to replace what `earlier` found agreed to replace what this look
+    // finds: the same file holding the same bytes, or a file that could not be read for the same
+    // reason again. A hold is never agreed past: what it hid is looked at once it ends.
+    bool AgreedBy(const SinceCopy& earlier) const;
 };
 // Whether the file `origin` was made for has been saved since: it reads whole (it does not begin
 // as a save under way leaves it, or holds what that save wrote) and holds other contents than
@@ -221,15 +245,23 @@ SinceCopy SavedSince(const CopyOrigin& origin);
 // removed (RemoveUsedCopy), provided it still holds what it held when it was opened.
 void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved);
 
-// The last word on a save of contents opened from a kept copy (`origin`), had by the save once
-// it holds the file it writes, right before the write: when that is the file the copy was made
-// for (whichever of its names) and it has been saved since, or nobody can tell (SavedSince, looked
-// at under the save's own hold, so no save or hold that ends in between is missed), `confirm` is
-// asked, and the file is written only when it answers true (ReplaceResult::Declined otherwise).
-// What an earlier look of the same command found and the user agreed to may answer at once.
+// The last word on a write of older contents, had by the save once it holds the file it writes,
+// right before the write, so that no save or hold that ends in between is missed:
+// - contents opened from a kept copy (`origin`): when the file written is the one the copy was
+//   made for (whichever of its names) and it has been saved since, or nobody can tell
+//   (SavedSince), `confirm` is asked, and the file is written only when it answers true
+//   (ReplaceResult::Declined otherwise). The question waits with the file let go of; after a yes
+//   the save holds the file again and looks again, and writes only while the file is still what
+//   the answer was about (SinceCopy::AgreedBy), else asks again with what it found now. `agreed`
+//   is what the user agreed to earlier in the same command (a question of Save As): while the
+//   file is still that, nothing is asked.
+// - old contents put back over a file a save cut off (`onlyAsSeen`): the file is written only
+//   while it is still what the look found (FileSeen), else nothing is (ReplaceResult::Changed).
 struct OverNewerCheck {
     const CopyOrigin* origin = nullptr;
     std::function<bool(const SinceCopy& since)> confirm;
+    std::optional<SinceCopy> agreed;
+    std::optional<FileSeen> onlyAsSeen;
 };
 
 // Removes a copy of what a file held before a save once it is used or done with (put back, saved

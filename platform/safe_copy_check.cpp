@@ -63,7 +63,19 @@ bool OfferLeftCopies(const std::string& path) {
     }
     if (ShowMessage(Question(path, copies), MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
         return false;
-    const SaveOutcome saved = SaveFile(path, copies.front().old);
+    // Written only while the file is still what the question was about: another program may
+    // have saved it whole while the question was up, or while the put-back waited for its hold.
+    OverNewerCheck asAnswered;
+    // (A file the look could not read to the end is taken as changed: nothing is put back.)
+    asAnswered.onlyAsSeen = look.seen.value_or(FileSeen{});
+    const SaveOutcome saved = SaveFile(path, copies.front().old, &asAnswered);
+    if (saved.Changed()) {
+        ShowMessage(path + " was changed by another program while the question was up, so " +
+                        "nothing was put back into it. What it held before the save that did " +
+                        "not finish is still kept in " + copies.front().path.string() + ".",
+                    MsgButtons::Ok, MsgIcon::Exclamation);
+        return true;
+    }
     if (!saved.Ok()) {
         ShowMessage("The old contents of " + path + " could not be put back.\n" + saved.where +
                         ": " + saved.reason + "\nThey are still kept in " +

@@ -28,6 +28,9 @@ std::string SinceCopyFact(const std::string& file, const SinceCopy& since) {
     if (!since.CannotTell())
         return {};
     const std::string name = std::filesystem::path(file).filename().string();
+    if (since.copyUnread)
+        return "The copy these contents come from could not be read again (" + since.reason +
+               "), so whether " + name + " has been saved since that copy was made is not known";
     return name +
            (since.held ? " is held by another program"
                        : " could not be read (" + since.reason + ")") +

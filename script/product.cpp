@@ -263,24 +263,23 @@ bool CProduct::ReadProductFile(const std::string& path) {
     const std::string cannotOpen = "Read Product:  Could not open " + path + " for reading";
     // The file must be a regular file that can be opened for reading; a FIFO is not waited
     // for. It is read through the handle that checked it: start-up reads every product.
-    std::string reason;
-    struct stat info {};
-    const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &info);
-    if (!file.IsOpen()) {
-        platform::ShowMessage(cannotOpen + ": " + reason);
-        return false;
-    }
-    if (const std::string tooLarge = platform::TooLargeReason(
-            static_cast<std::uintmax_t>(info.st_size), kMaxFileSize, "a product file");
-        !tooLarge.empty()) {
-        platform::ShowMessage(cannotOpen + ": " + tooLarge);
-        return false;
-    }
-    platform::WaitCursor wait;
     std::string text;
-    if (const std::string why =
-            ReadToEnd(file, static_cast<std::size_t>(info.st_size), kMaxFileSize, text);
-        !why.empty()) {
+    // The file is held while it is read, never while a box says why it was not: a save of it,
+    // by this program or another, waits on that hold.
+    const std::string why = [&] {
+        std::string reason;
+        struct stat info {};
+        const platform::FileHandle file = platform::OpenRegularFile(path, &reason, &info);
+        if (!file.IsOpen())
+            return reason;
+        if (std::string tooLarge = platform::TooLargeReason(
+                static_cast<std::uintmax_t>(info.st_size), kMaxFileSize, "a product file");
+            !tooLarge.empty())
+            return tooLarge;
+        platform::WaitCursor wait;
+        return ReadToEnd(file, static_cast<std::size_t>(info.st_size), kMaxFileSize, text);
+    }();
+    if (!why.empty()) {
         platform::ShowMessage(cannotOpen + ": " + why);
         return false;
     }

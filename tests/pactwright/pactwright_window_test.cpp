@@ -979,6 +979,37 @@ TEST_F(PactwrightWindow, EscapeOnTheStartsPutBackQuestionChangesNothing) {
     EXPECT_TRUE(frame->Template().Documents().empty());
 }
 
+// The file of the command line saved whole by another program, in place, while the start's
+// question is up: Return (Yes) writes nothing over the newer text, the copy stays, the program
+// says why, and the file opens as it is now.
+TEST_F(PactwrightWindow, TheStartsPutBackLeavesAFileSavedWholeWhileItsQuestionWasUp) {
+    const std::string work = WriteProtocol("work.pcl", std::string(1, '\0') + "[Dev");
+    const std::string copy = dir.filePath(".work.pcl.Ab12Cd.velmora-old").toStdString();
+    testing_support::WriteKeptCopy(copy, work, "[Device]\r\nMaker=M\r\n");
+    const std::string newer = "[Device]\r\nMaker=N\r\n";
+    platform::SetUi(&frame->UiServices()); // the program's own boxes, not the script
+    QString told;
+    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+        ASSERT_TRUE(box.text().contains(QStringLiteral("Put that back into work.pcl?")));
+        std::ofstream(work, std::ios::binary) << newer;
+        WhenModalOf<QMessageBox>([&](QMessageBox& second) {
+            told = second.text();
+            QTest::keyClick(&second, Qt::Key_Return);
+        });
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    CPactwrightDoc* doc = frame->OpenFile(work);
+    platform::SetUi(&ui);
+    EXPECT_TRUE(told.contains(QStringLiteral("was changed by another program while the question "
+                                             "was up, so nothing was put back into it")))
+        << told.toStdString();
+    std::ifstream in(work, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), newer);
+    EXPECT_TRUE(fs::exists(copy));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->IsModified());
+}
+
 // Save As of "M.PCL" (as every shipped protocol is named) proposes "M.PCL", and taken as it is
 // replaces it after the file dialog's own question. "m.pcl" typed instead is the same file to
 // every program: the question names both, No asks for another name, Yes replaces M.PCL. The

@@ -1,5 +1,6 @@
 #include "platform/replace_file.h"
 
+#include "platform/document.h"
 #include "platform/file_handle.h"
 #include "platform/file_lock.h"
 #include "platform/profile.h"
@@ -664,10 +665,12 @@ TEST(ReplaceFile, TheSavesOwnLookAtTheCopysFileIsHadUnderItsHold) {
             release = testing_support::ReleaseLater(hold);
         }
         std::vector<platform::SinceCopy> asked;
-        const platform::OverNewerCheck check{&*origin, [&](const platform::SinceCopy& since) {
-                                                 asked.push_back(since);
-                                                 return c.yes;
-                                             }};
+        platform::OverNewerCheck check;
+        check.origin = &*origin;
+        check.confirm = [&](const platform::SinceCopy& since) {
+            asked.push_back(since);
+            return c.yes;
+        };
         const fs::path target = folder.path / c.savedAs;
         const std::string before = Read(target);
         const platform::SaveOutcome saved = platform::SaveFile(target.string(), old, &check);
@@ -679,6 +682,251 @@ TEST(ReplaceFile, TheSavesOwnLookAtTheCopysFileIsHadUnderItsHold) {
                   written ? platform::ReplaceResult::Ok : platform::ReplaceResult::Declined);
         EXPECT_EQ(Read(target), written ? old : before);
     }
+}
+
+// The save's question about a copy's file is asked with the file let go of: another program
+// may lock, read and save it meanwhile. After a yes the save holds the file again and looks
+// again: it writes only while the file is still what the user answered about, and asks again
+// with what it found otherwise.
+TEST(ReplaceFile, TheSavesQuestionWaitsWithTheFileLetGoAndItsAnswerIsLookedAtAgain) {
+    enum class Meanwhile { Nothing, InPlace, Renamed, SameSizeSameTimes, HeldThenWritten };
+    struct Case {
+        const char* what;
+        Meanwhile meanwhile; // what another program does while the first question is up
+        std::vector<bool> answers;
+        std::size_t asked;
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing, yes", Meanwhile::Nothing, {true}, 1, true},
+        {"nothing, no", Meanwhile::Nothing, {false}, 1, false},
+        {"written in place, yes then no", Meanwhile::InPlace, {true, false}, 2, false},
+        {"written in place, yes twice", Meanwhile::InPlace, {true, true}, 2, true},
+        {"renamed over, yes then no", Meanwhile::Renamed, {true, false}, 2, false},
+        {"same size, times put back, yes then no", Meanwhile::SameSizeSameTimes, {true, false}, 2,
+         false},
+        {"held, written, let go in the wait, yes then no", Meanwhile::HeldThenWritten,
+         {true, false}, 2, false},
+    };
+    const platform::FastWaits fast(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFolder folder;
+        const fs::path file = folder.path / "work.ksf";
+        const std::string old = "[Unit]\r\nold", newer = "[Unit]\r\nnewer",
+                          newest = "[Unit]\r\nnewesT";
+        Write(file, old);
+        const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, old);
+        const std::optional<platform::CopyOrigin> origin = platform::OriginOfCopy(copy.string());
+        ASSERT_TRUE(origin);
+        Write(file, newer);
+        std::string expected = newer;
+        std::optional<testing_support::HeldFile> hold;
+        std::jthread release;
+        std::vector<platform::SinceCopy> asked;
+        platform::OverNewerCheck check;
+        check.origin = &*origin;
+        check.confirm = [&](const platform::SinceCopy& since) {
+            asked.push_back(since);
+            // Nobody holds the file while the user is asked: another program takes it at once.
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            ::close(fd);
+            if (asked.size() == 1) {
+                switch (c.meanwhile) {
+                case Meanwhile::Nothing:
+                    break;
+                case Meanwhile::InPlace: {
+                    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << newest;
+                    expected = newest;
+                    break;
+                }
+                case Meanwhile::Renamed:
+                    Write(folder.path / "w.tmp", newest);
+                    fs::rename(folder.path / "w.tmp", file);
+                    expected = newest;
+                    break;
+                case Meanwhile::SameSizeSameTimes: {
+                    // As on a file system whose times step by seconds: only the bytes tell.
+                    const struct stat before = Stat(file);
+                    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary)
+                        << "[Unit]\r\nnewor";
+                    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+                    expected = "[Unit]\r\nnewor";
+                    break;
+                }
+                case Meanwhile::HeldThenWritten:
+                    hold.emplace(file.string());
+                    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << newest;
+                    expected = newest;
+                    release = testing_support::ReleaseLater(hold);
+                    break;
+                }
+            }
+            return asked.size() <= c.answers.size() && c.answers[asked.size() - 1];
+        };
+        const platform::SaveOutcome saved = platform::SaveFile(file.string(), old, &check);
+        release = {};
+        ASSERT_EQ(asked.size(), c.asked);
+        for (const platform::SinceCopy& since : asked)
+            EXPECT_TRUE(since.Yes());
+        if (c.asked == 2)
+            EXPECT_NE(asked[0].seen, asked[1].seen);
+        EXPECT_EQ(saved.result,
+                  c.written ? platform::ReplaceResult::Ok : platform::ReplaceResult::Declined);
+        EXPECT_EQ(Read(file), c.written ? old : expected);
+    }
+}
+
+// What the user agreed to earlier in the command (Save As) answers the save's own look only
+// while the file is still that: the same file with the same bytes, or one that could not be read
+// for the same reason. A hold is never agreed past.
+TEST(ReplaceFile, AnEarlierAgreementCoversOnlyTheFileAsItWasThen) {
+    using Answer = platform::SinceCopy::Answer;
+    const auto yes = [](std::uint64_t inode, std::uint64_t print) {
+        platform::SinceCopy since;
+        since.answer = Answer::Yes;
+        since.seen = {1, inode, 10, 100, 200, print};
+        return since;
+    };
+    const auto cannotTell = [](bool held, const char* reason) {
+        platform::SinceCopy since;
+        since.answer = Answer::CannotTell;
+        since.held = held;
+        since.reason = reason;
+        return since;
+    };
+    struct Case {
+        const char* what;
+        platform::SinceCopy earlier, now;
+        bool agreed;
+    };
+    const Case cases[] = {
+        {"the same file", yes(7, 1), yes(7, 1), true},
+        {"other bytes, same times", yes(7, 1), yes(7, 2), false},
+        {"another file", yes(7, 1), yes(8, 1), false},
+        {"unread for the same reason", cannotTell(false, "EIO"), cannotTell(false, "EIO"), true},
+        {"unread for another reason", cannotTell(false, "EIO"), cannotTell(false, "EACCES"),
+         false},
+        {"held, then saved since", cannotTell(true, ""), yes(7, 1), false},
+        {"held both times", cannotTell(true, ""), cannotTell(true, ""), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.now.AgreedBy(c.earlier), c.agreed) << c.what;
+}
+
+// Putting a copy's old contents back into a file a save cut off writes only over the file as the
+// question found it: one that another program saved while the question was up (by a rename, in
+// place, or holding it while the put-back waited) keeps what it holds, the copy stays, and the
+// user is told. The file then opens as it is.
+TEST(ReplaceFile, APutBackWritesOnlyOverTheFileItsQuestionWasAbout) {
+    enum class Meanwhile { Nothing, Renamed, InPlace, HeldThenWritten, Removed };
+    const std::pair<const char*, Meanwhile> cases[] = {
+        {"nothing", Meanwhile::Nothing},
+        {"saved by a rename", Meanwhile::Renamed},
+        {"saved in place", Meanwhile::InPlace},
+        {"saved while held, let go in the put-back's wait", Meanwhile::HeldThenWritten},
+        {"removed", Meanwhile::Removed},
+    };
+    const platform::FastWaits fast(10);
+    for (const auto& [what, way] : cases) {
+        SCOPED_TRACE(what);
+        const Meanwhile meanwhile = way;
+        OpenFolder folder;
+        const fs::path file = folder.path / "work.pcl";
+        const std::string old = "[Device]\nName=old\n", newer = "[Device]\nName=newer\n";
+        Write(file, std::string(1, '\0') + "half");
+        const fs::path copy = folder.path / ".work.pcl.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, old);
+        std::optional<testing_support::HeldFile> hold;
+        std::jthread release;
+        testing_support::ScriptedUi ui;
+        ui.QueueAnswer(platform::MsgResult::Yes);
+        ui.whileShown = [&](const platform::MessageBoxRequest&) {
+            if (ui.boxes.size() != 1)
+                return;
+            switch (meanwhile) {
+            case Meanwhile::Nothing:
+                break;
+            case Meanwhile::Renamed:
+                Write(folder.path / "w.tmp", newer);
+                fs::rename(folder.path / "w.tmp", file);
+                break;
+            case Meanwhile::InPlace:
+                Write(file, newer);
+                break;
+            case Meanwhile::HeldThenWritten:
+                hold.emplace(file.string());
+                release = std::jthread([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                    Write(file, newer);
+                    hold.reset();
+                });
+                break;
+            case Meanwhile::Removed:
+                fs::remove(file);
+                break;
+            }
+        };
+        EXPECT_TRUE(platform::OfferLeftCopies(file.string()));
+        release = {};
+        if (meanwhile == Meanwhile::Nothing) {
+            EXPECT_EQ(Read(file), old);
+            EXPECT_FALSE(fs::exists(copy));
+            EXPECT_EQ(ui.boxes.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(fs::exists(file), meanwhile != Meanwhile::Removed);
+        if (meanwhile != Meanwhile::Removed)
+            EXPECT_EQ(Read(file), newer);
+        EXPECT_TRUE(fs::exists(copy));
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        EXPECT_NE(ui.boxes[1].text.find("was changed by another program while the question was "
+                                        "up, so nothing was put back into it"),
+                  std::string::npos)
+            << ui.boxes[1].text;
+        EXPECT_NE(ui.boxes[1].text.find(copy.string()), std::string::npos);
+    }
+}
+
+// A document opened from a copy that cannot be read a second time as the open reads it (here it
+// changes between the two reads) holds a copy's contents all the same: whether its file has been
+// saved since cannot be told, so its save over that file asks, No the default, and never takes
+// the contents for the file's own.
+TEST(ReplaceFile, ContentsFromACopyReadOnlyOnceStillComeFromACopy) {
+    struct CopyDoc : platform::Document {
+        bool OnOpenDocument(const std::string& path) override {
+            contents = Read(path);
+            Write(path, contents.substr(0, contents.size() / 2)); // changed after the read
+            return true;
+        }
+        std::string contents;
+    };
+    OpenFolder folder;
+    const fs::path file = folder.path / "show.ksf";
+    Write(file, "[Unit]\r\nold");
+    const fs::path copy = folder.path / ".show.ksf.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, "[Unit]\r\nold");
+    Write(file, "[Unit]\r\nnewer");
+    testing_support::ScriptedUi ui;
+    CopyDoc doc;
+    ASSERT_TRUE(doc.OpenFile(copy.string()));
+    EXPECT_EQ(doc.RecoveredFor(), file.string());
+    const platform::SinceCopy since = doc.RecoveredFileSince();
+    EXPECT_TRUE(since.CannotTell());
+    EXPECT_TRUE(since.copyUnread);
+    ui.QueueAnswer(platform::MsgResult::No);
+    EXPECT_TRUE(doc.SaveContents(file.string(), "[Unit]\r\nold").Declined());
+    EXPECT_EQ(Read(file), "[Unit]\r\nnewer");
+    ASSERT_FALSE(ui.boxes.empty());
+    const platform::MessageBoxRequest& asked = ui.boxes.back();
+    EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 1);
+    EXPECT_NE(asked.text.find("The copy these contents come from could not be read again"),
+              std::string::npos)
+        << asked.text;
 }
 
 // The file a copy was made for: beside the copy, under the name the copy's own name carries,

@@ -1430,6 +1430,37 @@ TEST_F(FrameCommands, EscapeOnTheStartsPutBackQuestionChangesNothing) {
     EXPECT_TRUE(fs::exists(copy));
 }
 
+// The same protocol saved whole by another program while the start's question is up (a new file
+// renamed over it): Return (Yes) puts nothing back over that newer text, the copy stays, the
+// program says why, and the start loads the protocol as it is now.
+TEST_F(FrameCommands, TheStartsPutBackLeavesAProtocolSavedWholeWhileItsQuestionWasUp) {
+    const fs::path file = install.Root() / "PROTOCOL/My Protocols/work.pcl";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << std::string(1, '\0') + "[Device]\r\nMa";
+    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    const std::string newer = "[Device]\r\nMaker=Mine\r\nModel=Two\r\n";
+    QString told;
+    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+        ASSERT_TRUE(box.text().contains(QStringLiteral("Put that back into work.pcl?")));
+        const fs::path renamed = file.parent_path() / "w.tmp";
+        std::ofstream(renamed, std::ios::binary) << newer;
+        fs::rename(renamed, file);
+        WhenModalOf<QMessageBox>([&](QMessageBox& second) {
+            told = second.text();
+            QTest::keyClick(&second, Qt::Key_Return);
+        });
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    Start();
+    EXPECT_TRUE(told.contains(QStringLiteral("was changed by another program while the question "
+                                             "was up, so nothing was put back into it")))
+        << told.toStdString();
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), newer);
+    EXPECT_TRUE(fs::exists(copy));
+}
+
 // Save on a read-only script (mode 0444 in a folder the user may write) offers Save As with
 // the same name; Yes to the file dialog's question still replaces nothing: the save refuses the
 // file as one it could not open for writing, for the super-user too. A script whose path has
