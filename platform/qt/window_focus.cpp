@@ -50,6 +50,7 @@ struct Atoms {
     xcb_atom_t state = XCB_ATOM_NONE;
     xcb_atom_t demandsAttention = XCB_ATOM_NONE;
     xcb_atom_t supportingCheck = XCB_ATOM_NONE;
+    xcb_atom_t userTime = XCB_ATOM_NONE;
 };
 
 const Atoms& AtomsOf(xcb_connection_t* connection) {
@@ -63,6 +64,7 @@ const Atoms& AtomsOf(xcb_connection_t* connection) {
         atoms.state = Atom(connection, "_NET_WM_STATE");
         atoms.demandsAttention = Atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION");
         atoms.supportingCheck = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+        atoms.userTime = Atom(connection, "_NET_WM_USER_TIME");
     }
     return atoms;
 }
@@ -186,25 +188,43 @@ bool Later(xcb_timestamp_t a, xcb_timestamp_t b) {
     return static_cast<std::int32_t>(a - b) > 0;
 }
 
+// Whether a press of pointer button `button` is a click: buttons 4 to 7 are the wheel's turns
+// (up, down, left, right), which move no focus; a turn over another program is not the user going
+// there.
+bool Clicks(std::uint32_t button) {
+    return button < 4 || button > 7;
+}
+
 // The time of a key press or a click the program's connection was sent (core events, or the
-// input extension's, by which Qt takes the pointer's buttons); none for any other event.
+// input extension's, by which Qt takes the pointer's buttons); none for any other event, and none
+// for a turn of the wheel.
 std::optional<xcb_timestamp_t> PressTime(const xcb_generic_event_t& event, std::uint8_t input) {
     switch (event.response_type & 0x7f) {
     case XCB_KEY_PRESS:
-    case XCB_BUTTON_PRESS:
         return reinterpret_cast<const xcb_key_press_event_t&>(event).time;
+    case XCB_BUTTON_PRESS: {
+        const auto& press = reinterpret_cast<const xcb_button_press_event_t&>(event);
+        if (!Clicks(press.detail))
+            break;
+        return press.time;
+    }
     case XCB_GE_GENERIC: {
         const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
         if (input == 0 || generic.extension != input)
             break;
+        // Every event of the extension below carries its time and its detail (the key or the
+        // button) at the same places.
+        const auto& press = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
         switch (generic.event_type) {
-        case XCB_INPUT_KEY_PRESS:
         case XCB_INPUT_BUTTON_PRESS:
+        case XCB_INPUT_RAW_BUTTON_PRESS:
+            if (!Clicks(press.detail))
+                break;
+            return press.time;
+        case XCB_INPUT_KEY_PRESS:
         case XCB_INPUT_TOUCH_BEGIN:
         case XCB_INPUT_RAW_KEY_PRESS:
-        case XCB_INPUT_RAW_BUTTON_PRESS:
-            // Every event of the extension carries its time at the same place.
-            return reinterpret_cast<const xcb_input_raw_key_press_event_t&>(event).time;
+            return press.time;
         default:
             break;
         }
@@ -229,12 +249,15 @@ std::uint8_t InputOpcode(xcb_connection_t* connection) {
 // otherwise, so that a look at it after a round trip has every press made before. The program's
 // own presses are those Qt reads from its connection. A press elsewhere later than the program's
 // last is the user going to another window; without one, the focus on another program's window
-// is where the window manager put it back as one of the program's windows closed. Costs a
-// wake-up per press on the display, and a round trip on the second connection for each look
-// made while the focus is another program's.
+// is where the window manager put it back as one of the program's windows closed. The program's
+// own last press is also the time its requests for the focus carry (see xcb_send_event below), so
+// it is kept also where the display's presses cannot be watched. Costs a wake-up per press on
+// the display, and a round trip on the second connection for each look made while the focus is
+// another program's.
 class InputWatch final : public QAbstractNativeEventFilter {
 public:
     explicit InputWatch(xcb_connection_t* programs) : programsInput_(InputOpcode(programs)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
         // The program's server: $DISPLAY, which Qt connects to as well (its -display argument
         // aside, which the comparison of the root windows below catches).
         connection_ = xcb_connect(nullptr, nullptr);
@@ -247,12 +270,10 @@ public:
             const std::lock_guard lock(mutex_);
             Drain();
         });
-        QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
     ~InputWatch() override {
-        if (watching_)
-            QCoreApplication::instance()->removeNativeEventFilter(this);
+        QCoreApplication::instance()->removeNativeEventFilter(this);
         notifier_.reset();
         xcb_disconnect(connection_);
     }
@@ -274,6 +295,12 @@ public:
             return true; // the watch's connection broke
         std::free(reply);
         return anywhere_ && (!own_ || Later(*anywhere_, *own_));
+    }
+
+    // The time of the program's own last key press or click, none before the first.
+    std::optional<xcb_timestamp_t> OwnPress() {
+        const std::lock_guard lock(mutex_);
+        return own_;
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -356,10 +383,14 @@ private:
 std::atomic<InputWatch*> inputWatch{nullptr};
 
 // Whether the program may take the focus now: the focus is the program's or nobody's, or on
-// another program's window with no press there since the program's own last one.
-bool MayTakeFocus(xcb_connection_t* connection) {
-    xcb_window_t focused = XCB_NONE;
-    if (FocusIsOnConnectionOrNobodys(connection, &focused))
+// another program's window with no press there since the program's own last one. `focused`,
+// when given, gets the window that has the focus (none for no window or a root).
+bool MayTakeFocus(xcb_connection_t* connection, xcb_window_t* focused = nullptr) {
+    xcb_window_t window = XCB_NONE;
+    const bool programsOrNobodys = FocusIsOnConnectionOrNobodys(connection, &window);
+    if (focused)
+        *focused = window;
+    if (programsOrNobodys)
         return true;
     InputWatch* watch = inputWatch;
     return watch && !watch->PressedElsewhere();
@@ -369,6 +400,25 @@ bool MayTakeFocus(xcb_connection_t* connection) {
 bool MayTakeFocus() {
     xcb_connection_t* connection = Connection();
     return !connection || MayTakeFocus(connection);
+}
+
+// _NET_WM_USER_TIME on the program's server, read by xcb_change_property below without a round
+// trip (none before the guard is made).
+std::atomic<xcb_atom_t> userTimeAtom{XCB_ATOM_NONE};
+
+// The time a request for the focus carries once the guard lets it through: the time of the
+// program's own last key press or click, the one that led to it, where `time` is later or the
+// server's current time (0); `time` where the program has had no press yet. Qt stamps its
+// requests with the newest time the server has sent it, often later than a click on another
+// program that the window manager handles just after the guard's look: the manager would grant
+// such a request, and the server a focus change, after the click. With the press's time they
+// refuse it: the user's click came later.
+xcb_timestamp_t TimeOfOwnPress(xcb_timestamp_t time) {
+    InputWatch* watch = inputWatch;
+    const std::optional<xcb_timestamp_t> own = watch ? watch->OwnPress() : std::nullopt;
+    if (own && (time == XCB_CURRENT_TIME || Later(time, *own)))
+        return *own;
+    return time;
 }
 
 // The X library's own definition of a request the program defines too.
@@ -384,6 +434,8 @@ template <typename Function> Function* Next(const char* name) {
 using SendEvent = xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t,
                                     const char*);
 using SetInputFocus = xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_t, xcb_timestamp_t);
+using ChangeProperty = xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_t, xcb_atom_t,
+                                         xcb_atom_t, uint8_t, uint32_t, const void*);
 
 } // namespace
 
@@ -435,10 +487,14 @@ public:
         if (xcb_connection_t* connection = Connection()) {
             watch_ = std::make_unique<InputWatch>(connection);
             inputWatch = watch_.get();
+            userTimeAtom = AtomsOf(connection).userTime;
         }
     }
 
-    ~Shows() override { inputWatch = nullptr; }
+    ~Shows() override {
+        inputWatch = nullptr;
+        userTimeAtom = XCB_ATOM_NONE;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -469,9 +525,11 @@ ActivationGuard::~ActivationGuard() {
 
 } // namespace platform::qt
 
-// The X library's requests that make a window active, as the program defines them: the program
-// exports them (platform/qt/CMakeLists.txt), so Qt's X platform, loaded later, calls these
-// instead of the library's, which they call in turn.
+// The X library's requests that make a window active, and the one that sets the user time a
+// window is mapped and activated with, as the program defines them: the program exports them
+// (platform/qt/CMakeLists.txt), so Qt's X platform, loaded later, calls these instead of the
+// library's, which they call in turn. Once the program has had the focus, what they let through
+// carries the time of the program's own last press (TimeOfOwnPress).
 extern "C" {
 
 xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate,
@@ -482,8 +540,20 @@ xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate
     if (guards > 0 && hadFocus && (message->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
         message->format == 32) {
         const Atoms& atoms = AtomsOf(connection);
-        if (message->type == atoms.activeWindow && atoms.activeWindow != XCB_ATOM_NONE &&
-            !MayTakeFocus(connection)) {
+        if (message->type == atoms.activeWindow && atoms.activeWindow != XCB_ATOM_NONE) {
+            xcb_window_t focused = XCB_NONE;
+            if (MayTakeFocus(connection, &focused)) {
+                // The window has the focus already (the window manager focused it as it mapped
+                // it): a request now gains nothing, and a manager that takes no account of its
+                // time (openbox) would grant it even after a click on another program that it
+                // handles just before it.
+                if (focused == message->window)
+                    return xcb_void_cookie_t{0};
+                xcb_client_message_event_t stamped = *message;
+                stamped.data.data32[1] = TimeOfOwnPress(message->data.data32[1]);
+                return send(connection, propagate, destination, mask,
+                            reinterpret_cast<const char*>(&stamped));
+            }
             // The user went to another program: the window only asks for attention.
             xcb_client_message_event_t attention{};
             attention.response_type = XCB_CLIENT_MESSAGE;
@@ -506,9 +576,32 @@ xcb_void_cookie_t xcb_set_input_focus(xcb_connection_t* connection, uint8_t reve
                                       xcb_window_t focus, xcb_timestamp_t time) {
     using namespace platform::qt;
     static SetInputFocus* const set = Next<SetInputFocus>("xcb_set_input_focus");
-    if (guards > 0 && hadFocus && !MayTakeFocus(connection))
-        return xcb_void_cookie_t{0};
+    if (guards > 0 && hadFocus) {
+        if (!MayTakeFocus(connection))
+            return xcb_void_cookie_t{0};
+        time = TimeOfOwnPress(time);
+    }
     return set(connection, revertTo, focus, time);
+}
+
+// A window's _NET_WM_USER_TIME: the window manager focuses a window it maps, or one that asks to
+// be activated, only when its user time is not before the user's last press elsewhere. 0 (shown
+// without activation) stays as it is.
+xcb_void_cookie_t xcb_change_property(xcb_connection_t* connection, uint8_t mode,
+                                      xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                      uint8_t format, uint32_t length, const void* data) {
+    using namespace platform::qt;
+    static ChangeProperty* const change = Next<ChangeProperty>("xcb_change_property");
+    if (guards > 0 && hadFocus && property != XCB_ATOM_NONE && property == userTimeAtom &&
+        format == 32 && length == 1 && data) {
+        xcb_timestamp_t time = 0;
+        std::memcpy(&time, data, sizeof time);
+        if (time != XCB_CURRENT_TIME) {
+            time = TimeOfOwnPress(time);
+            return change(connection, mode, window, property, type, format, length, &time);
+        }
+    }
+    return change(connection, mode, window, property, type, format, length, data);
 }
 
 } // extern "C"

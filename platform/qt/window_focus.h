@@ -2,7 +2,8 @@
 // A window the program activates on its own (a dialog again after a box over it closed, the
 // window of an editor being opened) must never take the focus from another program that the user
 // went to while this one was busy: the window manager grants a request made with the newest time
-// the program has had from the server, later than the user's click elsewhere. Nor may it leave
+// the program has had from the server, later than the user's click elsewhere, so the program's
+// requests carry the time of its own last press instead. Nor may it leave
 // the focus with another program that the user never went to, where the window manager put it
 // back as one of the program's windows closed (the terminal the program was started from).
 #pragma once
@@ -38,7 +39,8 @@ void ActivateWithinProgram(QWidget& widget);
 // a window shown then is shown without activation, so that the window manager does not focus it
 // as it maps it. The user went to another program when the X focus is on another program's window
 // (not the program's, nor nobody's) and a key was pressed or a button clicked on the display since
-// the program's own last press (the Enter that closed its box): without such a press the window
+// the program's own last press (the Enter that closed its box); a turn of the mouse wheel (buttons
+// 4 to 7) or a move of the pointer is no such press. Without such a press the window
 // manager put the focus there itself, as it does when one of the program's windows closes and it
 // gives the focus back to the window that had it before the program's first, and the program's
 // next window takes it. The guard sees every press on the display through the X input
@@ -48,8 +50,13 @@ void ActivateWithinProgram(QWidget& widget);
 // modal one marked as wanting attention) and keeps its modality; the user's next click on the
 // program gives it the keys. The requests are the X library's two (a `_NET_ACTIVE_WINDOW` message
 // to the window manager, a focus change), which the program defines itself so that every library
-// it loads calls them through it. The program's first windows, shown before it ever had the
-// focus, go as Qt shows them.
+// it loads calls them through it. Those it lets through carry the time of the program's own last
+// key press or click, the one that led to the window, not the newer time Qt puts in them; so does
+// the `_NET_WM_USER_TIME` Qt gives a window it maps or activates (the program defines that request
+// too), 0 (no activation) aside. A click on another program that the window manager handles just
+// after the look, and before the request, is later than that time: the manager and the server
+// refuse the request. The program's first windows, shown before it ever had the focus, go as Qt
+// shows them.
 class ActivationGuard {
 public:
     ActivationGuard();

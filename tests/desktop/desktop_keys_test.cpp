@@ -430,10 +430,13 @@ TEST_F(DesktopKeys, AWindowThatAKeyOpensWhileTheProgramIsHeldUpLeavesTheFocusWhe
 // Not run by default: how often the other program keeps the focus and the keys when the user
 // clicks it 20, 50 or 100 ms after the key that opens one of the windows, with every core busy,
 // and types there once it is active (--gtest_also_run_disabled_tests; DESKTOP_CLICK_RUNS sets the
-// runs of each, 3). A run that did not keep them is told.
+// runs of each, 3; DESKTOP_CLICK_IDLE=1 measures the same on an idle machine). A run that did
+// not keep them is told.
 TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
     const char* runsText = std::getenv("DESKTOP_CLICK_RUNS");
     const int runs = runsText ? std::atoi(runsText) : 3;
+    const char* idleText = std::getenv("DESKTOP_CLICK_IDLE");
+    const bool loaded = !idleText || std::string(idleText) != "1";
     Over running = Over::Events;
     for (const Opening& o : {kOpenFile, kUnit, kEventsList, kSaveAs, kDelete, kProtocolOpen}) {
         for (const int afterMs : {20, 50, 100}) {
@@ -445,7 +448,7 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
                 ASSERT_TRUE(sink);
                 std::string outcome;
                 {
-                    const desktop::Load load;
+                    const auto load = loaded ? std::make_unique<desktop::Load>() : nullptr;
                     // One command: the click follows the key by the time asked, however busy.
                     std::vector<std::string> chain{"key"};
                     std::stringstream keys(o.keys);
@@ -489,9 +492,9 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
                 Key("Escape");
                 ASSERT_TRUE(Gone(o.title));
             }
-            std::printf("%s, click %d ms after the key, loaded: the other program kept the focus "
+            std::printf("%s, click %d ms after the key, %s: the other program kept the focus "
                         "and keys %d of %d\n",
-                        o.name, afterMs, kept, runs);
+                        o.name, afterMs, loaded ? "loaded" : "idle", kept, runs);
             std::fflush(stdout);
         }
     }
@@ -852,6 +855,7 @@ struct StartedFrom {
     const char* name;
     bool alone;  // the other program minimised, as when the program is alone on the desktop
     bool leaves; // held up as Enter closes the first window while the user goes to the other
+    bool wheel = false; // the wheel turned over the other program once the first window closed
 };
 
 const StartedFrom kStarts[] = {
@@ -865,6 +869,9 @@ const StartedFrom kStarts[] = {
     {"from the other program's window, held up as Enter closes the first window while the user "
      "clicks the other program",
      false, true},
+    // Nor is a turn of the wheel over that window, with no click: the next window takes the keys.
+    {"from the other program's window, the wheel turned over it once the first window closed",
+     false, false, true},
 };
 
 // The desktop before the program starts: the other program active with its line empty, then
@@ -917,7 +924,8 @@ private:
 // each, one after the other before the main window shows, none of the program's windows mapped
 // between them. Each box comes up active and Enter closes it, and the main window after them
 // comes up active and takes the keys, with the program alone on the desktop or started from the
-// other program's window: the other program gets none of the keys. Held up as Enter closes the
+// other program's window, also when the user turns the wheel over that window between the boxes
+// (a turn is no click): the other program gets none of the keys. Held up as Enter closes the
 // first box, while the user goes to the other program: the second box comes up without the
 // focus, asking for attention, and the other program keeps every key; the user's click on the
 // box gives it the keys.
@@ -948,6 +956,13 @@ TEST_F(DesktopKeys, BoxesInARowAtTheStartAreEachActiveAndSoIsTheMainWindowAfterT
             Key("Return");
         ASSERT_TRUE(desktop::WaitFor([&] { return !Shows(D(), "^Velmora$", *first); }, 20s))
             << "Enter did not close the first box";
+        if (from.wheel) {
+            // The start waits on the second file meanwhile: one notch down over the other program.
+            const auto sink = D().Geometry(sink_);
+            ASSERT_TRUE(sink);
+            D().Xdotool({"mousemove", "--window", sink_, std::to_string(sink->width / 2),
+                         std::to_string(sink->height / 2), "click", "5"});
+        }
 
         const auto second = Dialog(D(), "^Velmora$", *first, 30s);
         ASSERT_TRUE(second) << "the second box did not show";
@@ -1002,7 +1017,7 @@ long GridCellPixels(desktop::Desktop& d, const std::string& window) {
 TEST_F(DesktopKeys, PactwrightAfterItsQuestionAtTheStartIsActiveWithTheGridFilled) {
     const std::string old = desktop::ReadFile(protocol_.string());
     for (const StartedFrom& from : kStarts) {
-        if (from.alone && from.leaves)
+        if ((from.alone && from.leaves) || from.wheel)
             continue; // the boxes above hold that set-up
         SCOPED_TRACE(from.name);
         StopProgram();
