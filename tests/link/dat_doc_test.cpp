@@ -580,7 +580,8 @@ TEST(DatDoc, NewDocumentIsEmptyAndValidAndLogsOnlyWithAView) {
 }
 
 struct DatTransfer : ::testing::Test {
-    // Time-outs and pauses run ten times faster (declared first: it outlives the peers).
+    // Time-outs and pauses run faster, by the tree's factor (declared first: it outlives the
+    // peers).
     platform::FastWaits fastWaits_{testing_support::kFastWaitFactor};
 
     testing_support::ScriptedUi ui;
@@ -589,7 +590,9 @@ struct DatTransfer : ::testing::Test {
     ListView view;
 
     void SetUp() override {
-        app.settings.serialTimeout = 500;
+        // The emulator's replies get a second, as in the other link suites: shortened, still
+        // ample for a sanitized process on a busy machine.
+        app.settings.serialTimeout = 1000;
         app.settings.serialDelay = 0;
         doc.AddView(&view);
         doc.SetTitle("SHOW.DAT");
@@ -611,7 +614,7 @@ TEST_F(DatTransfer, DownloadSendsTheImageUnchanged) {
     EXPECT_EQ(port.emulator.StoredImage(), image); // no bank patch
     EXPECT_EQ(doc.Image(), image);
     EXPECT_EQ(view.lines.front(), "Ready to Download...");
-    EXPECT_TRUE(view.Has("* Timeout set to 1/2 Second"));
+    EXPECT_TRUE(view.Has("* Timeout set to 1 Second"));
     EXPECT_TRUE(view.Has("Version of Show Control Unit is [Ver 5.80]"));
     EXPECT_TRUE(view.Has("* Show Control Unit has a 64K EEPROM"));
     EXPECT_TRUE(view.Has("SHOW.DAT successfully downloaded!"));

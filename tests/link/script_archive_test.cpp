@@ -152,7 +152,8 @@ TEST(ScriptArchiveFormat, StoredNamesBecomePlainFileNames) {
 // is plugged into the download.
 class ScriptArchive : public compile_testing::CompileTest {
 protected:
-    // Time-outs and pauses run ten times faster (declared first: it outlives the peers).
+    // Time-outs and pauses run faster, by the tree's factor (declared first: it outlives the
+    // peers).
     platform::FastWaits fastWaits_{testing_support::kFastWaitFactor};
 
     void SetUp() override {

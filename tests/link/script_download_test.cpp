@@ -19,7 +19,8 @@ using showlink::LogColour;
 using testing_support::EmulatorOptions;
 
 struct Download : ::testing::Test {
-    // Time-outs and pauses run ten times faster (declared first: it outlives the peers).
+    // Time-outs and pauses run faster, by the tree's factor (declared first: it outlives the
+    // peers).
     platform::FastWaits fastWaits_{testing_support::kFastWaitFactor};
 
     testing_support::ScriptedUi ui;
@@ -27,7 +28,9 @@ struct Download : ::testing::Test {
     FakeScript script;
 
     void SetUp() override {
-        app.settings.serialTimeout = 500;
+        // The emulator's replies get a second, as in the other link suites: shortened, still
+        // ample for a sanitized process on a busy machine.
+        app.settings.serialTimeout = 1000;
         app.settings.serialDelay = 0;
         app.settings.serialBandwidth = 256;
     }

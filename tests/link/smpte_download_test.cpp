@@ -38,7 +38,8 @@ using Commands = std::vector<std::pair<int, int>>; // command, first data byte o
 
 class SmpteDownload : public compile_testing::CompileTest {
 protected:
-    // Time-outs and pauses run ten times faster (declared first: it outlives the peers).
+    // Time-outs and pauses run faster, by the tree's factor (declared first: it outlives the
+    // peers).
     platform::FastWaits fastWaits_{testing_support::kFastWaitFactor};
 
     void SetUp() override {
@@ -270,7 +271,7 @@ TEST_F(SmpteDownload, EnableNowThatFailsIsReported) {
         });
         ui_.Clear();
         EXPECT_EQ(showlink::EnableSmpteNow(*doc_, c.enable), c.status);
-        // The 3 s the reply is awaited (a tenth of that on the wall clock here) repaint the
+        // The 3 s the reply is awaited (shortened by the tree's factor here) repaint the
         // windows at least every 50 ms.
         if (c.answer == ReelvoxAnswer::Silent) {
             EXPECT_GE(ui_.paintPumps,

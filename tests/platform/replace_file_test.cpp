@@ -7,6 +7,7 @@
 #include "platform/safe_copy_check.h"
 #include "platform/wait_clock.h"
 #include "tests/support/as_user.h"
+#include "tests/support/fast_waits.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
@@ -579,7 +580,7 @@ TEST(ReplaceFile, ACopyTellsWhetherItsFileHasBeenSavedSince) {
         {"a folder", Then::Folder, "", Answer::CannotTell,
          unknown + "it could not be read, Is a directory)"},
     };
-    const platform::FastWaits fast(10);
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenFolder folder;
@@ -641,7 +642,7 @@ TEST(ReplaceFile, TheSavesOwnLookAtTheCopysFileIsHadUnderItsHold) {
         {"another file", Then::Newer, "other.ksf", false, false},
         {"newer while held", Then::NewerWhileHeld, "work.ksf", false, true},
     };
-    const platform::FastWaits fast(10);
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenFolder folder;
@@ -1260,7 +1261,7 @@ TEST(ReplaceFileTraced, TwoSavesOfOneFileByTwoNamesNeverMix) {
         const pid_t waiting = ::fork();
         if (waiting == 0) {
             if (outwaited) {
-                const platform::FastWaits fast(10);
+                const platform::FastWaits fast(testing_support::kFastWaitFactor);
                 SaveAndExit(other, second);
             }
             SaveAndExit(other, second);
@@ -1372,7 +1373,7 @@ TEST(ReplaceFile, OnANetworkFileSystemASaveStillHoldsTheFile) {
     const int reading = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(reading, LOCK_SH), 0);
     const std::optional<int> save = testing_support::WithNetworkFileSystemLocks([&] {
-        const platform::FastWaits fast(10);
+        const platform::FastWaits fast(testing_support::kFastWaitFactor);
         SaveAndExit(file, "new");
     });
     ::close(reading);
@@ -1429,7 +1430,7 @@ TEST(ReplaceFile, SavesAtTheSameMomentLeaveOneWholeSave) {
 
     // Held by another program (this test's own lock on the file, which is no save): refused
     // after the wait, unchanged, saying what is known; a read of it is refused so as well.
-    const platform::FastWaits fast(10);
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
     const fs::path settings = folder.path / "velmora.ini";
     Write(settings, "[General]\r\nA=1\r\n");
     for (const fs::path& held : {file, settings}) {

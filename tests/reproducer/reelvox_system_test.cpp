@@ -34,7 +34,8 @@ namespace {
 // A system with an interface, lent a port on the emulator's pseudo-terminal.
 class SystemOnEmulator : public ::testing::Test {
 protected:
-    // Time-outs and pauses run ten times faster (declared first: it outlives the peers).
+    // Time-outs and pauses run faster, by the tree's factor (declared first: it outlives the
+    // peers).
     platform::FastWaits fastWaits_{testing_support::kFastWaitFactor};
 
     void Open(ReproducerEmulatorOptions options = {}) {

@@ -7,6 +7,7 @@
 #include "script/view_kind.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/as_user.h"
+#include "tests/support/fast_waits.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
 
@@ -1010,7 +1011,7 @@ TEST_F(VLDocTest, ASaveOfAScriptAnotherProgramHoldsWaitsThenIsRefusedAndTheScrip
     const int held = ::open((dir / "Other.ksf").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     {
-        const platform::FastWaits fast(10);
+        const platform::FastWaits fast(testing_support::kFastWaitFactor);
         ui.Clear();
         EXPECT_FALSE(script->OnFileSave());
     }
@@ -1062,7 +1063,7 @@ TEST_F(VLDocTest, AScriptOpenedWhileAnotherProgramHoldsItWaitsForIt) {
             EXPECT_EQ(opened.m_strDescription, "Whole");
             EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.Texts());
         } else {
-            const platform::FastWaits fast(10);
+            const platform::FastWaits fast(testing_support::kFastWaitFactor);
             EXPECT_FALSE(opened.OpenFile(file.string()));
             EXPECT_EQ(ui.Texts(),
                       (std::vector<std::string>{

@@ -776,7 +776,7 @@ TEST_F(ConfigDialogs, SmpteEdgeCases) {
 
 // Enable Now and Disable Now switch the unit at once with the dialog left open; a port that does
 // not open and a silent unit are told. Its own suite: it waits on an emulated unit, and its
-// reply time-outs and pauses run ten times faster.
+// reply time-outs and pauses run faster, by the tree's factor.
 struct SmpteNow : ConfigDialogs {
     std::optional<platform::FastWaits> fastWaits{std::in_place, testing_support::kFastWaitFactor};
 };

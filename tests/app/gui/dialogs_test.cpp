@@ -16,6 +16,7 @@
 #include "script/dialog_requests.h"
 #include "script/vl_doc.h"
 #include "tests/app/gui/gui_test_support.h"
+#include "tests/support/fast_waits.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/program_icon.h"
 #include "tests/support/qt_test_app.h"
@@ -570,7 +571,7 @@ TEST(Splash, SaysWhatStartUpWaitsForWhileItWaits) {
             said = splash.Message();
             waiting = splash.grab().toImage();
         });
-        const platform::FastWaits fast(10);
+        const platform::FastWaits fast(testing_support::kFastWaitFactor);
         EXPECT_FALSE(platform::OpenRegularFile(held).IsOpen());
         EXPECT_EQ(splash.Message(), QString()) << "the wait is over";
         EXPECT_EQ(strip(splash.grab().toImage()), strip(idle));
