@@ -709,7 +709,7 @@ TEST(ReplaceFile, TheSavesQuestionWaitsWithTheFileLetGoAndItsAnswerIsLookedAtAga
         {"held, written, let go in the wait, yes then no", Meanwhile::HeldThenWritten,
          {true, false}, 2, false},
     };
-    const platform::FastWaits fast(10);
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenFolder folder;
@@ -831,7 +831,7 @@ TEST(ReplaceFile, APutBackWritesOnlyOverTheFileItsQuestionWasAbout) {
         {"saved while held, let go in the put-back's wait", Meanwhile::HeldThenWritten},
         {"removed", Meanwhile::Removed},
     };
-    const platform::FastWaits fast(10);
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
     for (const auto& [what, way] : cases) {
         SCOPED_TRACE(what);
         const Meanwhile meanwhile = way;
