@@ -185,7 +185,7 @@ QSize CGVPDefaultTheme::DrawPopupBarControl(QPainter& dc, IPaintedControl* contr
     const PopupItemText shown = LayoutPopupItemText(control, fm);
     const QRect textRect(rc.x() + 24, rc.y(), right - rc.x() - 24, rc.height());
     DrawControlText(dc, shown.caption, textRect,
-                    Qt::AlignLeft | (shown.whole ? Qt::TextShowMnemonic : 0), true, selected,
+                    Qt::AlignLeft | (shown.whole ? int(Qt::TextShowMnemonic) : 0), true, selected,
                     enabled);
     if (!shortcut.isEmpty())
         DrawControlText(dc, shortcut,
