@@ -305,6 +305,33 @@ void CGVPPaintManager::DrawCheckMark(QPainter& dc, QRect rc, const QColor& color
     }
 }
 
+CGVPPaintManager::PopupItemText CGVPPaintManager::LayoutPopupItemText(IPaintedControl* control,
+                                                                      const QFontMetrics& fm) {
+    const QRect rc = control->GetRect();
+    const QString shortcut = control->GetShortcutText();
+    const int left = rc.x() + PopupCaptionInset();
+    const int right = rc.x() + rc.width() - kPopupShortcutInset;
+    PopupItemText text;
+    int captionEnd = rc.x() + rc.width();
+    if (!shortcut.isEmpty()) {
+        const int width = fm.horizontalAdvance(shortcut);
+        text.shortcutRect = QRect(right - width, rc.y(), width, rc.height());
+        captionEnd = text.shortcutRect.x() - kPopupShortcutGap;
+    }
+    const QString caption = StripMnemonics(control->GetCaption());
+    const int room = std::max(0, captionEnd - left);
+    int width = fm.horizontalAdvance(caption);
+    if (width <= room) {
+        text.caption = control->GetCaption();
+    } else {
+        text.caption = fm.elidedText(caption, Qt::ElideRight, room);
+        text.whole = false;
+        width = fm.horizontalAdvance(text.caption);
+    }
+    text.captionRect = QRect(left, rc.y(), width, rc.height());
+    return text;
+}
+
 QString CGVPPaintManager::StripMnemonics(const QString& text) {
     return platform::qt::StripPrefix(text).text;
 }

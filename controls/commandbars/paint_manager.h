@@ -15,6 +15,7 @@
 #include <QString>
 
 class CGVPImageManagerIcon;
+class QFontMetrics;
 class QLineEdit;
 class QPainter;
 class QWidget;
@@ -184,6 +185,21 @@ public:
     // Bars at the left or right get the vertical font.
     virtual const QFont& GetControlFont(IPaintedBar* bar, bool bold);
 
+    // A menu item's caption and shortcut as they are painted in the item's rectangle: the
+    // caption from the theme's text column, the shortcut right-aligned to the theme's right
+    // inset. Where the item is too narrow for both (a caption longer than the screen allows),
+    // the caption is shortened with an ellipsis to end a gap before the shortcut: the two never
+    // overlap. `fm` is of the item's font.
+    struct PopupItemText {
+        QString caption;    // what is painted; the mnemonic mark kept where it is whole
+        bool whole = true;  // the caption painted as it is, not shortened
+        QRect captionRect;  // as wide as the painted caption
+        QRect shortcutRect; // as wide as the shortcut text; empty without one
+    };
+    PopupItemText LayoutPopupItemText(IPaintedControl* control, const QFontMetrics& fm);
+    // The least room between a menu item's caption and its shortcut.
+    static constexpr int kPopupShortcutGap = 12;
+
     // Edit and combo box to their own operations, other controls on popup bars to
     // DrawPopupBarControl, the rest to DrawToolBarControl.
     QSize DrawControl(QPainter& dc, IPaintedControl* control, bool draw);
@@ -219,6 +235,11 @@ public:
     int m_nAnimationTime = 100;
 
 protected:
+    // Where a menu item's caption starts (from the item's left edge) and its shortcut ends (from
+    // its right edge, past the submenu arrow's column).
+    virtual int PopupCaptionInset() const = 0;
+    static constexpr int kPopupShortcutInset = 19;
+
     // A control on a toolbar or the menu bar; a split button's face leaves out `faceCut`
     // pixels at the right for its arrow part.
     QSize DrawToolBarButton(QPainter& dc, IPaintedControl* control, bool draw, int faceCut);

@@ -430,7 +430,10 @@ QSize CGVPPopupBar::CalcDynamicLayout(int, int mode) {
         if (pm)
             dc.setFont(pm->GetControlFont(this, c->IsDefaultItem()));
         QSize s = c->GetSize(dc);
-        const int w = std::min(s.width(), (wa.left() + wa.width()) / 3);
+        // An item is as wide as its caption and shortcut need, the menu no wider than the screen:
+        // a caption too long for it (a path, a window's title) is shortened as it is painted,
+        // before the shortcut.
+        const int w = std::min(s.width(), std::max(22, wa.width() - m.left() - m.right()));
         c->SetRect(QRect(m.left(), y, w, s.height()));
         c->SetWrap(false);
         widest = std::max(widest, w);

@@ -138,7 +138,9 @@ QSize CGVPDefaultTheme::DrawPopupBarControl(QPainter& dc, IPaintedControl* contr
     const QString caption = StripMnemonics(control->GetCaption());
     const QString shortcut = control->GetShortcutText();
     if (!draw) {
+        // The caption's column, the gap before the shortcut and the submenu arrow's column.
         const int w = fm.horizontalAdvance(caption) + fm.horizontalAdvance(shortcut) + 60;
+        static_assert(24 + kPopupShortcutGap + kPopupShortcutInset <= 60);
         return {w, std::max(20, h - 4)};
     }
     const QRect rc = control->GetRect();
@@ -180,18 +182,21 @@ QSize CGVPDefaultTheme::DrawPopupBarControl(QPainter& dc, IPaintedControl* contr
 
     dc.setPen(text);
     dc.setBackgroundMode(Qt::TransparentMode);
+    const PopupItemText shown = LayoutPopupItemText(control, fm);
     const QRect textRect(rc.x() + 24, rc.y(), right - rc.x() - 24, rc.height());
-    if (fm.horizontalAdvance(caption) > textRect.width())
-        DrawControlText(dc, fm.elidedText(caption, Qt::ElideRight, textRect.width()), textRect,
-                        Qt::AlignLeft, true, selected, enabled);
-    else
-        DrawControlText(dc, control->GetCaption(), textRect, Qt::AlignLeft | Qt::TextShowMnemonic,
-                        true, selected, enabled);
+    DrawControlText(dc, shown.caption, textRect,
+                    Qt::AlignLeft | (shown.whole ? int(Qt::TextShowMnemonic) : 0), true, selected,
+                    enabled);
     if (!shortcut.isEmpty())
         DrawControlText(dc, shortcut,
-                        QRect(rc.x() + 28, rc.y(), right - 19 - rc.x() - 28, rc.height()),
+                        QRect(rc.x() + 28, rc.y(), right - kPopupShortcutInset - rc.x() - 28,
+                              rc.height()),
                         Qt::AlignRight, true, selected, enabled);
     return rc.size();
+}
+
+int CGVPDefaultTheme::PopupCaptionInset() const {
+    return 24;
 }
 
 QSize CGVPDefaultTheme::DrawToolBarControl(QPainter& dc, IPaintedControl* control, bool draw) {

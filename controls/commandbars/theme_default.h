@@ -40,6 +40,7 @@ public:
 
 protected:
     QSize DrawFieldControl(QPainter& dc, IPaintedControl* control, bool draw, bool combo);
+    int PopupCaptionInset() const override;
 };
 
 // Draws the Default picture: visual styles never exist here.

@@ -139,7 +139,9 @@ QSize CGVPOfficeTheme::DrawPopupBarControl(QPainter& dc, IPaintedControl* contro
     const QString caption = StripMnemonics(control->GetCaption());
     const QString shortcut = control->GetShortcutText();
     if (!draw) {
+        // The caption's column, the gap before the shortcut and the submenu arrow's column.
         const int w = fm.horizontalAdvance(caption) + fm.horizontalAdvance(shortcut) + h + 44;
+        static_assert(12 + kPopupShortcutGap + kPopupShortcutInset <= 44);
         return {w, std::max(h, 22)};
     }
     const QRect rc = control->GetRect();
@@ -183,19 +185,21 @@ QSize CGVPOfficeTheme::DrawPopupBarControl(QPainter& dc, IPaintedControl* contro
 
     dc.setPen(GetQColor(textColor));
     dc.setBackgroundMode(Qt::TransparentMode);
-    const QRect textRect(rc.x() + h + 12, rc.y(), right - (rc.x() + h + 12), rc.height());
-    const QString full = control->GetCaption();
-    if (fm.horizontalAdvance(caption) > textRect.width())
-        dc.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                    fm.elidedText(caption, Qt::ElideRight, textRect.width()));
-    else
-        dc.drawText(textRect,
-                    Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                    full);
+    const PopupItemText shown = LayoutPopupItemText(control, fm);
+    const int left = shown.captionRect.x();
+    const QRect textRect(left, rc.y(), right - left, rc.height());
+    dc.drawText(textRect,
+                Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine |
+                    (shown.whole ? int(Qt::TextShowMnemonic) : 0),
+                shown.caption);
     if (!shortcut.isEmpty())
-        dc.drawText(QRect(textRect.x(), rc.y(), right - 19 - textRect.x(), rc.height()),
+        dc.drawText(QRect(left, rc.y(), right - kPopupShortcutInset - left, rc.height()),
                     Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, shortcut);
     return {rc.width(), rc.height()};
+}
+
+int CGVPOfficeTheme::PopupCaptionInset() const {
+    return TextHeight() + 12;
 }
 
 QSize CGVPOfficeTheme::DrawToolBarControl(QPainter& dc, IPaintedControl* control, bool draw) {

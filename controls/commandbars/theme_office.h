@@ -46,6 +46,7 @@ protected:
     void FillPopupBar(QPainter& dc, IPaintedBar* bar, COLORREF sharedBorder);
     void FillFloatingBar(QPainter& dc, IPaintedBar* bar, COLORREF fill);
     QSize DrawFloatingTitle(QPainter& dc, IPaintedBar* bar, bool draw, COLORREF background);
+    int PopupCaptionInset() const override;
 };
 
 class CGVPOffice2003Theme : public CGVPOfficeTheme {

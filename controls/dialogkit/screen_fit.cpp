@@ -109,10 +109,13 @@ QScrollArea* ScrollAreaOf(const QDialog& dialog) {
 // The dialog's contents go into a scroll area; a button box of its top layout, and the controls
 // marked to stay in sight, stay below it, always in sight, within `room`'s width.
 QScrollArea* PutContentsInScrollArea(QDialog& dialog, QSize room) {
-    // Moving the controls into the area reorders the focus chain: Tab keeps the dialog's order.
+    // Moving the controls into the area reorders the focus chain and takes the focus from the
+    // control that has it: both are put back below, so that Tab keeps the dialog's order and
+    // the dialog starts with the focus where it does unfitted.
+    QWidget* const focused = dialog.focusWidget();
     std::vector<QWidget*> tabOrder;
     for (QWidget* w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
+        if (w->focusPolicy() != Qt::NoFocus)
             tabOrder.push_back(w);
     QLayout* top = dialog.layout();
     QDialogButtonBox* buttons = nullptr;
@@ -172,6 +175,18 @@ QScrollArea* PutContentsInScrollArea(QDialog& dialog, QSize room) {
     outer->activate();
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    // The chain is a ring through the dialog, and the order above holds along the ring only: the
+    // controls left in the dialog (the buttons) still come first from it, where the toolkit
+    // looks for the control a dialog opens on. The dialog goes back after the last control, for
+    // which it takes the focus for a moment (the toolkit orders only controls that take it).
+    if (!tabOrder.empty()) {
+        const Qt::FocusPolicy own = dialog.focusPolicy();
+        dialog.setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(tabOrder.back(), &dialog);
+        dialog.setFocusPolicy(own);
+    }
+    if (focused && focused != &dialog)
+        focused->setFocus(Qt::OtherFocusReason);
     return area;
 }
 

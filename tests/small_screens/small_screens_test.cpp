@@ -3,9 +3,19 @@
 // within the screen, as the programs run them (the window fitting each program installs), and
 // the controls a user needs are in sight or in a scroll area; a window placed or grown by the
 // program after it shows stays on the screen, and Pactwright's document window inside its main
-// window's area.
+// window's area. A dialog fitted by scrolling opens with the focus where it does unfitted. Every
+// menu of both programs' main and document windows, on screens of 1024 x 576 and 1280 x 720 at
+// 100, 150 and 200 %, shows each item's caption whole and clear of its shortcut.
+#include "app/gui/vl_frame.h"
+#include "app/gui/vl_resources.h"
 #include "app/gui/velmora_dialogs.h"
 #include "app/vl_app.h"
+#include "controls/commandbars/control_popup.h"
+#include "controls/commandbars/frame.h"
+#include "controls/commandbars/menu_bar.h"
+#include "controls/commandbars/paint_manager.h"
+#include "controls/commandbars/popup_bar.h"
+#include "controls/commandbars/resources.h"
 #include "controls/dialogkit/screen_fit.h"
 #include "link/comm_dialog.h"
 #include "lumaquill/dmx_sender.h"
@@ -24,6 +34,7 @@
 #include "script/dialog_requests.h"
 #include "script/sequence.h"
 #include "script/smpte_dialog.h"
+#include "script/view_kind.h"
 #include "script/vl_doc.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/app_fixture.h"
@@ -39,6 +50,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,12 +66,15 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-// Before the program's QApplication is made: besides the usual screen, the two small ones.
+// Before the program's QApplication is made: besides the usual screen, the two small ones. Below
+// them, at the left edge of the desktop as a laptop's only screen is, the two screens at 100, 150
+// and 200 % for the menus.
 const bool kScreensConfigured = [] {
     const std::filesystem::path config =
         std::filesystem::temp_directory_path() /
@@ -68,7 +83,13 @@ const bool kScreensConfigured = [] {
   {"name": "usual", "x": 0, "y": 0, "width": 800, "height": 600, "logicalDpi": 96},
   {"name": "150", "x": 800, "y": 0, "width": 683, "height": 384, "logicalDpi": 96},
   {"name": "200", "x": 1483, "y": 0, "width": 512, "height": 288, "logicalDpi": 96},
-  {"name": "720", "x": 1995, "y": 0, "width": 640, "height": 360, "logicalDpi": 96}
+  {"name": "720", "x": 1995, "y": 0, "width": 640, "height": 360, "logicalDpi": 96},
+  {"name": "576at100", "x": 0, "y": 600, "width": 1024, "height": 576, "logicalDpi": 96},
+  {"name": "576at150", "x": 0, "y": 1176, "width": 683, "height": 384, "logicalDpi": 96},
+  {"name": "576at200", "x": 0, "y": 1560, "width": 512, "height": 288, "logicalDpi": 96},
+  {"name": "720at100", "x": 0, "y": 1848, "width": 1280, "height": 720, "logicalDpi": 96},
+  {"name": "720at150", "x": 0, "y": 2568, "width": 853, "height": 480, "logicalDpi": 96},
+  {"name": "720at200", "x": 0, "y": 3048, "width": 640, "height": 360, "logicalDpi": 96}
 ]})";
     ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
     return true;
@@ -459,7 +480,268 @@ TEST_P(SmallScreen, WindowsThatPlaceThemselvesOpenOnTheirOwnersScreen) {
     help->close();
 }
 
+// What a user sees of the control with the focus: its name, else its kind and text.
+std::string Described(const QWidget* widget) {
+    if (!widget)
+        return "nothing";
+    if (!widget->objectName().isEmpty())
+        return widget->objectName().toStdString();
+    std::string text = widget->metaObject()->className();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        text += " " + button->text().toStdString();
+    return text;
+}
+
+// Runs `open` (which shows a modal dialog) and answers where the focus is once the dialog is the
+// active window, and whether its contents scroll; then cancels it.
+struct OpenedFocus {
+    std::string focus = "(the dialog never became active)";
+    bool scrolls = false;
+};
+OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
+    OpenedFocus seen;
+    int waited = 0;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (!dialog->isActiveWindow() && ++waited < 200)
+            return;
+        look.stop();
+        if (dialog->isActiveWindow())
+            seen.focus = Described(QApplication::focusWidget());
+        seen.scrolls = dialog->findChild<QScrollArea*>() != nullptr &&
+                       dialog->findChild<QScrollArea*>()->widget() != nullptr &&
+                       dialog->findChild<QScrollArea*>()->widget()->objectName() ==
+                           QLatin1String("screenFitContents");
+        dialog->reject();
+    });
+    look.start();
+    open();
+    return seen;
+}
+
+// The dialogs whose first field takes the keys: fitted to the small screen by scrolling, each
+// opens with the focus on the control it gives it on the usual screen (Options > Script on its
+// Description, not on OK, where Enter would close it).
+TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
+    platform::qt::ViewRegistry registry;
+    RegisterVelmoraDialogs(registry, VelmoraDialogHost{&owner, {}});
+    registry.InstallDialogs(ui);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } dialogs[] = {
+        {"Options > Script",
+         [] {
+             CCfgScriptDlg request;
+             request.description = "A lobby fountain";
+             platform::Ui().RunDialog(request);
+         }},
+        {"Options > Unit",
+         [] {
+             CCfgUnitDlg request;
+             request.products = {"Harnel16", "Pelvane2"};
+             request.product = "Harnel16";
+             platform::Ui().RunDialog(request);
+         }},
+        {"Options > SMPTE",
+         [] {
+             CSmpteDlg request;
+             platform::Ui().RunDialog(request);
+         }},
+        {"Options > Compiler",
+         [] {
+             CCfgCompilerDlg request;
+             platform::Ui().RunDialog(request);
+         }},
+        {"Options > Communications",
+         [] {
+             CommDialogRequest request;
+             request.m_bSettingsOnly = true;
+             request.m_strMessage = "Select communication options below.";
+             platform::Ui().RunDialog(request);
+         }},
+        {"Script Wizard",
+         [] {
+             CScriptGenDlg request;
+             platform::Ui().RunDialog(request);
+         }},
+    };
+    QScreen* usual = ScreenNamed(QStringLiteral("usual"));
+    ASSERT_NE(usual, nullptr);
+    bool anyScrolls = false;
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        owner.setGeometry(usual->availableGeometry().adjusted(10, 40, -10, -10));
+        const OpenedFocus unfitted = FocusAsItOpens(dialog.open);
+        ASSERT_FALSE(unfitted.scrolls) << "fitted on the usual screen too";
+        owner.setGeometry(screen->availableGeometry().adjusted(10, 40, -10, -10));
+        const OpenedFocus fitted = FocusAsItOpens(dialog.open);
+        EXPECT_EQ(fitted.focus, unfitted.focus) << (fitted.scrolls ? "scrolling" : "not scrolling");
+        anyScrolls |= fitted.scrolls;
+    }
+    // The screen is small enough for some of them to scroll.
+    EXPECT_TRUE(anyScrolls);
+}
+
 // Short names: a long home folder of the test makes the font library leak at start-up.
 INSTANTIATE_TEST_SUITE_P(At, SmallScreen, ::testing::Values("150", "200", "720"));
+
+// The menus of both programs' main windows and of each kind of their document windows, opened
+// from the menu bar of the main window on the screen as a user opens them (and each submenu),
+// with the shortcuts the window's keys give them: every item's caption is painted whole, and
+// ends before its shortcut begins, measured with the item's font where the theme paints them.
+class SmallScreenMenus : public ::testing::TestWithParam<const char*>, testsupport::QtAppFirst {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kScreensConfigured);
+        guitest::EnsureToolkit();
+        screen = ScreenNamed(QString::fromLatin1(GetParam()));
+        ASSERT_NE(screen, nullptr);
+    }
+
+    // The main window on the screen, maximised as a user on a small screen keeps it.
+    void Place(QWidget& frame) {
+        frame.setGeometry(
+            screen->availableGeometry().marginsRemoved(platform::qt::ExpectedWindowFrame()));
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        ASSERT_EQ(frame.screen(), screen);
+    }
+
+    void ExpectItemsClear(CGVPPopupBar& popup, const std::string& path) {
+        ASSERT_TRUE(popup.isVisible()) << path;
+        EXPECT_EQ(popup.screen(), screen) << path;
+        CGVPPaintManager* pm = popup.GetPaintManager();
+        ASSERT_NE(pm, nullptr);
+        for (int i = 0; i < popup.GetControlCount(); ++i) {
+            CGVPControl* item = popup.GetControl(i);
+            // Items a scrolling menu has out of sight are laid out all the same.
+            if ((item->GetHiddenMask() & ~kHideScroll) != 0)
+                continue;
+            const QString caption = CGVPPaintManager::StripMnemonics(item->GetCaption());
+            const std::string where = path + " > " + caption.toStdString();
+            ++items;
+            const QFontMetrics fm(pm->GetControlFont(&popup, item->IsDefaultItem()));
+            const CGVPPaintManager::PopupItemText shown = pm->LayoutPopupItemText(item, fm);
+            EXPECT_TRUE(shown.whole) << where << " shown as " << shown.caption.toStdString();
+            EXPECT_LE(Right(item->GetRect()), popup.width()) << where;
+            const QString shortcut = item->GetShortcutText();
+            if (!shortcut.isEmpty()) {
+                ++withShortcut;
+                const int captionEnd = shown.captionRect.x() + fm.horizontalAdvance(caption);
+                const int shortcutStart =
+                    Right(shown.shortcutRect) - fm.horizontalAdvance(shortcut);
+                EXPECT_LT(captionEnd, shortcutStart)
+                    << where << " and " << shortcut.toStdString() << " in an item "
+                    << item->GetRect().width() << " wide";
+            }
+            auto* opener = dynamic_cast<CGVPControlPopup*>(item);
+            auto* sub = opener ? dynamic_cast<CGVPPopupBar*>(opener->GetCommandBar()) : nullptr;
+            if (sub) {
+                sub->Popup(opener, true);
+                QApplication::processEvents();
+                ExpectItemsClear(*sub, where);
+                sub->SetTrackingMode(0, false, false);
+                sub->hide();
+            }
+        }
+    }
+
+    // Opens each menu of the menu bar as it stands, and looks at its items.
+    void ExpectMenusClear(CGVPMDIFrameWnd& frame, const std::string& window) {
+        CGVPMenuBar* bar = frame.GetMenuBar();
+        ASSERT_NE(bar, nullptr);
+        QApplication::processEvents();
+        int menus = 0;
+        for (int i = 0; i < bar->GetControlCount(); ++i) {
+            CGVPControl* title = bar->GetControl(i);
+            if (!title->IsPopupControl() || title->GetHiddenMask() != 0)
+                continue;
+            ++menus;
+            bar->SetTrackingMode(1, false, true);
+            ASSERT_TRUE(bar->SetPopuped(i, true))
+                << window << " " << title->GetCaption().toStdString();
+            auto* popup = dynamic_cast<CGVPPopupBar*>(
+                static_cast<CGVPControlPopup*>(title)->GetCommandBar());
+            ASSERT_NE(popup, nullptr);
+            QApplication::processEvents();
+            ExpectItemsClear(*popup, window + ": " +
+                                         CGVPPaintManager::StripMnemonics(title->GetCaption())
+                                             .toStdString());
+            bar->SetTrackingMode(0, false, false);
+            QApplication::processEvents();
+        }
+        EXPECT_GT(menus, 2) << window;
+    }
+
+    static int Right(const QRect& rect) { return rect.x() + rect.width(); }
+
+    QScreen* screen = nullptr;
+    int items = 0;
+    int withShortcut = 0;
+};
+
+TEST_P(SmallScreenMenus, VelmorasMenusShowEveryCaptionClearOfItsShortcut) {
+    QTemporaryDir dir;
+    CVLApp app;
+    app.SetProfilePath(dir.filePath(QStringLiteral("velmora.ini")).toStdString());
+    CVLFrame frame(app);
+    ASSERT_NO_FATAL_FAILURE(Place(frame));
+    const GVPAcceleratorTable frameKeys = *frame.GetAccelerators();
+    ASSERT_NO_FATAL_FAILURE(ExpectMenusClear(frame, "main window"));
+    // Each kind of document window: its template's menu (the script's where it has none), and
+    // its keys before the main window's, as the window shows them while it is active.
+    std::set<int> seen;
+    for (const ViewKind& kind : AllViewKinds()) {
+        const int id = kind.docTemplate.resources;
+        if (!seen.insert(id).second)
+            continue;
+        GVPMenuPtr menu = CGVPResources::Instance().FindMenu(unsigned(id));
+        if (!menu)
+            menu = CGVPResources::Instance().FindMenu(vl_ids::kScriptMenu);
+        ASSERT_NE(menu, nullptr);
+        GVPAcceleratorTable keys;
+        if (const GVPAcceleratorTable* own = CGVPResources::Instance().FindAccelerators(unsigned(id));
+            own && kind.docTemplate.keys)
+            keys = *own;
+        keys.insert(keys.end(), frameKeys.begin(), frameKeys.end());
+        frame.SetAccelerators(keys);
+        frame.GetMenuBar()->SwitchMenu(menu.get());
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectMenusClear(frame, std::string(kind.docTemplate.member) + " window"));
+    }
+    frame.GetMenuBar()->SwitchMenu(nullptr);
+    frame.SetAccelerators(frameKeys);
+    EXPECT_GT(items, 100);
+    EXPECT_GT(withShortcut, 20);
+}
+
+TEST_P(SmallScreenMenus, PactwrightsMenusShowEveryCaptionClearOfItsShortcut) {
+    QTemporaryDir dir;
+    // Pactwright's own look, not the one Velmora's window left behind in this process.
+    CGVPPaintManager::ReleaseGlobalPaintManager();
+    pactwright::CPactwrightApp app;
+    app.SetProfilePath(dir.filePath(QStringLiteral("pactwright.ini")).toStdString());
+    pactwright::CMainFrame frame(app);
+    ASSERT_NO_FATAL_FAILURE(Place(frame));
+    ASSERT_NO_FATAL_FAILURE(ExpectMenusClear(frame, "main window"));
+    const std::string protocol =
+        (std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "PROTOCOL" / "PELVANE2.PCL").string();
+    ASSERT_NE(frame.OpenFile(protocol), nullptr);
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ExpectMenusClear(frame, "document window"));
+    frame.RouteCommand(pw_ids::kFileClose);
+    CGVPPaintManager::ReleaseGlobalPaintManager();
+    EXPECT_GT(items, 30);
+    EXPECT_GT(withShortcut, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(On, SmallScreenMenus,
+                         ::testing::Values("576at100", "576at150", "576at200", "720at100",
+                                           "720at150", "720at200"));
 
 } // namespace
