@@ -219,7 +219,7 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path, std::string* why
 struct SinceCopy {
     enum class Answer { No, Yes, CannotTell };
     Answer answer = Answer::No;
-    bool held = false;  // cannot tell: another program held the file
+    bool held = false;       // cannot tell: another program held the file
     bool copyUnread = false; // cannot tell: the copy itself could not be read again (reason)
     std::string reason; // cannot tell otherwise: why it could not be read, in the system's words
     // Yes: the file as it was found, so that a later look tells whether it still holds what the

@@ -809,8 +809,7 @@ TEST(ReplaceFile, AnEarlierAgreementCoversOnlyTheFileAsItWasThen) {
         {"other bytes, same times", yes(7, 1), yes(7, 2), false},
         {"another file", yes(7, 1), yes(8, 1), false},
         {"unread for the same reason", cannotTell(false, "EIO"), cannotTell(false, "EIO"), true},
-        {"unread for another reason", cannotTell(false, "EIO"), cannotTell(false, "EACCES"),
-         false},
+        {"unread for another reason", cannotTell(false, "EIO"), cannotTell(false, "EACCES"), false},
         {"held, then saved since", cannotTell(true, ""), yes(7, 1), false},
         {"held both times", cannotTell(true, ""), cannotTell(true, ""), false},
     };
