@@ -1563,6 +1563,12 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
     } else {
         SaveLock lock;
         std::optional<SinceCopy> agreed = check ? check->agreed : std::nullopt;
+        const auto notWritten = [&path](ReplaceResult result) {
+            SaveOutcome outcome;
+            outcome.result = result;
+            outcome.where = path;
+            return outcome;
+        };
         for (;;) {
             if (!lock.Take(target)) {
                 SaveOutcome busy;
@@ -1572,12 +1578,6 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                 busy.where = target == fs::path(path) ? path : target.string();
                 return busy;
             }
-            const auto notWritten = [&](ReplaceResult result) {
-                SaveOutcome outcome;
-                outcome.result = result;
-                outcome.where = path;
-                return outcome;
-            };
             // The last word on older contents is had here, the file held: no save or hold that
             // ended since an earlier look lets them over newer ones unasked.
             if (check && check->onlyAsSeen && SeenUnderSave(target) != check->onlyAsSeen)
