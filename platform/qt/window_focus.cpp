@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -421,6 +422,37 @@ xcb_timestamp_t TimeOfOwnPress(xcb_timestamp_t time) {
     return time;
 }
 
+// The program's windows shown with activation that have not had the focus since: the window
+// manager may still be about to focus one as it maps it. Qt's request to activate such a window
+// (made for every modal window once it is mapped) is the program's own transfer of the focus
+// from its window that had it to the new one, which the program makes itself (see xcb_send_event
+// below).
+std::mutex freshMutex;
+std::vector<xcb_window_t> freshWindows;
+
+void SetFresh(xcb_window_t window, bool fresh) {
+    const std::lock_guard lock(freshMutex);
+    const auto at = std::find(freshWindows.begin(), freshWindows.end(), window);
+    if (fresh && at == freshWindows.end())
+        freshWindows.push_back(window);
+    else if (!fresh && at != freshWindows.end())
+        freshWindows.erase(at);
+}
+
+bool Fresh(xcb_window_t window) {
+    const std::lock_guard lock(freshMutex);
+    return std::find(freshWindows.begin(), freshWindows.end(), window) != freshWindows.end();
+}
+
+// Whether the X focus is on `window`: one round trip, after every request made before.
+bool FocusIsOn(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool on = reply && reply->focus == window;
+    std::free(reply);
+    return on;
+}
+
 // The X library's own definition of a request the program defines too.
 template <typename Function> Function* Next(const char* name) {
     void* next = dlsym(RTLD_NEXT, name);
@@ -480,8 +512,10 @@ class ActivationGuard::Shows final : public QObject {
 public:
     Shows() {
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* window) {
-            if (window)
+            if (window) {
                 hadFocus = true;
+                SetFresh(static_cast<xcb_window_t>(window->winId()), false);
+            }
         });
         qApp->installEventFilter(this);
         if (xcb_connection_t* connection = Connection()) {
@@ -498,16 +532,24 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) ||
+            !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Hide) {
+            if (widget->isWindow() && widget->windowHandle())
+                SetFresh(static_cast<xcb_window_t>(widget->windowHandle()->winId()), false);
+            return false;
+        }
         if (!widget->isWindow() || !hadFocus || !TakesFocusWhenShown(*widget))
             return false;
         QWindow* handle = widget->windowHandle();
         if (!handle)
             return false;
         // Read by Qt's X platform as it maps the window: a user time of 0.
-        handle->setProperty("_q_showWithoutActivating", !MayTakeFocus());
+        const bool may = MayTakeFocus();
+        handle->setProperty("_q_showWithoutActivating", !may);
+        SetFresh(static_cast<xcb_window_t>(handle->winId()), may);
         return false;
     }
 
@@ -542,7 +584,30 @@ xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate
         const Atoms& atoms = AtomsOf(connection);
         if (message->type == atoms.activeWindow && atoms.activeWindow != XCB_ATOM_NONE) {
             xcb_window_t focused = XCB_NONE;
-            if (MayTakeFocus(connection, &focused)) {
+            bool may = MayTakeFocus(connection, &focused);
+            // A window just shown, the focus on another of the program's windows: the program
+            // moves the focus itself, with the time of its own last press. A click on another
+            // program after that press, made before the look above reached the server or after
+            // it, is what the X server then holds to: the window manager's focus change for
+            // the click carries the click's time, and the server refuses a change made with an
+            // earlier time after it. A request to the window manager instead would be granted
+            // after the click where the manager handles the click first (openbox does). The
+            // window manager stacks a window it maps on top, so the request's raise is not
+            // missed. Refused (a focus change since the press: the window manager's, as when it
+            // gave the focus back to the window that had it before the program's first), the
+            // focus is looked at again.
+            if (may && focused != message->window && Fresh(message->window) &&
+                focused != XCB_NONE &&
+                (focused & ~xcb_get_setup(connection)->resource_id_mask) ==
+                    xcb_get_setup(connection)->resource_id_base) {
+                static SetInputFocus* const set = Next<SetInputFocus>("xcb_set_input_focus");
+                set(connection, XCB_INPUT_FOCUS_PARENT, message->window,
+                    TimeOfOwnPress(message->data.data32[1]));
+                if (FocusIsOn(connection, message->window))
+                    return xcb_void_cookie_t{0};
+                may = MayTakeFocus(connection, &focused);
+            }
+            if (may) {
                 // The window has the focus already (the window manager focused it as it mapped
                 // it): a request now gains nothing, and a manager that takes no account of its
                 // time (openbox) would grant it even after a click on another program that it
