@@ -8,10 +8,12 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -106,6 +108,25 @@ QScrollArea* ScrollAreaOf(const QDialog& dialog) {
     return dialog.findChild<QScrollArea*>(kScrollAreaName, Qt::FindDirectChildrenOnly);
 }
 
+// A control of a dialog whose contents scroll, scrolled into sight: the one the dialog opens on
+// once the area is laid out, and one given the focus other than by a click (Tab either way, a
+// mnemonic). The whole control where the area has room for it, else its start: the toolkit's
+// own scrolling on Tab shows no more than a field's text cursor.
+void ShowFocused(QWidget& control) {
+    auto* dialog = qobject_cast<QDialog*>(control.window());
+    QScrollArea* area = dialog ? ScrollAreaOf(*dialog) : nullptr;
+    if (!area || !area->widget() || !area->widget()->isAncestorOf(&control))
+        return;
+    const QSize view = area->viewport()->size();
+    const QRect at(control.mapTo(area->widget(), QPoint(0, 0)), control.size());
+    const QSize shown = at.size().boundedTo(view);
+    // A little room around it where there is some.
+    const int gap = 6;
+    area->ensureVisible(at.left() + shown.width() / 2, at.top() + shown.height() / 2,
+                        std::min(shown.width() / 2 + gap, view.width() / 2),
+                        std::min(shown.height() / 2 + gap, view.height() / 2));
+}
+
 // The dialog's contents go into a scroll area; a button box of its top layout, and the controls
 // marked to stay in sight, stay below it, always in sight, within `room`'s width.
 QScrollArea* PutContentsInScrollArea(QDialog& dialog, QSize room) {
@@ -143,6 +164,15 @@ QScrollArea* PutContentsInScrollArea(QDialog& dialog, QSize room) {
     // Tab goes to the controls inside, never to the area itself.
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(contents);
+    // The area's scrolling changes as it is laid out and sized, while the dialog shows and
+    // after: each time, the control with the focus is brought into sight.
+    const auto keepFocusInSight = [area] {
+        if (QWidget* focused = area->window()->focusWidget())
+            ShowFocused(*focused);
+    };
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, keepFocusInSight);
+    QObject::connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, area,
+                     keepFocusInSight);
     // The old layout's limits go with it.
     dialog.setMinimumSize(0, 0);
     dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -314,8 +344,16 @@ ScreenFit::~ScreenFit() {
 }
 
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType())
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        // Where the user clicked is in sight already.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            ShowFocused(*static_cast<QWidget*>(watched));
+        return false;
+    }
     // What the user does (the window system's events) is left alone.
-    if (event->spontaneous() || !watched->isWidgetType())
+    if (event->spontaneous())
         return false;
     auto* window = static_cast<QWidget*>(watched);
     switch (event->type()) {

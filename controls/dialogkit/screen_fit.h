@@ -15,8 +15,9 @@ namespace dialogs {
 // frame: no larger than that, and, where it was placed by the program, moved so that its frame
 // lies on the screen (a dialog left to the toolkit is placed by it inside the screen). A dialog
 // whose layout needs more room than there is gets its contents in a scroll area, the row of its
-// OK and Cancel kept in sight below it; Tab brings the control it reaches into view. Maximised
-// and full-screen windows are the window system's.
+// OK and Cancel kept in sight below it; the ScreenFit scrolls the control with the focus into
+// view as the dialog opens and whenever the focus goes to another without a click (Tab either
+// way, a mnemonic). Maximised and full-screen windows are the window system's.
 void FitWindowToScreen(QWidget& window);
 
 // The screen `window` is on or opens on (platform::qt::ScreenOf): a dialog the toolkit places,

@@ -492,11 +492,32 @@ std::string Described(const QWidget* widget) {
     return text;
 }
 
+// Whether the user sees `control` in the scroll area of its fitted dialog: its whole height (as
+// much of it as the area has room for) and its start; one outside such an area, always.
+bool InSightInItsArea(const QWidget* control) {
+    if (!control)
+        return false;
+    for (const QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+        const auto* area = qobject_cast<const QScrollArea*>(up);
+        if (!area || area->objectName() != QLatin1String("screenFitArea"))
+            continue;
+        const QWidget* view = area->viewport();
+        const QRect at(control->mapTo(view, QPoint(0, 0)), control->size());
+        const int height = std::min(at.height(), view->height());
+        return at.left() >= 0 && at.left() < view->width() && at.top() >= 0 &&
+               at.top() + height <= view->height();
+    }
+    return true;
+}
+
 // Runs `open` (which shows a modal dialog) and answers where the focus is once the dialog is the
-// active window, and whether its contents scroll; then cancels it.
+// active window, whether its contents scroll, and the first control the focus reached out of
+// sight: as the dialog opens, then on each Shift+Tab round the dialog (from its controls below
+// the scroll area into it, too); then cancels it.
 struct OpenedFocus {
     std::string focus = "(the dialog never became active)";
     bool scrolls = false;
+    std::string outOfSight;
 };
 OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
     OpenedFocus seen;
@@ -510,8 +531,24 @@ OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
         if (!dialog->isActiveWindow() && ++waited < 200)
             return;
         look.stop();
-        if (dialog->isActiveWindow())
+        if (dialog->isActiveWindow()) {
             seen.focus = Described(QApplication::focusWidget());
+            if (!InSightInItsArea(QApplication::focusWidget()))
+                seen.outOfSight = "as it opens: " + seen.focus;
+            int controls = 0;
+            for (const QWidget* w : dialog->findChildren<QWidget*>())
+                controls += (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) ? 1 : 0;
+            for (int i = 0; i <= controls && seen.outOfSight.empty(); ++i) {
+                QWidget* from = QApplication::focusWidget();
+                QTest::keyClick(from, Qt::Key_Backtab);
+                // A control that takes the key for itself ends the round.
+                if (QApplication::focusWidget() == from)
+                    break;
+                if (!InSightInItsArea(QApplication::focusWidget()))
+                    seen.outOfSight = "Shift+Tab from " + Described(from) + " to " +
+                                      Described(QApplication::focusWidget());
+            }
+        }
         seen.scrolls = dialog->findChild<QScrollArea*>() != nullptr &&
                        dialog->findChild<QScrollArea*>()->widget() != nullptr &&
                        dialog->findChild<QScrollArea*>()->widget()->objectName() ==
@@ -525,11 +562,16 @@ OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
 
 // The dialogs whose first field takes the keys: fitted to the small screen by scrolling, each
 // opens with the focus on the control it gives it on the usual screen (Options > Script on its
-// Description, not on OK, where Enter would close it).
+// Description, not on OK, where Enter would close it), scrolled so that the user sees that
+// control (CueList's Start Time, low in its contents), and keeps the control the focus goes to
+// in sight as Shift+Tab goes round.
 TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
     platform::qt::ViewRegistry registry;
     RegisterVelmoraDialogs(registry, VelmoraDialogHost{&owner, {}});
     registry.InstallDialogs(ui);
+    testing_support::AppFixture app;
+    CVLDoc doc{app.App()};
+    doc.InitNewScript(CVLDoc::kDefaultProduct);
     const struct {
         const char* name;
         std::function<void()> open;
@@ -569,6 +611,13 @@ TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
              CScriptGenDlg request;
              platform::Ui().RunDialog(request);
          }},
+        {"Script > CueList",
+         [&] {
+             // Answers what the dialog says as it opens (no controller).
+             testing_support::ScriptedUi scripted;
+             CDCueList cues(doc, &owner);
+             cues.exec();
+         }},
     };
     QScreen* usual = ScreenNamed(QStringLiteral("usual"));
     ASSERT_NE(usual, nullptr);
@@ -581,6 +630,7 @@ TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
         owner.setGeometry(screen->availableGeometry().adjusted(10, 40, -10, -10));
         const OpenedFocus fitted = FocusAsItOpens(dialog.open);
         EXPECT_EQ(fitted.focus, unfitted.focus) << (fitted.scrolls ? "scrolling" : "not scrolling");
+        EXPECT_EQ(fitted.outOfSight, "");
         anyScrolls |= fitted.scrolls;
     }
     // The screen is small enough for some of them to scroll.
