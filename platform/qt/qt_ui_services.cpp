@@ -1,18 +1,27 @@
 #include "platform/qt/qt_ui_services.h"
 
 #include "platform/cp1252.h"
+#include "platform/qt/placement.h"
 #include "platform/qt/title_width.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpacerItem>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform::qt {
@@ -102,6 +111,98 @@ private:
     std::vector<Qt::CursorShape> shapes_;
 };
 
+// A box that fits the screen it opens on. The toolkit's box sizes itself as it shows, no wider
+// than half the screen however tall its text makes it, and as wide as the screen itself for a
+// word longer than that: one that comes out larger than the room is made wider first, and when
+// that is not enough, its text goes into a scroll area of the room left, the buttons below it
+// always in sight. A box that fits is left as the toolkit made it.
+class ScreenBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // Sized, then placed over its owner.
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            Fit();
+    }
+
+private:
+    // The toolkit's box sizes itself again on a layout request.
+    void SizeAgain() {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
+    }
+
+    void Fit() {
+        QScreen* screen = this->screen();
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!screen || !grid || !label || grid->indexOf(label) < 0)
+            return;
+        const QMargins frame = ExpectedWindowFrame();
+        const QRect room = screen->availableGeometry();
+        const QSize most = room.marginsRemoved(frame).size();
+        if (width() <= most.width() && height() <= most.height())
+            return;
+        // Wider, up to the room, and short of the width beyond which the toolkit's box breaks
+        // words anywhere.
+        const int toolkitWidest =
+            room.width() <= 1024 ? room.width() : std::min(room.width() - 480, 1000);
+        const int widest = std::min(most.width(), toolkitWidest);
+        if (width() < widest && height() > most.height()) {
+            label->setMinimumWidth(label->width() + widest - width());
+            SizeAgain();
+        }
+        if (width() > most.width() || height() > most.height()) {
+            // The text scrolls, read-only, in the room left to it, in the label's place and
+            // looks; a word longer than the line is broken where the line ends.
+            const int textWidth = label->width() - std::max(0, width() - most.width());
+            const int textRoom = std::max(label->height() - std::max(0, height() - most.height()),
+                                          3 * label->fontMetrics().lineSpacing());
+            auto* text = new QPlainTextEdit(label->text(), this);
+            text->setObjectName(QStringLiteral("boxTextArea"));
+            text->setReadOnly(true);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            text->setFrameShape(QFrame::NoFrame);
+            text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            text->document()->setDocumentMargin(0);
+            text->setFont(label->font());
+            QPalette colours = text->palette();
+            colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+            colours.setColor(QPalette::Text, colours.color(QPalette::WindowText));
+            text->setPalette(colours);
+            // As high as the text at that width, where there is room for it.
+            QTextDocument measure;
+            measure.setDefaultFont(label->font());
+            measure.setDocumentMargin(0);
+            QTextOption wrap;
+            wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            measure.setDefaultTextOption(wrap);
+            measure.setPlainText(label->text());
+            measure.setTextWidth(textWidth);
+            const int whole = static_cast<int>(std::ceil(measure.size().height())) + 2;
+            text->setFixedSize(textWidth, std::min(whole, textRoom));
+            int row = 0, column = 0, rows = 1, columns = 1;
+            grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+            label->setMinimumWidth(0);
+            label->hide();
+            grid->addWidget(text, row, column, rows, columns);
+            text->show();
+            SizeAgain();
+        }
+        // Over the middle of its owner, as the toolkit places a box, with its whole frame on the
+        // screen. Not framed yet, the window takes the place given as its own, not its frame's.
+        QRect at(QPoint(), size());
+        const QWidget* owner = parentWidget();
+        at.moveCenter(owner ? owner->window()->frameGeometry().center() : room.center());
+        setGeometry(FitFrameInto(at, frame, room));
+        setAttribute(Qt::WA_Moved, false);
+    }
+};
+
 } // namespace
 
 QtUiServices::QtUiServices(QWidget* parent) : parent_(parent) {}
@@ -125,8 +226,8 @@ QtUiServices::~QtUiServices() {
 MsgResult QtUiServices::MessageBox(const MessageBoxRequest& request) {
     EndBusy();
     const CursorLift lift;
-    QMessageBox box(IconOf(request.icon), ToQString(request.caption), ToQString(request.text),
-                    QMessageBox::NoButton, Owner());
+    ScreenBox box(IconOf(request.icon), ToQString(request.caption), ToQString(request.text),
+                  QMessageBox::NoButton, Owner());
     const std::vector<ButtonAnswer> buttons = ButtonsOf(request.buttons);
     for (const ButtonAnswer& answer : buttons)
         box.addButton(answer.button);
@@ -137,11 +238,13 @@ MsgResult QtUiServices::MessageBox(const MessageBoxRequest& request) {
             : 0;
     box.setDefaultButton(buttons[defaultIndex].button);
     box.setEscapeButton(buttons[EscapeIndex(buttons)].button);
-    // The box sizes itself to its text; a short text under a long caption would cut the caption.
+    // The box sizes itself to its text; a short text under a long caption would cut the caption
+    // (as far as the screen has room for it).
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         const QMargins margins = grid->contentsMargins();
-        grid->addItem(new QSpacerItem(std::max(0, TitleWidth(box) - margins.left() - margins.right()),
-                                      0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+        const int title = FitToScreen(QSize(TitleWidth(box), 1), Owner()).width();
+        grid->addItem(new QSpacerItem(std::max(0, title - margins.left() - margins.right()), 0,
+                                      QSizePolicy::Fixed, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
     const int chosen = box.exec();

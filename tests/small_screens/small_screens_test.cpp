@@ -3,9 +3,12 @@
 // within the screen, as the programs run them (the window fitting each program installs), and
 // the controls a user needs are in sight or in a scroll area; a window placed or grown by the
 // program after it shows stays on the screen, and Pactwright's document window inside its main
-// window's area. A dialog fitted by scrolling opens with the focus where it does unfitted. Every
-// menu of both programs' main and document windows, on screens of 1024 x 576 and 1280 x 720 at
-// 100, 150 and 200 %, shows each item's caption whole and clear of its shortcut.
+// window's area. A dialog fitted by scrolling opens with the focus where it does unfitted, and
+// that control, and each one Shift+Tab goes to, in sight. On screens of 1024 x 576 and 1280 x 720
+// at 100, 150 and 200 %, every box of the programs (the longest texts they show among them) lies
+// on the screen with its buttons in sight; every menu of both programs' main and document windows
+// shows each item's caption whole and clear of its shortcut, and the File menu a recent file's
+// own name whole.
 #include "app/gui/vl_frame.h"
 #include "app/gui/vl_resources.h"
 #include "app/gui/velmora_dialogs.h"
@@ -26,10 +29,13 @@
 #include "pactwright/left_view.h"
 #include "pactwright/main_frame.h"
 #include "pactwright/pactwright_ids.h"
+#include "platform/file_lock.h"
 #include "platform/qt/help.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/safe_copy_check.h"
+#include "platform/save_name.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
 #include "script/sequence.h"
@@ -38,6 +44,7 @@
 #include "script/vl_doc.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 #include "views/reports/cmp_error_dlg.h"
@@ -54,12 +61,16 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -639,6 +650,219 @@ TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
 
 // Short names: a long home folder of the test makes the font library leak at start-up.
 INSTANTIATE_TEST_SUITE_P(At, SmallScreen, ::testing::Values("150", "200", "720"));
+
+// The boxes of the programs, the longest texts they show among them, on screens of 1024 x 576
+// and 1280 x 720 at 100, 150 and 200 %, as the programs show them (the services a program
+// installs): each box lies wholly on the screen, its buttons in sight and never in a part that
+// scrolls, its text whole, wrapped within the box (in a scroll area where the screen is too
+// low for it); the default button stays the default, Return answers it and Escape what goes no
+// further, from the text's scroll area as from the button the box opens on. A short box is the
+// toolkit's own, as large as a plain one.
+class SmallScreenBoxes : public ::testing::TestWithParam<const char*>, testsupport::QtAppFirst {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kScreensConfigured);
+        screen = ScreenNamed(QString::fromLatin1(GetParam()));
+        ASSERT_NE(screen, nullptr);
+        owner.setGeometry(
+            screen->availableGeometry().marginsRemoved(platform::qt::ExpectedWindowFrame()));
+        owner.show();
+        ASSERT_EQ(owner.screen(), screen);
+        previous = platform::SetUi(&ui);
+    }
+    void TearDown() override { platform::SetUi(previous); }
+
+    struct Seen {
+        bool shown = false;
+        bool scrolls = false;
+        QString text;
+        QSize size;
+    };
+
+    // Runs `ask` (which shows one box), looks at the box once it is up, and presses `key` on the
+    // control the box opens with the focus on, or, with `fromText`, on its text's scroll area,
+    // reached with Tab. Every check only records its failure: the box is always answered.
+    Seen Look(const std::function<void()>& ask, Qt::Key key, bool fromText = false) {
+        Seen seen;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            look.stop();
+            seen.shown = true;
+            seen.text = box->text();
+            seen.size = box->size();
+            const QRect framed =
+                box->frameGeometry() != box->geometry()
+                    ? box->frameGeometry()
+                    : box->geometry().marginsAdded(platform::qt::ExpectedWindowFrame());
+            EXPECT_EQ(box->screen(), screen);
+            EXPECT_TRUE(screen->availableGeometry().contains(framed))
+                << RectText(framed) << " in " << RectText(screen->availableGeometry());
+            for (QAbstractButton* button : box->buttons())
+                EXPECT_TRUE(InSight(*button, *box))
+                    << button->text().toStdString() << " at " << RectText(button->geometry())
+                    << " in " << RectText(box->rect());
+            EXPECT_TRUE(box->defaultButton() && box->defaultButton()->isDefault());
+            // The text: the box's own, or the same in a read-only area that scrolls.
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            auto* area = box->findChild<QPlainTextEdit*>(QStringLiteral("boxTextArea"));
+            seen.scrolls = area != nullptr;
+            if (area) {
+                EXPECT_FALSE(label && label->isVisibleTo(box)) << "the text shown twice";
+                EXPECT_EQ(area->toPlainText(), box->text());
+                EXPECT_TRUE(InSight(*area, *box)) << RectText(area->geometry());
+                // Broken into lines within the area, none cut at its side.
+                for (QTextBlock block = area->document()->begin(); block.isValid();
+                     block = block.next())
+                    for (int i = 0; block.layout() && i < block.layout()->lineCount(); ++i)
+                        EXPECT_LE(block.layout()->lineAt(i).naturalTextWidth(),
+                                  area->viewport()->width())
+                            << block.text().toStdString();
+            } else if (label) {
+                EXPECT_EQ(label->text(), box->text());
+                EXPECT_TRUE(InSight(*label, *box)) << RectText(label->geometry());
+            } else {
+                ADD_FAILURE() << "no text";
+            }
+            QWidget* target = box->focusWidget();
+            if (area && fromText) {
+                for (int i = 0; i < 5 && box->focusWidget() != area; ++i)
+                    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Tab);
+                EXPECT_EQ(box->focusWidget(), area) << "Tab reaches the text";
+                target = area;
+            }
+            QTest::keyClick(target ? target : box, key);
+        });
+        look.start();
+        ask();
+        EXPECT_TRUE(seen.shown);
+        if (!seen.shown)
+            look.stop();
+        return seen;
+    }
+
+    const dialogs::ScreenFit fit;
+    QScreen* screen = nullptr;
+    QWidget owner;
+    platform::qt::QtUiServices ui{&owner};
+    platform::UiServices* previous = nullptr;
+};
+
+TEST_P(SmallScreenBoxes, EveryBoxFitsWithItsButtonsInSight) {
+    namespace fs = std::filesystem;
+    using platform::MsgButtons;
+    using platform::MsgIcon;
+    using platform::MsgResult;
+    QTemporaryDir dir;
+    // The start's question on a script whose last saves did not finish, three copies kept.
+    const fs::path file = fs::path(dir.path().toStdString()) / "Shows" / "Lobby fountain 2026" /
+                          "Winter sea show with the long name.ksf";
+    fs::create_directories(file.parent_path());
+    const std::string cut = std::string(1, '\0') + "[Script]\r\nNa";
+    std::ofstream(file, std::ios::binary) << cut;
+    for (int i = 0; i < 3; ++i)
+        testing_support::WriteKeptCopy(file.parent_path() /
+                                           (".Winter sea show with the long name.ksf.Ab12C" +
+                                            std::to_string(i) + ".velmora-old"),
+                                       file, "[Script]\r\nName=Winter\r\n", 1700000000 + i);
+    const Seen putBack =
+        Look([&] { EXPECT_FALSE(platform::OfferLeftCopies(file.string())); }, Qt::Key_Escape);
+    ASSERT_TRUE(putBack.text.contains(QStringLiteral("Put that back into"))) << "as it was";
+    {
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut) << "nothing changed";
+    }
+    bool anyScrolls = putBack.scrolls;
+
+    const std::string longPath =
+        "/home/ann/Shows/" + std::string(12, 'x') + "_Lobby_fountain_2026_Winter_sea_show_" +
+        "and_its_many_cues_for_the_season_kept_in_one_folder_of_the_company/Winter_sea.ksf";
+    std::string manyLines = "The old contents of " + file.string() + " could not be put back.";
+    for (int i = 1; i <= 24; ++i)
+        manyLines += "\nLine " + std::to_string(i) + " of the script could not be written.";
+    const std::string recovered = file.string();
+    platform::SinceCopy saved;
+    saved.answer = platform::SinceCopy::Answer::Yes;
+    platform::SinceCopy held;
+    held.answer = platform::SinceCopy::Answer::CannotTell;
+    held.held = true;
+    platform::SinceCopy unread;
+    unread.answer = platform::SinceCopy::Answer::CannotTell;
+    unread.copyUnread = true;
+    unread.reason = "Input/output error";
+    const auto overNewer = [&](const platform::SinceCopy& since) {
+        return [&, since] {
+            return platform::ConfirmOverNewer(
+                       recovered, since,
+                       "Do you want to write WINTER.DAT from these older contents and download "
+                       "it?",
+                       "Nothing is downloaded.")
+                       ? MsgResult::Yes
+                       : MsgResult::No;
+        };
+    };
+    const auto says = [](std::string text, MsgButtons buttons, MsgIcon icon, int byDefault = 0) {
+        return [=] { return platform::ShowMessage(text, buttons, icon, byDefault); };
+    };
+    const struct {
+        const char* name;
+        std::function<MsgResult()> ask;
+        MsgResult onReturn, onEscape;
+    } boxes[] = {
+        {"the put-back question",
+         says(platform::qt::FromQString(putBack.text), MsgButtons::YesNo, MsgIcon::Question),
+         MsgResult::Yes, MsgResult::No},
+        {"saved since", overNewer(saved), MsgResult::No, MsgResult::No},
+        {"held: cannot tell", overNewer(held), MsgResult::No, MsgResult::No},
+        {"copy unread: cannot tell", overNewer(unread), MsgResult::No, MsgResult::No},
+        {"a path longer than the screen",
+         says(longPath + ": " + platform::kHeldForRead, MsgButtons::RetryCancel,
+              MsgIcon::Exclamation),
+         MsgResult::Retry, MsgResult::Cancel},
+        {"an error of many lines", says(manyLines, MsgButtons::Ok, MsgIcon::Stop), MsgResult::Ok,
+         MsgResult::Ok},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.name);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            MsgResult answer = MsgResult::Abort;
+            const Seen seen = Look([&] { answer = box.ask(); }, key);
+            EXPECT_EQ(answer, key == Qt::Key_Return ? box.onReturn : box.onEscape);
+            anyScrolls |= seen.scrolls;
+            if (!seen.scrolls)
+                continue;
+            answer = MsgResult::Abort;
+            Look([&] { answer = box.ask(); }, key, true);
+            EXPECT_EQ(answer, key == Qt::Key_Return ? box.onReturn : box.onEscape)
+                << "from the text";
+        }
+    }
+    // The smallest screen is too low for the longest texts.
+    if (std::string(GetParam()) == "576at200") {
+        EXPECT_TRUE(anyScrolls);
+    }
+
+    // A short box as the toolkit makes it.
+    QMessageBox plain(QMessageBox::Warning, QString(), QStringLiteral("Sure?"),
+                      QMessageBox::Yes | QMessageBox::No, &owner);
+    plain.show();
+    const QSize plainSize = plain.size();
+    plain.hide();
+    platform::MessageBoxRequest request;
+    request.text = "Sure?";
+    request.buttons = MsgButtons::YesNo;
+    request.icon = MsgIcon::Exclamation;
+    const Seen shortBox = Look([&] { ui.MessageBox(request); }, Qt::Key_Escape);
+    EXPECT_FALSE(shortBox.scrolls);
+    EXPECT_EQ(shortBox.size, plainSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(On, SmallScreenBoxes,
+                         ::testing::Values("576at100", "576at150", "576at200", "720at100",
+                                           "720at150", "720at200"));
 
 // The menus of both programs' main windows and of each kind of their document windows, opened
 // from the menu bar of the main window on the screen as a user opens them (and each submenu),
