@@ -188,6 +188,7 @@ void CGVPControl::Copy(const CGVPControl* from, bool) {
     temporary_ = from->temporary_;
     hiddenMask_ = from->hiddenMask_;
     defaultItem_ = from->defaultItem_;
+    captionEndsInPath_ = from->captionEndsInPath_;
     beginGroup_ = from->beginGroup_;
     shownFor_ = from->shownFor_;
     hiddenFor_ = from->hiddenFor_;

@@ -94,6 +94,8 @@ public:
     void SetCategory(const QString& text) { category_ = text; }
     bool IsDefaultItem() const override { return defaultItem_; }
     void SetItemDefault(bool on) { defaultItem_ = on; }
+    bool GetCaptionEndsInPath() const override { return captionEndsInPath_; }
+    void SetCaptionEndsInPath(bool on) { captionEndsInPath_ = on; }
     std::set<unsigned>& ShownForTemplates() { return shownFor_; }
     std::set<unsigned>& HiddenForTemplates() { return hiddenFor_; }
 
@@ -169,6 +171,7 @@ private:
     bool rarelyUsed_ = false;
     QString category_;
     bool defaultItem_ = false;
+    bool captionEndsInPath_ = false;
     std::set<unsigned> shownFor_, hiddenFor_;
 };
 

@@ -148,6 +148,7 @@ void CGVPControlRecentFileList::OnCalcDynamicSize(int) {
         item->SetCaption(QString("&%1 %2")
                              .arg((recent.startNumber + i + 1) % 10)
                              .arg(DisplayName(entries[i], current)));
+        item->SetCaptionEndsInPath(true);
         if (i == 0 && GetIndex() > 0)
             item->SetBeginGroup(true);
     }

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QStringList>
 #include <algorithm>
 #include <cstdlib>
 
@@ -321,11 +322,23 @@ CGVPPaintManager::PopupItemText CGVPPaintManager::LayoutPopupItemText(IPaintedCo
     const QString caption = StripMnemonics(control->GetCaption());
     const int room = std::max(0, captionEnd - left);
     int width = fm.horizontalAdvance(caption);
+    const int pathAt = control->GetCaptionEndsInPath() ? control->GetCaption().indexOf(u' ') : -1;
     if (width <= room) {
         text.caption = control->GetCaption();
+    } else if (pathAt >= 0) {
+        // The number and its mnemonic as they are, the path shortened in its middle.
+        const QString number = control->GetCaption().left(pathAt + 1);
+        const QString lead = StripMnemonics(number);
+        const QString path =
+            ShortenPath(StripMnemonics(control->GetCaption().mid(pathAt + 1)), room,
+                        [&](const QString& shown) { return fm.horizontalAdvance(lead + shown); });
+        text.caption = number + QString(path).replace(u'&', QStringLiteral("&&"));
+        text.whole = false;
+        width = fm.horizontalAdvance(lead + path);
     } else {
         text.caption = fm.elidedText(caption, Qt::ElideRight, room);
         text.whole = false;
+        text.mnemonics = false;
         width = fm.horizontalAdvance(text.caption);
     }
     text.captionRect = QRect(left, rc.y(), width, rc.height());
@@ -334,6 +347,44 @@ CGVPPaintManager::PopupItemText CGVPPaintManager::LayoutPopupItemText(IPaintedCo
 
 QString CGVPPaintManager::StripMnemonics(const QString& text) {
     return platform::qt::StripPrefix(text).text;
+}
+
+QString CGVPPaintManager::ShortenPath(const QString& path, int room,
+                                      const std::function<int(const QString&)>& widthOf) {
+    if (widthOf(path) <= room)
+        return path;
+    const QString dots(QChar(0x2026));
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    // An absolute path's first folder is its root and the name after it ("/home").
+    const QStringList folders = slash >= 0 ? path.left(slash).split(u'/') : QStringList();
+    const qsizetype count = folders.size();
+    const qsizetype firstKept = std::min<qsizetype>(count, path.startsWith(u'/') ? 2 : 1);
+    const auto joined = [&](qsizetype head, qsizetype tail) {
+        QStringList parts = folders.mid(0, head);
+        parts << dots;
+        parts << folders.mid(count - tail);
+        parts << name;
+        return parts.join(u'/');
+    };
+    // At least one folder goes: the nearest ones to the file kept first, then the first ones.
+    for (qsizetype tail = count - firstKept - 1; tail >= 0; --tail) {
+        if (widthOf(joined(firstKept, tail)) > room)
+            continue;
+        qsizetype head = firstKept;
+        while (head + tail + 1 < count && widthOf(joined(head + 1, tail)) <= room)
+            ++head;
+        return joined(head, tail);
+    }
+    if (slash >= 0 && widthOf(joined(0, 0)) <= room)
+        return joined(0, 0);
+    // The name alone, its middle left out: its start and its end (the extension) stay.
+    for (qsizetype kept = name.size() - 1; kept > 0; --kept) {
+        const QString shown = name.left(kept - kept / 2) + dots + name.right(kept / 2);
+        if (widthOf(shown) <= room)
+            return shown;
+    }
+    return dots;
 }
 
 void CGVPPaintManager::GradientFill(QPainter& dc, QRect rc, COLORREF from, COLORREF to,

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class CGVPImageManagerIcon;
 class QFontMetrics;
@@ -92,6 +93,9 @@ public:
     // GVPButtonStyle of a plain button; 0 for the others.
     virtual int GetStyle() const { return gvpButtonAutomatic; }
     virtual IPaintedBar* GetPaintedParent() const = 0;
+    // The caption is a number and a file's path after its first space (a recent file): too
+    // long, it is shortened in the path's middle, the file's name kept.
+    virtual bool GetCaptionEndsInPath() const { return false; }
 
     // Combo box and edit field.
     virtual int GetWidth() const { return 0; }
@@ -189,12 +193,14 @@ public:
     // caption from the theme's text column, the shortcut right-aligned to the theme's right
     // inset. Where the item is too narrow for both (a caption longer than the screen allows),
     // the caption is shortened with an ellipsis to end a gap before the shortcut: the two never
-    // overlap. `fm` is of the item's font.
+    // overlap. `fm` is of the item's font. A caption that ends in a path (a recent file) is
+    // shortened in the path's middle instead (ShortenPath), its number and mnemonic kept.
     struct PopupItemText {
-        QString caption;    // what is painted; the mnemonic mark kept where it is whole
-        bool whole = true;  // the caption painted as it is, not shortened
-        QRect captionRect;  // as wide as the painted caption
-        QRect shortcutRect; // as wide as the shortcut text; empty without one
+        QString caption;       // what is painted; the mnemonic mark kept where `mnemonics`
+        bool whole = true;     // the caption painted as it is, not shortened
+        bool mnemonics = true; // '&' in `caption` marks the mnemonic (and "&&" stands for '&')
+        QRect captionRect;     // as wide as the painted caption
+        QRect shortcutRect;    // as wide as the shortcut text; empty without one
     };
     PopupItemText LayoutPopupItemText(IPaintedControl* control, const QFontMetrics& fm);
     // The least room between a menu item's caption and its shortcut.
@@ -219,6 +225,13 @@ public:
     QSize DrawCaption(QPainter& dc, const QString& text, QRect rc, bool draw, bool vertical,
                       bool centered, bool triangle, bool embossed);
     static QString StripMnemonics(const QString& text);
+    // `path` (folders parted by '/') made no wider than `room` as `widthOf` measures it, so
+    // that two files of one folder still read apart: folders taken out of its middle for an
+    // ellipsis ("/home/…/Lobby/Winter sea show.ksf"), those nearest the file kept first and then
+    // as many of the first as fit; then the first folder too ("…/Winter sea show.ksf"); the
+    // file's name is shortened, in its middle, only where it does not fit alone.
+    static QString ShortenPath(const QString& path, int room,
+                               const std::function<int(const QString&)>& widthOf);
     static void GradientFill(QPainter& dc, QRect rc, COLORREF from, COLORREF to, bool horizontal);
 
     // Buttons that show images: plain buttons unless caption only, button and split popups.

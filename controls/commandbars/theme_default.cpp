@@ -185,8 +185,8 @@ QSize CGVPDefaultTheme::DrawPopupBarControl(QPainter& dc, IPaintedControl* contr
     const PopupItemText shown = LayoutPopupItemText(control, fm);
     const QRect textRect(rc.x() + 24, rc.y(), right - rc.x() - 24, rc.height());
     DrawControlText(dc, shown.caption, textRect,
-                    Qt::AlignLeft | (shown.whole ? int(Qt::TextShowMnemonic) : 0), true, selected,
-                    enabled);
+                    Qt::AlignLeft | (shown.mnemonics ? int(Qt::TextShowMnemonic) : 0), true,
+                    selected, enabled);
     if (!shortcut.isEmpty())
         DrawControlText(dc, shortcut,
                         QRect(rc.x() + 28, rc.y(), right - kPopupShortcutInset - rc.x() - 28,

@@ -190,7 +190,7 @@ QSize CGVPOfficeTheme::DrawPopupBarControl(QPainter& dc, IPaintedControl* contro
     const QRect textRect(left, rc.y(), right - left, rc.height());
     dc.drawText(textRect,
                 Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine |
-                    (shown.whole ? int(Qt::TextShowMnemonic) : 0),
+                    (shown.mnemonics ? int(Qt::TextShowMnemonic) : 0),
                 shown.caption);
     if (!shortcut.isEmpty())
         dc.drawText(QRect(left, rc.y(), right - kPopupShortcutInset - left, rc.height()),

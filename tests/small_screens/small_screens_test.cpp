@@ -952,12 +952,96 @@ protected:
         EXPECT_GT(menus, 2) << window;
     }
 
+    // Two files of one folder, their paths longer than any of the screens is wide.
+    static std::vector<std::string> LongPaths(const QTemporaryDir& dir, const char* extension) {
+        const std::string folder =
+            dir.path().toStdString() + "/Shows/Lobby fountain 2026/" +
+            "The winter season of the company, with the cues and triggers of every night kept " +
+            "together in one folder for the crew and the designers of the show/";
+        return {folder + "Winter sea show" + extension, folder + "Winter sea R&D" + extension};
+    }
+
+    // The File menu lists the recent files `paths` (newest first): each item reads with its
+    // number and mnemonic, and with the file's own name whole, within the item; no two read
+    // alike.
+    void ExpectRecentFilesApart(CGVPMDIFrameWnd& frame, const std::vector<std::string>& paths) {
+        CGVPMenuBar* bar = frame.GetMenuBar();
+        ASSERT_NE(bar, nullptr);
+        QApplication::processEvents();
+        int file = -1;
+        for (int i = 0; i < bar->GetControlCount() && file < 0; ++i)
+            if (CGVPPaintManager::StripMnemonics(bar->GetControl(i)->GetCaption()) ==
+                QLatin1String("File"))
+                file = i;
+        ASSERT_GE(file, 0);
+        bar->SetTrackingMode(1, false, true);
+        ASSERT_TRUE(bar->SetPopuped(file, true));
+        auto* popup = dynamic_cast<CGVPPopupBar*>(
+            static_cast<CGVPControlPopup*>(bar->GetControl(file))->GetCommandBar());
+        ASSERT_NE(popup, nullptr);
+        QApplication::processEvents();
+        CGVPPaintManager* pm = popup->GetPaintManager();
+        std::set<QString> shown;
+        std::size_t listed = 0;
+        for (int i = 0; i < popup->GetControlCount(); ++i) {
+            CGVPControl* item = popup->GetControl(i);
+            if (item->GetID() < 57616 || item->GetID() > 57631 || item->GetHiddenMask() != 0)
+                continue;
+            ASSERT_LT(listed, paths.size());
+            const QString path = QString::fromStdString(paths[listed]);
+            const QString name =
+                path.mid(path.lastIndexOf(u'/')).replace(u'&', QStringLiteral("&&"));
+            const QString number = QStringLiteral("&%1 ").arg(++listed);
+            const QFontMetrics fm(pm->GetControlFont(popup, item->IsDefaultItem()));
+            const CGVPPaintManager::PopupItemText text = pm->LayoutPopupItemText(item, fm);
+            const std::string where = text.caption.toStdString() + " for " + paths[listed - 1];
+            EXPECT_TRUE(text.mnemonics) << where;
+            EXPECT_TRUE(text.caption.startsWith(number)) << where;
+            EXPECT_TRUE(text.caption.endsWith(name)) << where;
+            EXPECT_LE(Right(text.captionRect), Right(item->GetRect())) << where;
+            EXPECT_LE(Right(item->GetRect()), popup->width()) << where;
+            shown.insert(CGVPPaintManager::StripMnemonics(text.caption));
+        }
+        EXPECT_EQ(listed, paths.size());
+        EXPECT_EQ(shown.size(), listed);
+        bar->SetTrackingMode(0, false, false);
+        QApplication::processEvents();
+    }
+
     static int Right(const QRect& rect) { return rect.x() + rect.width(); }
 
     QScreen* screen = nullptr;
     int items = 0;
     int withShortcut = 0;
 };
+
+TEST_P(SmallScreenMenus, RecentFilesOfOneFolderReadApartWithTheirNamesWhole) {
+    QTemporaryDir dir;
+    {
+        CVLApp app;
+        app.SetProfilePath(dir.filePath(QStringLiteral("velmora.ini")).toStdString());
+        const std::vector<std::string> paths = LongPaths(dir, ".ksf");
+        app.AddRecentFile(paths[1]);
+        app.AddRecentFile(paths[0]);
+        CVLFrame frame(app);
+        ASSERT_NO_FATAL_FAILURE(Place(frame));
+        SCOPED_TRACE("Velmora");
+        ExpectRecentFilesApart(frame, paths);
+    }
+    CGVPPaintManager::ReleaseGlobalPaintManager();
+    {
+        pactwright::CPactwrightApp app;
+        app.SetProfilePath(dir.filePath(QStringLiteral("pactwright.ini")).toStdString());
+        const std::vector<std::string> paths = LongPaths(dir, ".pcl");
+        app.AddRecentFile(paths[1]);
+        app.AddRecentFile(paths[0]);
+        pactwright::CMainFrame frame(app);
+        ASSERT_NO_FATAL_FAILURE(Place(frame));
+        SCOPED_TRACE("Pactwright");
+        ExpectRecentFilesApart(frame, paths);
+    }
+    CGVPPaintManager::ReleaseGlobalPaintManager();
+}
 
 TEST_P(SmallScreenMenus, VelmorasMenusShowEveryCaptionClearOfItsShortcut) {
     QTemporaryDir dir;

@@ -57,6 +57,7 @@ struct FakeControl : IPaintedControl {
     bool showLabel = false;
     int labelWidth = 0;
     int dropWidth = 0;
+    bool pathCaption = false;
 
     int GetType() const override { return type; }
     int GetID() const override { return id; }
@@ -75,6 +76,7 @@ struct FakeControl : IPaintedControl {
     bool IsDefaultItem() const override { return defaultItem; }
     bool IsRarelyUsed() const override { return rarelyUsed; }
     int GetStyle() const override { return style; }
+    bool GetCaptionEndsInPath() const override { return pathCaption; }
     IPaintedBar* GetPaintedParent() const override;
     int GetWidth() const override { return width; }
     bool GetShowLabel() const override { return showLabel; }
