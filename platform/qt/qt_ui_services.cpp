@@ -159,7 +159,7 @@ private:
             // The text scrolls, read-only, in the room left to it, in the label's place and
             // looks; a word longer than the line is broken where the line ends.
             const int textWidth = label->width() - std::max(0, width() - most.width());
-            const int textRoom = std::max(label->height() - std::max(0, height() - most.height()),
+            const int textRoom = std::max(label->height() + most.height() - height(),
                                           3 * label->fontMetrics().lineSpacing());
             auto* text = new QPlainTextEdit(label->text(), this);
             text->setObjectName(QStringLiteral("boxTextArea"));
