@@ -4,6 +4,7 @@
 #include "platform/file_handle.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "platform/safe_copy_check.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -201,9 +202,18 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
         if (left.empty() || !BeginsAsSaveUnderWay(text))
             return false;
         const LeftCopy& copy = left.front();
+        // The copy is named only where it is still there: the read, or the put-back, may have
+        // waited for another program, which may have put it back and removed it meanwhile.
+        const auto gone = [&copy](const std::string& copyOf) {
+            return copyOf + ", " + copy.path.string() + ", is gone: another program removed it";
+        };
         if (!LooksLikeText(copy.old)) {
-            loadError_ +=
-                "; what it held before a save that did not finish is kept in " + copy.path.string();
+            loadError_ += "; " + (CopyStillThere(copy.path)
+                                      ? "what it held before a save that did not finish is kept "
+                                        "in " +
+                                            copy.path.string()
+                                      : gone("the copy of what it held before a save that did "
+                                             "not finish"));
             return false;
         }
         // Put back as it was, its mode too, only over the file as it was read: one that another
@@ -214,8 +224,13 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
         if (saved.Changed())
             return Load(path);
         if (!saved.Ok()) {
-            loadError_ += "; what it held before a save that did not finish is kept in " +
-                          copy.path.string() + ", and could not be put back: " + saved.reason;
+            loadError_ += CopyStillThere(copy.path)
+                              ? "; what it held before a save that did not finish is kept in " +
+                                    copy.path.string() +
+                                    ", and could not be put back: " + saved.reason
+                              : "; what it held before a save that did not finish could not be "
+                                "put back: " +
+                                    saved.reason + "; " + gone("its copy");
             return false;
         }
         for (const LeftCopy& each : left)

@@ -706,6 +706,11 @@ public:
     bool Take(const fs::path& target) {
         const std::string shown = target.string();
         FileLockWait wait(shown);
+        struct NoteWait {
+            const FileLockWait& of;
+            bool& into;
+            ~NoteWait() { into = into || of.Waited(); }
+        } note{wait, waited_};
         for (;;) {
             fd_ = OpenToLock(target);
             struct stat held {};
@@ -740,6 +745,9 @@ public:
         return true;
     }
 
+    // Whether a Take had to wait for another's hold on the file.
+    bool Waited() const { return waited_; }
+
 private:
     // An exclusive lock on a network file system (NFS) needs the file open for writing, which
     // changes nothing in it (neither truncated nor made). A file this user may not open so
@@ -753,6 +761,7 @@ private:
     }
 
     int fd_ = -1;
+    bool waited_ = false;
 };
 
 // How much of a file named like a copy the look reads at first: its mark line, which is far
@@ -1569,6 +1578,10 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             outcome.where = path;
             return outcome;
         };
+        // The file as it is before any wait for a hold: a change found only after the wait came
+        // while another program held it, which the caller tells apart from one made earlier.
+        const std::optional<FileSeen> beforeWait =
+            check && check->onlyAsSeen ? SeenUnderSave(target) : std::nullopt;
         for (;;) {
             if (!lock.Take(target)) {
                 SaveOutcome busy;
@@ -1580,8 +1593,11 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             }
             // The last word on older contents is had here, the file held: no save or hold that
             // ended since an earlier look lets them over newer ones unasked.
-            if (check && check->onlyAsSeen && SeenUnderSave(target) != check->onlyAsSeen)
-                return notWritten(ReplaceResult::Changed);
+            if (check && check->onlyAsSeen && SeenUnderSave(target) != check->onlyAsSeen) {
+                SaveOutcome changed = notWritten(ReplaceResult::Changed);
+                changed.changedInWait = lock.Waited() && beforeWait == check->onlyAsSeen;
+                return changed;
+            }
             if (!check || !check->origin)
                 break;
             const SinceCopy since = SavedSinceUnderSave(*check->origin, target);

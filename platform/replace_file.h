@@ -44,6 +44,10 @@ struct SaveOutcome {
     bool Declined() const { return result == ReplaceResult::Declined; }
     // Not written since the file changed after the write was decided on.
     bool Changed() const { return result == ReplaceResult::Changed; }
+    // Changed, found only after the save waited for another program's hold on the file: at its
+    // start, before the wait, the file was still as the write was decided on
+    // (OverNewerCheck::onlyAsSeen), so the change came after that, while it was held.
+    bool changedInWait = false;
     // A failure whose cause may be a full drive (or is unknown).
     bool MayBeFull() const;
 };
@@ -256,7 +260,8 @@ void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved
 //   is what the user agreed to earlier in the same command (a question of Save As): while the
 //   file is still that, nothing is asked.
 // - old contents put back over a file a save cut off (`onlyAsSeen`): the file is written only
-//   while it is still what the look found (FileSeen), else nothing is (ReplaceResult::Changed).
+//   while it is still what the look found (FileSeen), else nothing is (ReplaceResult::Changed;
+//   SaveOutcome::changedInWait when the file was still that before the save's wait for a hold).
 struct OverNewerCheck {
     const CopyOrigin* origin = nullptr;
     std::function<bool(const SinceCopy& since)> confirm;

@@ -5,6 +5,7 @@
 #include "platform/ui_services.h"
 
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,23 +70,40 @@ bool OfferLeftCopies(const std::string& path) {
     // (A file the look could not read to the end is taken as changed: nothing is put back.)
     asAnswered.onlyAsSeen = look.seen.value_or(FileSeen{});
     const SaveOutcome saved = SaveFile(path, copies.front().old, &asAnswered);
+    // The copy is named only where it is still there: another program (a second Velmora asked
+    // the same) may have put it back and removed it meanwhile.
+    const fs::path& newest = copies.front().path;
+    const bool kept = CopyStillThere(newest);
     if (saved.Changed()) {
-        ShowMessage(path + " was changed by another program while the question was up, so " +
-                        "nothing was put back into it. What it held before the save that did " +
-                        "not finish is still kept in " + copies.front().path.string() + ".",
+        ShowMessage(path + " was changed by another program " +
+                        (saved.changedInWait ? "after your answer, while it was held"
+                                             : "while the question was up") +
+                        ", so nothing was put back into it. " +
+                        (kept ? "What it held before the save that did not finish is still kept "
+                                "in " +
+                                    newest.string() + "."
+                              : "The copy of what it held before the save that did not finish, " +
+                                    newest.string() + ", is gone: another program removed it."),
                     MsgButtons::Ok, MsgIcon::Exclamation);
         return true;
     }
     if (!saved.Ok()) {
         ShowMessage("The old contents of " + path + " could not be put back.\n" + saved.where +
-                        ": " + saved.reason + "\nThey are still kept in " +
-                        copies.front().path.string() + ".",
+                        ": " + saved.reason +
+                        (kept ? "\nThey are still kept in " + newest.string() + "."
+                              : "\nThe copy that kept them, " + newest.string() +
+                                    ", is gone: another program removed it."),
                     MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
     for (const LeftCopy& copy : copies)
         RemoveUsedCopy(copy.path);
     return true;
+}
+
+bool CopyStillThere(const std::filesystem::path& copy) {
+    struct stat st {};
+    return ::lstat(copy.c_str(), &st) == 0;
 }
 
 std::optional<std::size_t> ContentsStart(const std::string& path, std::string_view bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,11 @@ namespace platform {
 // nobody to ask, or contents that could not be put back (a box says why; the copies stay), or
 // a file that another program held for longer than the wait (a box says so).
 bool OfferLeftCopies(const std::string& path);
+
+// Whether the copy of a file's old contents at `copy` is still there, looked at right before a
+// message names it: another program (another of ours, asked about the same file) may have put
+// it back and removed it since it was found.
+bool CopyStillThere(const std::filesystem::path& copy);
 
 // Where a document's contents begin in the bytes read from `path`: 0, or past the mark line of
 // a safe copy the user opened itself (what follows is what the copied file held). A copy that

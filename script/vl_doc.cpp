@@ -79,7 +79,7 @@ std::string Limit(std::string text, std::size_t length) {
     return text;
 }
 
-enum class FileResult { Ok, CannotOpen, Held, NoMemory, WriteFailed };
+enum class FileResult { Ok, Missing, CannotOpen, Held, NoMemory, WriteFailed };
 
 // Reads a whole regular file (platform::OpenRegularFile: nothing else is opened, and the open
 // waits only for a save of the file). `reason` gets the system's word for a file that is there
@@ -88,8 +88,12 @@ FileResult ReadWholeFile(const std::string& path, std::vector<char>& buffer, std
                          std::string& reason) {
     struct stat st {};
     platform::FileHandle file = platform::OpenRegularFile(path, &reason, &st);
-    if (!file.IsOpen())
-        return errno == EWOULDBLOCK ? FileResult::Held : FileResult::CannotOpen;
+    if (!file.IsOpen()) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return FileResult::Missing;
+        return error == EWOULDBLOCK ? FileResult::Held : FileResult::CannotOpen;
+    }
     try {
         buffer.assign(static_cast<std::size_t>(st.st_size), '\0');
     } catch (const std::exception&) {
@@ -201,10 +205,13 @@ bool CVLDoc::OnOpenDocument(const std::string& path) {
     std::size_t size = 0;
     std::string reason;
     switch (ReadWholeFile(path, buffer, size, reason)) {
-    case FileResult::CannotOpen:
-        // Not there, or no file to read (a folder, a pipe, no permission): the message names
-        // it and says why, in the window as on the command line.
+    case FileResult::Missing:
+        // The message names the file and says why, in the window as on the command line.
         ShowMessage("That file doesn't seem to exist any more." + PathAndReason(path, reason));
+        return false;
+    case FileResult::CannotOpen:
+        // There, but no file to read (a folder, a pipe, no permission): not said to be missing.
+        ShowMessage("That file cannot be read." + PathAndReason(path, reason));
         return false;
     case FileResult::Held:
         ShowMessage(path + ": " + reason);

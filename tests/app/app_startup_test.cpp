@@ -845,25 +845,28 @@ TEST_F(AppStartup, BatchCompileOfANonScriptFails) {
 namespace {
 
 // In the window a script that is a FIFO, a folder or a device ends at once in the message; a
-// FIFO's open used to freeze the window at the splash. A missing script is named the same way.
+// FIFO's open used to freeze the window at the splash. A missing script is named the same way,
+// and only it is said not to exist.
 TEST_F(AppStartup, SpecialFilesAsScriptsEndPromptly) {
     ASSERT_TRUE(Start());
     ASSERT_EQ(::mkfifo((install_.Root() / "pipe.ksf").c_str(), 0600), 0);
     fs::create_directory(install_.Root() / "folder.ksf");
-    for (const fs::path& path : {install_.Root() / "pipe.ksf", install_.Root() / "folder.ksf",
-                                 fs::path("/dev/zero"), install_.Root() / "missing.ksf"}) {
+    const std::string missing = "That file doesn't seem to exist any more.\n";
+    const std::string unreadable = "That file cannot be read.\n";
+    const std::pair<fs::path, std::string> cases[] = {
+        {install_.Root() / "pipe.ksf", unreadable},
+        {install_.Root() / "folder.ksf", unreadable},
+        {fs::path("/dev/zero"), unreadable},
+        {install_.Root() / "missing.ksf", missing},
+    };
+    for (const auto& [path, said] : cases) {
         SCOPED_TRACE(path);
         ui_.boxes.clear();
         EXPECT_EQ(app_.OpenDocumentFile(path.string()), nullptr);
         // The window names the file and says why, as the command line does.
         ASSERT_EQ(ui_.Texts().size(), 1u);
-        EXPECT_EQ(ui_.Texts()[0].rfind(
-                      "That file doesn't seem to exist any more.\n" + path.string() + ": ", 0),
-                  0u)
-            << ui_.Texts()[0];
-        EXPECT_GT(ui_.Texts()[0].size(),
-                  std::string("That file doesn't seem to exist any more.\n: ").size() +
-                      path.string().size());
+        EXPECT_EQ(ui_.Texts()[0].rfind(said + path.string() + ": ", 0), 0u) << ui_.Texts()[0];
+        EXPECT_GT(ui_.Texts()[0].size(), said.size() + path.string().size() + 2);
     }
 }
 

@@ -220,6 +220,22 @@ TEST_F(VelmoraBatch, AnImageLinkThatCannotBeWrittenNamesTheFolderBehindIt) {
     EXPECT_EQ(Slurp(dir_ / "theirs/Fountain.DAT"), "old image");
 }
 
+// A script the user may not read is there: the command line says it cannot be read, with the
+// system's reason, not that it does not exist (which only a missing one is said to).
+TEST_F(VelmoraBatch, AScriptTheUserMayNotReadIsToldAsUnreadableNotMissing) {
+    WriteProfile("");
+    const fs::path script = dir_ / "Locked.ksf";
+    fs::copy_file(dir_ / "Fountain.ksf", script);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        GiveToUser(dir_);
+    ::chmod(script.c_str(), 0);
+    const RunResult run = Velmora("-c '" + script.string() + "'", root ? kAsUser : "");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(run.err,
+              "Velmora: That file cannot be read.\n" + script.string() + ": Permission denied\n");
+}
+
 // A DOS listing whose labels the script file cannot hold as they stand ("1End", "*Done") is
 // imported with its jumps following the renamed labels: it compiles as the listing meant.
 TEST_F(VelmoraBatch, AnImportedListingWithRenamedLabelsCompiles) {

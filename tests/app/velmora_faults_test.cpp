@@ -446,8 +446,8 @@ TEST_F(VelmoraFaults, SpecialFilesEndPromptly) {
         const RunResult run = Velmora("-c '" + c.path + "'");
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_LT(run.took, kPrompt);
-        EXPECT_EQ(run.err, "Velmora: That file doesn't seem to exist any more.\n" + c.path + ": " +
-                               c.reason + "\n");
+        EXPECT_EQ(run.err,
+                  "Velmora: That file cannot be read.\n" + c.path + ": " + c.reason + "\n");
     }
     EXPECT_EQ(Snapshot(dir_), before);
 }

@@ -53,6 +53,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -1008,6 +1009,75 @@ TEST_F(PactwrightWindow, TheStartsPutBackLeavesAFileSavedWholeWhileItsQuestionWa
     EXPECT_TRUE(fs::exists(copy));
     ASSERT_NE(doc, nullptr);
     EXPECT_FALSE(doc->IsModified());
+}
+
+// The file of the command line changed by another program around the start's question, told as
+// it happened: put back by a second Pactwright that answered first (the copy gone, not said to
+// be kept), or saved after the answer while that program held it and the put-back waited (not
+// said to have come while the question was up). Nothing is put back; the file opens as it is.
+TEST_F(PactwrightWindow, TheStartsPutBackTellsWhenAndWhatAnotherProgramChanged) {
+    const std::string old = "[Device]\r\nMaker=M\r\n", newer = "[Device]\r\nMaker=N\r\n";
+    struct Case {
+        const char* what;
+        bool heldAfterAnswer; // else put back by the other program while the question is up
+        std::string holds;
+        bool copyStays;
+        std::string said; // after the path
+    };
+    const Case cases[] = {
+        {"put back by another program", false, old, false,
+         " was changed by another program while the question was up, so nothing was put back "
+         "into it. The copy of what it held before the save that did not finish, "},
+        {"saved while held after the answer", true, newer, true,
+         " was changed by another program after your answer, while it was held, so nothing was "
+         "put back into it. What it held before the save that did not finish is still kept in "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string work = WriteProtocol("work.pcl", std::string(1, '\0') + "[Dev");
+        const std::string copy = dir.filePath(".work.pcl.Ab12Cd.velmora-old").toStdString();
+        testing_support::WriteKeptCopy(copy, work, old);
+        std::optional<testing_support::HeldFile> hold;
+        const std::function<void(const QString&)> shown = frame->statusHook;
+        frame->statusHook = [&](const QString& text) {
+            shown(text);
+            if (hold && text.startsWith(QStringLiteral("Waiting for another program to release"))) {
+                std::ofstream(work, std::ios::binary) << newer;
+                hold.reset();
+            }
+        };
+        platform::SetUi(&frame->UiServices()); // the program's own boxes, not the script
+        QString told;
+        WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+            ASSERT_TRUE(box.text().contains(QStringLiteral("Put that back into work.pcl?")));
+            if (c.heldAfterAnswer) {
+                hold.emplace(work);
+            } else {
+                std::ofstream(work, std::ios::binary) << old;
+                fs::remove(copy);
+            }
+            WhenModalOf<QMessageBox>([&](QMessageBox& second) {
+                told = second.text();
+                QTest::keyClick(&second, Qt::Key_Return);
+            });
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        CPactwrightDoc* doc = frame->OpenFile(work);
+        platform::SetUi(&ui);
+        frame->statusHook = shown;
+        hold.reset();
+        EXPECT_EQ(told.toStdString(),
+                  work + c.said + copy +
+                      (c.copyStays ? "." : ", is gone: another program removed it."));
+        std::ifstream in(work, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.holds);
+        EXPECT_EQ(fs::exists(copy), c.copyStays);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_FALSE(doc->IsModified());
+        frame->RouteCommand(kFileClose);
+        ASSERT_TRUE(frame->Template().Documents().empty());
+        fs::remove(copy);
+    }
 }
 
 // Save As of "M.PCL" (as every shipped protocol is named) proposes "M.PCL", and taken as it is

@@ -820,74 +820,147 @@ TEST(ReplaceFile, AnEarlierAgreementCoversOnlyTheFileAsItWasThen) {
 // Putting a copy's old contents back into a file a save cut off writes only over the file as the
 // question found it: one that another program saved while the question was up (by a rename, in
 // place, or holding it while the put-back waited) keeps what it holds, the copy stays, and the
-// user is told. The file then opens as it is.
+// user is told. The file then opens as it is. What the user is told is true of what happened:
+// a change made after the answer, while the put-back waited for another program's hold, is not
+// said to have come while the question was up, and a copy that another program (a second of
+// ours, asked the same) put back and removed is said to be gone, not still kept.
 TEST(ReplaceFile, APutBackWritesOnlyOverTheFileItsQuestionWasAbout) {
-    enum class Meanwhile { Nothing, Renamed, InPlace, HeldThenWritten, Removed };
-    const std::pair<const char*, Meanwhile> cases[] = {
-        {"nothing", Meanwhile::Nothing},
-        {"saved by a rename", Meanwhile::Renamed},
-        {"saved in place", Meanwhile::InPlace},
-        {"saved while held, let go in the put-back's wait", Meanwhile::HeldThenWritten},
-        {"removed", Meanwhile::Removed},
+    const std::string old = "[Device]\nName=old\n", newer = "[Device]\nName=newer\n";
+    const std::string whileUp = "was changed by another program while the question was up, so "
+                                "nothing was put back into it. ";
+    const std::string whileHeld = "was changed by another program after your answer, while it "
+                                  "was held, so nothing was put back into it. ";
+    const std::string notBack = "could not be put back.\n";
+    struct Files {
+        fs::path file, copy, folder;
+        std::optional<testing_support::HeldFile> hold;
+    };
+    const auto renamed = [&](Files& f) {
+        Write(f.folder / "w.tmp", newer);
+        fs::rename(f.folder / "w.tmp", f.file);
+    };
+    const auto inPlace = [&](Files& f) { Write(f.file, newer); };
+    const auto hold = [](Files& f) { f.hold.emplace(f.file.string()); };
+    const auto letGo = [](Files& f) { f.hold.reset(); };
+    // A second program asked the same, which answered first: the file gets the old contents
+    // back, and the copy goes.
+    const auto putBack = [&](Files& f) {
+        Write(f.file, old);
+        fs::remove(f.copy);
+    };
+    const auto all = [](auto... steps) { return [=](Files& f) { (steps(f), ...); }; };
+    const auto none = [](Files&) {};
+    struct Case {
+        const char* what;
+        std::function<void(Files&)> whileAsked, whenWaiting;
+        bool opened;
+        std::optional<std::string> holds; // nullopt: no file there
+        bool copyStays;
+        std::string said; // what the box after the answer begins with, past the path; empty: none
+        std::string kept; // how it ends
+    };
+    const std::string stillKept = "What it held before the save that did not finish is still "
+                                  "kept in ";
+    const std::string gone = "The copy of what it held before the save that did not finish, ";
+    const Case cases[] = {
+        {"nothing", none, none, true, old, false, "", ""},
+        {"saved by a rename", renamed, none, true, newer, true, whileUp, stillKept},
+        {"saved in place", inPlace, none, true, newer, true, whileUp, stillKept},
+        {"removed", [](Files& f) { fs::remove(f.file); }, none, true, std::nullopt, true, whileUp,
+         stillKept},
+        {"saved, then held over the put-back's wait", all(inPlace, hold), letGo, true, newer, true,
+         whileUp, stillKept},
+        {"saved while held, let go in the put-back's wait", hold, all(inPlace, letGo), true, newer,
+         true, whileHeld, stillKept},
+        {"put back by another program", putBack, none, true, old, false, whileUp, gone},
+        {"put back by another program that held it in the put-back's wait", hold,
+         all(putBack, letGo), true, old, false, whileHeld, gone},
+        {"held past the wait", hold, none, false, std::string(1, '\0') + "half", true, notBack,
+         "\nThey are still kept in "},
+        {"held past the wait, the copy removed meanwhile", hold,
+         [](Files& f) { fs::remove(f.copy); }, false, std::string(1, '\0') + "half", false, notBack,
+         "\nThe copy that kept them, "},
     };
     const platform::FastWaits fast(testing_support::kFastWaitFactor);
-    for (const auto& [what, way] : cases) {
-        SCOPED_TRACE(what);
-        const Meanwhile meanwhile = way;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         OpenFolder folder;
-        const fs::path file = folder.path / "work.pcl";
-        const std::string old = "[Device]\nName=old\n", newer = "[Device]\nName=newer\n";
-        Write(file, std::string(1, '\0') + "half");
-        const fs::path copy = folder.path / ".work.pcl.Ab12Cd.velmora-old";
-        testing_support::WriteKeptCopy(copy, file, old);
-        std::optional<testing_support::HeldFile> hold;
-        std::jthread release;
+        Files f;
+        f.folder = folder.path;
+        f.file = folder.path / "work.pcl";
+        Write(f.file, std::string(1, '\0') + "half");
+        f.copy = folder.path / ".work.pcl.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(f.copy, f.file, old);
         testing_support::ScriptedUi ui;
         ui.QueueAnswer(platform::MsgResult::Yes);
         ui.whileShown = [&](const platform::MessageBoxRequest&) {
-            if (ui.boxes.size() != 1)
-                return;
-            switch (meanwhile) {
-            case Meanwhile::Nothing:
-                break;
-            case Meanwhile::Renamed:
-                Write(folder.path / "w.tmp", newer);
-                fs::rename(folder.path / "w.tmp", file);
-                break;
-            case Meanwhile::InPlace:
-                Write(file, newer);
-                break;
-            case Meanwhile::HeldThenWritten:
-                hold.emplace(file.string());
-                release = std::jthread([&] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                    Write(file, newer);
-                    hold.reset();
-                });
-                break;
-            case Meanwhile::Removed:
-                fs::remove(file);
-                break;
-            }
+            if (ui.boxes.size() == 1)
+                c.whileAsked(f);
         };
-        EXPECT_TRUE(platform::OfferLeftCopies(file.string()));
-        release = {};
-        if (meanwhile == Meanwhile::Nothing) {
-            EXPECT_EQ(Read(file), old);
-            EXPECT_FALSE(fs::exists(copy));
+        int waits = 0;
+        ui.whileStatus = [&](const std::string& text) {
+            if (text.starts_with("Waiting for another program to release ") && waits++ == 0)
+                c.whenWaiting(f);
+        };
+        EXPECT_EQ(platform::OfferLeftCopies(f.file.string()), c.opened);
+        f.hold.reset();
+        EXPECT_EQ(fs::exists(f.file), c.holds.has_value());
+        if (c.holds) {
+            EXPECT_EQ(Read(f.file), *c.holds);
+        }
+        EXPECT_EQ(fs::exists(f.copy), c.copyStays);
+        if (c.said.empty()) {
             EXPECT_EQ(ui.boxes.size(), 1u);
             continue;
         }
-        EXPECT_EQ(fs::exists(file), meanwhile != Meanwhile::Removed);
-        if (meanwhile != Meanwhile::Removed)
-            EXPECT_EQ(Read(file), newer);
-        EXPECT_TRUE(fs::exists(copy));
         ASSERT_EQ(ui.boxes.size(), 2u);
-        EXPECT_NE(ui.boxes[1].text.find("was changed by another program while the question was "
-                                        "up, so nothing was put back into it"),
-                  std::string::npos)
-            << ui.boxes[1].text;
-        EXPECT_NE(ui.boxes[1].text.find(copy.string()), std::string::npos);
+        const std::string& told = ui.boxes[1].text;
+        const std::string about = c.said == notBack ? "The old contents of " + f.file.string() + " "
+                                                    : f.file.string() + " ";
+        EXPECT_EQ(told.rfind(about + c.said, 0), 0u) << told;
+        EXPECT_TRUE(told.ends_with(c.kept + f.copy.string() +
+                                   (c.copyStays ? "." : ", is gone: another program removed it.")))
+            << told;
+    }
+}
+
+// The settings put back at a read of a file a save cut off, which another program holds past
+// the put-back's wait (it lets the read go on: a shared hold): the put-back fails, and the
+// reason names the copy of the old settings only while it is still there; removed by another
+// program meanwhile, it is said to be gone.
+TEST(ReplaceFile, TheSettingsPutBackNamesItsCopyOnlyWhileItIsThere) {
+    const std::string old = "[General]\r\nA=1\r\n";
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the copy removed in the wait" : "the copy kept");
+        OpenFolder folder;
+        const fs::path file = folder.path / "velmora.ini";
+        const std::string cut = std::string(1, '\0') + "[Gen";
+        Write(file, cut);
+        const fs::path copy = folder.path / ".velmora.ini.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, old);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+        testing_support::ScriptedUi ui;
+        ui.whileStatus = [&](const std::string& text) {
+            if (removed && text.starts_with("Waiting for another program to release "))
+                fs::remove(copy);
+        };
+        platform::ProfileFile profile;
+        EXPECT_FALSE(profile.Load(file));
+        ::close(fd);
+        EXPECT_EQ(profile.LoadError(),
+                  removed ? "Not a text file; what it held before a save that did not finish could "
+                            "not be put back: another program holds this file; nothing was "
+                            "written; its copy, " +
+                                copy.string() + ", is gone: another program removed it"
+                          : "Not a text file; what it held before a save that did not finish is "
+                            "kept in " +
+                                copy.string() +
+                                ", and could not be put back: another program holds this file; "
+                                "nothing was written");
+        EXPECT_EQ(Read(file), cut);
+        EXPECT_EQ(fs::exists(copy), !removed);
     }
 }
 

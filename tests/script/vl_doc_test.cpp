@@ -10,6 +10,7 @@
 #include "tests/support/fast_waits.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/unreadable_files.h"
 
 #include <gtest/gtest.h>
 
@@ -565,8 +566,50 @@ TEST_F(VLDocTest, OpenMissingFileOpensNothing) {
     // A folder is no script either: the message names it and the reason.
     ui.Clear();
     EXPECT_FALSE(document.OnOpenDocument(dir.Path().string()));
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"That file doesn't seem to exist any more.\n" +
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"That file cannot be read.\n" +
                                                    dir.Path().string() + ": Is a directory"});
+}
+
+// Only a file that is not there is said not to exist any more: one that is there but cannot be
+// read as a script (a folder, a pipe, a loop of links, a file the user may not read) is said to
+// be unreadable, with the system's reason.
+TEST_F(VLDocTest, AnOpenSaysMissingOnlyOfAFileThatIsNotThere) {
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755); // a user's way into it, for the file the user may not read
+    const std::string missing = "That file doesn't seem to exist any more.\n";
+    const std::string unreadable = "That file cannot be read.\n";
+    WriteFile(dir / "Show.ksf", "[Unit]\r\n");
+    struct Case {
+        fs::path path;
+        std::string reason, said;
+    };
+    std::vector<Case> cases = {
+        {dir / "Show.ksf" / "Inner.ksf", "Not a directory", missing},
+    };
+    for (const auto& [path, reason] :
+         testing_support::MakeUnreadableFiles(dir.Path(), ".ksf", "[Unit]\r\n"))
+        cases.push_back(
+            {path, reason, reason == "No such file or directory" ? missing : unreadable});
+    CVLDoc document(app.App());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ui.Clear();
+        EXPECT_FALSE(document.OnOpenDocument(c.path.string()));
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{c.said + c.path.string() + ": " + c.reason});
+    }
+    // A file the user may not read, which the super-user reads all the same: opened by the user.
+    const fs::path locked = dir / "Locked.ksf";
+    if (::geteuid() != 0)
+        return; // among the cases above
+    WriteFile(locked, "[Unit]\r\n");
+    ::chmod(locked.c_str(), 0);
+    ui.Clear();
+    const auto said = testing_support::RunAsUser(testing_support::kOrdinaryUser, [&] {
+        document.OnOpenDocument(locked.string());
+        return ui.Texts().empty() ? std::string() : ui.Texts().back();
+    });
+    ASSERT_TRUE(said);
+    EXPECT_EQ(*said, unreadable + locked.string() + ": Permission denied");
 }
 
 TEST_F(VLDocTest, FailedReadLeavesNoDocumentRegistered) {

@@ -20,7 +20,11 @@ public:
 
     platform::MsgResult MessageBox(const platform::MessageBoxRequest& request) override;
     bool RunDialog(platform::DialogRequest& request) override;
-    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+    void SetStatusText(const std::string& text) override {
+        statusTexts.push_back(text);
+        if (whileStatus)
+            whileStatus(text);
+    }
     void SetProgress(int pane, bool showPercent, int range, int pos) override;
     void SetPaneTextAndColour(int pane, const std::string& text, platform::Colour colour) override {
         paneTexts.push_back({pane, text, colour});
@@ -48,6 +52,9 @@ public:
     // Runs while each box is up, as a real box's own event loop runs: a test may move the
     // focus to the box there, as showing it does.
     std::function<void(const platform::MessageBoxRequest&)> whileShown;
+    // Runs as each status text is set: a test may act while the program waits for a file, which
+    // the status bar says as the wait begins.
+    std::function<void(const std::string&)> whileStatus;
 
     // Texts of the boxes shown so far.
     std::vector<std::string> Texts() const;

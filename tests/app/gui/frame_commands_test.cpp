@@ -1461,6 +1461,85 @@ TEST_F(FrameCommands, TheStartsPutBackLeavesAProtocolSavedWholeWhileItsQuestionW
     EXPECT_TRUE(fs::exists(copy));
 }
 
+// The same protocol put back by another program (a second Velmora, started on the same file,
+// that answered its own question first) while the question is up: Return (Yes) puts nothing
+// back, and the program says that the copy is gone, not that it is still kept; the start loads
+// the protocol as the other program put it back.
+TEST_F(FrameCommands, TheStartsPutBackSaysTheCopyIsGoneWhenAnotherProgramPutItBack) {
+    const fs::path file = install.Root() / "PROTOCOL/My Protocols/work.pcl";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << std::string(1, '\0') + "[Device]\r\nMa";
+    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
+    const std::string old = "[Device]\r\nMaker=Mine\r\nModel=One\r\n";
+    testing_support::WriteKeptCopy(copy, file, old);
+    QString told;
+    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+        ASSERT_TRUE(box.text().contains(QStringLiteral("Put that back into work.pcl?")));
+        std::ofstream(file, std::ios::binary) << old;
+        fs::remove(copy);
+        WhenModalOf<QMessageBox>([&](QMessageBox& second) {
+            told = second.text();
+            QTest::keyClick(&second, Qt::Key_Return);
+        });
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    Start();
+    EXPECT_EQ(told.toStdString(),
+              file.string() +
+                  " was changed by another program while the question was up, so nothing was put "
+                  "back into it. The copy of what it held before the save that did not finish, " +
+                  copy.string() + ", is gone: another program removed it.");
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_FALSE(fs::exists(copy));
+}
+
+// The same protocol saved whole by another program after the answer, while it held the file and
+// the put-back waited for it: the program says that the change came then, not while the question
+// was up; nothing is put back, the copy stays.
+TEST_F(FrameCommands, TheStartsPutBackTellsAProtocolSavedWhileHeldAfterTheAnswer) {
+    const fs::path file = install.Root() / "PROTOCOL/My Protocols/work.pcl";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << std::string(1, '\0') + "[Device]\r\nMa";
+    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    const std::string newer = "[Device]\r\nMaker=Mine\r\nModel=Two\r\n";
+    std::optional<testing_support::HeldFile> hold;
+    std::function<void(const QString&)> shown;
+    QString told;
+    WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+        ASSERT_TRUE(box.text().contains(QStringLiteral("Put that back into work.pcl?")));
+        hold.emplace(file.string());
+        // The other program saves and lets go once the put-back waits for it.
+        shown = window->statusHook;
+        window->statusHook = [&](const QString& text) {
+            shown(text);
+            if (hold && text.startsWith(QStringLiteral("Waiting for another program to release"))) {
+                std::ofstream(file, std::ios::binary) << newer;
+                hold.reset();
+            }
+        };
+        WhenModalOf<QMessageBox>([&](QMessageBox& second) {
+            told = second.text();
+            QTest::keyClick(&second, Qt::Key_Return);
+        });
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    Start();
+    if (shown)
+        window->statusHook = shown;
+    hold.reset();
+    EXPECT_EQ(told.toStdString(),
+              file.string() +
+                  " was changed by another program after your answer, while it was held, so "
+                  "nothing was put back into it. What it held before the save that did not "
+                  "finish is still kept in " +
+                  copy.string() + ".");
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), newer);
+    EXPECT_TRUE(fs::exists(copy));
+}
+
 // Save on a read-only script (mode 0444 in a folder the user may write) offers Save As with
 // the same name; Yes to the file dialog's question still replaces nothing: the save refuses the
 // file as one it could not open for writing, for the super-user too. A script whose path has
