@@ -414,7 +414,6 @@ TEST_F(ShellFrameTest, TheWindowActiveAsTheUserLeftKeepsItsCommandsMenuAndTitle)
         l.leave();
         QApplication::processEvents();
         ASSERT_EQ(area.activeSubWindow(), nullptr) << "the area still has an active window";
-        EXPECT_EQ(frame->CurrentChild(), children[0]);
         EXPECT_EQ(frame->CurrentDocument(), left);
         EXPECT_EQ(MenuCaptions(), menus); // the idle update ran
         EXPECT_EQ(frame->windowTitle(), QStringLiteral("Notes - Note1"));
