@@ -1173,9 +1173,9 @@ TEST_F(DesktopKeys, TheFocusOnARootOrTheWindowManagersOwnWindowIsNobodys) {
 
 // ---- The first click on a program in the background ----
 
-// Where a main window's toolbar button is, in the window: the toolbar under the menu bar, its
-// buttons 23 pixels apart after the bar's gripper; `index` counts buttons from the left, the
-// first 0, separators not counted.
+// Where a main window's toolbar button is, in the window, in both programs: the toolbar under the
+// menu bar (one line of the desktop's menu font), its buttons 23 pixels apart after the bar's
+// gripper; `index` counts buttons from the left, the first 0, before the first separator.
 std::pair<int, int> ToolbarButton(int index) {
     return {8 + 23 * index + 11, 37};
 }
