@@ -119,7 +119,7 @@ MdiChildFrame* CMainFrame::MakeFrame(platform::Document& document) {
 }
 
 CPactwrightDoc* CMainFrame::ActiveDocument() const {
-    return DocumentOf(MdiClient()->activeSubWindow());
+    return DocumentOf(CurrentChild());
 }
 
 void CMainFrame::OnFileNew() {
@@ -182,7 +182,7 @@ void CMainFrame::OnContextHelp() {
 }
 
 void CMainFrame::DeclareCommands() {
-    // The document's commands: greyed while no document window is active.
+    // The document's commands: greyed while no document window is current.
     const auto onDocument = [this](unsigned id, std::function<void(CPactwrightDoc&)> run) {
         Commands().On(
             id,

@@ -24,7 +24,8 @@ public:
     PactwrightServices& Services() { return services_; }
     views::PrintServices& Printing() { return printing_; }
 
-    // The document of the active window, or null.
+    // The document of the current window (the active one, or the one active as the program went
+    // to the background), or null.
     CPactwrightDoc* ActiveDocument() const;
     // Opens a protocol file, or brings its window forward when it is open; null when it did
     // not open.

@@ -162,7 +162,7 @@ void ShellFrame::SetUpPrinter(QPrinter& printer) const {
 }
 
 platform::Document* ShellFrame::CurrentDocument() const {
-    return DocumentOf(MdiClient()->currentSubWindow());
+    return DocumentOf(CurrentChild());
 }
 
 void ShellFrame::FrameMade(QMdiSubWindow& child, const platform::qt::TemplateResources& resources,
@@ -216,7 +216,7 @@ void ShellFrame::DeclareFrameCommands(const ShellCommandIds& ids) {
 // ---- Routing ----
 
 bool ShellFrame::OnCmdMsg(CommandMessage& msg) {
-    if (QMdiSubWindow* child = MdiClient()->activeSubWindow()) {
+    if (QMdiSubWindow* child = CurrentChild()) {
         // The frame's active view first: the pane that has, or last had, the focus.
         auto* view = dynamic_cast<platform::qt::CommandTarget*>(
             platform::qt::MdiDocTemplate::ViewOfFrame(child));
@@ -289,7 +289,7 @@ void ShellFrame::OnIdleUpdate() {
     CGVPMDIFrameWnd::OnIdleUpdate();
     UpdateChildTitles();
     QString title = title_;
-    if (QMdiSubWindow* child = MdiClient()->activeSubWindow()) {
+    if (QMdiSubWindow* child = CurrentChild()) {
         if (titleNamesActiveChild_)
             title += QStringLiteral(" - ") + child->windowTitle();
         else if (child->isMaximized())

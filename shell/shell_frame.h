@@ -1,7 +1,8 @@
 // The MDI main frame every program stands on. It owns the status bar and the services shown on
 // it, the application's commands with the recent files, the per-template menus and keys, the view
-// and tool registries and the printer that Print Setup sets up. A command goes to the active
-// child's view, the child's content, the active document's commands, this frame and then the
+// and tool registries and the printer that Print Setup sets up. A command goes to the current
+// child's view (the active child's, or the one that was active as the program went to the
+// background), the child's content, its document's commands, this frame and then the
 // application. Closing asks every document first; files dropped on the frame open. A program
 // describes itself and adds only its own commands and templates.
 #pragma once
@@ -63,7 +64,7 @@ struct ShellDescription {
     // The Office 2003 theme in its own colours, whatever the desktop's style; otherwise the
     // toolkit's Default theme.
     bool office2003;
-    // The main title names the active child always ("Title - child"), or only while it is
+    // The main title names the current child always ("Title - child"), or only while it is
     // maximised ("Title - [child]").
     bool titleNamesActiveChild;
     ShellCommandIds ids;

@@ -9,8 +9,10 @@ namespace shell {
 
 TemplateBars::TemplateBars(CGVPMDIFrameWnd& frame, unsigned fallbackMenu)
     : frame_(frame), fallbackMenu_(fallbackMenu), frameKeys_(*frame.GetAccelerators()) {
+    // The keys follow the frame's current child: the area tells no child while the program is
+    // in the background or minimised, and the keys stay as they were then.
     connect(frame.MdiClient(), &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* child) { Activated(child); });
+            [this] { Activated(frame_.CurrentChild()); });
 }
 
 void TemplateBars::FrameMade(QMdiSubWindow& child, const platform::qt::TemplateResources& resources,

@@ -1,6 +1,6 @@
 // The per-template menus and keys of an MDI main frame: each child frame shows its template's
 // menu (a child whose template has none shows the fallback menu of the program's documents, when
-// it asks for it), and the active child's template accelerators come before the frame's own.
+// it asks for it), and the current child's template accelerators come before the frame's own.
 #pragma once
 
 #include "controls/commandbars/resources.h"

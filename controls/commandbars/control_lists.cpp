@@ -4,6 +4,7 @@
 #include "controls/commandbars/command_bars.h"
 #include "controls/commandbars/controls.h"
 #include "controls/commandbars/frame_site.h"
+#include "platform/qt/mdi_view.h"
 
 #include <QDir>
 #include <QMdiArea>
@@ -56,7 +57,7 @@ void CGVPControlWindowList::OnCalcDynamicSize(int) {
     }
     SetHiddenMask(GetHiddenMask() | kHideGeneric);
     const QList<QMdiSubWindow*> children = client->subWindowList(QMdiArea::CreationOrder);
-    QMdiSubWindow* active = client->activeSubWindow();
+    QMdiSubWindow* active = platform::qt::CurrentChild(client);
     int at = GetIndex() + 1;
     int listed = 0;
     for (int i = 0; i < children.size() && listed < 9; ++i) {

@@ -7,6 +7,7 @@
 #include "controls/commandbars/menu_bar.h"
 #include "controls/commandbars/paint_manager.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/mdi_view.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/virtual_keys.h"
 
@@ -227,8 +228,10 @@ CGVPMDIFrameWnd::CGVPMDIFrameWnd(QWidget* parent) : CGVPFrameWndBase(parent) {
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setActivationOrder(QMdiArea::CreationOrder);
     SetCentralWidget(mdiArea_);
+    // The menu follows the current child: the area tells no child while the program is in
+    // the background or minimised, and the menu stays as it was then.
     QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, this,
-                     [this](QMdiSubWindow* child) { OnChildActivated(child); });
+                     [this] { OnChildActivated(CurrentChild()); });
 }
 
 CGVPMDIFrameWnd::~CGVPMDIFrameWnd() {
@@ -248,6 +251,10 @@ CGVPMDIFrameWnd::~CGVPMDIFrameWnd() {
 
 CGVPMenuBar* CGVPMDIFrameWnd::GetMenuBar() const {
     return commandBars_ ? commandBars_->GetMenuBar() : nullptr;
+}
+
+QMdiSubWindow* CGVPMDIFrameWnd::CurrentChild() const {
+    return platform::qt::CurrentChild(mdiArea_);
 }
 
 unsigned CGVPMDIFrameWnd::ChildId(QMdiSubWindow* child) const {
@@ -297,12 +304,12 @@ void CGVPMDIFrameWnd::SetChildMenu(QMdiSubWindow* child, GVPMenuPtr menu) {
         menus_.erase(child);
         templates_.erase(child);
     });
-    if (mdiArea_->activeSubWindow() == child)
+    if (CurrentChild() == child)
         OnChildActivated(child);
 }
 
 unsigned CGVPMDIFrameWnd::ActiveTemplateId() const {
-    auto it = templates_.find(mdiArea_->activeSubWindow());
+    auto it = templates_.find(CurrentChild());
     return it == templates_.end() ? 0 : it->second;
 }
 
@@ -364,8 +371,8 @@ bool CGVPMDIFrameWnd::HasCommandHandler(unsigned id) const {
 }
 
 bool CGVPMDIFrameWnd::OnCmdMsg(platform::qt::CommandMessage& msg) {
-    // The active child frame routes first.
-    if (QMdiSubWindow* child = mdiArea_->activeSubWindow())
+    // The current child frame routes first.
+    if (QMdiSubWindow* child = CurrentChild())
         if (auto* frame = dynamic_cast<CGVPFrameWndBase*>(child->widget()))
             if (frame->OnCmdMsgFromMainFrame(msg))
                 return true;

@@ -40,7 +40,7 @@ public:
     void DelayRecalcLayout() override;
     void SetMessageText(const QString& text) override;
     bool OnCmdMsg(platform::qt::CommandMessage& msg) override;
-    // A message the main frame passes to its active child frame on its way up.
+    // A message the main frame passes to its current child frame on its way up.
     virtual bool OnCmdMsgFromMainFrame(platform::qt::CommandMessage& msg) { return OnCmdMsg(msg); }
     // The idle pass of this frame's bars (the coalesced idle update calls it).
     virtual void OnIdleUpdate();
@@ -73,6 +73,9 @@ public:
     ~CGVPMDIFrameWnd() override;
 
     QMdiArea* MdiClient() const override { return mdiArea_; }
+    // The child the frame's commands, menus and title follow, the program in the background or
+    // not (platform::qt::CurrentChild); null without one.
+    QMdiSubWindow* CurrentChild() const;
     CGVPMenuBar* GetMenuBar() const;
     // Children are numbered from the first MDI child id in creation order, hidden ones too.
     unsigned ChildId(QMdiSubWindow* child) const;

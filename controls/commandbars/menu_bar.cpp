@@ -5,6 +5,7 @@
 #include "controls/commandbars/draw_utils.h"
 #include "controls/commandbars/frame_site.h"
 #include "controls/commandbars/paint_manager.h"
+#include "platform/qt/mdi_view.h"
 
 #include <QEvent>
 #include <QMdiArea>
@@ -43,7 +44,7 @@ QMdiSubWindow* CGVPMenuBar::GetActiveMdiChild(bool* maximised) const {
     QMdiArea* client = site ? site->MdiClient() : nullptr;
     if (!client)
         return nullptr;
-    QMdiSubWindow* child = client->activeSubWindow();
+    QMdiSubWindow* child = platform::qt::CurrentChild(client);
     if (child && maximised)
         *maximised = child->isMaximized();
     return child;

@@ -26,6 +26,13 @@ bool FinishPendingEdits(const Document& document) {
     return true;
 }
 
+QMdiSubWindow* CurrentChild(const QMdiArea* area) {
+    // The area's current child is its active one while the program is active; Qt clears the
+    // active one when the program goes to the background, not the current one.
+    QMdiSubWindow* child = area ? area->currentSubWindow() : nullptr;
+    return child && !child->isHidden() ? child : nullptr;
+}
+
 MdiChildFrame::MdiChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     connect(qApp, &QApplication::focusChanged, this,

@@ -25,6 +25,11 @@ class FramedView;
 // first one refused.
 bool FinishPendingEdits(const Document& document);
 
+// The child of `area` that its frame's commands, menus and title follow: the active one, and
+// while the program is in the background (the area then has none active) the one that was active
+// as the user left. Null when there is none, or that one is hidden (on its way out).
+QMdiSubWindow* CurrentChild(const QMdiArea* area);
+
 // A child window that asks before it closes and reports when it has closed.
 class MdiChildFrame : public QMdiSubWindow {
 public:

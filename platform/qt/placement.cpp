@@ -120,7 +120,7 @@ void PlacementFrame::ActivateFirst(const PlacementRecord& stored, bool activeChi
         // active: the one active before stays so.
         restoreMaximised_ = stored.maximised;
         QMdiArea* area = mdiArea();
-        QMdiSubWindow* previous = area ? area->activeSubWindow() : nullptr;
+        QMdiSubWindow* previous = CurrentChild(area);
         showMinimized();
         if (previous && previous != this && area->subWindowList().contains(previous))
             area->setActiveSubWindow(previous);
@@ -146,7 +146,7 @@ void PlacementFrame::InitialShow() {
         const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
         const int n = int(area->subWindowList().size()) - 1;
         SetDefaultPosition(QPoint((n % 8) * step, (n % 8) * step));
-        if (QMdiSubWindow* active = area->activeSubWindow(); active && active != this)
+        if (QMdiSubWindow* active = CurrentChild(area); active && active != this)
             activeMaximised = active->isMaximized();
     }
     ActivateFirst(storedPlacement ? storedPlacement() : PlacementRecord{}, activeMaximised);

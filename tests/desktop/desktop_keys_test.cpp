@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -1168,6 +1169,57 @@ TEST_F(DesktopKeys, TheFocusOnARootOrTheWindowManagersOwnWindowIsNobodys) {
     // The other program active again, as the user would leave it.
     ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
     EXPECT_TRUE(D().WaitActive("key sink"));
+}
+
+// ---- The first click on a program in the background ----
+
+// Where a main window's toolbar button is, in the window, in both programs: the toolbar under the
+// menu bar (one line of the desktop's menu font), its buttons 23 pixels apart after the bar's
+// gripper; `index` counts buttons from the left, the first 0, before the first separator.
+std::pair<int, int> ToolbarButton(int index) {
+    return {8 + 23 * index + 11, 37};
+}
+
+// The user makes a change, goes to the other program, reads there a while, then clicks the
+// program's toolbar Save once: the window comes forward and the click saves, every time, in
+// Velmora (the events window active) and in Pactwright. Saved, the program closes without asking.
+TEST_F(DesktopKeys, TheToolbarsFirstClickFromTheOtherProgramSaves) {
+    constexpr int kRuns = 3;
+    const std::chrono::milliseconds aways[kRuns] = {1000ms, 300ms, 1500ms};
+    for (const Program program : {Program::Velmora, Program::Pactwright}) {
+        const bool velmora = program == Program::Velmora;
+        SCOPED_TRACE(velmora ? "Velmora" : "Pactwright");
+        if (velmora)
+            StartVelmora();
+        else
+            StartPactwright();
+        const fs::path file = velmora ? script_ : protocol_;
+        const std::string main = Main();
+        const auto [x, y] = ToolbarButton(2); // New, Open, Save
+        int saved = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            // A new event in the events window, a new command in the command tree.
+            Key(velmora ? "ctrl+y" : "ctrl+m");
+            const std::string before = desktop::ReadFile(file.string());
+            ASSERT_TRUE(D().Click(sink_, kSinkAcross, kSinkDown));
+            ASSERT_TRUE(D().WaitActive("key sink"));
+            std::this_thread::sleep_for(aways[run]);
+            D().Xdotool({"mousemove", "--window", main, std::to_string(x), std::to_string(y),
+                         "click", "1"});
+            const bool now =
+                desktop::WaitFor([&] { return desktop::ReadFile(file.string()) != before; }, 5s);
+            EXPECT_TRUE(now) << "run " << run << ": the click after " << aways[run].count()
+                             << " ms away saved nothing";
+            saved += now;
+            ASSERT_TRUE(WaitActiveId(D(), main)) << "active: " << D().ActiveName();
+        }
+        EXPECT_EQ(saved, kRuns);
+        // Nothing left to save: the program closes at once, without its question.
+        Key("alt+F4");
+        EXPECT_TRUE(desktop::WaitFor([&] { return !D().Running(pid_); }, 20s))
+            << "still running, active: " << D().ActiveName();
+        StopProgram();
+    }
 }
 
 } // namespace

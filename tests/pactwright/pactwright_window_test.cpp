@@ -49,6 +49,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWhatsThis>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -403,6 +404,44 @@ TEST_F(PactwrightWindow, TheMenusFollowTheActiveWindow) {
     QApplication::processEvents();
     EXPECT_TRUE(frame->Template().Documents().empty());
     EXPECT_EQ(MenuCaptions(), own);
+}
+
+// The user leaves Pactwright for another program with a change made in one of two windows, then
+// clicks the toolbar's Save once as the window comes back. While away the area has no active
+// window; the one that was active as the user left stays the frame's: the title names it, Save is
+// enabled, and the first click saves that document, as it does while the program is active.
+TEST_F(PactwrightWindow, TheToolbarsFirstClickFromAnotherProgramSavesTheWindowLeft) {
+    const std::string path = WriteProtocol("Left.pcl");
+    const std::string otherPath = WriteProtocol("Other.pcl");
+    CPactwrightDoc* left = frame->OpenFile(path);
+    CPactwrightDoc* other = frame->OpenFile(otherPath);
+    ASSERT_TRUE(left && other);
+    const auto children = frame->MdiClient()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(children.size(), 2);
+    frame->MdiClient()->setActiveSubWindow(children[0]);
+    CGVPToolBar* bar = frame->ToolBar();
+    const QPoint save = bar->GetControls()->FindControlById(kFileSave)->GetRect().center();
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click == 0 ? "first leave" : "second leave");
+        left->SetModifiedFlag(true);
+        other->SetModifiedFlag(true);
+        const auto written = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(path, written);
+        testsupport::LeaveProgram();
+        QApplication::processEvents();
+        ASSERT_EQ(frame->MdiClient()->activeSubWindow(), nullptr);
+        frame->OnIdleUpdate();
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Pactwright - Left.pcl"));
+        EXPECT_EQ(frame->ActiveDocument(), left);
+        EXPECT_TRUE(bar->GetControls()->FindControlById(kFileSave)->GetEnabled());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, save);
+        QApplication::processEvents();
+        EXPECT_FALSE(left->IsModified()) << "not saved";
+        EXPECT_NE(fs::last_write_time(path), written);
+        EXPECT_TRUE(other->IsModified());
+        EXPECT_TRUE(ui.Texts().empty());
+        testsupport::ReturnToProgram(*frame);
+    }
 }
 
 // File > Exit asks about each modified document once, in order: Cancel keeps everything open,

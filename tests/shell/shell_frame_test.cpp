@@ -34,6 +34,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -380,6 +381,51 @@ TEST_F(ShellFrameTest, TheWindowMenuFollowsTheWindowsTitles) {
     EXPECT_EQ(WindowEntries(), (QStringList{"&1 Note1", "&2 Saved.note"}));
     EXPECT_EQ(children[1]->windowTitle(), QStringLiteral("Saved.note"));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Notes - Saved.note"));
+}
+
+// The program in the background, the user gone to another program or the window minimised: the
+// area has no active window then, and the one that was active as the user left stays the frame's.
+// Its commands are enabled and reach it, its menu stays, and the main title names it.
+TEST_F(ShellFrameTest, TheWindowActiveAsTheUserLeftKeepsItsCommandsMenuAndTitle) {
+    frame->RouteCommand(kFileNew);
+    frame->RouteCommand(kFileNew);
+    QMdiArea& area = *frame->MdiClient();
+    const auto children = area.subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(children.size(), 2);
+    area.setActiveSubWindow(children[0]);
+    platform::Document* left = shell::DocumentOf(children[0]);
+    platform::Document* other = shell::DocumentOf(children[1]);
+    const QStringList menus = MenuCaptions();
+    ASSERT_EQ(menus.size(), 3);
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("Notes - Note1"));
+
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+    } leaves[] = {
+        {"another program's window clicked", [] { testsupport::LeaveProgram(); }},
+        {"minimised", [this] { frame->showMinimized(); }},
+    };
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    for (const auto& l : leaves) {
+        SCOPED_TRACE(l.how);
+        ASSERT_EQ(area.activeSubWindow(), children[0]);
+        l.leave();
+        QApplication::processEvents();
+        ASSERT_EQ(area.activeSubWindow(), nullptr) << "the area still has an active window";
+        EXPECT_EQ(frame->CurrentDocument(), left);
+        EXPECT_EQ(MenuCaptions(), menus); // the idle update ran
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Notes - Note1"));
+        EXPECT_EQ(frame->ActiveTemplateId(), unsigned(kNoteMenu));
+        EXPECT_TRUE(frame->HasHandler(kStamp)) << "the window's command is greyed";
+        left->SetModifiedFlag(false);
+        EXPECT_TRUE(frame->RouteCommand(kStamp));
+        EXPECT_TRUE(left->IsModified());
+        EXPECT_FALSE(other->IsModified());
+        frame->showNormal();
+        testsupport::ReturnToProgram(*frame);
+    }
 }
 
 } // namespace

@@ -71,4 +71,19 @@ struct QtAppFirst {
     QtAppFirst() { QtApp(); }
 };
 
+// The program in the background, as the user leaves it for another program: none of its windows
+// active, and the application told so (a multiple-document area then has no active child).
+inline void LeaveProgram() {
+    QApplication::setActiveWindow(nullptr);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
+}
+
+// The user back on `window` after LeaveProgram.
+inline void ReturnToProgram(QWidget& window) {
+    QApplication::setActiveWindow(&window);
+    QEvent activate(QEvent::ApplicationActivate);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &activate);
+}
+
 } // namespace testsupport

@@ -316,7 +316,7 @@ public:
             NewChild();
             break;
         case ID_FILE_CLOSE:
-            if (auto* sub = MdiClient()->activeSubWindow())
+            if (auto* sub = CurrentChild())
                 sub->close();
             break;
         case ID_APP_EXIT:
@@ -371,7 +371,7 @@ public:
     }
     void Narrow() { resize(240, height()); }
     void MaximiseChild() {
-        if (auto* sub = MdiClient()->activeSubWindow())
+        if (auto* sub = CurrentChild())
             sub->showMaximized();
     }
     static void Screenshot(const QString& path) {

@@ -5,6 +5,8 @@
 #include "app/gui/vl_frame.h"
 #include "controls/commandbars/aux_data.h"
 #include "controls/commandbars/control_combo_edit.h"
+#include "controls/commandbars/controls.h"
+#include "controls/commandbars/tool_bar.h"
 #include "script/view_kind.h"
 #include "script/vl_doc.h"
 #include "tests/app/app_test_support.h"
@@ -22,6 +24,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
@@ -287,6 +292,62 @@ TEST_F(EventFrames, SwitchAsksAboutOrderAndSharesThePlacement) {
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(doc->m_nViewTimeLine, 0);
     EXPECT_NE(Bars<CEvntMDIChildWnd>(), nullptr);
+}
+
+// Every button of a frame's toolbars, by command, with whether it is enabled.
+std::vector<std::pair<int, bool>> ButtonStates(CGVPCommandBars& bars) {
+    std::vector<std::pair<int, bool>> states;
+    for (int i = 0; i < bars.GetCount(); ++i)
+        if (auto* bar = dynamic_cast<CGVPToolBar*>(bars.GetToolBar(i)))
+            for (int c = 0; c < bar->GetControlCount(); ++c)
+                states.emplace_back(bar->GetControl(c)->GetID(), bar->GetControl(c)->GetEnabled());
+    return states;
+}
+
+// The user leaves Velmora for another program with a change made, the events window maximised
+// and active; the area has no active window then. Both the main window's toolbar and the events
+// window's own are enabled as they were (Save, Compile Script and the two Prints among them), the
+// title and the events window's keys stay, and the first click on Save saves the script.
+TEST_F(EventFrames, FromAnotherProgramTheToolbarsStayAsTheyWereAndSaveSavesAtTheFirstClick) {
+    testing_support::ScriptedUi ui;
+    CEvntMDIChildWnd* bars = OpenEvents();
+    ASSERT_NE(bars, nullptr);
+    QMdiSubWindow* events = window->MdiArea()->activeSubWindow();
+    events->showMaximized();
+    QApplication::processEvents(); // the menu bar takes the window's buttons
+    doc->SetModifiedFlag(true);
+    const auto idle = [&] {
+        window->OnIdleUpdate();
+        bars->OnIdleUpdate();
+    };
+    idle();
+    const auto mainStates = ButtonStates(*window->GetCommandBars());
+    const auto eventStates = ButtonStates(*bars->GetCommandBars());
+    const QString title = window->windowTitle();
+    const std::size_t keys = window->GetAccelerators()->size();
+    for (const unsigned id : {kFileSave, kCompileScript, kFilePrint, kPrintGrid})
+        ASSERT_TRUE(std::count(mainStates.begin(), mainStates.end(), std::pair{int(id), true}))
+            << "command " << id << " is not an enabled button";
+    ASSERT_TRUE(title.contains(events->windowTitle())) << title.toStdString();
+
+    const std::string path = doc->GetPathName();
+    const auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, written);
+    testsupport::LeaveProgram();
+    QApplication::processEvents();
+    ASSERT_EQ(window->MdiArea()->activeSubWindow(), nullptr);
+    idle();
+    EXPECT_EQ(ButtonStates(*window->GetCommandBars()), mainStates);
+    EXPECT_EQ(ButtonStates(*bars->GetCommandBars()), eventStates);
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_EQ(window->GetAccelerators()->size(), keys);
+
+    CGVPToolBar* toolBar = window->ToolBar();
+    const QPoint save = toolBar->GetControls()->FindControlById(kFileSave)->GetRect().center();
+    QTest::mouseClick(toolBar, Qt::LeftButton, {}, save);
+    QApplication::processEvents();
+    EXPECT_FALSE(doc->IsModified()) << "not saved";
+    EXPECT_NE(std::filesystem::last_write_time(path), written);
 }
 
 } // namespace
