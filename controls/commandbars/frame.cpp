@@ -7,6 +7,7 @@
 #include "controls/commandbars/menu_bar.h"
 #include "controls/commandbars/paint_manager.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/focus_as_left.h"
 #include "platform/qt/mdi_view.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/virtual_keys.h"
@@ -134,8 +135,9 @@ bool CGVPFrameWndBase::OnCmdMsg(platform::qt::CommandMessage& msg) {
 }
 
 bool CGVPFrameWndBase::OnOwnCmdMsg(platform::qt::CommandMessage& msg) {
-    // A focused edit field of a bar takes its own clipboard commands first.
-    if (auto* edit = dynamic_cast<CGVPEdit*>(QApplication::focusWidget())) {
+    // A focused edit field of a bar takes its own clipboard commands first, also as the user comes
+    // back to the program with a click on one of them.
+    if (auto* edit = dynamic_cast<CGVPEdit*>(platform::qt::FocusAsLeft(*this))) {
         if (msg.kind == platform::qt::CommandMessage::Command && edit->OnCommand(msg.id))
             return true;
         if (msg.kind == platform::qt::CommandMessage::Update && msg.ui &&

@@ -21,6 +21,7 @@
 #include "views/sequences/frames/event_frames.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -205,6 +206,41 @@ TEST_F(EventFrames, TimecodeModeAndStart) {
     Ui added;
     bars->RouteUpdate(kEventsWithTimecode, added);
     EXPECT_FALSE(added.enabled);
+}
+
+// A start being typed is the user's while they are in another program: the bars' refresh from
+// the sequence leaves it, and it is still there to enter when they come back.
+TEST_F(EventFrames, AStartBeingTypedStaysWhileTheUserIsInAnotherProgram) {
+    testing_support::ScriptedUi ui;
+    CEvntMDIChildWnd* bars = OpenEvents();
+    ASSERT_NE(bars, nullptr);
+    bars->ChooseMode(2);
+    bars->EnterStart("10000");
+    bars->OnIdleUpdate();
+    QWidget* field = bars->StartEdit()->GetEditWindow();
+    ASSERT_NE(field, nullptr);
+    QApplication::setActiveWindow(window.get());
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    auto* line = qobject_cast<QLineEdit*>(field);
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("00:02:30.00"));
+
+    testsupport::LeaveProgram();
+    QApplication::processEvents();
+    ASSERT_FALSE(field->hasFocus());
+    bars->OnIdleUpdate();
+    EXPECT_EQ(line->text(), QStringLiteral("00:02:30.00")) << "overwritten while away";
+    testsupport::ReturnToProgram(*window);
+    QApplication::processEvents();
+    bars->OnIdleUpdate();
+    EXPECT_EQ(line->text(), QStringLiteral("00:02:30.00"));
+    EXPECT_EQ(seq->m_strChaseStart, "00:01:00.00") << "not entered yet";
+
+    // Once the user works elsewhere in the program, the field shows the sequence again.
+    window->setFocus();
+    bars->OnIdleUpdate();
+    EXPECT_EQ(line->text(), QStringLiteral("00:01:00.00"));
 }
 
 TEST_F(EventFrames, SwitchAsksAboutOrderAndSharesThePlacement) {

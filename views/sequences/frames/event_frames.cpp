@@ -8,6 +8,7 @@
 #include "controls/commandbars/resources.h"
 #include "controls/commandbars/splitter.h"
 #include "controls/commandbars/tool_bar.h"
+#include "platform/qt/focus_as_left.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
 #include "script/time_conversions.h"
@@ -199,7 +200,8 @@ void SequenceFrameBars::ShowStart(bool settle) {
     // update, on every update.
     const int mask = edit_->GetHiddenMask();
     if (seq_.m_nChaseOn) {
-        if (!edit_->GetEditWindow() || !edit_->GetEditWindow()->hasFocus())
+        // A start being typed stays while the user is in another program.
+        if (!edit_->GetEditWindow() || !platform::qt::HasFocusAsLeft(*edit_->GetEditWindow()))
             edit_->SetEditText(pq::ToQString(seq_.m_strChaseStart));
         if (mask & kHideGeneric)
             edit_->SetHiddenMask(mask & ~kHideGeneric);
