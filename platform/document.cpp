@@ -45,9 +45,9 @@ bool Document::OpenFile(const std::string& path) {
     std::optional<bool> marked = BeginsWithCopyMark(path);
     if (!OfferLeftCopies(path) || !OnOpenDocument(path))
         return false;
-    // A mark that could not be read is looked for again now that the reader read the file, whose
-    // reader strips a mark it finds; where it still cannot be read, a file named as the program
-    // names its copies holds a copy's contents: they are never taken for its file's own.
+    // A mark that could not be read at first is looked for again (the reader strips one it finds);
+    // where it still cannot be read, a file named as the program names its copies counts as one:
+    // what was read of it is a copy's contents, never taken for its file's own.
     if (!marked)
         marked = BeginsWithCopyMark(path);
     const bool copy = marked.value_or(!CopiedFilePath(path).empty());

@@ -1603,6 +1603,26 @@ std::string OwnFileRefusal(const std::string& path, std::string_view contents) {
     return CopyRefusal(target, contents);
 }
 
+namespace {
+
+// What SaveFile refuses to write `data` over at `path` (OwnFileRefusal, ReplaceRefusal), nothing
+// written; nullopt when nothing stands in the way.
+std::optional<SaveOutcome> SaveRefusal(const std::string& path, std::string_view data) {
+    std::string refusal = OwnFileRefusal(path, data);
+    if (refusal.empty())
+        refusal = ReplaceRefusal(path);
+    if (refusal.empty())
+        return std::nullopt;
+    SaveOutcome outcome;
+    outcome.result = ReplaceResult::Refused;
+    outcome.reason = refusal;
+    const fs::path target = FileBehindLinks(path);
+    outcome.where = target.empty() ? path : target.string();
+    return outcome;
+}
+
+} // namespace
+
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode, const OverNewerCheck* check) {
     fs::path target = FileBehindLinks(path);
@@ -1626,8 +1646,15 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         for (bool looked = false;; looked = true) {
             // After an answer, or a file found at the name at the last moment: the name may lead
             // elsewhere now (a link put there meanwhile), and is followed as it was at first.
-            if (looked)
-                target = FileBehindLinks(path);
+            // What it leads to is refused as a save refuses it at first.
+            if (looked) {
+                const fs::path now = FileBehindLinks(path);
+                if (now != target) {
+                    if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
+                        return *refused;
+                }
+                target = now;
+            }
             if (target.empty()) {
                 attempt = Failed(ReplaceResult::CannotCreate, ELOOP);
                 break;
@@ -1763,17 +1790,9 @@ bool SavesInPlace(const std::string& path) {
 
 SaveOutcome SaveFile(const std::string& path, std::string_view data,
                      const OverNewerCheck* check) {
-    std::string refusal = OwnFileRefusal(path, data);
-    if (refusal.empty())
-        refusal = ReplaceRefusal(path);
-    if (refusal.empty())
-        return ReplaceFile(path, data, std::nullopt, check);
-    SaveOutcome outcome;
-    outcome.result = ReplaceResult::Refused;
-    outcome.reason = refusal;
-    const fs::path target = FileBehindLinks(path);
-    outcome.where = target.empty() ? path : target.string();
-    return outcome;
+    if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
+        return *refused;
+    return ReplaceFile(path, data, std::nullopt, check);
 }
 
 } // namespace platform

@@ -1042,6 +1042,31 @@ TEST(ReplaceFile, ALinkPutAtTheNameWhileAQuestionIsUpIsFollowed) {
         EXPECT_TRUE(fs::is_symlink(file));
         EXPECT_EQ(Read(elsewhere), old);
     }
+    // One that leads to a file no save writes (read-only) is refused as the first look refuses it.
+    OpenFolder folder;
+    const fs::path file = folder.path / "work.ksf";
+    const fs::path locked = folder.path / "locked.ksf";
+    Write(file, "[Unit]\r\ntheirs");
+    Write(locked, "[Unit]\r\nlocked");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    platform::OverNewerCheck check;
+    check.chosen = true;
+    check.replaces = platform::SeenAt(file.string());
+    int asked = 0;
+    check.confirmReplace = [&](bool) {
+        ++asked;
+        fs::remove(file);
+        fs::create_symlink("locked.ksf", file);
+        return true;
+    };
+    Write(file, "[Unit]\r\nchanged");
+    const platform::SaveOutcome saved = platform::SaveFile(file.string(), "[Unit]\r\nmine", &check);
+    EXPECT_EQ(saved.result, platform::ReplaceResult::Refused);
+    EXPECT_EQ(saved.reason, "Permission denied");
+    EXPECT_EQ(saved.where, locked.string());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Read(locked), "[Unit]\r\nlocked");
 }
 
 // Putting a copy's old contents back into a file a save cut off writes only over the file as the
