@@ -37,11 +37,12 @@ void RegisterFileDialogs(platform::qt::ViewRegistry& views, QWidget* parent) {
         save.anyCase = true;
         // A Velmora already running does not see a protocol saved now: the dialog says so.
         save.notes << QString::fromLatin1(kProtocolsReadAtStart);
-        const std::optional<std::string> path =
-            dialogs::RunSaveAs(parent, save, &request.agreedOverNewer);
+        platform::SaveNameAnswer answer;
+        const std::optional<std::string> path = dialogs::RunSaveAs(parent, save, &answer);
         if (!path)
             return false;
         request.path = *path;
+        request.answered = answer;
         return true;
     });
 }

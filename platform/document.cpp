@@ -42,9 +42,15 @@ void Document::SetPathName(const std::string& path) {
 
 bool Document::OpenFile(const std::string& path) {
     // Only the mark line is read: whether the file is a safe copy the user opened.
-    const bool copy = IsSafeCopy(path);
+    std::optional<bool> marked = BeginsWithCopyMark(path);
     if (!OfferLeftCopies(path) || !OnOpenDocument(path))
         return false;
+    // A mark that could not be read at first is looked for again (the reader strips one it finds);
+    // where it still cannot be read, a file named as the program names its copies counts as one:
+    // what was read of it is a copy's contents, never taken for its file's own.
+    if (!marked)
+        marked = BeginsWithCopyMark(path);
+    const bool copy = marked.value_or(!CopiedFilePath(path).empty());
     if (copy) {
         // What the copied file held, to be saved under a name the user chooses, that file's
         // offered: never over the copy, which would then be taken for nobody's. A copy renamed
@@ -95,6 +101,7 @@ Document::SinceCopyCommand::~SinceCopyCommand() {
     if (--document_.commands_ == 0) {
         document_.commandSince_.reset();
         document_.agreed_.reset();
+        document_.chosen_.reset();
     }
 }
 
@@ -103,19 +110,37 @@ void Document::AgreedOverNewer(const SinceCopy& since) const {
         agreed_ = since;
 }
 
+void Document::ChoseName(const std::string& path, const std::optional<FileSeen>& replaces) const {
+    if (commands_ > 0)
+        chosen_ = ChosenName{path, replaces};
+}
+
 SaveOutcome Document::SaveContents(const std::string& path, std::string_view data) const {
-    if (!origin_ || recoveredFor_.empty())
+    const bool fromCopy = origin_ && !recoveredFor_.empty();
+    const bool chosen = chosen_ && chosen_->path == path;
+    if (!fromCopy && !chosen)
         return SaveFile(path, data);
     OverNewerCheck check;
-    check.origin = origin_.get();
-    check.confirm = [this](const SinceCopy& since) {
-        return ConfirmOverNewer(recoveredFor_, since,
-                                "Do you want to replace it with these older contents?",
-                                "It is not replaced.");
-    };
-    // Agreed to in this command already: not asked again while the file holds still what the
-    // user was told of.
-    check.agreed = agreed_;
+    if (fromCopy) {
+        check.origin = origin_.get();
+        const auto ask = [this](bool again) {
+            return [this, again](const SinceCopy& since) {
+                return ConfirmOverNewer(recoveredFor_, since,
+                                        "Do you want to replace it with these older contents?",
+                                        "It is not replaced.", again);
+            };
+        };
+        check.confirm = ask(false);
+        check.confirmAgain = ask(true);
+        // Agreed to in this command already: not asked again while the file holds still what
+        // the user was told of.
+        check.agreed = agreed_;
+    }
+    if (chosen) {
+        check.chosen = true;
+        check.replaces = chosen_->replaces;
+        check.confirmReplace = [path](bool changed) { return ConfirmReplaceFound(path, changed); };
+    }
     return SaveFile(path, data, &check);
 }
 

@@ -103,11 +103,17 @@ public:
     // The user, asked in this command, agreed that these contents replace what `since` found in
     // that file: the save does not ask again while the file still holds it.
     void AgreedOverNewer(const SinceCopy& since) const;
+    // The user chose `path` in this command's Save As, and agreed to replace the file there as
+    // `replaces` tells it (nullopt: nothing was there): the save of it writes over that alone.
+    void ChoseName(const std::string& path, const std::optional<FileSeen>& replaces) const;
     // Saves `data` as the file `path` names (platform::SaveFile). For contents opened from a
     // copy the save has the last word on writing them over the copy's file, once it holds the
     // file (OverNewerCheck): it asks "Do you want to replace it with these older contents?" (No
     // the default) unless the user agreed to what the file holds in this command already, and
-    // No leaves it as it is (ReplaceResult::Declined).
+    // No leaves it as it is (ReplaceResult::Declined). A name chosen in this command's Save As
+    // (ChoseName) is written over only as the user agreed to: a file made there since it was
+    // chosen, or one changed since the user agreed to replace it, is asked about
+    // (platform::ConfirmReplaceFound), and No leaves it as it is (Declined).
     SaveOutcome SaveContents(const std::string& path, std::string_view data) const;
     virtual bool OnOpenDocument(const std::string& /*path*/) { return true; }
     // Called by OpenFile once a safe copy opened itself has made the document what its file
@@ -125,6 +131,11 @@ private:
     mutable int commands_ = 0;
     mutable std::optional<SinceCopy> commandSince_;
     mutable std::optional<SinceCopy> agreed_;
+    struct ChosenName {
+        std::string path;
+        std::optional<FileSeen> replaces;
+    };
+    mutable std::optional<ChosenName> chosen_;
     bool modified_ = false;
     std::vector<View*> views_;
 };

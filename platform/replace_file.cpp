@@ -492,6 +492,7 @@ struct Attempt {
     int error = 0;
     bool inFolder = false;     // the folder refused, not the file
     bool ownerRefused = false; // a new file could not be given the old one's owner or group
+    bool nameTaken = false;    // a file that may not be replaced got the target's name meanwhile
     std::string kept;          // where the old bytes stayed when they could not be put back
 };
 
@@ -520,9 +521,10 @@ int SetMode(int fd, mode_t wanted) {
     return errno;
 }
 
-// A new file beside the target, given the target's owner, group and mode, renamed over it.
+// A new file beside the target, given the target's owner, group and mode, renamed over it; with
+// `noReplace`, given the target's name only while nothing has it (nameTaken otherwise).
 Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_view data,
-                    const struct stat* existing, std::optional<mode_t> mode) {
+                    const struct stat* existing, std::optional<mode_t> mode, bool noReplace) {
     NewFile file(folder, target, kNewEnd);
     if (const int error = file.Open())
         return Failed(ReplaceResult::CannotCreate, error, true);
@@ -552,13 +554,23 @@ Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_
         return Failed(ReplaceResult::WriteFailed, error);
     if (!WriteAll(file.fd, data) || ::fsync(file.fd) != 0)
         return Failed(ReplaceResult::WriteFailed, errno);
-    // An unnamed file needs a name to be renamed over the target.
-    if (file.name.empty()) {
-        if (const int error = file.LinkOwn())
-            return Failed(ReplaceResult::WriteFailed, error);
+    if (noReplace) {
+        // A link, or a rename that replaces nothing: a file another program made at the name
+        // since it was looked at stays, and the new file goes.
+        if (const int error = file.LinkAs(target.string())) {
+            Attempt attempt = Failed(ReplaceResult::WriteFailed, error);
+            attempt.nameTaken = error == EEXIST;
+            return attempt;
+        }
+    } else {
+        // An unnamed file needs a name to be renamed over the target.
+        if (file.name.empty()) {
+            if (const int error = file.LinkOwn())
+                return Failed(ReplaceResult::WriteFailed, error);
+        }
+        if (std::rename(file.name.c_str(), target.c_str()) != 0)
+            return Failed(ReplaceResult::WriteFailed, errno);
     }
-    if (std::rename(file.name.c_str(), target.c_str()) != 0)
-        return Failed(ReplaceResult::WriteFailed, errno);
     file.Keep();
     // Flushed already: what a close could still report was reported by the flush.
     file.Close();
@@ -704,6 +716,7 @@ public:
 
     // Answers false when another held the file for longer than the wait.
     bool Take(const fs::path& target) {
+        Release(); // what an earlier look held: the name may lead to another file by now
         const std::string shown = target.string();
         FileLockWait wait(shown);
         struct NoteWait {
@@ -1202,14 +1215,22 @@ CopiedContents OldContentsOf(std::string_view bytes, std::string_view& old) {
     return old.size() == header->oldSize ? CopiedContents::Whole : CopiedContents::Part;
 }
 
-bool IsSafeCopy(const std::string& path) {
+std::optional<bool> BeginsWithCopyMark(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return false;
-    const std::string head = Head(fd);
+        return std::nullopt;
+    std::string head(kHeadRoom, '\0');
+    const ssize_t n = ReadAt(fd, head.data(), head.size(), 0);
     ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    head.resize(static_cast<std::size_t>(n));
     std::size_t length = 0;
     return ParseCopyHeader(head, length).has_value();
+}
+
+bool IsSafeCopy(const std::string& path) {
+    return BeginsWithCopyMark(path).value_or(false);
 }
 
 std::string CopiedFileName(const std::string& path) {
@@ -1440,6 +1461,30 @@ std::optional<FileSeen> SeenUnderSave(const fs::path& target) {
     return SeenOf(fd, st);
 }
 
+// A file's status alone, for one whose bytes cannot be read.
+FileSeen StatusSeen(const struct stat& st) {
+    return FileSeen{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                    static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                    Nanoseconds(st.st_ctim), 0};
+}
+
+// SeenAt of a path whose links are followed already.
+std::optional<FileSeen> SeenAtTarget(const fs::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::nullopt
+                                                   : std::optional<FileSeen>(FileSeen{});
+    if (!S_ISREG(st.st_mode))
+        return StatusSeen(st);
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? std::nullopt : std::optional<FileSeen>(StatusSeen(st));
+    const FileHandle opened(fd);
+    if (::fstat(fd, &st) != 0)
+        return StatusSeen(st);
+    return SeenOf(fd, st).value_or(StatusSeen(st));
+}
+
 // SavedSince for a save that holds `target`, the file it writes, already: when that is the file
 // `origin` was made for, it is read under that hold (a lock of the save's own would wait for it).
 // Another file: no.
@@ -1464,6 +1509,13 @@ SinceCopy SavedSinceUnderSave(const CopyOrigin& origin, const fs::path& target) 
 }
 
 } // namespace
+
+std::optional<FileSeen> SeenAt(const std::string& path) {
+    const fs::path target = FileBehindLinks(path);
+    if (target.empty())
+        return FileSeen{}; // a loop of links: something that is no file
+    return SeenAtTarget(target);
+}
 
 bool SinceCopy::AgreedBy(const SinceCopy& earlier) const {
     if (answer != earlier.answer)
@@ -1560,18 +1612,40 @@ std::string OwnFileRefusal(const std::string& path, std::string_view contents) {
     return CopyRefusal(target, contents);
 }
 
+namespace {
+
+// What SaveFile refuses to write `data` over at `path` (OwnFileRefusal, ReplaceRefusal), nothing
+// written; nullopt when nothing stands in the way.
+std::optional<SaveOutcome> SaveRefusal(const std::string& path, std::string_view data) {
+    std::string refusal = OwnFileRefusal(path, data);
+    if (refusal.empty())
+        refusal = ReplaceRefusal(path);
+    if (refusal.empty())
+        return std::nullopt;
+    SaveOutcome outcome;
+    outcome.result = ReplaceResult::Refused;
+    outcome.reason = refusal;
+    const fs::path target = FileBehindLinks(path);
+    outcome.where = target.empty() ? path : target.string();
+    return outcome;
+}
+
+} // namespace
+
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode, const OverNewerCheck* check) {
-    const fs::path target = FileBehindLinks(path);
-    fs::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
+    fs::path target = FileBehindLinks(path);
+    fs::path folder;
     Attempt attempt;
     if (target.empty()) {
         attempt = Failed(ReplaceResult::CannotCreate, ELOOP);
     } else {
         SaveLock lock;
         std::optional<SinceCopy> agreed = check ? check->agreed : std::nullopt;
+        const bool chosen = check && check->chosen;
+        // What the user agreed to replace at a chosen name, once they agreed to any.
+        bool toReplace = chosen && check->replaces;
+        FileSeen replaces = toReplace ? *check->replaces : FileSeen{};
         const auto notWritten = [&path](ReplaceResult result) {
             SaveOutcome outcome;
             outcome.result = result;
@@ -1582,7 +1656,25 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         // while another program held it, which the caller tells apart from one made earlier.
         const std::optional<FileSeen> beforeWait =
             check && check->onlyAsSeen ? SeenUnderSave(target) : std::nullopt;
-        for (;;) {
+        for (bool looked = false;; looked = true) {
+            // After an answer, or a file found at the name at the last moment: the name may lead
+            // elsewhere now (a link put there meanwhile), and is followed as it was at first.
+            // What it leads to is refused as a save refuses it at first.
+            if (looked) {
+                const fs::path now = FileBehindLinks(path);
+                if (now != target) {
+                    if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
+                        return *refused;
+                }
+                target = now;
+            }
+            if (target.empty()) {
+                attempt = Failed(ReplaceResult::CannotCreate, ELOOP);
+                break;
+            }
+            folder = target.parent_path();
+            if (folder.empty())
+                folder = ".";
             if (!lock.Take(target)) {
                 SaveOutcome busy;
                 busy.result = ReplaceResult::CannotCreate;
@@ -1598,38 +1690,67 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                 changed.changedInWait = lock.Waited() && beforeWait == check->onlyAsSeen;
                 return changed;
             }
-            if (!check || !check->origin)
-                break;
-            const SinceCopy since = SavedSinceUnderSave(*check->origin, target);
-            if (!since.MayBeNewer() || (agreed && since.AgreedBy(*agreed)))
-                break;
+            // What stands at a name the user chose, and what the user agreed to replace there.
+            std::optional<FileSeen> there;
+            if (chosen)
+                there = SeenAtTarget(target);
+            const SinceCopy since =
+                check && check->origin ? SavedSinceUnderSave(*check->origin, target) : SinceCopy{};
+            const bool older = since.MayBeNewer();
+            const bool olderAgreed = !older || (agreed && since.AgreedBy(*agreed));
+            const bool nameAgreed = !there || (toReplace && *there == replaces);
+            // Nothing stood at a chosen name: a file made there since is not written over.
+            const bool nameFree = chosen && !there;
+            if (olderAgreed && nameAgreed) {
+                struct stat st {};
+                const bool exists = ::stat(target.c_str(), &st) == 0;
+                if (nameFree && exists)
+                    continue; // made there since the look: asked about as below
+                const bool regular = exists && S_ISREG(st.st_mode);
+                // Copies of what the file held are made only by saves written in place, and kept
+                // beside it only where one did not finish (the look at an open removes them once
+                // the file reads whole): only a file with other names, or one that begins as such
+                // a save left it, may have any, and only then does the save look through the
+                // folder for them.
+                const bool mayHaveCopies = regular && (st.st_nlink > 1 || BeginsCutOff(target));
+                const FileBirth born = mayHaveCopies ? BirthOf(target) : FileBirth{};
+                // A rename would split a file from its other names, so it keeps its place.
+                if (regular && st.st_nlink > 1) {
+                    attempt = WriteInPlace(target, folder, data, mode);
+                } else {
+                    attempt =
+                        WriteBeside(target, folder, data, exists ? &st : nullptr, mode, nameFree);
+                    // A file this user may write but not own keeps its owner by being written in
+                    // place.
+                    if (attempt.ownerRefused && regular)
+                        attempt = WriteInPlace(target, folder, data, mode);
+                }
+                if (attempt.result == ReplaceResult::Ok && mayHaveCopies)
+                    RemoveDoneCopies(target, folder, st, born);
+                // A file made at the name at the last moment is asked about as though it had been
+                // there when the name was chosen.
+                if (!attempt.nameTaken)
+                    break;
+                continue;
+            }
             // No question waits with the file held: another program may read or save it
             // meanwhile, and what the answer is about is looked at again once it is held again.
             lock.Release();
-            if (!check->confirm || !check->confirm(since))
+            // Asked again: the file changed after the user's yes to it.
+            const bool changed =
+                chosen ? toReplace && !(there && *there == replaces) : agreed.has_value();
+            if (older) {
+                const auto& confirm =
+                    changed && check->confirmAgain ? check->confirmAgain : check->confirm;
+                if (!confirm || !confirm(since))
+                    return notWritten(ReplaceResult::Declined);
+                agreed = since;
+            } else if (!check->confirmReplace || !check->confirmReplace(changed)) {
                 return notWritten(ReplaceResult::Declined);
-            agreed = since;
+            }
+            toReplace = there.has_value();
+            replaces = there.value_or(FileSeen{});
         }
-        struct stat st {};
-        const bool exists = ::stat(target.c_str(), &st) == 0;
-        const bool regular = exists && S_ISREG(st.st_mode);
-        // Copies of what the file held are made only by saves written in place, and kept beside
-        // it only where one did not finish (the look at an open removes them once the file reads
-        // whole): only a file with other names, or one that begins as such a save left it, may
-        // have any, and only then does the save look through the folder for them.
-        const bool mayHaveCopies = regular && (st.st_nlink > 1 || BeginsCutOff(target));
-        const FileBirth born = mayHaveCopies ? BirthOf(target) : FileBirth{};
-        // A rename would split a file from its other names, so it keeps its place.
-        if (regular && st.st_nlink > 1) {
-            attempt = WriteInPlace(target, folder, data, mode);
-        } else {
-            attempt = WriteBeside(target, folder, data, exists ? &st : nullptr, mode);
-            // A file this user may write but not own keeps its owner by being written in place.
-            if (attempt.ownerRefused && regular)
-                attempt = WriteInPlace(target, folder, data, mode);
-        }
-        if (attempt.result == ReplaceResult::Ok && mayHaveCopies)
-            RemoveDoneCopies(target, folder, st, born);
     }
 
     SaveOutcome outcome;
@@ -1685,17 +1806,9 @@ bool SavesInPlace(const std::string& path) {
 
 SaveOutcome SaveFile(const std::string& path, std::string_view data,
                      const OverNewerCheck* check) {
-    std::string refusal = OwnFileRefusal(path, data);
-    if (refusal.empty())
-        refusal = ReplaceRefusal(path);
-    if (refusal.empty())
-        return ReplaceFile(path, data, std::nullopt, check);
-    SaveOutcome outcome;
-    outcome.result = ReplaceResult::Refused;
-    outcome.reason = refusal;
-    const fs::path target = FileBehindLinks(path);
-    outcome.where = target.empty() ? path : target.string();
-    return outcome;
+    if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
+        return *refused;
+    return ReplaceFile(path, data, std::nullopt, check);
 }
 
 } // namespace platform

@@ -78,8 +78,9 @@ struct OverNewerCheck;
 // painting, the status bar saying so) and gives up after a few seconds (CannotCreate, nothing
 // written, the reason says that another program holds the file). Once it holds the file, right
 // before it writes, `check` (when given) has the last word on contents opened from a kept copy,
-// or on old contents put back; a question it asks is asked with the file let go of, and the file
-// is held and looked at again after the answer.
+// on a name chosen in Save As, or on old contents put back; a question it asks is asked with the
+// file let go of, and the name is followed, the file held and looked at again after the answer
+// (what it leads to then, when another file, is refused as SaveFile refuses it).
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode = std::nullopt,
                         const OverNewerCheck* check = nullptr);
@@ -182,6 +183,8 @@ enum class CopiedContents { None, Whole, Part };
 CopiedContents OldContentsOf(std::string_view bytes, std::string_view& old);
 // Whether the file at `path` begins with a safe copy's mark line (only that line is read).
 bool IsSafeCopy(const std::string& path);
+// The same, nullopt when its first bytes cannot be read: nobody can tell.
+std::optional<bool> BeginsWithCopyMark(const std::string& path);
 // The name of the file that a copy named `path` was made for (".show.ksf.AbCdEf.velmora-old"
 // was made for show.ksf); any other path's own file name.
 std::string CopiedFileName(const std::string& path);
@@ -249,25 +252,42 @@ SinceCopy SavedSince(const CopyOrigin& origin);
 // removed (RemoveUsedCopy), provided it still holds what it held when it was opened.
 void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved);
 
-// The last word on a write of older contents, had by the save once it holds the file it writes,
-// right before the write, so that no save or hold that ends in between is missed:
+// The last word on a write, had by the save once it holds the file it writes, right before the
+// write, so that no save or hold that ends in between is missed:
 // - contents opened from a kept copy (`origin`): when the file written is the one the copy was
 //   made for (whichever of its names) and it has been saved since, or nobody can tell
 //   (SavedSince), `confirm` is asked, and the file is written only when it answers true
-//   (ReplaceResult::Declined otherwise). The question waits with the file let go of; after a yes
-//   the save holds the file again and looks again, and writes only while the file is still what
-//   the answer was about (SinceCopy::AgreedBy), else asks again with what it found now. `agreed`
-//   is what the user agreed to earlier in the same command (a question of Save As): while the
-//   file is still that, nothing is asked.
+//   (ReplaceResult::Declined otherwise). `agreed` is what the user agreed to earlier in the same
+//   command (a question of Save As): while the file is still that, nothing is asked.
+// - a name the user chose in Save As (`chosen`): `replaces` is the file that stood there as it
+//   was when the user agreed to replace it, nullopt when nothing did. The file is written over
+//   only while it is still that; where nothing was, the written file gets the name only while
+//   nothing has it (a file made there meanwhile is never replaced unasked). Anything else found
+//   there is asked about with `confirmReplace` (`changed`: the file the user agreed to replace
+//   has changed since; otherwise a file is there where there was none); false declines.
+// Each question waits with the file let go of; after a yes the save follows the name's links
+// again, holds the file again and looks again, and writes only while the file is still what the
+// answer was about (SinceCopy::AgreedBy, FileSeen), else asks again with what it found now: a
+// question asked again because the file changed after the user's yes is asked by `confirmAgain`
+// (`confirm` where there is none), in words that say so.
 // - old contents put back over a file a save cut off (`onlyAsSeen`): the file is written only
 //   while it is still what the look found (FileSeen), else nothing is (ReplaceResult::Changed;
 //   SaveOutcome::changedInWait when the file was still that before the save's wait for a hold).
 struct OverNewerCheck {
     const CopyOrigin* origin = nullptr;
     std::function<bool(const SinceCopy& since)> confirm;
+    std::function<bool(const SinceCopy& since)> confirmAgain;
     std::optional<SinceCopy> agreed;
+    bool chosen = false;
+    std::optional<FileSeen> replaces;
+    std::function<bool(bool changed)> confirmReplace;
     std::optional<FileSeen> onlyAsSeen;
 };
+
+// What stands at `path` (its links followed) as a look finds it now: nothing (nullopt), or a file
+// as FileSeen tells it; of one whose bytes cannot be read, its status alone (`print` 0). What a
+// Save As's answer about a name covers (OverNewerCheck::replaces).
+std::optional<FileSeen> SeenAt(const std::string& path);
 
 // Removes a copy of what a file held before a save once it is used or done with (put back, saved
 // as its file, or its file whole again): every way a copy goes goes through here. Only the names

@@ -45,9 +45,23 @@ std::string SinceCopyText(const std::string& file, const SinceCopy& since) {
     return fact.empty() ? fact : fact + ".";
 }
 
+std::string ChangedAfterAnswerText(const std::string& file) {
+    return std::filesystem::path(file).filename().string() +
+           " was changed by another program after your answer.";
+}
+
+bool ConfirmReplaceFound(const std::string& path, bool changed) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string question = changed
+                                     ? ChangedAfterAnswerText(path) + "\nDo you want to replace it?"
+                                     : name + " already exists.\nDo you want to replace it?";
+    return ShowMessage(question, MsgButtons::YesNo, MsgIcon::Exclamation, 1) == MsgResult::Yes;
+}
+
 bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std::string& question,
-                      const std::string& otherwise) {
-    const std::string fact = SinceCopyFact(file, since);
+                      const std::string& otherwise, bool again) {
+    const std::string fact =
+        (again ? ChangedAfterAnswerText(file) + "\n" : std::string()) + SinceCopyFact(file, since);
     if (!Ui().CanAsk()) {
         ShowMessage(fact + ".\n" + otherwise, MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
@@ -59,24 +73,32 @@ bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
                                            const std::string& defaultExtension,
                                            const std::string& olderThan, const SinceCopy& since,
-                                           bool* agreed) {
+                                           SaveNameAnswer* answer) {
+    SaveNameAnswer given;
+    const auto taken = [&](const std::filesystem::path& path) {
+        if (answer)
+            *answer = given;
+        return path.string();
+    };
     std::filesystem::path target(chosen);
     if (target.extension().empty())
         target += defaultExtension;
     const std::string name = target.filename().string();
     const auto existing = ResolveNoCase(target.parent_path(), name);
     if (!existing)
-        return target.string();
+        return taken(target);
     const std::string existingName = existing->filename().string();
+    // What a Yes agrees to replace: the file as it is while the question is up, not what another
+    // program saves there meanwhile (the save looks again).
+    given.replaces = SeenAt(existing->string());
     std::error_code ec;
     if (!olderThan.empty() && std::filesystem::equivalent(*existing, olderThan, ec)) {
         if (!ConfirmOverNewer(existing->string(), since,
                               "Do you want to replace it with these older contents?",
                               "It is not replaced."))
             return std::nullopt;
-        if (agreed)
-            *agreed = true;
-        return existing->string();
+        given.agreedOverNewer = true;
+        return taken(*existing);
     }
     // The file dialog asked about the very name it answered, unless it was told not to ask.
     const bool asked = olderThan.empty() && target.string() == chosen && existingName == name &&
@@ -91,7 +113,7 @@ std::optional<std::string> ConfirmSaveName(const std::string& chosen,
             return std::nullopt;
     }
     // One file, not a second one beside it that differs only in case.
-    return existing->string();
+    return taken(*existing);
 }
 
 } // namespace platform

@@ -10,6 +10,15 @@
 
 namespace platform {
 
+// What the user answered about the name ConfirmSaveName takes, for the save that follows
+// (OverNewerCheck::chosen): an answer covers the file as it was when it was given.
+struct SaveNameAnswer {
+    bool agreedOverNewer = false; // Yes to replacing what `olderThan` holds with older contents
+    // The file there as it was when the user agreed to replace it (SeenAt: asked here, or, where
+    // the file dialog asked, as it closed); nullopt: nothing was there.
+    std::optional<FileSeen> replaces;
+};
+
 // `chosen` is the file dialog's answer, which asked already about replacing that exact name
 // when it exists. A name without an extension gets `defaultExtension` (".pcl"). A file there
 // whose name differs only in case, or that the added extension names, is asked about (both
@@ -18,12 +27,24 @@ namespace platform {
 // `olderThan` is, for a document opened from a kept copy, the file that copy was made for once
 // it may hold newer contents: `since` tells what the command's look at it found (the file dialog
 // then asked nothing itself). Choosing that file asks whether what it holds is to be replaced
-// with the copy's older contents, saying why (SinceCopyFact), and Yes sets `agreed`; any other
-// file there is asked about as the dialog asks.
+// with the copy's older contents, saying why (SinceCopyFact), and Yes sets
+// `answer->agreedOverNewer`; any other file there is asked about as the dialog asks. `answer`
+// also gets what the answers covered.
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
                                            const std::string& defaultExtension,
                                            const std::string& olderThan = {},
-                                           const SinceCopy& since = {}, bool* agreed = nullptr);
+                                           const SinceCopy& since = {},
+                                           SaveNameAnswer* answer = nullptr);
+
+// The first line of a question of a write asked again since the file `file` changed after the
+// user's yes to it: "show.ksf was changed by another program after your answer."
+std::string ChangedAfterAnswerText(const std::string& file);
+// The save's question about a file found at `path`, a name the user chose, that the user did not
+// agree to replace: one made there since the name was chosen ("show.ksf already exists.\nDo
+// you want to replace it?", as the file dialog asks), or, `changed`, the one the user agreed to
+// replace, changed since (ChangedAfterAnswerText first). Yes and No, No the default; Yes answers
+// true.
+bool ConfirmReplaceFound(const std::string& path, bool changed);
 
 // What a document opened from a kept copy says of the file `file` the copy was made for once it
 // has been saved since: as it opens, and where its save proposes that file.
@@ -45,8 +66,9 @@ std::string SinceCopyText(const std::string& file, const SinceCopy& since);
 // which nobody can tell (`since`), take the place of what it, or what is made of it, holds now:
 // says so (SinceCopyFact), then asks `question` (Yes and No, No the default, Escape answers No);
 // Yes answers true. Where nobody answers (batch mode) nothing is asked: the box says so and
-// `otherwise`, what is not done then, and the answer is false.
+// `otherwise`, what is not done then, and the answer is false. `again`: asked again since the
+// file changed after the user's yes, which the box says first (ChangedAfterAnswerText).
 bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std::string& question,
-                      const std::string& otherwise);
+                      const std::string& otherwise, bool again = false);
 
 } // namespace platform

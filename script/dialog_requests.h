@@ -4,10 +4,12 @@
 
 #include "platform/document.h"
 #include "platform/replace_file.h"
+#include "platform/save_name.h"
 #include "platform/ui_services.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,11 +107,12 @@ struct CSaveAsDlg : platform::DialogRequest {
     // For a document opened from a kept copy: the file the copy was made for once it may hold
     // newer contents: it has been saved since, or nobody can tell (`since`, the command's look at
     // it). The dialog says so, and choosing that file asks whether what it holds is to be replaced
-    // (platform::ConfirmSaveName), not the plain question about a file there; the user's Yes
-    // there sets `agreedOverNewer`.
+    // (platform::ConfirmSaveName), not the plain question about a file there.
     std::string savedSince;
     platform::SinceCopy since;
-    bool agreedOverNewer = false;
+    // What the user answered about the path taken, as the dialog tells it: the save writes only
+    // over what the answers covered. A dialog that tells nothing closed on what is there now.
+    std::optional<platform::SaveNameAnswer> answered;
 
     // For a save of `document` under a name still to be chosen: what the dialog tells and asks
     // of the file that the copy the document was opened from was made for.
@@ -120,8 +123,16 @@ struct CSaveAsDlg : platform::DialogRequest {
     }
     // Once the dialog has answered: what the user agreed to there holds for the save's own check.
     void NoteAgreement(const platform::Document& document) const {
-        if (agreedOverNewer)
-            document.AgreedOverNewer(since);
+        const platform::SaveNameAnswer answer =
+            answered ? *answered : platform::SaveNameAnswer{false, platform::SeenAt(path)};
+        if (answer.agreedOverNewer) {
+            // The answer was about the file as it was while the question was up.
+            platform::SinceCopy agreed = since;
+            if (agreed.Yes() && answer.replaces)
+                agreed.seen = *answer.replaces;
+            document.AgreedOverNewer(agreed);
+        }
+        document.ChoseName(path, answer.replaces);
     }
 };
 

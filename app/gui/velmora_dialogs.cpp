@@ -50,11 +50,12 @@ void RegisterVelmoraDialogs(platform::qt::ViewRegistry& registry, VelmoraDialogH
         request.defaultExtension = dialog.defaultExtension;
         request.savedSince = dialog.savedSince;
         request.since = dialog.since;
-        const std::optional<std::string> path =
-            dialogs::RunSaveAs(parent(), request, &dialog.agreedOverNewer);
+        platform::SaveNameAnswer answer;
+        const std::optional<std::string> path = dialogs::RunSaveAs(parent(), request, &answer);
         if (!path)
             return false;
         dialog.path = *path;
+        dialog.answered = answer;
         return true;
     });
     registry.RegisterDialog<CommDialogRequest>(

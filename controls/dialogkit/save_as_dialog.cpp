@@ -24,7 +24,7 @@ void AddNote(QFileDialog& dialog, const QString& text) {
 } // namespace
 
 std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& request,
-                                     bool* agreedOverNewer) {
+                                     platform::SaveNameAnswer* answer) {
     const bool since = !request.savedSince.empty();
     QString proposed = request.proposed;
     for (;;) {
@@ -54,7 +54,7 @@ std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& reque
         const QString chosen = dialog.selectedFiles().front();
         if (std::optional<std::string> target =
                 platform::ConfirmSaveName(chosen.toStdString(), request.defaultExtension,
-                                          request.savedSince, request.since, agreedOverNewer))
+                                          request.savedSince, request.since, answer))
             return target;
         proposed = chosen;
     }

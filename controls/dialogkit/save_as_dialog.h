@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/replace_file.h"
+#include "platform/save_name.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,9 +36,10 @@ struct SaveAsRequest {
     bool anyCase = false;
 };
 
-// Runs the dialog; the path taken, or nothing when it was cancelled. `agreedOverNewer` is set
-// when the user said Yes to replacing that file's newer contents.
+// Runs the dialog; the path taken, or nothing when it was cancelled. `answer` gets what the user
+// answered about the path taken (platform::ConfirmSaveName): Yes to replacing that file's newer
+// contents, and the file there as it was when the user agreed to replace it.
 std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& request,
-                                     bool* agreedOverNewer = nullptr);
+                                     platform::SaveNameAnswer* answer = nullptr);
 
 } // namespace dialogs

@@ -5,6 +5,7 @@
 #include "platform/file_lock.h"
 #include "platform/profile.h"
 #include "platform/safe_copy_check.h"
+#include "platform/save_name.h"
 #include "platform/wait_clock.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fast_waits.h"
@@ -815,6 +816,257 @@ TEST(ReplaceFile, AnEarlierAgreementCoversOnlyTheFileAsItWasThen) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.now.AgreedBy(c.earlier), c.agreed) << c.what;
+}
+
+// A question of a save asked again because the file changed after the user's yes says so first:
+// it never repeats the first question's words.
+TEST(ReplaceFile, AQuestionAskedAgainSaysTheFileChangedAfterTheAnswer) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "work.ksf";
+    const std::string old = "[Unit]\r\nold";
+    Write(file, old);
+    const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, old);
+    Write(file, "[Unit]\r\nnewer");
+    testing_support::ScriptedUi ui;
+    platform::Document doc;
+    ASSERT_TRUE(doc.OpenFile(copy.string()));
+    ASSERT_TRUE(doc.RecoveredFileSince().Yes());
+    ui.Clear();
+    ui.QueueAnswer(platform::MsgResult::Yes);
+    ui.QueueAnswer(platform::MsgResult::No);
+    ui.whileShown = [&](const platform::MessageBoxRequest&) {
+        if (ui.boxes.size() == 1)
+            Write(file, "[Unit]\r\nnewest"); // another program saves it while the question is up
+    };
+    EXPECT_TRUE(doc.SaveContents(file.string(), old).Declined());
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text,
+              "work.ksf was changed by another program after your answer.\n" + ui.boxes[0].text);
+    EXPECT_EQ(ui.boxes[1].defaultButton, 1);
+    EXPECT_EQ(Read(file), "[Unit]\r\nnewest");
+}
+
+// Save As's "show.ksf already exists. Do you want to replace it?": Yes agrees to replace the file
+// as it was while the question was up. Another program's save of it meanwhile is asked about
+// again, in words that say so, and No leaves it. The file dialog's own question (the very name
+// it answered) covers the file as it was when the dialog closed. A name that differs only in case
+// is one file.
+TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
+    enum class Change { None, WhileAsked, AfterTheDialog };
+    struct Case {
+        const char* what;
+        const char* typed;
+        Change change;
+        std::vector<platform::MsgResult> answers;
+        std::vector<std::string> asked;
+        bool written;
+    };
+    using platform::MsgResult;
+    const std::string exists = "show.ksf already exists.\nDo you want to replace it?";
+    const std::string again =
+        "show.ksf was changed by another program after your answer.\nDo you want to replace it?";
+    const Case cases[] = {
+        {"asked, unchanged", "show", Change::None, {MsgResult::Yes}, {exists}, true},
+        {"asked, changed meanwhile, no again",
+         "show",
+         Change::WhileAsked,
+         {MsgResult::Yes, MsgResult::No},
+         {exists, again},
+         false},
+        {"asked, changed meanwhile, yes again",
+         "show",
+         Change::WhileAsked,
+         {MsgResult::Yes, MsgResult::Yes},
+         {exists, again},
+         true},
+        {"the dialog asked, unchanged", "show.ksf", Change::None, {}, {}, true},
+        {"the dialog asked, changed after",
+         "show.ksf",
+         Change::AfterTheDialog,
+         {MsgResult::No},
+         {again},
+         false},
+        {"another case, changed meanwhile, no again",
+         "SHOW.ksf",
+         Change::WhileAsked,
+         {MsgResult::Yes, MsgResult::No},
+         {"show.ksf already exists, and SHOW.ksf differs from it only in case.\nDo you want to "
+          "replace show.ksf?",
+          again},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFolder folder;
+        const fs::path file = folder.path / "show.ksf";
+        Write(file, "[Unit]\r\ntheirs");
+        testing_support::ScriptedUi ui;
+        for (const MsgResult answer : c.answers)
+            ui.QueueAnswer(answer);
+        const auto change = [&] { std::ofstream(file, std::ios::app) << "NEWER"; };
+        ui.whileShown = [&](const platform::MessageBoxRequest&) {
+            if (ui.boxes.size() == 1 && c.change == Change::WhileAsked)
+                change();
+        };
+        platform::SaveNameAnswer answer;
+        const std::optional<std::string> name =
+            platform::ConfirmSaveName((folder.path / c.typed).string(), ".ksf", {}, {}, &answer);
+        ASSERT_EQ(name, file.string());
+        ASSERT_TRUE(answer.replaces);
+        if (c.change == Change::AfterTheDialog)
+            change();
+        platform::OverNewerCheck check;
+        check.chosen = true;
+        check.replaces = answer.replaces;
+        check.confirmReplace = [&](bool changed) {
+            return platform::ConfirmReplaceFound(*name, changed);
+        };
+        const platform::SaveOutcome saved = platform::SaveFile(*name, "[Unit]\r\nmine", &check);
+        EXPECT_EQ(ui.Texts(), c.asked);
+        EXPECT_EQ(saved.result,
+                  c.written ? platform::ReplaceResult::Ok : platform::ReplaceResult::Declined);
+        EXPECT_EQ(Read(file), c.written                  ? "[Unit]\r\nmine"
+                              : c.change == Change::None ? "[Unit]\r\ntheirs"
+                                                         : "[Unit]\r\ntheirsNEWER");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"show.ksf"});
+    }
+}
+
+// A file another program makes at a name the user chose while nothing had it, in the moment the
+// save gives its written file that name, is never written over unasked: it is asked about as
+// though it had stood there when the name was chosen. No leaves it, and nothing of the save's
+// behind; Yes replaces it. A file the user agreed to replace, or a plain save's, that is gone in
+// that moment is no trouble: the save makes it.
+TEST(ReplaceFileTraced, AFileMadeAtAChosenNameAsTheSaveNamesItsFileIsAskedAbout) {
+    REQUIRE_TRACING();
+    enum class Before { Nothing, Agreed, PlainSave };
+    struct Case {
+        const char* what;
+        Before before;
+        bool removed; // in that moment; otherwise made
+        bool yes;
+        int asked;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"nothing there, made, no", Before::Nothing, false, false, 1, "theirs"},
+        {"nothing there, made, yes", Before::Nothing, false, true, 1, "mine"},
+        {"agreed to, removed", Before::Agreed, true, false, 0, "mine"},
+        {"a plain save, removed", Before::PlainSave, true, false, 0, "mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFolder folder;
+        const fs::path file = folder.path / "show.ksf";
+        if (c.before != Before::Nothing)
+            Write(file, "old");
+        const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
+            folder.path,
+            [&] {
+                if (c.removed)
+                    fs::remove(file);
+                else
+                    Write(file, "theirs");
+            },
+            [&] {
+                platform::OverNewerCheck check;
+                check.chosen = true;
+                if (c.before == Before::Agreed)
+                    check.replaces = platform::SeenAt(file.string());
+                int asked = 0;
+                bool changed = false;
+                check.confirmReplace = [&](bool wasChanged) {
+                    ++asked;
+                    changed = changed || wasChanged;
+                    return c.yes;
+                };
+                const platform::SaveOutcome saved = platform::SaveFile(
+                    file.string(), "mine", c.before == Before::PlainSave ? nullptr : &check);
+                const bool written = c.asked == 0 || c.yes;
+                ::_exit(saved.Ok() != written           ? 1
+                        : !written && !saved.Declined() ? 2
+                        : asked != c.asked              ? 3
+                        : changed                       ? 4
+                                                        : 0);
+            });
+        if (!status)
+            GTEST_SKIP() << "no system call can be watched here";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(Read(file), c.left);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"show.ksf"});
+    }
+}
+
+// A link put at the name while a question of the save is up (one asked again, since the file
+// changed after the user's yes) is followed once it is answered, as the save's first look
+// follows one: the file behind it is what is looked at, asked about and written, and the link
+// stays a link.
+TEST(ReplaceFile, ALinkPutAtTheNameWhileAQuestionIsUpIsFollowed) {
+    for (const bool fromCopy : {true, false}) {
+        SCOPED_TRACE(fromCopy ? "older contents" : "a chosen name");
+        OpenFolder folder;
+        const fs::path file = folder.path / "work.ksf";
+        const fs::path elsewhere = folder.path / "elsewhere.ksf";
+        const std::string old = "[Unit]\r\nold";
+        Write(file, old);
+        Write(elsewhere, "[Unit]\r\nelsewhere");
+        const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, old);
+        const std::optional<platform::CopyOrigin> origin = platform::OriginOfCopy(copy.string());
+        ASSERT_TRUE(origin);
+        Write(file, "[Unit]\r\nnewer");
+        platform::OverNewerCheck check;
+        int asked = 0;
+        const auto answer = [&] {
+            if (++asked == 1) {
+                fs::remove(file);
+                fs::create_symlink("elsewhere.ksf", file);
+            }
+            return true;
+        };
+        if (fromCopy) {
+            check.origin = &*origin;
+            check.agreed = platform::SavedSince(*origin);
+            ASSERT_TRUE(check.agreed->Yes());
+            check.confirm = [&](const platform::SinceCopy&) { return answer(); };
+        } else {
+            check.chosen = true;
+            check.replaces = platform::SeenAt(file.string());
+            check.confirmReplace = [&](bool) { return answer(); };
+        }
+        Write(file, "[Unit]\r\nnewest"); // after the user's yes: asked again
+        const platform::SaveOutcome saved = platform::SaveFile(file.string(), old, &check);
+        EXPECT_TRUE(saved.Ok()) << saved.reason;
+        EXPECT_EQ(asked, 2) << "the file behind the link is asked about";
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(Read(elsewhere), old);
+    }
+    // One that leads to a file no save writes (read-only) is refused as the first look refuses it.
+    OpenFolder folder;
+    const fs::path file = folder.path / "work.ksf";
+    const fs::path locked = folder.path / "locked.ksf";
+    Write(file, "[Unit]\r\ntheirs");
+    Write(locked, "[Unit]\r\nlocked");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    platform::OverNewerCheck check;
+    check.chosen = true;
+    check.replaces = platform::SeenAt(file.string());
+    int asked = 0;
+    check.confirmReplace = [&](bool) {
+        ++asked;
+        fs::remove(file);
+        fs::create_symlink("locked.ksf", file);
+        return true;
+    };
+    Write(file, "[Unit]\r\nchanged");
+    const platform::SaveOutcome saved = platform::SaveFile(file.string(), "[Unit]\r\nmine", &check);
+    EXPECT_EQ(saved.result, platform::ReplaceResult::Refused);
+    EXPECT_EQ(saved.reason, "Permission denied");
+    EXPECT_EQ(saved.where, locked.string());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Read(locked), "[Unit]\r\nlocked");
 }
 
 // Putting a copy's old contents back into a file a save cut off writes only over the file as the

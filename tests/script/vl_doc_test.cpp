@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/file.h>
@@ -1276,6 +1278,88 @@ TEST_F(VLDocTestTraced, ACopySavedAsProposedGoesAndOneOfAFileSavedSinceSaysSo) {
     saveAs(false);
     EXPECT_FALSE(opened.OnFileSave());
     EXPECT_EQ(savedSince, file.string());
+}
+
+// Save As to a name nothing had when the dialog closed: a file another program makes there in
+// the moment the save gives its written script that name is not written over unasked. It is
+// asked about as though it had been there when the dialog closed; No leaves it as it is, the
+// script modified and nothing of the save's beside it, Yes replaces it.
+TEST_F(VLDocTestTraced, SaveAsToANewNameAsksAboutAFileMadeThereAsTheSaveNamesItsFile) {
+    REQUIRE_TRACING();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        TempDir dir;
+        const fs::path chosen = dir / "Chosen.ksf";
+        auto document = NewScript();
+        document->SetModifiedFlag(true);
+        const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
+            dir.Path(), [&] { WriteFile(chosen, "theirs"); },
+            [&] {
+                ui.QueueDialog([&](platform::DialogRequest& request) {
+                    dynamic_cast<CSaveAsDlg&>(request).path = chosen.string();
+                    return true;
+                });
+                ui.QueueAnswer(yes ? MsgResult::Yes : MsgResult::No);
+                const bool saved = document->OnFileSaveAs();
+                const std::vector<std::string> asked{
+                    "Chosen.ksf already exists.\nDo you want to replace it?"};
+                ::_exit(saved != yes                                 ? 1
+                        : document->IsModified() == yes              ? 2
+                        : ui.Texts() != asked                        ? 3
+                        : ui.boxes.back().defaultButton != 1         ? 4
+                        : (document->GetPathName() == chosen) != yes ? 5
+                                                                     : 0);
+            });
+        if (!status)
+            GTEST_SKIP() << "no system call can be watched here";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(ReadFile(chosen) == "theirs", !yes);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Chosen.ksf"});
+    }
+}
+
+// A kept copy whose first look fails as it is opened (the system refuses that open) still opens
+// as a copy's contents, never as a file of its own: its Save As to the file it was made for,
+// which has been saved since, asks whether the newer script is to be replaced with the older,
+// and No leaves it.
+TEST_F(VLDocTestTraced, AKeptCopyWhoseFirstLookFailsStillOpensAsACopy) {
+    REQUIRE_TRACING();
+    TempDir dir;
+    const fs::path file = dir / "Show.ksf";
+    ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
+    const std::string older = ReadFile(file);
+    auto newer = NewScript();
+    newer->m_strDescription = "Newer";
+    ASSERT_TRUE(newer->OnSaveDocument(file.string()));
+    const std::string newest = ReadFile(file);
+    const fs::path copy = dir / ".Show.ksf.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, older);
+    const std::optional<int> status = testing_support::WithFirstOpenFailing(copy, EACCES, [&] {
+        CVLDoc opened(app.App());
+        if (!opened.OpenFile(copy.string()))
+            ::_exit(1);
+        if (opened.RecoveredFor() != file.string() || !opened.GetPathName().empty())
+            ::_exit(2);
+        ui.Clear();
+        ui.QueueDialog([&](platform::DialogRequest& request) {
+            dynamic_cast<CSaveAsDlg&>(request).path = file.string();
+            return true;
+        });
+        ui.QueueAnswer(MsgResult::No);
+        const bool saved = opened.OnFileSaveAs();
+        ::_exit(saved                                                             ? 3
+                : ui.Texts().size() != 1                                          ? 4
+                : ui.Texts()[0].find("these older contents") == std::string::npos ? 5
+                : !opened.IsModified()                                            ? 6
+                                                                                  : 0);
+    });
+    if (!status)
+        GTEST_SKIP() << "no system call can be made to fail here";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(ReadFile(file), newest);
 }
 
 TEST_F(VLDocTest, CloseDocumentClearsTheModifiedFlag) {

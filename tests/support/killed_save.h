@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -363,7 +364,7 @@ template <typename MakeDoc, typename SaveAgain, typename AnswerYes>
 struct SyscallEntry {
     pid_t child;
     long number;
-    unsigned long long args[3];
+    unsigned long long args[4];
 };
 
 // Runs `work` in a child process whose system calls `fail` may answer with an error without
@@ -391,7 +392,7 @@ inline std::optional<int> WithFailingCalls(const std::function<int(const Syscall
             failing = 0;
         } else if ((failing = fail({child,
                                     static_cast<long>(regs.orig_rax),
-                                    {regs.rdi, regs.rsi, regs.rdx}})) != 0) {
+                                    {regs.rdi, regs.rsi, regs.rdx, regs.r10}})) != 0) {
             regs.orig_rax = static_cast<unsigned long long>(-1); // the call is skipped
             ::ptrace(PTRACE_SETREGS, child, nullptr, &regs);
         }
@@ -413,6 +414,78 @@ inline std::optional<int> WithFailingCall(long number, int error,
                                           const std::function<void()>& work) {
     return WithFailingCalls(
         [=](const SyscallEntry& call) { return call.number == number ? error : 0; }, work);
+}
+
+// The text at `address` in the traced child's memory, up to its NUL (a path a call names); empty
+// when it cannot be read.
+inline std::string ChildText(pid_t child, unsigned long long address) {
+    const int memory = ::open(("/proc/" + std::to_string(child) + "/mem").c_str(), O_RDONLY);
+    if (memory < 0)
+        return {};
+    std::string text(PATH_MAX, '\0');
+    const ssize_t got = ::pread(memory, text.data(), text.size(), static_cast<off_t>(address));
+    ::close(memory);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    text.resize(std::min(text.size(), text.find('\0')));
+    return text;
+}
+
+// The path a traced child's call gives a file as its new name (a rename or a link), or the path
+// it opens (an open); empty for any other call.
+inline std::string NamedPath(const SyscallEntry& call) {
+    switch (call.number) {
+    case SYS_rename:
+    case SYS_link:
+        return ChildText(call.child, call.args[1]);
+    case SYS_renameat:
+    case SYS_renameat2:
+    case SYS_linkat:
+        return ChildText(call.child, call.args[3]);
+    case SYS_open:
+        return ChildText(call.child, call.args[0]);
+    case SYS_openat:
+        return ChildText(call.child, call.args[1]);
+    default:
+        return {};
+    }
+}
+
+// Runs `work` in a child process; as it enters the first call that gives a file a new name in
+// `folder` (a rename or a link, as a save names its new file), `meanwhile` runs here first, as
+// another program acts in that moment. Answers the child's exit status, or nullopt when it could
+// not be traced.
+inline std::optional<int> WithActAsAFileIsNamed(const std::filesystem::path& folder,
+                                                const std::function<void()>& meanwhile,
+                                                const std::function<void()>& work) {
+    bool acted = false;
+    const std::string in = folder.string() + "/";
+    return WithFailingCalls(
+        [&](const SyscallEntry& call) {
+            if (acted || call.number == SYS_open || call.number == SYS_openat)
+                return 0;
+            if (NamedPath(call).rfind(in, 0) == 0) {
+                acted = true;
+                meanwhile();
+            }
+            return 0;
+        },
+        work);
+}
+
+// Runs `work` in a child process whose first open of `path` fails with `error` without being
+// made, as a passing refusal of the system answers it.
+inline std::optional<int> WithFirstOpenFailing(const std::filesystem::path& path, int error,
+                                               const std::function<void()>& work) {
+    bool failed = false;
+    return WithFailingCalls(
+        [&](const SyscallEntry& call) {
+            if (failed || (call.number != SYS_open && call.number != SYS_openat) ||
+                NamedPath(call) != path.string())
+                return 0;
+            failed = true;
+            return error;
+        },
+        work);
 }
 
 // Runs `work` in a child process whose locks behave as a network file system's (NFS): an
