@@ -559,29 +559,43 @@ std::optional<std::string> AskToSaveOnClose(DesktopKeys& t, const AfterAnswer& a
     return box;
 }
 
-// The program held up as Enter answers its question, Yes; meanwhile the user goes to the other
-// program and types there. Once it runs again the program saves, and its Save As shows without
-// the focus: the other program keeps it and every key, then and afterwards. The user's click on
-// the program gives Save As the keys.
+// Enter answers the question, Yes: the program saves, and its Save As comes up active and
+// takes the keys (the window manager gave the focus back to the main window as the question
+// closed, after Enter). Held up as Enter answers, while the user goes to the other program and
+// types there: once it runs again Save As shows without the focus, the other program keeping it and
+// every key, then and afterwards; the user's click on the program gives Save As the keys.
 TEST_F(DesktopKeys, AWindowOpenedAfterABoxIsAnsweredWhileTheProgramIsHeldUpLeavesTheFocusThere) {
     const struct {
         AfterAnswer after;
-        Leave leave;
+        std::optional<Leave> leave; // none: the user stays
     } cases[] = {
-        {kAnswers[0], Leave::Click},
-        {kAnswers[1], Leave::Click},
-        {kAnswers[1], Leave::AltTab},
+        {kAnswers[0], std::nullopt}, {kAnswers[1], std::nullopt},  {kAnswers[0], Leave::Click},
+        {kAnswers[1], Leave::Click}, {kAnswers[1], Leave::AltTab},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.after.name) +
-                     (c.leave == Leave::Click ? ", a click" : ", Alt+Tab"));
+        SCOPED_TRACE(std::string(c.after.name) + (!c.leave                   ? ", the user stays"
+                                                  : *c.leave == Leave::Click ? ", a click"
+                                                                             : ", Alt+Tab"));
         ASSERT_NO_FATAL_FAILURE(ReadyWithAChangedNewDocument(*this, c.after));
         EmptySinkThenBackToProgram();
         ASSERT_TRUE(AskToSaveOnClose(*this, c.after)) << "the question did not show";
+        if (!c.leave) {
+            Key("Return");
+            const auto window = D().Window(c.after.title);
+            ASSERT_TRUE(window) << "Save As did not show";
+            EXPECT_TRUE(desktop::WaitFor(
+                [&] { return D().Xdotool({"getactivewindow"}).value_or("") == *window; }, 5s))
+                << "active: " << D().ActiveName();
+            D().Xdotool({"type", "--delay", "20", "Kept"});
+            EXPECT_EQ(desktop::ReadFile(sinkFile_), "") << "keys for Save As reached the other";
+            Key("Escape"); // the document stays open, changed
+            ASSERT_TRUE(Gone(c.after.title));
+            continue;
+        }
         desktop::Hold(pid_);
         Key("Return");
         const auto heldSince = std::chrono::steady_clock::now();
-        ASSERT_NO_FATAL_FAILURE(GoToSinkAndType(c.leave));
+        ASSERT_NO_FATAL_FAILURE(GoToSinkAndType(*c.leave));
         std::this_thread::sleep_until(heldSince + 1s);
         desktop::Resume(pid_);
 
