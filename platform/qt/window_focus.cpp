@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -74,8 +76,7 @@ const Atoms& AtomsOf(xcb_connection_t* connection) {
 xcb_window_t CheckWindowNamedBy(xcb_connection_t* connection, xcb_window_t window,
                                 xcb_atom_t check) {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, check, XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
+        connection, xcb_get_property(connection, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
     xcb_window_t named = XCB_NONE;
     if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
         xcb_get_property_value_length(reply) >= 4)
@@ -96,8 +97,7 @@ xcb_window_t ManagersCheckWindow(xcb_connection_t* connection, xcb_window_t root
     if (check == XCB_ATOM_NONE)
         return XCB_NONE;
     const std::lock_guard lock(mutex);
-    if (of == connection && kept != XCB_NONE &&
-        CheckWindowNamedBy(connection, kept, check) == kept)
+    if (of == connection && kept != XCB_NONE && CheckWindowNamedBy(connection, kept, check) == kept)
         return kept;
     of = connection;
     kept = XCB_NONE;
@@ -265,6 +265,7 @@ public:
         if (xcb_connection_has_error(connection_) || !SameServer(programs) || !SelectPresses())
             return;
         watching_ = true;
+        clock_ = MakeClock();
         notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_),
                                                       QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
@@ -282,6 +283,9 @@ public:
     InputWatch(const InputWatch&) = delete;
     InputWatch& operator=(const InputWatch&) = delete;
 
+    // Whether the display's presses are watched.
+    bool Watching() const { return watching_; }
+
     // Whether the user pressed a key or clicked since the program's last press, elsewhere then:
     // true where the presses cannot be watched (no input extension, a connection broken).
     bool PressedElsewhere() {
@@ -296,6 +300,37 @@ public:
             return true; // the watch's connection broke
         std::free(reply);
         return anywhere_ && (!own_ || Later(*anywhere_, *own_));
+    }
+
+    // A time of the server's that no press elsewhere since the program's own last one came
+    // before, and every press still to come comes after: the time a focus change the program
+    // makes must carry where one made with the time of its press was refused, the window
+    // manager having moved the focus since (back to the program's window that had it, as one of
+    // the program's windows closed). A click on another program after that time is later: the
+    // server refuses the change after the window manager's for the click, and grants the
+    // window manager's after the change. None where the user pressed something elsewhere since
+    // the program's last press, or where the presses cannot be watched. Two round trips at
+    // least, and a wait for the server's clock to go on by a millisecond.
+    std::optional<xcb_timestamp_t> TimeBeforeAnyPressElsewhere() {
+        if (!watching_ || clock_ == XCB_NONE)
+            return std::nullopt;
+        const std::lock_guard lock(mutex_);
+        const std::optional<xcb_timestamp_t> time = ServerTime();
+        if (!time)
+            return std::nullopt;
+        // Every press the server took before a later time is read before that time comes back.
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::optional<xcb_timestamp_t> now = ServerTime();
+            if (!now)
+                return std::nullopt;
+            if (Later(*now, *time)) {
+                if (anywhere_ && (!own_ || Later(*anywhere_, *own_)))
+                    return std::nullopt;
+                return time;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return std::nullopt;
     }
 
     // The time of the program's own last key press or click, none before the first.
@@ -357,6 +392,48 @@ private:
         return selected;
     }
 
+    // A window of the watch's own, never mapped, whose property changes tell the server's time.
+    xcb_window_t MakeClock() {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        clockAtom_ = Atom(connection_, "_VELMORA_FOCUS_CLOCK");
+        if (!screen || clockAtom_ == XCB_ATOM_NONE)
+            return XCB_NONE;
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_,
+            xcb_create_window_checked(connection_, 0, window, screen->root, -1, -1, 1, 1, 0,
+                                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                                      XCB_CW_EVENT_MASK, &events));
+        const bool made = !error;
+        std::free(error);
+        return made ? window : XCB_NONE;
+    }
+
+    // The server's time now: the time of a change of the clock's property, every event the
+    // server sent before it taken (the presses among them kept). None where the connection
+    // broke.
+    std::optional<xcb_timestamp_t> ServerTime() {
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, clock_, clockAtom_, XCB_ATOM_STRING,
+                            8, 0, nullptr);
+        xcb_flush(connection_);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
+            std::optional<xcb_timestamp_t> time;
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto& change = *reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (change.window == clock_ && change.atom == clockAtom_)
+                    time = change.time;
+            } else if (const auto press = PressTime(*event, input_)) {
+                if (!anywhere_ || Later(*press, *anywhere_))
+                    anywhere_ = press;
+            }
+            std::free(event);
+            if (time)
+                return time;
+        }
+        return std::nullopt;
+    }
+
     // Takes what the server sent, keeping the latest press. A connection the server closed is
     // read no more (its socket would stay readable).
     void Drain() {
@@ -378,6 +455,8 @@ private:
     std::mutex mutex_;
     std::optional<xcb_timestamp_t> anywhere_;
     std::optional<xcb_timestamp_t> own_;
+    xcb_window_t clock_ = XCB_NONE;
+    xcb_atom_t clockAtom_ = XCB_ATOM_NONE;
 };
 
 // The watch of the ActivationGuard alive, none without one.
@@ -385,13 +464,17 @@ std::atomic<InputWatch*> inputWatch{nullptr};
 
 // Whether the program may take the focus now: the focus is the program's or nobody's, or on
 // another program's window with no press there since the program's own last one. `focused`,
-// when given, gets the window that has the focus (none for no window or a root).
-bool MayTakeFocus(xcb_connection_t* connection, xcb_window_t* focused = nullptr) {
+// when given, gets the window that has the focus (none for no window or a root);
+// `programsOrNobodys` whether the focus is the program's or nobody's.
+bool MayTakeFocus(xcb_connection_t* connection, xcb_window_t* focused = nullptr,
+                  bool* programsOrNobodys = nullptr) {
     xcb_window_t window = XCB_NONE;
-    const bool programsOrNobodys = FocusIsOnConnectionOrNobodys(connection, &window);
+    const bool ours = FocusIsOnConnectionOrNobodys(connection, &window);
     if (focused)
         *focused = window;
     if (programsOrNobodys)
+        *programsOrNobodys = ours;
+    if (ours)
         return true;
     InputWatch* watch = inputWatch;
     return watch && !watch->PressedElsewhere();
@@ -420,6 +503,12 @@ xcb_timestamp_t TimeOfOwnPress(xcb_timestamp_t time) {
     if (own && (time == XCB_CURRENT_TIME || Later(time, *own)))
         return *own;
     return time;
+}
+
+// See InputWatch::TimeBeforeAnyPressElsewhere; none without the guard.
+std::optional<xcb_timestamp_t> TimeBeforeAnyPressElsewhere() {
+    InputWatch* watch = inputWatch;
+    return watch ? watch->TimeBeforeAnyPressElsewhere() : std::nullopt;
 }
 
 // The program's windows shown with activation that have not had the focus since: the window
@@ -584,28 +673,43 @@ xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate
         const Atoms& atoms = AtomsOf(connection);
         if (message->type == atoms.activeWindow && atoms.activeWindow != XCB_ATOM_NONE) {
             xcb_window_t focused = XCB_NONE;
-            bool may = MayTakeFocus(connection, &focused);
-            // A window just shown, the focus on another of the program's windows: the program
-            // moves the focus itself, with the time of its own last press. A click on another
-            // program after that press, made before the look above reached the server or after
-            // it, is what the X server then holds to: the window manager's focus change for
-            // the click carries the click's time, and the server refuses a change made with an
-            // earlier time after it. A request to the window manager instead would be granted
-            // after the click where the manager handles the click first (openbox does). The
-            // window manager stacks a window it maps on top, so the request's raise is not
-            // missed. Refused (a focus change since the press: the window manager's, as when it
-            // gave the focus back to the window that had it before the program's first), the
-            // focus is looked at again.
-            if (may && focused != message->window && Fresh(message->window) &&
-                focused != XCB_NONE &&
-                (focused & ~xcb_get_setup(connection)->resource_id_mask) ==
-                    xcb_get_setup(connection)->resource_id_base) {
+            bool ours = false;
+            bool may = MayTakeFocus(connection, &focused, &ours);
+            // A window just shown, the focus on another of the program's windows or on nobody's
+            // (one of its windows just closed): the program moves the focus itself, with the
+            // time of its own last press. A click on another program after that press, made
+            // before the look above reached the server or after it, is what the X server then
+            // holds to: the window manager's focus change for the click carries the click's
+            // time, and the server refuses a change made with an earlier time after it. A
+            // request to the window manager instead would be granted after the click where the
+            // manager handles the click first (openbox does). The window manager stacks a
+            // window it maps on top, so the request's raise is not missed. Refused, the focus
+            // was moved since the press: by the window manager itself where one of the
+            // program's windows closed since (a box answered, then this window shown by the
+            // code after the answer; the manager gives the focus back to the window under the
+            // box, with a time of its own), or for the user's click elsewhere. The program then
+            // makes the change with a time that no press elsewhere came before and every later
+            // press comes after, which again the window manager's change for a click after it
+            // overrides. Refused again, or a press elsewhere since, the focus is looked at
+            // again.
+            if (may && ours && focused != message->window && Fresh(message->window)) {
                 static SetInputFocus* const set = Next<SetInputFocus>("xcb_set_input_focus");
                 set(connection, XCB_INPUT_FOCUS_PARENT, message->window,
                     TimeOfOwnPress(message->data.data32[1]));
-                if (FocusIsOn(connection, message->window))
+                bool on = FocusIsOn(connection, message->window);
+                if (!on) {
+                    if (const auto time = TimeBeforeAnyPressElsewhere()) {
+                        set(connection, XCB_INPUT_FOCUS_PARENT, message->window, *time);
+                        on = FocusIsOn(connection, message->window);
+                    }
+                }
+                if (on)
                     return xcb_void_cookie_t{0};
-                may = MayTakeFocus(connection, &focused);
+                // A press elsewhere since the program's own: a request to the window manager
+                // might reach it after the manager's focus change for the click.
+                InputWatch* watch = inputWatch;
+                may = MayTakeFocus(connection, &focused) &&
+                      !(watch && watch->Watching() && watch->PressedElsewhere());
             }
             if (may) {
                 // The window has the focus already (the window manager focused it as it mapped

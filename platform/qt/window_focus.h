@@ -55,8 +55,13 @@ void ActivateWithinProgram(QWidget& widget);
 // the `_NET_WM_USER_TIME` Qt gives a window it maps or activates (the program defines that request
 // too), 0 (no activation) aside. A click on another program that the window manager handles just
 // after the look, and before the request, is later than that time: the manager and the server
-// refuse the request. The program's first windows, shown before it ever had the focus, go as Qt
-// shows them.
+// refuse the request. A window just shown while the focus is the program's or nobody's (a box of
+// the program's just answered, the window opened by the code after the answer) gets the focus
+// from the program itself, not from the window manager: with the time of that press, or, where
+// the window manager moved the focus since (back to the window under the box), with a time of
+// the server's that no press elsewhere came before and every later press comes after; with a
+// press elsewhere since, the window only asks for attention. The program's first windows, shown
+// before it ever had the focus, go as Qt shows them.
 class ActivationGuard {
 public:
     ActivationGuard();

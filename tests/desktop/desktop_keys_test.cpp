@@ -501,6 +501,187 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
     }
 }
 
+// A window that the code after a box's answer opens: Save As, once "Save changes?" is answered
+// Yes (Enter) as File > Close closes a new document that was changed.
+struct AfterAnswer {
+    const char* name;
+    Program program;
+    const char* box;   // the question's title
+    const char* title; // the window opened after the answer
+};
+
+const AfterAnswer kAnswers[] = {
+    {"Velmora's Save As after its question", Program::Velmora, "^Velmora$", "^Save As$"},
+    {"Pactwright's Save As after its question", Program::Pactwright, "^Pactwright$",
+     "^File Save As$"},
+};
+
+// The program of `a` running with a new document changed, its main window active; started
+// unless it runs there already.
+void ReadyWithAChangedNewDocument(DesktopKeys& t, const AfterAnswer& a) {
+    if (t.pid_ > 0 && t.program_ == a.program)
+        return;
+    t.StopProgram();
+    if (a.program == Program::Velmora) {
+        t.StartVelmora(false);
+        t.Key("ctrl+n");
+        ASSERT_TRUE(t.D().Window("^Create Script for what product"));
+        ASSERT_TRUE(t.D().WaitActive("Create Script for what product"));
+        t.Key("Return");
+        ASSERT_TRUE(t.Gone("^Create Script for what product"));
+        ASSERT_TRUE(t.D().WaitActive("Velmora"));
+        // A sequence named in the new script's list.
+        t.Key("Right Right G o Return");
+    } else {
+        t.StartPactwright();
+        t.Key("ctrl+n");
+        ASSERT_TRUE(t.D().Window("^Pactwright - Pactwr1$"));
+        ASSERT_TRUE(t.D().WaitActive("Pactwr1"));
+        t.Key("ctrl+m"); // a new command
+    }
+}
+
+// File > Close: the question shows, active over the main window. Its window, none when it did
+// not show.
+std::optional<std::string> AskToSaveOnClose(DesktopKeys& t, const AfterAnswer& a) {
+    const std::string main = t.Main();
+    t.Key("alt+f c");
+    std::string box;
+    desktop::WaitFor(
+        [&] {
+            for (const std::string& id : t.D().Windows(a.box))
+                if (id != main)
+                    box = id;
+            return !box.empty() && t.D().Xdotool({"getactivewindow"}).value_or("") == box;
+        },
+        20s);
+    if (box.empty())
+        return std::nullopt;
+    return box;
+}
+
+// Enter answers the question, Yes: the program saves, and its Save As comes up active and
+// takes the keys (the window manager gave the focus back to the main window as the question
+// closed, after Enter). Held up as Enter answers, while the user goes to the other program and
+// types there: once it runs again Save As shows without the focus, the other program keeping it and
+// every key, then and afterwards; the user's click on the program gives Save As the keys.
+TEST_F(DesktopKeys, AWindowOpenedAfterABoxIsAnsweredWhileTheProgramIsHeldUpLeavesTheFocusThere) {
+    const struct {
+        AfterAnswer after;
+        std::optional<Leave> leave; // none: the user stays
+    } cases[] = {
+        {kAnswers[0], std::nullopt}, {kAnswers[1], std::nullopt},  {kAnswers[0], Leave::Click},
+        {kAnswers[1], Leave::Click}, {kAnswers[1], Leave::AltTab},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.after.name) + (!c.leave                   ? ", the user stays"
+                                                  : *c.leave == Leave::Click ? ", a click"
+                                                                             : ", Alt+Tab"));
+        ASSERT_NO_FATAL_FAILURE(ReadyWithAChangedNewDocument(*this, c.after));
+        EmptySinkThenBackToProgram();
+        ASSERT_TRUE(AskToSaveOnClose(*this, c.after)) << "the question did not show";
+        if (!c.leave) {
+            Key("Return");
+            const auto window = D().Window(c.after.title);
+            ASSERT_TRUE(window) << "Save As did not show";
+            EXPECT_TRUE(desktop::WaitFor(
+                [&] { return D().Xdotool({"getactivewindow"}).value_or("") == *window; }, 5s))
+                << "active: " << D().ActiveName();
+            D().Xdotool({"type", "--delay", "20", "Kept"});
+            EXPECT_EQ(desktop::ReadFile(sinkFile_), "") << "keys for Save As reached the other";
+            Key("Escape"); // the document stays open, changed
+            ASSERT_TRUE(Gone(c.after.title));
+            continue;
+        }
+        desktop::Hold(pid_);
+        Key("Return");
+        const auto heldSince = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(GoToSinkAndType(*c.leave));
+        std::this_thread::sleep_until(heldSince + 1s);
+        desktop::Resume(pid_);
+
+        const auto window = D().Window(c.after.title);
+        ASSERT_TRUE(window) << "Save As did not show";
+        D().Xdotool({"type", "--delay", "20", "def"});
+        EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
+            << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
+        EXPECT_FALSE(desktop::WaitFor([&] { return D().ActiveName() != "key sink"; }, 1s))
+            << "active: " << D().ActiveName();
+        ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
+        EXPECT_TRUE(desktop::WaitFor(
+            [&] { return D().Xdotool({"getactivewindow"}).value_or("") == *window; }, 5s))
+            << "active: " << D().ActiveName();
+        Key("Escape"); // the document stays open, changed
+        ASSERT_TRUE(Gone(c.after.title));
+    }
+}
+
+// Not run by default: how often the other program keeps the focus and the keys when the user
+// clicks it 0 to 100 ms after the Enter that answers the question, and types there once it is
+// active; every core busy as in the measurement above, with the same settings.
+TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterABoxsAnswerOpensAWindowLoaded) {
+    const char* runsText = std::getenv("DESKTOP_CLICK_RUNS");
+    const int runs = runsText ? std::atoi(runsText) : 3;
+    const char* idleText = std::getenv("DESKTOP_CLICK_IDLE");
+    const bool loaded = !idleText || std::string(idleText) != "1";
+    for (const AfterAnswer& a : kAnswers) {
+        for (const int afterMs : {0, 5, 10, 20, 50, 100}) {
+            int kept = 0;
+            for (int run = 0; run < runs; ++run) {
+                ASSERT_NO_FATAL_FAILURE(ReadyWithAChangedNewDocument(*this, a));
+                EmptySinkThenBackToProgram();
+                const auto sink = D().Geometry(sink_);
+                ASSERT_TRUE(sink);
+                ASSERT_TRUE(AskToSaveOnClose(*this, a)) << "the question did not show";
+                std::string outcome;
+                {
+                    const auto load = loaded ? std::make_unique<desktop::Load>() : nullptr;
+                    // One command: the click follows Enter's press by the time asked.
+                    D().Xdotool({"keydown", "Return", "sleep", std::to_string(afterMs / 1000.0),
+                                 "mousemove", "--window", sink_, std::to_string(sink->width / 2),
+                                 std::to_string(sink->height / 2), "click", "1", "keyup",
+                                 "Return"});
+                    const bool active = D().WaitActive("key sink", 10s);
+                    D().Xdotool({"type", "--delay", "20", "abc"});
+                    const auto window = D().Window(a.title, 20s);
+                    std::this_thread::sleep_for(1s);
+                    D().Xdotool({"type", "--delay", "20", "def"});
+                    desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 3s);
+                    const std::string held = desktop::ReadFile(sinkFile_);
+                    const std::string now = D().ActiveName();
+                    if (!active)
+                        outcome = "the click did not activate the other program";
+                    else if (!window)
+                        outcome = "Save As did not show";
+                    else if (held != "abcdef" || now != "key sink")
+                        outcome = "lost: active \"" + now + "\", the other program holds \"" +
+                                  held + "\"";
+                }
+                if (outcome.empty())
+                    ++kept;
+                else
+                    std::printf("  %s, %d ms, run %d: %s\n", a.name, afterMs, run + 1,
+                                outcome.c_str());
+                // Save As closed again, wherever the focus went; the document stays open.
+                ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
+                desktop::WaitFor(
+                    [&] {
+                        const auto shown = D().Windows(a.title);
+                        return !shown.empty() &&
+                               D().Xdotool({"getactivewindow"}).value_or("") == shown.front();
+                    },
+                    5s);
+                Key("Escape");
+                ASSERT_TRUE(Gone(a.title));
+            }
+            std::printf("%s, click %d ms after Enter's press, %s: the other program kept the "
+                        "focus and keys %d of %d\n",
+                        a.name, afterMs, loaded ? "loaded" : "idle", kept, runs);
+            std::fflush(stdout);
+        }
+    }
+}
+
 // Keys at a person's pace: a burst of keys against the same keys typed slowly.
 enum class Burst {
     // Three events picked from the events list over the grid, each with a comment.
@@ -854,8 +1035,8 @@ int SinkKeys(const std::string& sinkFile) {
 // goes to the other program as Enter closes its first window, the program held up meanwhile.
 struct StartedFrom {
     const char* name;
-    bool alone;  // the other program minimised, as when the program is alone on the desktop
-    bool leaves; // held up as Enter closes the first window while the user goes to the other
+    bool alone;         // the other program minimised, as when the program is alone on the desktop
+    bool leaves;        // held up as Enter closes the first window while the user goes to the other
     bool wheel = false; // the wheel turned over the other program once the first window closed
 };
 
