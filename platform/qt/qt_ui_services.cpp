@@ -128,6 +128,15 @@ protected:
             Fit();
     }
 
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        // The toolkit sizes a box that shows again on a later layout request (its text's wrapped
+        // height known), where it stays: fitted again then.
+        if (event->type() == QEvent::LayoutRequest && isVisible() && !fitting_)
+            Fit();
+        return handled;
+    }
+
 private:
     // The toolkit's box sizes itself again on a layout request.
     void SizeAgain() {
@@ -136,6 +145,11 @@ private:
     }
 
     void Fit() {
+        fitting_ = true;
+        const struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{fitting_};
         QScreen* screen = this->screen();
         auto* grid = qobject_cast<QGridLayout*>(layout());
         auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -144,8 +158,17 @@ private:
         const QMargins frame = ExpectedWindowFrame();
         const QRect room = screen->availableGeometry();
         const QSize most = room.marginsRemoved(frame).size();
-        if (width() <= most.width() && height() <= most.height())
+        // Its text already scrolls (fitted before): only placed again.
+        if ((width() <= most.width() && height() <= most.height()) || label->isHidden()) {
+            // Its size is the toolkit's; only a box whose frame would stick out over an edge of
+            // the screen (one as wide as the room, placed without its frame known) is moved in.
+            const QRect at = FitFrameInto(geometry(), frame, room);
+            if (at != geometry()) {
+                setGeometry(at);
+                setAttribute(Qt::WA_Moved, false);
+            }
             return;
+        }
         // Wider, up to the room, and short of the width beyond which the toolkit's box breaks
         // words anywhere.
         const int toolkitWidest =
@@ -201,6 +224,8 @@ private:
         setGeometry(FitFrameInto(at, frame, room));
         setAttribute(Qt::WA_Moved, false);
     }
+
+    bool fitting_ = false;
 };
 
 } // namespace
