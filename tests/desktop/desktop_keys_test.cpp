@@ -1370,6 +1370,10 @@ TEST_F(DesktopKeys, TheToolbarsFirstClickFromTheOtherProgramSaves) {
     for (const Program program : {Program::Velmora, Program::Pactwright}) {
         const bool velmora = program == Program::Velmora;
         SCOPED_TRACE(velmora ? "Velmora" : "Pactwright");
+        // openbox focuses no new window within a second of a press on another program's window
+        // (the user is taken to be working there), and the case before may end with a click on
+        // the other program: the program starts as after a pause, to be active from the start.
+        std::this_thread::sleep_for(1100ms);
         if (velmora)
             StartVelmora();
         else
