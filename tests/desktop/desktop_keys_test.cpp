@@ -141,6 +141,42 @@ public:
         return main;
     }
 
+    // After a click on the other program that raced with the program's window `title` (`what`)
+    // coming up: what the user lost, nothing where the other program kept the focus and every key
+    // typed there before and after the window showed.
+    std::string WhatTheClickLost(const std::string& title, const std::string& what) {
+        const bool active = D().WaitActive("key sink", 10s);
+        D().Xdotool({"type", "--delay", "20", "abc"});
+        const auto window = D().Window(title, 20s);
+        std::this_thread::sleep_for(1s);
+        D().Xdotool({"type", "--delay", "20", "def"});
+        desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 3s);
+        const std::string held = desktop::ReadFile(sinkFile_);
+        const std::string now = D().ActiveName();
+        if (!active)
+            return "the click did not activate the other program";
+        if (!window)
+            return what + " did not show";
+        if (held != "abcdef" || now != "key sink")
+            return "lost: active \"" + now + "\", the other program holds \"" + held + "\"";
+        return {};
+    }
+
+    // The window `title` that raced with a click closed again, wherever the focus went.
+    bool CloseRacedWindow(const std::string& title) {
+        if (!D().Click(Main(), kStatusAcross, kStatusDown))
+            return false;
+        desktop::WaitFor(
+            [&] {
+                const auto shown = D().Windows(title);
+                return !shown.empty() &&
+                       D().Xdotool({"getactivewindow"}).value_or("") == shown.front();
+            },
+            5s);
+        Key("Escape");
+        return Gone(title);
+    }
+
     bool Gone(const std::string& pattern) {
         return desktop::WaitFor([&] { return D().Windows(pattern).empty(); }, 20s);
     }
@@ -460,21 +496,7 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
                                   "--window", sink_, std::to_string(sink->width / 2),
                                   std::to_string(sink->height / 2), "click", "1"});
                     D().Xdotool(chain);
-                    const bool active = D().WaitActive("key sink", 10s);
-                    D().Xdotool({"type", "--delay", "20", "abc"});
-                    const auto window = D().Window(o.title, 20s);
-                    std::this_thread::sleep_for(1s);
-                    D().Xdotool({"type", "--delay", "20", "def"});
-                    desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 3s);
-                    const std::string held = desktop::ReadFile(sinkFile_);
-                    const std::string now = D().ActiveName();
-                    if (!active)
-                        outcome = "the click did not activate the other program";
-                    else if (!window)
-                        outcome = "the window did not show";
-                    else if (held != "abcdef" || now != "key sink")
-                        outcome = "lost: active \"" + now + "\", the other program holds \"" +
-                                  held + "\"";
+                    outcome = WhatTheClickLost(o.title, "the window");
                 }
                 if (outcome.empty())
                     ++kept;
@@ -482,16 +504,7 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
                     std::printf("  %s, %d ms, run %d: %s\n", o.name, afterMs, run + 1,
                                 outcome.c_str());
                 // The window closed again, wherever the focus went.
-                ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
-                desktop::WaitFor(
-                    [&] {
-                        const auto shown = D().Windows(o.title);
-                        return !shown.empty() &&
-                               D().Xdotool({"getactivewindow"}).value_or("") == shown.front();
-                    },
-                    5s);
-                Key("Escape");
-                ASSERT_TRUE(Gone(o.title));
+                ASSERT_TRUE(CloseRacedWindow(o.title));
             }
             std::printf("%s, click %d ms after the key, %s: the other program kept the focus "
                         "and keys %d of %d\n",
@@ -641,21 +654,7 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterABoxsAnswerOpensAWindowLoade
                                  "mousemove", "--window", sink_, std::to_string(sink->width / 2),
                                  std::to_string(sink->height / 2), "click", "1", "keyup",
                                  "Return"});
-                    const bool active = D().WaitActive("key sink", 10s);
-                    D().Xdotool({"type", "--delay", "20", "abc"});
-                    const auto window = D().Window(a.title, 20s);
-                    std::this_thread::sleep_for(1s);
-                    D().Xdotool({"type", "--delay", "20", "def"});
-                    desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 3s);
-                    const std::string held = desktop::ReadFile(sinkFile_);
-                    const std::string now = D().ActiveName();
-                    if (!active)
-                        outcome = "the click did not activate the other program";
-                    else if (!window)
-                        outcome = "Save As did not show";
-                    else if (held != "abcdef" || now != "key sink")
-                        outcome = "lost: active \"" + now + "\", the other program holds \"" +
-                                  held + "\"";
+                    outcome = WhatTheClickLost(a.title, "Save As");
                 }
                 if (outcome.empty())
                     ++kept;
@@ -663,16 +662,7 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterABoxsAnswerOpensAWindowLoade
                     std::printf("  %s, %d ms, run %d: %s\n", a.name, afterMs, run + 1,
                                 outcome.c_str());
                 // Save As closed again, wherever the focus went; the document stays open.
-                ASSERT_TRUE(D().Click(Main(), kStatusAcross, kStatusDown));
-                desktop::WaitFor(
-                    [&] {
-                        const auto shown = D().Windows(a.title);
-                        return !shown.empty() &&
-                               D().Xdotool({"getactivewindow"}).value_or("") == shown.front();
-                    },
-                    5s);
-                Key("Escape");
-                ASSERT_TRUE(Gone(a.title));
+                ASSERT_TRUE(CloseRacedWindow(a.title));
             }
             std::printf("%s, click %d ms after Enter's press, %s: the other program kept the "
                         "focus and keys %d of %d\n",

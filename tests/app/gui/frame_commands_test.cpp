@@ -27,9 +27,9 @@
 #include "tests/support/controller_emulator.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
-#include "tests/support/save_as_letting_go.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/qt_test_app.h"
+#include "tests/support/save_as_letting_go.h"
 #include "tests/support/scripted_ui.h"
 #include "views/common/column_fit_view.h"
 #include "views/common/update_hints.h"
@@ -1383,8 +1383,8 @@ TEST_F(FrameCommands, OlderContentsGoOverAFileHeldPastTheFirstLookOnlyAfterTheSa
     for (const Case c : {Case{Way::Save, MsgResult::No}, Case{Way::Save, MsgResult::Yes},
                          Case{Way::SaveAs, MsgResult::No}, Case{Way::Close, MsgResult::No},
                          Case{Way::Close, MsgResult::Yes}, Case{Way::Exit, MsgResult::No}}) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.way) << " "
-                                        << (c.answer == MsgResult::Yes));
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.way) << " " << (c.answer == MsgResult::Yes));
         fs::remove(file);
         fs::copy_file(folder / "Fountain.ksf", file);
         testing_support::WriteKeptCopy(copy, file, read(file));
@@ -1445,16 +1445,31 @@ TEST_F(FrameCommands, OlderContentsGoOverAFileHeldPastTheFirstLookOnlyAfterTheSa
     }
 }
 
+// The installation's protocol work.pcl as a save cut it off (`cut`), what it held before kept
+// beside it (`old`) in `copy`.
+struct CutOffProtocol {
+    fs::path file;
+    fs::path copy;
+};
+CutOffProtocol MakeCutOffProtocol(const fs::path& root, const std::string& cut,
+                                  const std::string& old) {
+    const fs::path file = root / "PROTOCOL/My Protocols/work.pcl";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << cut;
+    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
+    testing_support::WriteKeptCopy(copy, file, old);
+    return {file, copy};
+}
+
 // A protocol whose save did not finish, with the copy of what it held kept beside it: the start
 // asks in the program's own box whether to put that back, Yes its default. Escape answers No, as
 // its No says: nothing changes, the file stays as the save left it and the copy stays.
 TEST_F(FrameCommands, EscapeOnTheStartsPutBackQuestionChangesNothing) {
-    const fs::path file = install.Root() / "PROTOCOL/My Protocols/work.pcl";
-    fs::create_directories(file.parent_path());
     const std::string cut = std::string(1, '\0') + "[Device]\r\nMa";
-    std::ofstream(file, std::ios::binary) << cut;
-    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
-    testing_support::WriteKeptCopy(copy, file, "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    const CutOffProtocol made =
+        MakeCutOffProtocol(install.Root(), cut, "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    const fs::path file = made.file;
+    const fs::path copy = made.copy;
     QString asked;
     WhenModalOf<QMessageBox>([&](QMessageBox& box) {
         asked = box.text();
@@ -1472,11 +1487,11 @@ TEST_F(FrameCommands, EscapeOnTheStartsPutBackQuestionChangesNothing) {
 // renamed over it): Return (Yes) puts nothing back over that newer text, the copy stays, the
 // program says why, and the start loads the protocol as it is now.
 TEST_F(FrameCommands, TheStartsPutBackLeavesAProtocolSavedWholeWhileItsQuestionWasUp) {
-    const fs::path file = install.Root() / "PROTOCOL/My Protocols/work.pcl";
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << std::string(1, '\0') + "[Device]\r\nMa";
-    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
-    testing_support::WriteKeptCopy(copy, file, "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    const CutOffProtocol made =
+        MakeCutOffProtocol(install.Root(), std::string(1, '\0') + "[Device]\r\nMa",
+                           "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    const fs::path file = made.file;
+    const fs::path copy = made.copy;
     const std::string newer = "[Device]\r\nMaker=Mine\r\nModel=Two\r\n";
     QString told;
     WhenModalOf<QMessageBox>([&](QMessageBox& box) {
@@ -1504,12 +1519,11 @@ TEST_F(FrameCommands, TheStartsPutBackLeavesAProtocolSavedWholeWhileItsQuestionW
 // back, and the program says that the copy is gone, not that it is still kept; the start loads
 // the protocol as the other program put it back.
 TEST_F(FrameCommands, TheStartsPutBackSaysTheCopyIsGoneWhenAnotherProgramPutItBack) {
-    const fs::path file = install.Root() / "PROTOCOL/My Protocols/work.pcl";
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << std::string(1, '\0') + "[Device]\r\nMa";
-    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
     const std::string old = "[Device]\r\nMaker=Mine\r\nModel=One\r\n";
-    testing_support::WriteKeptCopy(copy, file, old);
+    const CutOffProtocol made =
+        MakeCutOffProtocol(install.Root(), std::string(1, '\0') + "[Device]\r\nMa", old);
+    const fs::path file = made.file;
+    const fs::path copy = made.copy;
     QString told;
     WhenModalOf<QMessageBox>([&](QMessageBox& box) {
         ASSERT_TRUE(box.text().contains(QStringLiteral("Put that back into work.pcl?")));
@@ -1536,11 +1550,11 @@ TEST_F(FrameCommands, TheStartsPutBackSaysTheCopyIsGoneWhenAnotherProgramPutItBa
 // the put-back waited for it: the program says that the change came then, not while the question
 // was up; nothing is put back, the copy stays.
 TEST_F(FrameCommands, TheStartsPutBackTellsAProtocolSavedWhileHeldAfterTheAnswer) {
-    const fs::path file = install.Root() / "PROTOCOL/My Protocols/work.pcl";
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << std::string(1, '\0') + "[Device]\r\nMa";
-    const fs::path copy = file.parent_path() / ".work.pcl.Ab12Cd.velmora-old";
-    testing_support::WriteKeptCopy(copy, file, "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    const CutOffProtocol made =
+        MakeCutOffProtocol(install.Root(), std::string(1, '\0') + "[Device]\r\nMa",
+                           "[Device]\r\nMaker=Mine\r\nModel=One\r\n");
+    const fs::path file = made.file;
+    const fs::path copy = made.copy;
     const std::string newer = "[Device]\r\nMaker=Mine\r\nModel=Two\r\n";
     std::optional<testing_support::HeldFile> hold;
     std::function<void(const QString&)> shown;
