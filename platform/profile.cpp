@@ -204,8 +204,8 @@ bool ProfileFile::Load(const std::filesystem::path& path) {
         const LeftCopy& copy = left.front();
         // The copy is named only where it is still there: the read, or the put-back, may have
         // waited for another program, which may have put it back and removed it meanwhile.
-        const auto gone = [&copy](const std::string& copyOf) {
-            return copyOf + ", " + copy.path.string() + ", is gone: another program removed it";
+        const auto gone = [&copy](const std::string& which) {
+            return CopyGoneText(which, copy.path);
         };
         if (!LooksLikeText(copy.old)) {
             loadError_ += "; " + (CopyStillThere(copy.path)

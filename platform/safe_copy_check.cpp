@@ -82,8 +82,10 @@ bool OfferLeftCopies(const std::string& path) {
                         (kept ? "What it held before the save that did not finish is still kept "
                                 "in " +
                                     newest.string() + "."
-                              : "The copy of what it held before the save that did not finish, " +
-                                    newest.string() + ", is gone: another program removed it."),
+                              : CopyGoneText("The copy of what it held before the save that "
+                                             "did not finish",
+                                             newest) +
+                                    "."),
                     MsgButtons::Ok, MsgIcon::Exclamation);
         return true;
     }
@@ -91,8 +93,7 @@ bool OfferLeftCopies(const std::string& path) {
         ShowMessage("The old contents of " + path + " could not be put back.\n" + saved.where +
                         ": " + saved.reason +
                         (kept ? "\nThey are still kept in " + newest.string() + "."
-                              : "\nThe copy that kept them, " + newest.string() +
-                                    ", is gone: another program removed it."),
+                              : "\n" + CopyGoneText("The copy that kept them", newest) + "."),
                     MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
@@ -104,6 +105,10 @@ bool OfferLeftCopies(const std::string& path) {
 bool CopyStillThere(const std::filesystem::path& copy) {
     struct stat st {};
     return ::lstat(copy.c_str(), &st) == 0;
+}
+
+std::string CopyGoneText(const std::string& which, const std::filesystem::path& copy) {
+    return which + ", " + copy.string() + ", is gone: another program removed it";
 }
 
 std::optional<std::size_t> ContentsStart(const std::string& path, std::string_view bytes) {

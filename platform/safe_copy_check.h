@@ -26,6 +26,9 @@ bool OfferLeftCopies(const std::string& path);
 // message names it: another program (another of ours, asked about the same file) may have put
 // it back and removed it since it was found.
 bool CopyStillThere(const std::filesystem::path& copy);
+// What a message says of such a copy that is no longer there, `which` naming it ("its copy"):
+// "its copy, <copy>, is gone: another program removed it".
+std::string CopyGoneText(const std::string& which, const std::filesystem::path& copy);
 
 // Where a document's contents begin in the bytes read from `path`: 0, or past the mark line of
 // a safe copy the user opened itself (what follows is what the copied file held). A copy that

@@ -464,16 +464,21 @@ TEST_F(DesktopKeys, AWindowThatAKeyOpensWhileTheProgramIsHeldUpLeavesTheFocusWhe
     }
 }
 
+// The click measurements' settings: how many runs a gap (DESKTOP_CLICK_RUNS, 3), and whether
+// every core is kept busy meanwhile (unless DESKTOP_CLICK_IDLE=1).
+std::pair<int, bool> ClickMeasureSettings() {
+    const char* runsText = std::getenv("DESKTOP_CLICK_RUNS");
+    const char* idleText = std::getenv("DESKTOP_CLICK_IDLE");
+    return {runsText ? std::atoi(runsText) : 3, !idleText || std::string(idleText) != "1"};
+}
+
 // Not run by default: how often the other program keeps the focus and the keys when the user
 // clicks it 20, 50 or 100 ms after the key that opens one of the windows, with every core busy,
 // and types there once it is active (--gtest_also_run_disabled_tests; DESKTOP_CLICK_RUNS sets the
 // runs of each, 3; DESKTOP_CLICK_IDLE=1 measures the same on an idle machine). A run that did
 // not keep them is told.
 TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAKeyOpensAWindowLoaded) {
-    const char* runsText = std::getenv("DESKTOP_CLICK_RUNS");
-    const int runs = runsText ? std::atoi(runsText) : 3;
-    const char* idleText = std::getenv("DESKTOP_CLICK_IDLE");
-    const bool loaded = !idleText || std::string(idleText) != "1";
+    const auto [runs, loaded] = ClickMeasureSettings();
     Over running = Over::Events;
     for (const Opening& o : {kOpenFile, kUnit, kEventsList, kSaveAs, kDelete, kProtocolOpen}) {
         for (const int afterMs : {20, 50, 100}) {
@@ -633,10 +638,7 @@ TEST_F(DesktopKeys, AWindowOpenedAfterABoxIsAnsweredWhileTheProgramIsHeldUpLeave
 // clicks it 0 to 100 ms after the Enter that answers the question, and types there once it is
 // active; every core busy as in the measurement above, with the same settings.
 TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterABoxsAnswerOpensAWindowLoaded) {
-    const char* runsText = std::getenv("DESKTOP_CLICK_RUNS");
-    const int runs = runsText ? std::atoi(runsText) : 3;
-    const char* idleText = std::getenv("DESKTOP_CLICK_IDLE");
-    const bool loaded = !idleText || std::string(idleText) != "1";
+    const auto [runs, loaded] = ClickMeasureSettings();
     for (const AfterAnswer& a : kAnswers) {
         for (const int afterMs : {0, 5, 10, 20, 50, 100}) {
             int kept = 0;
