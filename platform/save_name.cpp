@@ -73,7 +73,7 @@ bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std
 std::optional<std::string> ConfirmSaveName(const std::string& chosen,
                                            const std::string& defaultExtension,
                                            const std::string& olderThan, const SinceCopy& since,
-                                           SaveNameAnswer* answer) {
+                                           SaveNameAnswer* answer, bool dialogAsks) {
     SaveNameAnswer given;
     const auto taken = [&](const std::filesystem::path& path) {
         if (answer)
@@ -101,8 +101,8 @@ std::optional<std::string> ConfirmSaveName(const std::string& chosen,
         return taken(*existing);
     }
     // The file dialog asked about the very name it answered, unless it was told not to ask.
-    const bool asked = olderThan.empty() && target.string() == chosen && existingName == name &&
-                       std::filesystem::exists(target, ec);
+    const bool asked = dialogAsks && olderThan.empty() && target.string() == chosen &&
+                       existingName == name && std::filesystem::exists(target, ec);
     if (!asked) {
         const std::string question =
             existingName == name ? existingName + " already exists.\nDo you want to replace it?"

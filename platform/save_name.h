@@ -19,22 +19,21 @@ struct SaveNameAnswer {
     std::optional<FileSeen> replaces;
 };
 
-// `chosen` is the file dialog's answer, which asked already about replacing that exact name
-// when it exists. A name without an extension gets `defaultExtension` (".pcl"). A file there
-// whose name differs only in case, or that the added extension names, is asked about (both
-// names told); Yes answers the existing file, so it is replaced where it is. nullopt: the user
-// said No and wants another name.
+// `chosen` is the file dialog's answer. With `dialogAsks`, the dialog asked already about
+// replacing that exact name when it exists, and its answer covers the file as it is now, not as
+// it was while that question was up; without, every file there is asked about here. A name
+// without an extension gets `defaultExtension` (".pcl"). A file there whose name differs only in
+// case, or that the added extension names, is asked about (both names told); Yes answers the
+// existing file, so it is replaced where it is. nullopt: the user said No and wants another name.
 // `olderThan` is, for a document opened from a kept copy, the file that copy was made for once
-// it may hold newer contents: `since` tells what the command's look at it found (the file dialog
-// then asked nothing itself). Choosing that file asks whether what it holds is to be replaced
-// with the copy's older contents, saying why (SinceCopyFact), and Yes sets
-// `answer->agreedOverNewer`; any other file there is asked about as the dialog asks. `answer`
-// also gets what the answers covered.
-std::optional<std::string> ConfirmSaveName(const std::string& chosen,
-                                           const std::string& defaultExtension,
-                                           const std::string& olderThan = {},
-                                           const SinceCopy& since = {},
-                                           SaveNameAnswer* answer = nullptr);
+// it may hold newer contents: `since` tells what the command's look at it found. Choosing that
+// file asks whether what it holds is to be replaced with the copy's older contents, saying why
+// (SinceCopyFact), and Yes sets `answer->agreedOverNewer`; any other file there is asked about
+// as the dialog asks. `answer` also gets what the answers covered.
+std::optional<std::string>
+ConfirmSaveName(const std::string& chosen, const std::string& defaultExtension,
+                const std::string& olderThan = {}, const SinceCopy& since = {},
+                SaveNameAnswer* answer = nullptr, bool dialogAsks = true);
 
 // The first line of a question of a write asked again since the file `file` changed after the
 // user's yes to it: "show.ksf was changed by another program after your answer."

@@ -43,18 +43,18 @@ std::optional<std::string> RunSaveAs(QWidget* parent, const SaveAsRequest& reque
             dialog.selectFile(proposed);
         for (const QString& note : request.notes)
             AddNote(dialog, note);
-        if (since) {
+        if (since)
             AddNote(dialog, platform::qt::ToQString(
                                 platform::SinceCopyText(request.savedSince, request.since)));
-            // That file is asked about below, in words of its own.
-            dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        }
+        // A file at the name is asked about below, not by the dialog: the answer covers the file
+        // as it was while the question was up, which only the question's own look can tell.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         const QString chosen = dialog.selectedFiles().front();
         if (std::optional<std::string> target =
                 platform::ConfirmSaveName(chosen.toStdString(), request.defaultExtension,
-                                          request.savedSince, request.since, answer))
+                                          request.savedSince, request.since, answer, false))
             return target;
         proposed = chosen;
     }

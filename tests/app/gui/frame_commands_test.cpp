@@ -1245,39 +1245,43 @@ TEST_F(FrameCommands, SaveAsAsksBeforeReplacingANameThatDiffersOnlyInCase) {
 // Save As to a script that exists, Yes to "already exists" while another program saves that
 // script (adds to it): the answer covered the script as it was, so the save asks again, saying
 // that it changed after the answer, and No leaves the other program's text, the document still
-// modified and not renamed.
+// modified and not renamed. The same whether the name was typed with its extension (which the
+// file dialog could have asked about itself) or without.
 TEST_F(FrameCommands, SaveAsAsksAgainAboutAFileSavedByAnotherProgramWhileItsQuestionWasUp) {
     Start();
     CVLDoc* doc = OpenScript();
     ASSERT_NE(doc, nullptr);
-    doc->SetModifiedFlag(true);
     const std::string before = doc->GetPathName();
     const fs::path other = install.Root() / "SCRIPTS" / "Other.ksf";
-    { std::ofstream(other, std::ios::binary) << "theirs"; }
-    QStringList asked;
-    WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
-        WhenModalOf<QMessageBox>([&](QMessageBox& box) {
-            asked << box.text();
-            { std::ofstream(other, std::ios::binary | std::ios::app) << "NEWER"; }
-            WhenModalOf<QMessageBox>([&](QMessageBox& again) {
-                asked << again.text();
-                again.button(QMessageBox::No)->click();
+    for (const char* typed : {"Other", "Other.ksf"}) {
+        SCOPED_TRACE(typed);
+        doc->SetModifiedFlag(true);
+        { std::ofstream(other, std::ios::binary) << "theirs"; }
+        QStringList asked;
+        WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
+            WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+                asked << box.text();
+                { std::ofstream(other, std::ios::binary | std::ios::app) << "NEWER"; }
+                WhenModalOf<QMessageBox>([&](QMessageBox& again) {
+                    asked << again.text();
+                    again.button(QMessageBox::No)->click();
+                });
+                box.button(QMessageBox::Yes)->click();
             });
-            box.button(QMessageBox::Yes)->click();
+            dialog.selectFile(QString::fromStdString((other.parent_path() / typed).string()));
+            static_cast<QDialog&>(dialog).accept();
         });
-        // Without its extension: the dialog itself has nothing to ask about.
-        dialog.selectFile(QString::fromStdString((other.parent_path() / "Other").string()));
-        static_cast<QDialog&>(dialog).accept();
-    });
-    EXPECT_TRUE(window->RouteCommand(kFileSaveAs));
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("Other.ksf already exists.\nDo you want to "
-                                                 "replace it?"),
-                                  QStringLiteral("Other.ksf was changed by another program after "
-                                                 "your answer.\nDo you want to replace it?")}));
-    std::ifstream in(other, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirsNEWER");
-    EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(doc->GetPathName(), before);
+        EXPECT_TRUE(window->RouteCommand(kFileSaveAs));
+        EXPECT_EQ(asked, (QStringList{QStringLiteral("Other.ksf already exists.\nDo you want to "
+                                                     "replace it?"),
+                                      QStringLiteral("Other.ksf was changed by another program "
+                                                     "after your answer.\nDo you want to "
+                                                     "replace it?")}));
+        std::ifstream in(other, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirsNEWER");
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), before);
+    }
 }
 
 // A script opened from the copy a save kept of a file that has been saved since, through the
