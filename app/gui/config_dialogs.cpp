@@ -2,6 +2,7 @@
 
 #include "controls/dialogkit/data_exchange.h"
 #include "controls/dialogkit/dialog_kit.h"
+#include "platform/qt/plain_text_edit.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
 #include "script/dialog_requests.h"
@@ -267,7 +268,7 @@ CCfgScriptDialog::CCfgScriptDialog(CCfgScriptDlg& request, QWidget* parent)
     : DataExchangeDialog(parent), request_(request) {
     placement = dialogs::CentreOnDesktop;
     setWindowTitle(QStringLiteral("Configure Script"));
-    description_ = dialogs::Named(new QPlainTextEdit(this), 111);
+    description_ = dialogs::Named(new platform::qt::PlainTextEdit(this), 111);
     description_->setTabChangesFocus(true);
     version_ = dialogs::Named(new QLineEdit(this), 112);
     for (int i = 0; i < 3; ++i)

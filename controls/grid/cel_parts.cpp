@@ -1390,7 +1390,7 @@ void CELHScroll::OnReleased() {
 
 // ---------------- in-place editor ----------------
 
-CELEdit::CELEdit(CELCtrl* grid, QWidget* parent) : QPlainTextEdit(parent), grid_(grid) {
+CELEdit::CELEdit(CELCtrl* grid, QWidget* parent) : PlainTextEdit(parent), grid_(grid) {
     setObjectName("cellEditor");
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1430,7 +1430,7 @@ void CELEdit::Begin(const QRect& rect, QWidget* parent, const QFont* font) {
 }
 
 void CELEdit::focusInEvent(QFocusEvent* event) {
-    QPlainTextEdit::focusInEvent(event);
+    PlainTextEdit::focusInEvent(event);
     if (event->reason() == Qt::PopupFocusReason)
         return;
     initialHeight = currentHeight = height();
@@ -1441,7 +1441,7 @@ void CELEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void CELEdit::focusOutEvent(QFocusEvent* event) {
-    QPlainTextEdit::focusOutEvent(event);
+    PlainTextEdit::focusOutEvent(event);
     // A popup (a context menu, a completer) taking the focus does not end the edit.
     if (event->reason() == Qt::PopupFocusReason || !isVisible() || !grid_->IsEditing())
         return;
@@ -1558,7 +1558,7 @@ void CELEdit::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    QPlainTextEdit::keyPressEvent(event);
+    PlainTextEdit::keyPressEvent(event);
 }
 
 void CELEdit::Grow() {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "controls/grid/cel_cell.h"
+#include "platform/qt/plain_text_edit.h"
 
 #include <QDialog>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QRegion>
 #include <QScrollBar>
 #include <QWidget>
@@ -184,7 +184,7 @@ private:
 };
 
 // The in-place editor.
-class CELEdit : public QPlainTextEdit {
+class CELEdit : public platform::qt::PlainTextEdit {
     Q_OBJECT
 public:
     explicit CELEdit(CELCtrl* grid, QWidget* parent);

@@ -863,6 +863,21 @@ TEST_F(PactwrightWindow, ParametersByteLinesAndCellText) {
     cel.MoveActiveCell(1, 2);
     frame->RouteCommand(kEditPaste);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"There was no Text in the clipboard"});
+
+    // Data of no format at all (another program's empty clipboard) pasted into an open cell
+    // editor, by its keys or the menu: nothing is inserted, and the edit goes on.
+    ASSERT_EQ(cel.StartEdit(1, 7, 0), 0);
+    CELEdit* editor = cel.Editor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setPlainText(QStringLiteral("Q"));
+    editor->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+    editor->paste();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Q"));
+    EXPECT_TRUE(cel.IsEditing());
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 // A file with a gap in its parameter lines shows every line, the empty one as an empty row,

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -143,6 +144,31 @@ void SelectUnit(QDialog& dialog, const QString& name) {
     const auto found = list->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     list->setCurrentItem(found.front());
+}
+
+// A paste of data of no format at all (another program's empty clipboard) into the dialog's
+// fields, by key, inserts nothing and leaves the dialog working; text pastes as typed.
+TEST_F(ConfigDialogs, APasteOfNoFormatIntoAFieldInsertsNothing) {
+    Start();
+    ASSERT_NE(OpenScript(), nullptr);
+    Run(kCfgScript, [&](QDialog& dialog) {
+        auto* description = Control<QPlainTextEdit>(dialog, 111);
+        auto* version = Control<QLineEdit>(dialog, 112);
+        ASSERT_TRUE(description && version);
+        for (QWidget* field : {static_cast<QWidget*>(description), static_cast<QWidget*>(version)}) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QStringLiteral("Q"));
+            QGuiApplication::clipboard()->setMimeData(new QMimeData);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+            QGuiApplication::clipboard()->setText(QStringLiteral("!"));
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(description->toPlainText(), QStringLiteral("Q!"));
+        EXPECT_EQ(version->text(), QStringLiteral("Q!"));
+        dialog.reject();
+    });
 }
 
 // Every item of the menus opens its dialog, with the title and the controls of its table.

@@ -3,6 +3,8 @@
 // blank, and the script saved and opened again keeps its sequences and events.
 #include "controls/grid/cel_parts.h"
 #include "script/event_clipboard.h"
+#include "script/sequence_clipboard.h"
+#include "script/strings_clipboard.h"
 #include "script/product.h"
 #include "script/text_utils.h"
 #include "script/view_kind.h"
@@ -293,6 +295,84 @@ TEST_F(EnteredLineBreaks, KeysInACellEditorBelongToIt) {
     EXPECT_TRUE(scripted->Texts().empty()) << scripted->Texts().front();
     EXPECT_EQ(doc_->m_poSeqList[0]->m_poEventList.size(), count);
     EXPECT_FALSE(events->Grid()->IsEditing());
+}
+
+// What the clipboard may hold as the user pastes into an open cell editor: data of no format at
+// all (another program's empty clipboard), only one of the program's own formats, or text.
+struct Held {
+    const char* name;
+    const char* format; // none: no format at all
+    const char* bytes;
+};
+
+const Held kHeld[] = {
+    {"no format", nullptr, ""},
+    {"events", clipboard::kEventsFormat, "\x01\x00"},
+    {"sequences", clipboard::kSequencesFormat, "\x01\x00"},
+    {"strings", kStringsClipboardFormat, "\x01\x00"},
+    {"text", "text/plain", "pasted"},
+};
+
+void Hold(const Held& held) {
+    auto* data = new QMimeData; // the clipboard takes it
+    if (held.format)
+        data->setData(QString::fromLatin1(held.format), QByteArray(held.bytes));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+// A paste into an open cell editor of every table kind, by its key, the other key or the menu,
+// inserts the clipboard's text, or nothing where it holds none, and the editor stays open.
+TEST_F(EnteredLineBreaks, APasteIntoACellEditorInsertsTheClipboardsTextOrNothing) {
+    ASSERT_NE(doc_, nullptr);
+    const struct {
+        const char* table;
+        unsigned command;
+        int column;
+    } tables[] = {
+        {"CSeqListView", 0, 4},
+        {"CEvntView", 1, 8},
+        {"CLcdStrView", vl_ids::kLcdStrings, 2},
+        {"CInputView", vl_ids::kInputs, 1},
+        {"CPortView", vl_ids::kPorts, 3},
+    };
+    enum class By { CtrlV, ShiftInsert, Menu };
+    for (const auto& t : tables) {
+        if (t.command == 1)
+            window->Services().OpenView(*doc_, kEventEditorKind, doc_->m_poSeqList[0].get());
+        else if (t.command)
+            ASSERT_TRUE(window->RouteCommand(t.command));
+        QCoreApplication::processEvents();
+        CVLView* view = ViewOf(t.table);
+        ASSERT_NE(view, nullptr);
+        VLCELCtrl& grid = *view->Grid();
+        for (const Held& held : kHeld) {
+            for (const By by : {By::CtrlV, By::ShiftInsert, By::Menu}) {
+                SCOPED_TRACE(std::string(t.table) + ", " + held.name + ", by " +
+                             (by == By::CtrlV ? "Ctrl+V" : by == By::Menu ? "menu" : "Shift+Ins"));
+                ASSERT_EQ(grid.StartEdit(t.column, 0, 0), 0);
+                CELEdit* editor = grid.Editor();
+                ASSERT_TRUE(editor && editor->isVisible());
+                editor->setFocus();
+                editor->setPlainText(QStringLiteral("Q"));
+                editor->moveCursor(QTextCursor::End);
+                Hold(held);
+                if (by == By::CtrlV)
+                    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+                else if (by == By::ShiftInsert)
+                    QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+                else
+                    window->RouteCommand(vl_ids::kEditPaste);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(editor->toPlainText(), std::string_view(held.name) == "text"
+                                                     ? QStringLiteral("Qpasted")
+                                                     : QStringLiteral("Q"));
+                EXPECT_TRUE(grid.IsEditing());
+                QTest::keyClick(editor, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                ASSERT_FALSE(grid.IsEditing());
+            }
+        }
+    }
 }
 
 } // namespace
