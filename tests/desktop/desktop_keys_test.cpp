@@ -1353,6 +1353,36 @@ std::pair<int, int> ToolbarButton(int index) {
     return {8 + 23 * index + 11, 37};
 }
 
+// Ctrl+V in a cell being typed into, with nothing of the program's on the clipboard, then with
+// its own events there (Ctrl+C in the events grid): the cell keeps what was typed, the program
+// goes on, and the script saves what the cells hold.
+TEST_F(DesktopKeys, APasteIntoACellBeingTypedIntoLeavesTheProgramRunningAndTheCellAsTyped) {
+    program_ = Program::Velmora;
+    pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()},
+                     Environment());
+    ASSERT_TRUE(D().Window("^Velmora$", 60s));
+    ASSERT_TRUE(D().WaitActive("Velmora"));
+    // Button's events; the first event's Comment.
+    Key("Down Return Right Right Right Right Right Right Right Right Right", 50);
+    Key("q ctrl+v", 100);
+    D().Xdotool({"type", "--delay", "50", "Pasted1"});
+    Key("Down", 100);
+    // A comment begun and given up, the event copied, the next event's comment begun.
+    D().Xdotool({"type", "--delay", "50", "abkxyz"});
+    Key("Escape ctrl+c Down q ctrl+v", 200);
+    D().Xdotool({"type", "--delay", "50", "Pasted2"});
+    Key("Down ctrl+s", 200);
+    EXPECT_TRUE(desktop::WaitFor(
+        [&] {
+            const std::string saved = desktop::ReadFile(script_.string());
+            return saved.find("qPasted1") != std::string::npos &&
+                   saved.find("qPasted2") != std::string::npos;
+        },
+        10s))
+        << (D().Running(pid_) ? "the script holds no such comments" : "the program ended");
+    EXPECT_TRUE(D().Running(pid_));
+}
+
 // The user makes a change, goes to the other program, reads there a while, then clicks the
 // program's toolbar Save once: the window comes forward and the click saves, every time, in
 // Velmora (the events window active) and in Pactwright. Saved, the program closes without asking.
