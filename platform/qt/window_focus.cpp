@@ -6,9 +6,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -464,16 +464,12 @@ std::atomic<InputWatch*> inputWatch{nullptr};
 
 // Whether the program may take the focus now: the focus is the program's or nobody's, or on
 // another program's window with no press there since the program's own last one. `focused`,
-// when given, gets the window that has the focus (none for no window or a root);
-// `programsOrNobodys` whether the focus is the program's or nobody's.
-bool MayTakeFocus(xcb_connection_t* connection, xcb_window_t* focused = nullptr,
-                  bool* programsOrNobodys = nullptr) {
+// when given, gets the window that has the focus (none for no window or a root).
+bool MayTakeFocus(xcb_connection_t* connection, xcb_window_t* focused = nullptr) {
     xcb_window_t window = XCB_NONE;
     const bool ours = FocusIsOnConnectionOrNobodys(connection, &window);
     if (focused)
         *focused = window;
-    if (programsOrNobodys)
-        *programsOrNobodys = ours;
     if (ours)
         return true;
     InputWatch* watch = inputWatch;
@@ -511,28 +507,6 @@ std::optional<xcb_timestamp_t> TimeBeforeAnyPressElsewhere() {
     return watch ? watch->TimeBeforeAnyPressElsewhere() : std::nullopt;
 }
 
-// The program's windows shown with activation that have not had the focus since: the window
-// manager may still be about to focus one as it maps it. Qt's request to activate such a window
-// (made for every modal window once it is mapped) is the program's own transfer of the focus
-// from its window that had it to the new one, which the program makes itself (see xcb_send_event
-// below).
-std::mutex freshMutex;
-std::vector<xcb_window_t> freshWindows;
-
-void SetFresh(xcb_window_t window, bool fresh) {
-    const std::lock_guard lock(freshMutex);
-    const auto at = std::find(freshWindows.begin(), freshWindows.end(), window);
-    if (fresh && at == freshWindows.end())
-        freshWindows.push_back(window);
-    else if (!fresh && at != freshWindows.end())
-        freshWindows.erase(at);
-}
-
-bool Fresh(xcb_window_t window) {
-    const std::lock_guard lock(freshMutex);
-    return std::find(freshWindows.begin(), freshWindows.end(), window) != freshWindows.end();
-}
-
 // Whether the X focus is on `window`: one round trip, after every request made before.
 bool FocusIsOn(xcb_connection_t* connection, xcb_window_t window) {
     xcb_get_input_focus_reply_t* reply =
@@ -557,6 +531,133 @@ using SendEvent = xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_t, ui
 using SetInputFocus = xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_t, xcb_timestamp_t);
 using ChangeProperty = xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_t, xcb_atom_t,
                                          xcb_atom_t, uint8_t, uint32_t, const void*);
+
+// A request to make one of the program's windows active, as Qt addressed it to the window
+// manager.
+struct Activation {
+    xcb_connection_t* connection;
+    xcb_window_t window;
+    xcb_window_t root;
+    std::uint32_t mask;
+};
+
+// Marks the window as wanting the user's attention: the window manager shows it so and leaves
+// the focus where it is.
+void AskForAttention(const Activation& a) {
+    static SendEvent* const send = Next<SendEvent>("xcb_send_event");
+    const Atoms& atoms = AtomsOf(a.connection);
+    if (atoms.state == XCB_ATOM_NONE || atoms.demandsAttention == XCB_ATOM_NONE)
+        return;
+    xcb_client_message_event_t attention{};
+    attention.response_type = XCB_CLIENT_MESSAGE;
+    attention.format = 32;
+    attention.window = a.window;
+    attention.type = atoms.state;
+    attention.data.data32[0] = 1; // add
+    attention.data.data32[1] = atoms.demandsAttention;
+    attention.data.data32[3] = 1; // from an application
+    send(a.connection, 0, a.root, a.mask, reinterpret_cast<const char*>(&attention));
+}
+
+enum class Taking {
+    Taken,
+    // Refused with a press since the program's own while the focus is still the program's or
+    // nobody's: either a press on the program that it has not read yet (a click on one of its
+    // windows, which the window manager focused before the press reached the program), or one
+    // on another program that the window manager has not handled yet. Which one, a later look
+    // tells.
+    Unsure,
+    Refused,
+};
+
+// The program moves the focus to the window itself, never asking the window manager: the X
+// server orders focus changes by their times, and a change made with a time before the user's
+// press elsewhere loses to the window manager's change for that press, in whichever order the
+// two arrive. First with the time of the program's own last press (the one that led here, or
+// the click on the program that the window manager answered with the focus); refused, the focus
+// was moved since that press (by the window manager, back to the window under a box that
+// closed, with a time of its own), and the program tries with a time of the server's that no
+// press elsewhere came before and every later press comes after. A window manager that moves the
+// focus on meanwhile gets two more tries.
+Taking TakeFocus(const Activation& a, xcb_timestamp_t stamped) {
+    static SetInputFocus* const set = Next<SetInputFocus>("xcb_set_input_focus");
+    set(a.connection, XCB_INPUT_FOCUS_PARENT, a.window, TimeOfOwnPress(stamped));
+    if (FocusIsOn(a.connection, a.window))
+        return Taking::Taken;
+    for (int tries = 0; tries < 3; ++tries) {
+        const std::optional<xcb_timestamp_t> time = TimeBeforeAnyPressElsewhere();
+        if (!time)
+            break;
+        set(a.connection, XCB_INPUT_FOCUS_PARENT, a.window, *time);
+        if (FocusIsOn(a.connection, a.window))
+            return Taking::Taken;
+    }
+    InputWatch* watch = inputWatch;
+    xcb_window_t focused = XCB_NONE;
+    if (watch && watch->Watching() && FocusIsOnConnectionOrNobodys(a.connection, &focused) &&
+        watch->PressedElsewhere())
+        return Taking::Unsure;
+    return Taking::Refused;
+}
+
+// How many times, and how far apart, an unsure activation looks again: half a second in all,
+// time enough for the program to read a press of its own that it had not.
+constexpr int kLaterLooks = 25;
+constexpr std::chrono::milliseconds kLaterLookGap{20};
+
+void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int looksLeft);
+
+// The window shown among the program's windows whose X window is `window`, none once it is gone
+// or hidden.
+QWindow* ShownWindow(xcb_window_t window) {
+    for (QWindow* shown : QGuiApplication::topLevelWindows())
+        if (shown->handle() && static_cast<xcb_window_t>(shown->winId()) == window &&
+            shown->isVisible())
+            return shown;
+    return nullptr;
+}
+
+// Looks again a moment later, while the window is still shown and has not got the focus
+// meanwhile.
+void LookAgainLater(const Activation& a, int looksLeft) {
+    QTimer::singleShot(kLaterLookGap, qApp, [a, looksLeft] {
+        if (guards == 0 || Connection() != a.connection)
+            return;
+        QWindow* shown = ShownWindow(a.window);
+        if (!shown || QGuiApplication::focusWindow() == shown)
+            return;
+        ActivateOrAskForAttention(a, XCB_CURRENT_TIME, looksLeft);
+    });
+}
+
+// What the program does with a request to activate one of its windows once it has had the
+// focus, in place of the request to the window manager that Qt makes: a manager may grant that
+// whatever its time (openbox does), also after a click on another program that it handles just
+// before it, made after the look below. While the program may take the focus (it is the
+// program's or nobody's, or another program's that the user did not go to), the program moves
+// it itself (TakeFocus); where the user went to another program, or the program cannot tell in
+// time whether they did, the window only asks for attention.
+void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int looksLeft) {
+    xcb_window_t focused = XCB_NONE;
+    if (MayTakeFocus(a.connection, &focused)) {
+        // The window has the focus already (the window manager focused it as it mapped it).
+        if (focused == a.window)
+            return;
+        switch (TakeFocus(a, stamped)) {
+        case Taking::Taken:
+            return;
+        case Taking::Unsure:
+            if (looksLeft > 0) {
+                LookAgainLater(a, looksLeft - 1);
+                return;
+            }
+            break;
+        case Taking::Refused:
+            break;
+        }
+    }
+    AskForAttention(a);
+}
 
 } // namespace
 
@@ -601,10 +702,8 @@ class ActivationGuard::Shows final : public QObject {
 public:
     Shows() {
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* window) {
-            if (window) {
+            if (window)
                 hadFocus = true;
-                SetFresh(static_cast<xcb_window_t>(window->winId()), false);
-            }
         });
         qApp->installEventFilter(this);
         if (xcb_connection_t* connection = Connection()) {
@@ -621,24 +720,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) ||
-            !watched->isWidgetType())
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Hide) {
-            if (widget->isWindow() && widget->windowHandle())
-                SetFresh(static_cast<xcb_window_t>(widget->windowHandle()->winId()), false);
-            return false;
-        }
         if (!widget->isWindow() || !hadFocus || !TakesFocusWhenShown(*widget))
             return false;
         QWindow* handle = widget->windowHandle();
         if (!handle)
             return false;
         // Read by Qt's X platform as it maps the window: a user time of 0.
-        const bool may = MayTakeFocus();
-        handle->setProperty("_q_showWithoutActivating", !may);
-        SetFresh(static_cast<xcb_window_t>(handle->winId()), may);
+        handle->setProperty("_q_showWithoutActivating", !MayTakeFocus());
         return false;
     }
 
@@ -660,7 +751,9 @@ ActivationGuard::~ActivationGuard() {
 // window is mapped and activated with, as the program defines them: the program exports them
 // (platform/qt/CMakeLists.txt), so Qt's X platform, loaded later, calls these instead of the
 // library's, which they call in turn. Once the program has had the focus, what they let through
-// carries the time of the program's own last press (TimeOfOwnPress).
+// carries the time of the program's own last press (TimeOfOwnPress), and a request to the window
+// manager to activate a window becomes the program's own focus change
+// (ActivateOrAskForAttention).
 extern "C" {
 
 xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate,
@@ -672,69 +765,9 @@ xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate
         message->format == 32) {
         const Atoms& atoms = AtomsOf(connection);
         if (message->type == atoms.activeWindow && atoms.activeWindow != XCB_ATOM_NONE) {
-            xcb_window_t focused = XCB_NONE;
-            bool ours = false;
-            bool may = MayTakeFocus(connection, &focused, &ours);
-            // A window just shown, the focus on another of the program's windows or on nobody's
-            // (one of its windows just closed): the program moves the focus itself, with the
-            // time of its own last press. A click on another program after that press, made
-            // before the look above reached the server or after it, is what the X server then
-            // holds to: the window manager's focus change for the click carries the click's
-            // time, and the server refuses a change made with an earlier time after it. A
-            // request to the window manager instead would be granted after the click where the
-            // manager handles the click first (openbox does). The window manager stacks a
-            // window it maps on top, so the request's raise is not missed. Refused, the focus
-            // was moved since the press: by the window manager itself where one of the
-            // program's windows closed since (a box answered, then this window shown by the
-            // code after the answer; the manager gives the focus back to the window under the
-            // box, with a time of its own), or for the user's click elsewhere. The program then
-            // makes the change with a time that no press elsewhere came before and every later
-            // press comes after, which again the window manager's change for a click after it
-            // overrides. Refused again, or a press elsewhere since, the focus is looked at
-            // again.
-            if (may && ours && focused != message->window && Fresh(message->window)) {
-                static SetInputFocus* const set = Next<SetInputFocus>("xcb_set_input_focus");
-                set(connection, XCB_INPUT_FOCUS_PARENT, message->window,
-                    TimeOfOwnPress(message->data.data32[1]));
-                bool on = FocusIsOn(connection, message->window);
-                if (!on) {
-                    if (const auto time = TimeBeforeAnyPressElsewhere()) {
-                        set(connection, XCB_INPUT_FOCUS_PARENT, message->window, *time);
-                        on = FocusIsOn(connection, message->window);
-                    }
-                }
-                if (on)
-                    return xcb_void_cookie_t{0};
-                // A press elsewhere since the program's own: a request to the window manager
-                // might reach it after the manager's focus change for the click.
-                InputWatch* watch = inputWatch;
-                may = MayTakeFocus(connection, &focused) &&
-                      !(watch && watch->Watching() && watch->PressedElsewhere());
-            }
-            if (may) {
-                // The window has the focus already (the window manager focused it as it mapped
-                // it): a request now gains nothing, and a manager that takes no account of its
-                // time (openbox) would grant it even after a click on another program that it
-                // handles just before it.
-                if (focused == message->window)
-                    return xcb_void_cookie_t{0};
-                xcb_client_message_event_t stamped = *message;
-                stamped.data.data32[1] = TimeOfOwnPress(message->data.data32[1]);
-                return send(connection, propagate, destination, mask,
-                            reinterpret_cast<const char*>(&stamped));
-            }
-            // The user went to another program: the window only asks for attention.
-            xcb_client_message_event_t attention{};
-            attention.response_type = XCB_CLIENT_MESSAGE;
-            attention.format = 32;
-            attention.window = message->window;
-            attention.type = atoms.state;
-            attention.data.data32[0] = 1; // add
-            attention.data.data32[1] = atoms.demandsAttention;
-            attention.data.data32[3] = 1; // from an application
-            if (atoms.state != XCB_ATOM_NONE && atoms.demandsAttention != XCB_ATOM_NONE)
-                return send(connection, propagate, destination, mask,
-                            reinterpret_cast<const char*>(&attention));
+            // Never the window manager's to grant: see ActivateOrAskForAttention.
+            ActivateOrAskForAttention({connection, message->window, destination, mask},
+                                      message->data.data32[1], kLaterLooks);
             return xcb_void_cookie_t{0};
         }
     }

@@ -54,14 +54,18 @@ void ActivateWithinProgram(QWidget& widget);
 // key press or click, the one that led to the window, not the newer time Qt puts in them; so does
 // the `_NET_WM_USER_TIME` Qt gives a window it maps or activates (the program defines that request
 // too), 0 (no activation) aside. A click on another program that the window manager handles just
-// after the look, and before the request, is later than that time: the manager and the server
-// refuse the request. A window just shown while the focus is the program's or nobody's (a box of
-// the program's just answered, the window opened by the code after the answer) gets the focus
-// from the program itself, not from the window manager: with the time of that press, or, where
-// the window manager moved the focus since (back to the window under the box), with a time of
-// the server's that no press elsewhere came before and every later press comes after; with a
-// press elsewhere since, the window only asks for attention. The program's first windows, shown
-// before it ever had the focus, go as Qt shows them.
+// after the look, and before the request, is later than that time: the server refuses the
+// request. No request to activate a window goes to the window manager, which may grant it
+// whatever its time: every window the program activates (one just shown, one activated again,
+// the window under a box that closed, a modal window when its owner is clicked) gets the focus
+// from the program itself, with the time of that press, or, where the window manager moved the
+// focus since (back to the window under a box that closed), with a time of the server's that no
+// press elsewhere came before and every later press comes after. With a press elsewhere since,
+// or where the program cannot tell in half a second whether a press since its own was its own
+// (not yet read) or another program's (the window manager not yet done with it), the window
+// only asks for attention; so also where the display's presses cannot be watched and the time
+// of the program's own press is refused. The program's first windows, shown before it ever had
+// the focus, go as Qt shows them.
 class ActivationGuard {
 public:
     ActivationGuard();

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -89,8 +90,10 @@ public:
     }
 
     std::vector<std::string> Environment() const {
-        return {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
-                "XDG_CONFIG_HOME=" + (home_ / ".config").string()};
+        std::vector<std::string> env{"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
+                                     "XDG_CONFIG_HOME=" + (home_ / ".config").string()};
+        env.insert(env.end(), moreEnvironment_.begin(), moreEnvironment_.end());
+        return env;
     }
 
     // Velmora on the example script, the events of its sequence Button open, the cell of a new
@@ -209,6 +212,8 @@ public:
     fs::path protocol_;
     Program program_ = Program::Velmora;
     int pid_ = -1;
+    // Added to the programs' environment as they start.
+    std::vector<std::string> moreEnvironment_;
 };
 
 std::string DesktopKeys::sinkFile_;
@@ -1427,6 +1432,145 @@ TEST_F(DesktopKeys, TheToolbarsFirstClickFromTheOtherProgramSaves) {
             << "still running, active: " << D().ActiveName();
         StopProgram();
     }
+}
+
+// The programs started with their requests for the focus, and the windows they map, seen and
+// held one at a time (tests/desktop/focus_requests.cpp).
+struct HeldRequests {
+    explicit HeldRequests(DesktopKeys& t)
+        : log(t.home_ / "focus-requests.log"), trigger(t.home_ / "focus-requests.hold") {
+        t.moreEnvironment_ = {"LD_PRELOAD=" FOCUS_REQUESTS_LIBRARY,
+                              "FOCUS_REQUESTS_LOG=" + log.string(),
+                              "FOCUS_REQUESTS_HOLD=" + trigger.string()};
+    }
+    // The program's next request for the focus, or the next window it maps, stops it.
+    void HoldNext() { std::ofstream(trigger).put('\n'); }
+    // Whether the program stopped there, waited for.
+    static bool Held(int pid) {
+        return desktop::WaitFor(
+            [&] {
+                std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+                std::string text((std::istreambuf_iterator<char>(stat)), {});
+                const std::size_t end = text.rfind(')');
+                return end != std::string::npos && text.compare(end, 4, ") T ") == 0;
+            },
+            20s);
+    }
+    fs::path log;
+    fs::path trigger;
+};
+
+// A window that the code after a box's answer, a toolbar click or a key opens or activates again,
+// the program held right after its look at the focus, before it asks for the focus or maps the
+// window: Velmora's second "Save changes?" after No to the first as File > Exit closes two
+// changed scripts, Save As after Yes to "Save changes?" as File > Close closes a changed new
+// document (both programs), Save As of a changed new script from the toolbar's Save, and the
+// help window that F1 in the main window activates again. The user clicks the other program
+// while it is held and types there; once it goes on, the other program keeps the focus and every
+// key, and the next click on the program gives a modal window the keys.
+TEST_F(DesktopKeys, AWindowOpenedByAnAnswerLeavesTheFocusWithTheProgramClickedWhileHeldAtItsLook) {
+    HeldRequests requests(*this);
+    enum class Chain { ExitNo, CloseYes, ToolbarSave, HelpAgain };
+    const struct {
+        const char* name;
+        Chain chain;
+        const AfterAnswer* after;
+        const char* title; // the window opened or activated
+    } cases[] = {
+        {"Velmora's second question after No on Exit", Chain::ExitNo, &kAnswers[0], "^Velmora$"},
+        {"Velmora's Save As after Yes on Close", Chain::CloseYes, &kAnswers[0], "^Save As$"},
+        {"Pactwright's Save As after Yes on Close", Chain::CloseYes, &kAnswers[1],
+         "^File Save As$"},
+        {"Velmora's Save As from the toolbar's Save", Chain::ToolbarSave, &kAnswers[0],
+         "^Save As$"},
+        {"Velmora's help activated again by F1", Chain::HelpAgain, &kAnswers[0],
+         "^Velmora Help"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopProgram();
+        // openbox focuses no new window right after a press on another program's window.
+        std::this_thread::sleep_for(1100ms);
+        if (c.chain == Chain::HelpAgain)
+            ASSERT_NO_FATAL_FAILURE(StartVelmora());
+        else
+            ASSERT_NO_FATAL_FAILURE(ReadyWithAChangedNewDocument(*this, *c.after));
+        EmptySinkThenBackToProgram();
+        const std::string main = Main();
+        std::optional<std::string> again; // the window activated again
+        std::set<std::string> before;
+        if (c.chain == Chain::ExitNo) {
+            // A second changed new script; File > Exit asks about the first, No is chosen.
+            Key("ctrl+n");
+            ASSERT_TRUE(D().Window("^Create Script for what product"));
+            ASSERT_TRUE(D().WaitActive("Create Script for what product"));
+            Key("Return");
+            ASSERT_TRUE(Gone("^Create Script for what product"));
+            Key("Right Right G o Return");
+            Key("alt+f x");
+            std::string box;
+            ASSERT_TRUE(desktop::WaitFor(
+                [&] {
+                    for (const std::string& id : D().Windows(c.title))
+                        if (id != main)
+                            box = id;
+                    return !box.empty() && ActiveId(D()) == box;
+                },
+                20s));
+            before = {box};
+            Key("Tab");
+            requests.HoldNext();
+            Key("Return");
+        } else if (c.chain == Chain::CloseYes) {
+            const auto box = AskToSaveOnClose(*this, *c.after);
+            ASSERT_TRUE(box) << "the question did not show";
+            requests.HoldNext();
+            Key("Return");
+        } else if (c.chain == Chain::ToolbarSave) {
+            const auto [x, y] = ToolbarButton(2); // New, Open, Save
+            requests.HoldNext();
+            D().Xdotool({"mousemove", "--window", main, std::to_string(x), std::to_string(y),
+                         "click", "1"});
+        } else {
+            Key("F1");
+            again = D().Window(c.title);
+            ASSERT_TRUE(again);
+            ASSERT_TRUE(WaitActiveId(D(), *again));
+            ASSERT_TRUE(D().Click(main, kStatusAcross, kStatusDown));
+            ASSERT_TRUE(WaitActiveId(D(), main));
+            requests.HoldNext();
+            Key("F1");
+        }
+        ASSERT_TRUE(HeldRequests::Held(pid_)) << "the program asked for no focus, mapped nothing";
+        ASSERT_NO_FATAL_FAILURE(GoToSinkAndType(Leave::Click));
+        EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abc"; }, 5s));
+        desktop::Resume(pid_);
+
+        std::string window = again.value_or("");
+        ASSERT_TRUE(desktop::WaitFor(
+            [&] {
+                for (const std::string& id : D().Windows(c.title))
+                    if (id != main && !before.count(id))
+                        window = id;
+                return !window.empty();
+            },
+            20s))
+            << "the window did not show";
+        std::this_thread::sleep_for(300ms); // time for a late request to be granted
+        D().Xdotool({"type", "--delay", "20", "def"});
+        EXPECT_TRUE(desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 5s))
+            << "the other program holds \"" << desktop::ReadFile(sinkFile_) << "\"";
+        EXPECT_FALSE(desktop::WaitFor([&] { return D().ActiveName() != "key sink"; }, 1s))
+            << "active: " << D().ActiveName() << "; requests: " << desktop::ReadFile(requests.log);
+        if (again)
+            continue; // not modal: a click on the main window is the main window's
+        ASSERT_TRUE(D().Click(main, kStatusAcross, kStatusDown));
+        EXPECT_TRUE(WaitActiveId(D(), window)) << "active: " << D().ActiveName();
+        Key("Escape"); // Cancel: the program and its documents stay
+        ASSERT_TRUE(desktop::WaitFor([&] { return !Shows(D(), c.title, window); }, 20s));
+    }
+    StopProgram();
+    moreEnvironment_.clear();
 }
 
 } // namespace
