@@ -1460,6 +1460,104 @@ struct HeldRequests {
     fs::path trigger;
 };
 
+// Velmora, with a changed new script, gets a second one; File > Exit asks about the first, and
+// Tab moves to No. The question, none when it did not show.
+std::optional<std::string> AskFirstOfTwoOnExitWithNoChosen(DesktopKeys& t, const std::string& main) {
+    t.Key("ctrl+n");
+    if (!t.D().Window("^Create Script for what product") ||
+        !t.D().WaitActive("Create Script for what product"))
+        return std::nullopt;
+    t.Key("Return");
+    if (!t.Gone("^Create Script for what product"))
+        return std::nullopt;
+    t.Key("Right Right G o Return");
+    t.Key("alt+f x");
+    std::string box;
+    const bool asked = desktop::WaitFor(
+        [&] {
+            for (const std::string& id : t.D().Windows("^Velmora$"))
+                if (id != main)
+                    box = id;
+            return !box.empty() && ActiveId(t.D()) == box;
+        },
+        20s);
+    if (!asked)
+        return std::nullopt;
+    t.Key("Tab");
+    return box;
+}
+
+// The question that Exit asks next once the first is answered, or none when it did not show.
+std::optional<std::string> NextQuestion(DesktopKeys& t, const std::string& main,
+                                        const std::string& first) {
+    std::string next;
+    desktop::WaitFor(
+        [&] {
+            for (const std::string& id : t.D().Windows("^Velmora$"))
+                if (id != main && id != first)
+                    next = id;
+            return !next.empty();
+        },
+        20s);
+    if (next.empty())
+        return std::nullopt;
+    return next;
+}
+
+// Not run by default: how often the other program keeps the focus and the keys when the user
+// clicks it 0 to 50 ms after the Enter that answers No to Velmora's first "Save changes?" as
+// File > Exit closes two changed scripts, the second question showing; every core busy as in the
+// measurements above, with the same settings.
+TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAnExitsFirstAnswerLoaded) {
+    const auto [runs, loaded] = ClickMeasureSettings();
+    for (const int afterMs : {0, 10, 20, 50}) {
+        int kept = 0;
+        for (int run = 0; run < runs; ++run) {
+            StopProgram();
+            std::this_thread::sleep_for(1100ms);
+            ASSERT_NO_FATAL_FAILURE(ReadyWithAChangedNewDocument(*this, kAnswers[0]));
+            EmptySinkThenBackToProgram();
+            const std::string main = Main();
+            const auto sink = D().Geometry(sink_);
+            ASSERT_TRUE(sink);
+            const auto first = AskFirstOfTwoOnExitWithNoChosen(*this, main);
+            ASSERT_TRUE(first) << "the first question did not show";
+            std::string outcome;
+            {
+                const auto load = loaded ? std::make_unique<desktop::Load>() : nullptr;
+                D().Xdotool({"keydown", "Return", "sleep", std::to_string(afterMs / 1000.0),
+                             "mousemove", "--window", sink_, std::to_string(sink->width / 2),
+                             std::to_string(sink->height / 2), "click", "1", "keyup", "Return"});
+                const bool active = D().WaitActive("key sink", 10s);
+                D().Xdotool({"type", "--delay", "20", "abc"});
+                const auto next = NextQuestion(*this, main, *first);
+                std::this_thread::sleep_for(1s);
+                D().Xdotool({"type", "--delay", "20", "def"});
+                desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 3s);
+                const std::string held = desktop::ReadFile(sinkFile_);
+                const std::string now = D().ActiveName();
+                if (!active)
+                    outcome = "the click did not activate the other program";
+                else if (!next)
+                    outcome = "the second question did not show";
+                else if (held != "abcdef" || now != "key sink")
+                    outcome = "lost: active \"" + now + "\", the other program holds \"" + held +
+                              "\"";
+            }
+            if (outcome.empty())
+                ++kept;
+            else
+                std::printf("  click %d ms after Enter's press, run %d: %s\n", afterMs, run + 1,
+                            outcome.c_str());
+        }
+        std::printf("Velmora's second question on Exit, click %d ms after Enter's press, %s: the "
+                    "other program kept the focus and keys %d of %d\n",
+                    afterMs, loaded ? "loaded" : "idle", kept, runs);
+        std::fflush(stdout);
+    }
+    StopProgram();
+}
+
 // A window that the code after a box's answer, a toolbar click or a key opens or activates again,
 // the program held right after its look at the focus, before it asks for the focus or maps the
 // window: Velmora's second "Save changes?" after No to the first as File > Exit closes two
@@ -1500,25 +1598,9 @@ TEST_F(DesktopKeys, AWindowOpenedByAnAnswerLeavesTheFocusWithTheProgramClickedWh
         std::optional<std::string> again; // the window activated again
         std::set<std::string> before;
         if (c.chain == Chain::ExitNo) {
-            // A second changed new script; File > Exit asks about the first, No is chosen.
-            Key("ctrl+n");
-            ASSERT_TRUE(D().Window("^Create Script for what product"));
-            ASSERT_TRUE(D().WaitActive("Create Script for what product"));
-            Key("Return");
-            ASSERT_TRUE(Gone("^Create Script for what product"));
-            Key("Right Right G o Return");
-            Key("alt+f x");
-            std::string box;
-            ASSERT_TRUE(desktop::WaitFor(
-                [&] {
-                    for (const std::string& id : D().Windows(c.title))
-                        if (id != main)
-                            box = id;
-                    return !box.empty() && ActiveId(D()) == box;
-                },
-                20s));
-            before = {box};
-            Key("Tab");
+            const auto box = AskFirstOfTwoOnExitWithNoChosen(*this, main);
+            ASSERT_TRUE(box) << "the first question did not show";
+            before = {*box};
             requests.HoldNext();
             Key("Return");
         } else if (c.chain == Chain::CloseYes) {
