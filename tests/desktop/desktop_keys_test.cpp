@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <gtest/gtest.h>
 #include <map>
@@ -148,9 +149,14 @@ public:
     // coming up: what the user lost, nothing where the other program kept the focus and every key
     // typed there before and after the window showed.
     std::string WhatTheClickLost(const std::string& title, const std::string& what) {
+        return WhatTheClickLost([&] { return D().Window(title, 20s).has_value(); }, what);
+    }
+
+    // The same, `shows` waiting for the window (false when it did not show).
+    std::string WhatTheClickLost(const std::function<bool()>& shows, const std::string& what) {
         const bool active = D().WaitActive("key sink", 10s);
         D().Xdotool({"type", "--delay", "20", "abc"});
-        const auto window = D().Window(title, 20s);
+        const bool window = shows();
         std::this_thread::sleep_for(1s);
         D().Xdotool({"type", "--delay", "20", "def"});
         desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 3s);
@@ -1528,21 +1534,9 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAnExitsFirstAnswerLoaded) {
                 D().Xdotool({"keydown", "Return", "sleep", std::to_string(afterMs / 1000.0),
                              "mousemove", "--window", sink_, std::to_string(sink->width / 2),
                              std::to_string(sink->height / 2), "click", "1", "keyup", "Return"});
-                const bool active = D().WaitActive("key sink", 10s);
-                D().Xdotool({"type", "--delay", "20", "abc"});
-                const auto next = NextQuestion(*this, main, *first);
-                std::this_thread::sleep_for(1s);
-                D().Xdotool({"type", "--delay", "20", "def"});
-                desktop::WaitFor([&] { return desktop::ReadFile(sinkFile_) == "abcdef"; }, 3s);
-                const std::string held = desktop::ReadFile(sinkFile_);
-                const std::string now = D().ActiveName();
-                if (!active)
-                    outcome = "the click did not activate the other program";
-                else if (!next)
-                    outcome = "the second question did not show";
-                else if (held != "abcdef" || now != "key sink")
-                    outcome = "lost: active \"" + now + "\", the other program holds \"" + held +
-                              "\"";
+                outcome = WhatTheClickLost(
+                    [&] { return NextQuestion(*this, main, *first).has_value(); },
+                    "the second question");
             }
             if (outcome.empty())
                 ++kept;

@@ -218,23 +218,28 @@ TEST_F(EnteredLineBreaks, PastedEventsBlock) {
     EXPECT_EQ(StructureOf(*SavedAndReopened()), before);
 }
 
+// A text column of every table kind: the view's class, the command that opens it (1: the events
+// of the first sequence, 0: none, the sequence list being open) and the column.
+struct EditedTable {
+    const char* table;
+    unsigned command;
+    int column;
+};
+
+const EditedTable kEditedTables[] = {
+    {"CSeqListView", 0, 4},
+    {"CEvntView", 1, 8},
+    {"CLcdStrView", vl_ids::kLcdStrings, 2},
+    {"CInputView", vl_ids::kInputs, 1},
+    {"CPortView", vl_ids::kPorts, 3},
+};
+
 // The keys of an open cell editor act on its text in every table kind, not on the table: the
 // clipboard keys are the frame's accelerators, and the editor takes them.
 TEST_F(EnteredLineBreaks, KeysInACellEditorBelongToIt) {
     ASSERT_NE(doc_, nullptr);
-    const struct {
-        const char* table;
-        unsigned command;
-        int column;
-    } tables[] = {
-        {"CSeqListView", 0, 4},
-        {"CEvntView", 1, 8},
-        {"CLcdStrView", vl_ids::kLcdStrings, 2},
-        {"CInputView", vl_ids::kInputs, 1},
-        {"CPortView", vl_ids::kPorts, 3},
-    };
     QClipboard& clipboard = *QApplication::clipboard();
-    for (const auto& t : tables) {
+    for (const EditedTable& t : kEditedTables) {
         SCOPED_TRACE(t.table);
         if (t.command == 1) {
             window->Services().OpenView(*doc_, kEventEditorKind, doc_->m_poSeqList[0].get());
@@ -324,19 +329,8 @@ void Hold(const Held& held) {
 // inserts the clipboard's text, or nothing where it holds none, and the editor stays open.
 TEST_F(EnteredLineBreaks, APasteIntoACellEditorInsertsTheClipboardsTextOrNothing) {
     ASSERT_NE(doc_, nullptr);
-    const struct {
-        const char* table;
-        unsigned command;
-        int column;
-    } tables[] = {
-        {"CSeqListView", 0, 4},
-        {"CEvntView", 1, 8},
-        {"CLcdStrView", vl_ids::kLcdStrings, 2},
-        {"CInputView", vl_ids::kInputs, 1},
-        {"CPortView", vl_ids::kPorts, 3},
-    };
     enum class By { CtrlV, ShiftInsert, Menu };
-    for (const auto& t : tables) {
+    for (const EditedTable& t : kEditedTables) {
         if (t.command == 1)
             window->Services().OpenView(*doc_, kEventEditorKind, doc_->m_poSeqList[0].get());
         else if (t.command)
