@@ -177,10 +177,10 @@ int Brought(int value, int start, int end, int view, int gap) {
 // A control of a dialog whose contents scroll, scrolled into sight: the one the dialog opens on
 // once the area is laid out, and one given the focus other than by a click (Tab either way, a
 // mnemonic). The whole control where the area has room for it, else its start; across, with
-// the start of its row (its label, the group box around it), and where the row is too wide for
-// that, with its caption; the view moves no more than that takes, so that Tab through controls
-// that are in sight leaves it where it is. The toolkit's own scrolling on Tab shows no more than
-// a field's text cursor.
+// the start of its row (its label, the group box around it) where that leaves some of the
+// control in sight, else with its caption; the view moves no more than that takes, so that Tab
+// through controls that are in sight leaves it where it is. The toolkit's own scrolling on Tab
+// shows no more than a field's text cursor.
 void ShowFocused(QWidget& control) {
     auto* dialog = qobject_cast<QDialog*>(control.window());
     QScrollArea* area = dialog ? ScrollAreaOf(*dialog) : nullptr;
@@ -199,9 +199,15 @@ void ShowFocused(QWidget& control) {
     } else if (!caption.isEmpty()) {
         at = at.united(caption);
     }
-    int left = RowStart(control, *contents);
-    if (at.right() - left + 1 > view.width())
-        left = caption.isEmpty() ? at.left() : std::min(at.left(), caption.left());
+    // Across: from the start of its row, else its caption's, else its own.
+    const int own = control.mapTo(contents, QPoint(0, 0)).x();
+    const int some = std::min(control.width(), view.width() / 4);
+    int left = own;
+    for (const int start : {RowStart(control, *contents), caption.isEmpty() ? own : caption.left()})
+        if (own + some - start <= view.width()) {
+            left = std::min(start, own);
+            break;
+        }
     QScrollBar* across = area->horizontalScrollBar();
     QScrollBar* down = area->verticalScrollBar();
     across->setValue(Brought(across->value(), left, at.right() + 1, view.width(), gap));
@@ -209,8 +215,9 @@ void ShowFocused(QWidget& control) {
 }
 
 // The area a fitted dialog's contents scroll in. Tab moves the focus through the dialog as
-// always, and the control it reaches is shown as above: the toolkit's own area would then move
-// its view again, to the middle of a control wider than the view, past its caption.
+// always, and the control it reaches is shown as above; the toolkit's own area would then move
+// its view again to the control it last had the focus in, to that control's middle where it is
+// wider than the view, though the focus went to a button below the area.
 class FitArea : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;

@@ -664,10 +664,14 @@ TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
     EXPECT_TRUE(anyScrolls);
 }
 
-// Where the caption of `control` stands, in `area`'s viewport: the label before it in its row
-// (the nearest of the controls beside it on its left, where that is a label), else the title of
-// the group box around it; empty for neither.
-QRect CaptionInView(const QWidget& control, const QScrollArea& area) {
+// The captions of `control`, in `area`'s viewport: the label before it in its row (the nearest
+// of the controls beside it on its left, where that is a label), and the title of the group box
+// around it.
+struct Captions {
+    QRect label;
+    QRect title;
+};
+Captions CaptionsInView(const QWidget& control, const QScrollArea& area) {
     const QWidget* view = area.viewport();
     const QRect at = control.geometry();
     const QWidget* before = nullptr;
@@ -681,12 +685,13 @@ QRect CaptionInView(const QWidget& control, const QScrollArea& area) {
             (!before || beside.right() > before->geometry().right()))
             before = other;
     }
-    if (const auto* nearest = qobject_cast<const QLabel*>(before)) {
+    Captions captions;
+    if (const auto* label = qobject_cast<const QLabel*>(before)) {
         // The text, from the label's left edge, as high as a line.
-        const QFontMetrics fm(nearest->font());
-        const int width = fm.horizontalAdvance(nearest->text().remove(u'&'));
-        const QPoint left = nearest->mapTo(view, QPoint(0, nearest->height() / 2));
-        return QRect(left.x(), left.y() - fm.height() / 2, width, fm.height());
+        const QFontMetrics fm(label->font());
+        const int width = fm.horizontalAdvance(label->text().remove(u'&'));
+        const QPoint left = label->mapTo(view, QPoint(0, label->height() / 2));
+        captions.label = QRect(left.x(), left.y() - fm.height() / 2, width, fm.height());
     }
     for (const QWidget* up = control.parentWidget(); up && up != area.widget();
          up = up->parentWidget()) {
@@ -701,16 +706,18 @@ QRect CaptionInView(const QWidget& control, const QScrollArea& area) {
         option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
         const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                          QStyle::SC_GroupBoxLabel, box);
-        return QRect(box->mapTo(view, title.topLeft()), title.size());
+        captions.title = QRect(box->mapTo(view, title.topLeft()), title.size());
+        break;
     }
-    return {};
+    return captions;
 }
 
 // Runs `open` (which shows a modal dialog) and goes round its controls with Tab, then back with
 // Shift+Tab, once it is the active window; answers what the user would not have seen of the
 // control with the focus in the dialog's scroll area, as it opens and at each step: the caption
 // of a control cut off or out of sight, and the view moved across though the control and its
-// caption were in sight already. Empty where the dialog does not scroll.
+// caption were in sight already, or as the focus went to a control below the area. Empty where
+// the dialog does not scroll.
 std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void()>& open) {
     std::vector<std::string> cut;
     int waited = 0;
@@ -733,16 +740,31 @@ std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void
             int before = across->value();
             const auto check = [&](const std::string& when) {
                 QWidget* focus = QApplication::focusWidget();
-                if (!focus || !area->widget()->isAncestorOf(focus))
-                    return;
                 const std::string where = when + Described(focus);
-                const QRect caption = CaptionInView(*focus, *area);
+                // Gone to a button below the area: what scrolls stays where it was.
+                if (!focus || !area->widget()->isAncestorOf(focus)) {
+                    if (across->value() != before)
+                        cut.push_back(where + ": moved across from " + std::to_string(before) +
+                                      " to " + std::to_string(across->value()));
+                    before = across->value();
+                    return;
+                }
+                // Its caption, the label before it or else the title of the box around it, in
+                // sight; and across, that title beside its label too.
+                const Captions captions = CaptionsInView(*focus, *area);
+                const QRect caption = captions.label.isEmpty() ? captions.title : captions.label;
                 if (!caption.isEmpty() && !view.contains(caption))
                     cut.push_back(where + ": its caption at " + RectText(caption) + " in " +
                                   RectText(view));
-                // The control and its caption where they were before the step.
+                const QRect title = captions.title;
+                if (!title.isEmpty() && (title.left() < 0 || title.right() >= view.width()))
+                    cut.push_back(where + ": the title of its box at " + RectText(title) + " in " +
+                                  RectText(view));
+                // The control and its captions where they were before the step.
                 QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
-                shown = shown.united(caption).translated(across->value() - before, 0);
+                shown = shown.united(captions.label)
+                            .united(title)
+                            .translated(across->value() - before, 0);
                 if (shown.left() >= 0 && shown.right() < view.width() && across->value() != before)
                     cut.push_back(where + ": moved across from " + std::to_string(before) + " to " +
                                   std::to_string(across->value()));
