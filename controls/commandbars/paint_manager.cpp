@@ -326,15 +326,28 @@ CGVPPaintManager::PopupItemText CGVPPaintManager::LayoutPopupItemText(IPaintedCo
     if (width <= room) {
         text.caption = control->GetCaption();
     } else if (pathAt >= 0) {
-        // The number and its mnemonic as they are, the path shortened in its middle.
-        const QString number = control->GetCaption().left(pathAt + 1);
-        const QString lead = StripMnemonics(number);
-        const QString path =
-            ShortenPath(StripMnemonics(control->GetCaption().mid(pathAt + 1)), room,
-                        [&](const QString& shown) { return fm.horizontalAdvance(lead + shown); });
-        text.caption = number + QString(path).replace(u'&', QStringLiteral("&&"));
+        const QString whole = control->GetCaption();
+        // The files of the menus shown lately: those of lists changed long ago go.
+        if (m_shortenedPaths.size() >= kShortenedPathsKept && !m_shortenedPaths.contains(whole))
+            m_shortenedPaths.clear();
+        ShortenedPath& shortened = m_shortenedPaths[whole];
+        if (shortened.caption.isEmpty() || shortened.room != room ||
+            shortened.wholeWidth != width || shortened.lineHeight != fm.height()) {
+            // The number and its mnemonic as they are, the path shortened in its middle.
+            const QString number = whole.left(pathAt + 1);
+            const QString lead = StripMnemonics(number);
+            const QString path =
+                ShortenPath(StripMnemonics(whole.mid(pathAt + 1)), room, [&](const QString& shown) {
+                    return fm.horizontalAdvance(lead + shown);
+                });
+            ++m_pathsShortened;
+            shortened = {room, width, fm.height(),
+                         number + QString(path).replace(u'&', QStringLiteral("&&")),
+                         fm.horizontalAdvance(lead + path)};
+        }
+        text.caption = shortened.caption;
         text.whole = false;
-        width = fm.horizontalAdvance(lead + path);
+        width = shortened.width;
     } else {
         text.caption = fm.elidedText(caption, Qt::ElideRight, room);
         text.whole = false;

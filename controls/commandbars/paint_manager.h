@@ -7,6 +7,7 @@
 #include "controls/commandbars/colors.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QMargins>
 #include <QPoint>
@@ -203,6 +204,10 @@ public:
         QRect shortcutRect;    // as wide as the shortcut text; empty without one
     };
     PopupItemText LayoutPopupItemText(IPaintedControl* control, const QFontMetrics& fm);
+    // How many times LayoutPopupItemText shortened a caption's path (each time ShortenPath
+    // measures many candidates): a caption laid out again in the room and the font it was
+    // shortened for is taken as it was then.
+    int PathsShortened() const { return m_pathsShortened; }
     // The least room between a menu item's caption and its shortcut.
     static constexpr int kPopupShortcutGap = 12;
 
@@ -258,7 +263,21 @@ protected:
     QSize DrawToolBarButton(QPainter& dc, IPaintedControl* control, bool draw, int faceCut);
 
 private:
+    // A recent file's caption as LayoutPopupItemText last shortened it, for the room and the font
+    // it was shortened in (the font known by the whole caption's width and the line's height in
+    // it): an open menu paints its items again and again, and each open lists the same files
+    // anew, while ShortenPath measures many candidates of every path.
+    struct ShortenedPath {
+        int room = 0;
+        int wholeWidth = 0;
+        int lineHeight = 0;
+        QString caption;
+        int width = 0;
+    };
+    static constexpr qsizetype kShortenedPathsKept = 64;
     int m_refs = 1;
+    QHash<QString, ShortenedPath> m_shortenedPaths;
+    int m_pathsShortened = 0;
 };
 
 // The current paint manager; SelectTheme(1) first when none exists yet.

@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
@@ -108,24 +110,127 @@ QScrollArea* ScrollAreaOf(const QDialog& dialog) {
     return dialog.findChild<QScrollArea*>(kScrollAreaName, Qt::FindDirectChildrenOnly);
 }
 
+// Whether two controls side by side stand in one row: the middle of either within the other's
+// height.
+bool InOneRow(const QRect& a, const QRect& b) {
+    return (a.center().y() >= b.top() && a.center().y() <= b.bottom()) ||
+           (b.center().y() >= a.top() && b.center().y() <= a.bottom());
+}
+
+// The label just before `widget` in its row: the nearest of its siblings to its left, where that
+// is a label (the text of a field, not a control of another column).
+const QLabel* LabelBefore(const QWidget& widget) {
+    const QWidget* parent = widget.parentWidget();
+    if (!parent)
+        return nullptr;
+    const QRect at = widget.geometry();
+    const QWidget* nearest = nullptr;
+    for (const QObject* child : parent->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (!other || other == &widget || other->isWindow() || other->isHidden())
+            continue;
+        const QRect beside = other->geometry();
+        if (beside.right() < at.left() && InOneRow(beside, at) &&
+            (!nearest || beside.right() > nearest->geometry().right()))
+            nearest = other;
+    }
+    return qobject_cast<const QLabel*>(nearest);
+}
+
+// What tells the user what `control` is, in `contents`' coordinates: the label before it in its
+// row, else the group box around it; empty for a control with neither.
+QRect CaptionOf(const QWidget& control, const QWidget& contents) {
+    if (const QLabel* label = LabelBefore(control))
+        return QRect(label->mapTo(&contents, QPoint(0, 0)), label->size());
+    for (const QWidget* up = control.parentWidget(); up && up != &contents; up = up->parentWidget())
+        if (qobject_cast<const QGroupBox*>(up))
+            return QRect(up->mapTo(&contents, QPoint(0, 0)), up->size());
+    return {};
+}
+
+// Where the row of `control` begins, in `contents`' coordinates: at the label before it, or
+// before the box around it, on each level from the control out to the contents (the label of a
+// field in a group box, the box's frame and title, the label before the box).
+int RowStart(const QWidget& control, const QWidget& contents) {
+    int start = control.mapTo(&contents, QPoint(0, 0)).x();
+    for (const QWidget* w = &control; w && w != &contents; w = w->parentWidget()) {
+        if (const QLabel* label = LabelBefore(*w))
+            start = std::min(start, label->mapTo(&contents, QPoint(0, 0)).x());
+        if (w != &control && qobject_cast<const QGroupBox*>(w))
+            start = std::min(start, w->mapTo(&contents, QPoint(0, 0)).x());
+    }
+    return start;
+}
+
+// The value of a scroll bar that brings the span from `start` to `end` into a view `view` long:
+// `value` where the span is in sight already, else moved as little as it can be, with `gap`
+// around the span where there is room; of a span longer than the view, its start.
+int Brought(int value, int start, int end, int view, int gap) {
+    if (end - start >= view)
+        return start - gap;
+    if (start >= value && end <= value + view)
+        return value;
+    gap = std::min(gap, (view - (end - start)) / 2);
+    return start < value ? start - gap : end + gap - view;
+}
+
 // A control of a dialog whose contents scroll, scrolled into sight: the one the dialog opens on
 // once the area is laid out, and one given the focus other than by a click (Tab either way, a
-// mnemonic). The whole control where the area has room for it, else its start: the toolkit's
-// own scrolling on Tab shows no more than a field's text cursor.
+// mnemonic). The whole control where the area has room for it, else its start; across, with
+// the start of its row (its label, the group box around it) where that leaves some of the
+// control in sight, else with its caption; the view moves no more than that takes, so that Tab
+// through controls that are in sight leaves it where it is. The toolkit's own scrolling on Tab
+// shows no more than a field's text cursor.
 void ShowFocused(QWidget& control) {
     auto* dialog = qobject_cast<QDialog*>(control.window());
     QScrollArea* area = dialog ? ScrollAreaOf(*dialog) : nullptr;
-    if (!area || !area->widget() || !area->widget()->isAncestorOf(&control))
+    QWidget* contents = area ? area->widget() : nullptr;
+    if (!contents || !contents->isAncestorOf(&control))
         return;
     const QSize view = area->viewport()->size();
-    const QRect at(control.mapTo(area->widget(), QPoint(0, 0)), control.size());
-    const QSize shown = at.size().boundedTo(view);
     // A little room around it where there is some.
     const int gap = 6;
-    area->ensureVisible(at.left() + shown.width() / 2, at.top() + shown.height() / 2,
-                        std::min(shown.width() / 2 + gap, view.width() / 2),
-                        std::min(shown.height() / 2 + gap, view.height() / 2));
+    QRect at(control.mapTo(contents, QPoint(0, 0)), control.size());
+    const QRect caption = CaptionOf(control, *contents);
+    if (caption.contains(at)) {
+        // The group box around it: its title, at the box's top, where the view is high enough.
+        if (at.bottom() - caption.top() + 1 + 2 * gap <= view.height())
+            at.setTop(caption.top());
+    } else if (!caption.isEmpty()) {
+        at = at.united(caption);
+    }
+    // Across: from the start of its row, else its caption's, else its own.
+    const int own = control.mapTo(contents, QPoint(0, 0)).x();
+    const int some = std::min(control.width(), view.width() / 4);
+    int left = own;
+    for (const int start : {RowStart(control, *contents), caption.isEmpty() ? own : caption.left()})
+        if (own + some - start <= view.width()) {
+            left = std::min(start, own);
+            break;
+        }
+    QScrollBar* across = area->horizontalScrollBar();
+    QScrollBar* down = area->verticalScrollBar();
+    across->setValue(Brought(across->value(), left, at.right() + 1, view.width(), gap));
+    down->setValue(Brought(down->value(), at.top(), at.bottom() + 1, view.height(), gap));
 }
+
+// The area a fitted dialog's contents scroll in. Tab moves the focus through the dialog as
+// always, and the control it reaches is shown as above; the toolkit's own area would then move
+// its view again to the control it last had the focus in, to that control's middle where it is
+// wider than the view, though the focus went to a button below the area.
+class FitArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        if (!QWidget::focusNextPrevChild(next))
+            return false;
+        if (QWidget* focused = window()->focusWidget())
+            ShowFocused(*focused);
+        return true;
+    }
+};
 
 // The dialog's contents go into a scroll area; a button box of its top layout, and the controls
 // marked to stay in sight, stay below it, always in sight, within `room`'s width.
@@ -157,7 +262,7 @@ QScrollArea* PutContentsInScrollArea(QDialog& dialog, QSize room) {
     contents->setObjectName(QStringLiteral("screenFitContents"));
     // Takes the layout, and the controls in it, from the dialog.
     contents->setLayout(top);
-    auto* area = new QScrollArea(&dialog);
+    auto* area = new FitArea(&dialog);
     area->setObjectName(kScrollAreaName);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);

@@ -9,9 +9,10 @@
 // on the screen with its buttons in sight; every menu of both programs' main and document windows
 // shows each item's caption whole and clear of its shortcut, and the File menu a recent file's
 // own name whole.
+#include "app/gui/tools_menu.h"
+#include "app/gui/velmora_dialogs.h"
 #include "app/gui/vl_frame.h"
 #include "app/gui/vl_resources.h"
-#include "app/gui/velmora_dialogs.h"
 #include "app/vl_app.h"
 #include "controls/commandbars/control_popup.h"
 #include "controls/commandbars/frame.h"
@@ -58,6 +59,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -67,6 +69,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -80,6 +83,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -571,22 +575,14 @@ OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
     return seen;
 }
 
-// The dialogs whose first field takes the keys: fitted to the small screen by scrolling, each
-// opens with the focus on the control it gives it on the usual screen (Options > Script on its
-// Description, not on OK, where Enter would close it), scrolled so that the user sees that
-// control (CueList's Start Time, low in its contents), and keeps the control the focus goes to
-// in sight as Shift+Tab goes round.
-TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
-    platform::qt::ViewRegistry registry;
-    RegisterVelmoraDialogs(registry, VelmoraDialogHost{&owner, {}});
-    registry.InstallDialogs(ui);
-    testing_support::AppFixture app;
-    CVLDoc doc{app.App()};
-    doc.InitNewScript(CVLDoc::kDefaultProduct);
-    const struct {
-        const char* name;
-        std::function<void()> open;
-    } dialogs[] = {
+// The dialogs of Velmora that a small screen fits by scrolling, as the program opens them: each
+// `open` shows its dialog modally.
+struct FittedDialog {
+    const char* name;
+    std::function<void()> open;
+};
+std::vector<FittedDialog> FittedDialogs(CVLDoc& doc, QWidget& owner) {
+    return {
         {"Options > Script",
          [] {
              CCfgScriptDlg request;
@@ -623,13 +619,33 @@ TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
              platform::Ui().RunDialog(request);
          }},
         {"Script > CueList",
-         [&] {
+         [&doc, &owner] {
              // Answers what the dialog says as it opens (no controller).
              testing_support::ScriptedUi scripted;
              CDCueList cues(doc, &owner);
              cues.exec();
          }},
+        {"Tools > User Defined Tools",
+         [&owner] {
+             std::string name1 = "Calculator", path1 = "calc.exe", name2, path2;
+             tools::OnUserDefinedTools({name1, path1, name2, path2}, {}, &owner);
+         }},
     };
+}
+
+// The dialogs whose first field takes the keys: fitted to the small screen by scrolling, each
+// opens with the focus on the control it gives it on the usual screen (Options > Script on its
+// Description, not on OK, where Enter would close it), scrolled so that the user sees that
+// control (CueList's Start Time, low in its contents), and keeps the control the focus goes to
+// in sight as Shift+Tab goes round.
+TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
+    platform::qt::ViewRegistry registry;
+    RegisterVelmoraDialogs(registry, VelmoraDialogHost{&owner, {}});
+    registry.InstallDialogs(ui);
+    testing_support::AppFixture app;
+    CVLDoc doc{app.App()};
+    doc.InitNewScript(CVLDoc::kDefaultProduct);
+    const std::vector<FittedDialog> dialogs = FittedDialogs(doc, owner);
     QScreen* usual = ScreenNamed(QStringLiteral("usual"));
     ASSERT_NE(usual, nullptr);
     bool anyScrolls = false;
@@ -646,6 +662,152 @@ TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
     }
     // The screen is small enough for some of them to scroll.
     EXPECT_TRUE(anyScrolls);
+}
+
+// The captions of `control`, in `area`'s viewport: the label before it in its row (the nearest
+// of the controls beside it on its left, where that is a label), and the title of the group box
+// around it.
+struct Captions {
+    QRect label;
+    QRect title;
+};
+Captions CaptionsInView(const QWidget& control, const QScrollArea& area) {
+    const QWidget* view = area.viewport();
+    const QRect at = control.geometry();
+    const QWidget* before = nullptr;
+    for (const QWidget* other :
+         control.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect beside = other->geometry();
+        const int middle = beside.center().y();
+        if (other->isVisible() && beside.right() < at.left() &&
+            ((middle >= at.top() && middle <= at.bottom()) ||
+             (at.center().y() >= beside.top() && at.center().y() <= beside.bottom())) &&
+            (!before || beside.right() > before->geometry().right()))
+            before = other;
+    }
+    Captions captions;
+    if (const auto* label = qobject_cast<const QLabel*>(before)) {
+        // The text, from the label's left edge, as high as a line.
+        const QFontMetrics fm(label->font());
+        const int width = fm.horizontalAdvance(label->text().remove(u'&'));
+        const QPoint left = label->mapTo(view, QPoint(0, label->height() / 2));
+        captions.label = QRect(left.x(), left.y() - fm.height() / 2, width, fm.height());
+    }
+    for (const QWidget* up = control.parentWidget(); up && up != area.widget();
+         up = up->parentWidget()) {
+        const auto* box = qobject_cast<const QGroupBox*>(up);
+        if (!box)
+            continue;
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.textAlignment = box->alignment();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        captions.title = QRect(box->mapTo(view, title.topLeft()), title.size());
+        break;
+    }
+    return captions;
+}
+
+// Runs `open` (which shows a modal dialog) and goes round its controls with Tab, then back with
+// Shift+Tab, once it is the active window; answers what the user would not have seen of the
+// control with the focus in the dialog's scroll area, as it opens and at each step: the caption
+// of a control cut off or out of sight, and the view moved across though the control and its
+// caption were in sight already, or as the focus went to a control below the area. Empty where
+// the dialog does not scroll.
+std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void()>& open) {
+    std::vector<std::string> cut;
+    int waited = 0;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (!dialog->isActiveWindow() && ++waited < 200)
+            return;
+        look.stop();
+        const auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("screenFitArea"),
+                                                           Qt::FindDirectChildrenOnly);
+        if (!dialog->isActiveWindow()) {
+            cut.push_back("the dialog never became active");
+        } else if (area) {
+            const QScrollBar* across = area->horizontalScrollBar();
+            const QRect view = area->viewport()->rect();
+            int before = across->value();
+            const auto check = [&](const std::string& when) {
+                QWidget* focus = QApplication::focusWidget();
+                const std::string where = when + Described(focus);
+                // Gone to a button below the area: what scrolls stays where it was.
+                if (!focus || !area->widget()->isAncestorOf(focus)) {
+                    if (across->value() != before)
+                        cut.push_back(where + ": moved across from " + std::to_string(before) +
+                                      " to " + std::to_string(across->value()));
+                    before = across->value();
+                    return;
+                }
+                // Its caption, the label before it or else the title of the box around it, in
+                // sight; and across, that title beside its label too.
+                const Captions captions = CaptionsInView(*focus, *area);
+                const QRect caption = captions.label.isEmpty() ? captions.title : captions.label;
+                if (!caption.isEmpty() && !view.contains(caption))
+                    cut.push_back(where + ": its caption at " + RectText(caption) + " in " +
+                                  RectText(view));
+                const QRect title = captions.title;
+                if (!title.isEmpty() && (title.left() < 0 || title.right() >= view.width()))
+                    cut.push_back(where + ": the title of its box at " + RectText(title) + " in " +
+                                  RectText(view));
+                // The control and its captions where they were before the step.
+                QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
+                shown = shown.united(captions.label)
+                            .united(title)
+                            .translated(across->value() - before, 0);
+                if (shown.left() >= 0 && shown.right() < view.width() && across->value() != before)
+                    cut.push_back(where + ": moved across from " + std::to_string(before) + " to " +
+                                  std::to_string(across->value()));
+                before = across->value();
+            };
+            check("as it opens: ");
+            int controls = 0;
+            for (const QWidget* w : dialog->findChildren<QWidget*>())
+                controls += (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) ? 1 : 0;
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                for (int i = 0; i <= controls; ++i) {
+                    QWidget* from = QApplication::focusWidget();
+                    QTest::keyClick(from, key);
+                    // A control that takes the key for itself ends the round.
+                    if (QApplication::focusWidget() == from)
+                        break;
+                    check((key == Qt::Key_Tab ? "Tab from " : "Shift+Tab from ") + Described(from) +
+                          " to ");
+                }
+            }
+        }
+        dialog->reject();
+    });
+    look.start();
+    open();
+    return cut;
+}
+
+// Each fitted dialog shows the control with the focus with its caption, the label before it or
+// the title of the group box around it, as it opens and as Tab and Shift+Tab go round; where the
+// control and its caption are in sight, the view stays where it is across.
+TEST_P(SmallScreen, FittedDialogsShowTheFocusWithItsCaption) {
+    platform::qt::ViewRegistry registry;
+    RegisterVelmoraDialogs(registry, VelmoraDialogHost{&owner, {}});
+    registry.InstallDialogs(ui);
+    testing_support::AppFixture app;
+    CVLDoc doc{app.App()};
+    doc.InitNewScript(CVLDoc::kDefaultProduct);
+    for (const FittedDialog& dialog : FittedDialogs(doc, owner)) {
+        SCOPED_TRACE(dialog.name);
+        const std::vector<std::string> cut = CaptionsCutAsTheFocusGoesRound(dialog.open);
+        EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    }
 }
 
 // Short names: a long home folder of the test makes the font library leak at start-up.
@@ -939,13 +1101,13 @@ protected:
             bar->SetTrackingMode(1, false, true);
             ASSERT_TRUE(bar->SetPopuped(i, true))
                 << window << " " << title->GetCaption().toStdString();
-            auto* popup = dynamic_cast<CGVPPopupBar*>(
-                static_cast<CGVPControlPopup*>(title)->GetCommandBar());
+            auto* popup =
+                dynamic_cast<CGVPPopupBar*>(static_cast<CGVPControlPopup*>(title)->GetCommandBar());
             ASSERT_NE(popup, nullptr);
             QApplication::processEvents();
-            ExpectItemsClear(*popup, window + ": " +
-                                         CGVPPaintManager::StripMnemonics(title->GetCaption())
-                                             .toStdString());
+            ExpectItemsClear(
+                *popup, window + ": " +
+                            CGVPPaintManager::StripMnemonics(title->GetCaption()).toStdString());
             bar->SetTrackingMode(0, false, false);
             QApplication::processEvents();
         }
@@ -1063,7 +1225,8 @@ TEST_P(SmallScreenMenus, VelmorasMenusShowEveryCaptionClearOfItsShortcut) {
             menu = CGVPResources::Instance().FindMenu(vl_ids::kScriptMenu);
         ASSERT_NE(menu, nullptr);
         GVPAcceleratorTable keys;
-        if (const GVPAcceleratorTable* own = CGVPResources::Instance().FindAccelerators(unsigned(id));
+        if (const GVPAcceleratorTable* own =
+                CGVPResources::Instance().FindAccelerators(unsigned(id));
             own && kind.docTemplate.keys)
             keys = *own;
         keys.insert(keys.end(), frameKeys.begin(), frameKeys.end());

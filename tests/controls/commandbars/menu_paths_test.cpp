@@ -2,10 +2,14 @@
 // middle, so that two files of one folder still read apart: folders go first, the file's name
 // last; the item keeps its number and mnemonic.
 #include "controls/commandbars/paint_manager.h"
+#include "controls/commandbars/theme_default.h"
+#include "controls/commandbars/theme_office.h"
 #include "tests/controls/commandbars/paint_fixture.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace painttest;
 
@@ -81,6 +85,64 @@ TEST_F(MenuPathItems, ARecentFileKeepsItsNumberAndItsName) {
             shown << CGVPPaintManager::StripMnemonics(text.caption);
         }
         EXPECT_NE(shown[0], shown[1]);
+    }
+}
+
+// A menu paints its items again and again while it is open, and lists its recent files anew at
+// each open: in both kinds of theme, a path is shortened once for its caption, room and font, and
+// again where one of them changes; what is painted is what a paint manager that never shortened it
+// before paints.
+TEST_F(MenuPathItems, APathIsShortenedOnceForItsCaptionRoomAndFont) {
+    const QString folder = QStringLiteral("/home/ann/Shows/Lobby fountain 2026/Winter && summer/");
+    const QString show = QStringLiteral("&1 ") + folder + "Winter sea show.ksf";
+    for (const int theme : {0, 1}) {
+        const auto fresh = [theme]() -> std::unique_ptr<CGVPPaintManager> {
+            if (theme == 0)
+                return std::make_unique<GVPPaintThemes::CGVPOfficeTheme>();
+            return std::make_unique<GVPPaintThemes::CGVPDefaultTheme>();
+        };
+        const std::unique_ptr<CGVPPaintManager> pm = fresh();
+        FakeBar bar;
+        bar.type = gvpBarTypePopup;
+        bar.position = gvpBarPopup;
+        const QFont regular = pm->GetControlFont(&bar, false);
+        QFont bold = regular;
+        bold.setBold(true);
+        const int wide = QFontMetrics(regular).horizontalAdvance(
+                             QStringLiteral("1 /home/…/Winter sea show.ksf")) +
+                         80;
+        const struct {
+            const char* step;
+            QString caption;
+            int width;
+            const QFont& font;
+            bool shortened;
+        } steps[] = {
+            {"first paint", show, wide, regular, true},
+            {"painted again", show, wide, regular, false},
+            {"the menu opened again", show, wide, regular, false},
+            {"a narrower menu", show, wide - 40, regular, true},
+            {"the default item's font", show, wide - 40, bold, true},
+            {"another file first", QStringLiteral("&1 ") + folder + "Winter sea R&&D.ksf",
+             wide - 40, bold, true},
+            {"back to the first", show, wide, regular, true},
+        };
+        for (const auto& step : steps) {
+            const std::string where = std::to_string(theme) + ", " + step.step;
+            // Each open makes its items anew.
+            FakeControl& control = bar.Add(gvpControlButton, step.caption);
+            control.pathCaption = true;
+            control.rect = QRect(0, 0, step.width, 20);
+            const QFontMetrics fm(step.font);
+            const int before = pm->PathsShortened();
+            const CGVPPaintManager::PopupItemText text = pm->LayoutPopupItemText(&control, fm);
+            EXPECT_EQ(pm->PathsShortened() - before, step.shortened ? 1 : 0) << where;
+            const CGVPPaintManager::PopupItemText afresh =
+                fresh()->LayoutPopupItemText(&control, fm);
+            EXPECT_FALSE(text.whole) << where;
+            EXPECT_EQ(text.caption.toStdString(), afresh.caption.toStdString()) << where;
+            EXPECT_EQ(text.captionRect, afresh.captionRect) << where;
+        }
     }
 }
 
