@@ -1659,14 +1659,12 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         for (bool looked = false;; looked = true) {
             // After an answer, or a file found at the name at the last moment: the name may lead
             // elsewhere now (a link put there meanwhile), and is followed as it was at first.
-            // What it leads to is refused as a save refuses it at first.
+            // What it leads to, or a file made or changed there meanwhile (one made read-only),
+            // is refused as a save refuses it at first.
             if (looked) {
-                const fs::path now = FileBehindLinks(path);
-                if (now != target) {
-                    if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
-                        return *refused;
-                }
-                target = now;
+                if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
+                    return *refused;
+                target = FileBehindLinks(path);
             }
             if (target.empty()) {
                 attempt = Failed(ReplaceResult::CannotCreate, ELOOP);

@@ -80,7 +80,8 @@ struct OverNewerCheck;
 // before it writes, `check` (when given) has the last word on contents opened from a kept copy,
 // on a name chosen in Save As, or on old contents put back; a question it asks is asked with the
 // file let go of, and the name is followed, the file held and looked at again after the answer
-// (what it leads to then, when another file, is refused as SaveFile refuses it).
+// or after a file was found made at a chosen name at the last moment: what stands there then is
+// refused as SaveFile refuses it (another file a link leads to, a file made read-only).
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode = std::nullopt,
                         const OverNewerCheck* check = nullptr);

@@ -745,38 +745,51 @@ TEST_F(DocTest, SaveWritesInPlaceOrAsksForANameAndTellsTheRecentList) {
 // Save As to a name nothing had when the dialog closed: a protocol file another program makes
 // there in the moment the save gives its written file that name is asked about as though it had
 // been there when the dialog closed, never written over unasked. No leaves it, the protocol
-// modified and without that path, and nothing of the save's beside it.
+// modified and without that path, and nothing of the save's beside it. One made read-only is
+// refused, unasked, as a read-only file found there a moment earlier is.
 TEST_F(DocTestTraced, SaveAsToANewNameAsksAboutAFileMadeThereAsTheSaveNamesItsFile) {
     REQUIRE_TRACING();
     const fs::path chosen = dir / "Chosen.pcl";
-    CPactwrightDoc doc;
-    ASSERT_TRUE(doc.OnNewDocument());
-    doc.SetModifiedFlag(true);
-    const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
-        dir, [&] { Write("Chosen.pcl", "theirs"); },
-        [&] {
-            ui.QueueDialog([&](platform::DialogRequest& r) {
-                dynamic_cast<CSaveAsDlg&>(r).path = chosen.string();
-                return true;
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        fs::remove(chosen);
+        const std::vector<std::string> told{
+            readOnly ? "File " + chosen.string() + " could not be opened for writing!\n" +
+                           chosen.string() + ": Permission denied"
+                     : "Chosen.pcl already exists.\nDo you want to replace it?"};
+        CPactwrightDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.SetModifiedFlag(true);
+        const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
+            dir,
+            [&] {
+                Write("Chosen.pcl", "theirs");
+                if (readOnly)
+                    fs::permissions(chosen, fs::perms::owner_read | fs::perms::group_read |
+                                                fs::perms::others_read);
+            },
+            [&] {
+                ui.QueueDialog([&](platform::DialogRequest& r) {
+                    dynamic_cast<CSaveAsDlg&>(r).path = chosen.string();
+                    return true;
+                });
+                ui.QueueAnswer(readOnly ? platform::MsgResult::Yes : platform::MsgResult::No);
+                const bool saved = doc.OnFileSaveAs();
+                ::_exit(saved                        ? 1
+                        : !doc.IsModified()          ? 2
+                        : !doc.GetPathName().empty() ? 3
+                        : ui.Texts() != told         ? 4
+                                                     : 0);
             });
-            ui.QueueAnswer(platform::MsgResult::No);
-            const bool saved = doc.OnFileSaveAs();
-            ::_exit(saved                        ? 1
-                    : !doc.IsModified()          ? 2
-                    : !doc.GetPathName().empty() ? 3
-                    : ui.Texts() != std::vector<std::string>{"Chosen.pcl already exists.\nDo you "
-                                                             "want to replace it?"}
-                        ? 4
-                        : 0);
-        });
-    if (!status)
-        GTEST_SKIP() << "no system call can be watched here";
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(testing_support::FileBytes(chosen), "theirs");
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"Chosen.pcl"});
+        if (!status)
+            GTEST_SKIP() << "no system call can be watched here";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(testing_support::FileBytes(chosen), "theirs");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Chosen.pcl"});
+    }
 }
 
 } // namespace

@@ -936,24 +936,28 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
 // A file another program makes at a name the user chose while nothing had it, in the moment the
 // save gives its written file that name, is never written over unasked: it is asked about as
 // though it had stood there when the name was chosen. No leaves it, and nothing of the save's
-// behind; Yes replaces it. A file the user agreed to replace, or a plain save's, that is gone in
-// that moment is no trouble: the save makes it.
+// behind; Yes replaces it. One made read-only is refused as a save refuses it at first, unasked.
+// A file the user agreed to replace, or a plain save's, that is gone in that moment is no
+// trouble: the save makes it.
 TEST(ReplaceFileTraced, AFileMadeAtAChosenNameAsTheSaveNamesItsFileIsAskedAbout) {
     REQUIRE_TRACING();
     enum class Before { Nothing, Agreed, PlainSave };
+    enum class Then { Made, MadeReadOnly, Removed }; // in that moment
     struct Case {
         const char* what;
         Before before;
-        bool removed; // in that moment; otherwise made
+        Then then;
         bool yes;
         int asked;
         const char* left;
     };
     const Case cases[] = {
-        {"nothing there, made, no", Before::Nothing, false, false, 1, "theirs"},
-        {"nothing there, made, yes", Before::Nothing, false, true, 1, "mine"},
-        {"agreed to, removed", Before::Agreed, true, false, 0, "mine"},
-        {"a plain save, removed", Before::PlainSave, true, false, 0, "mine"},
+        {"nothing there, made, no", Before::Nothing, Then::Made, false, 1, "theirs"},
+        {"nothing there, made, yes", Before::Nothing, Then::Made, true, 1, "mine"},
+        {"nothing there, made read-only, yes", Before::Nothing, Then::MadeReadOnly, true, 0,
+         "theirs"},
+        {"agreed to, removed", Before::Agreed, Then::Removed, false, 0, "mine"},
+        {"a plain save, removed", Before::PlainSave, Then::Removed, false, 0, "mine"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -964,10 +968,14 @@ TEST(ReplaceFileTraced, AFileMadeAtAChosenNameAsTheSaveNamesItsFileIsAskedAbout)
         const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
             folder.path,
             [&] {
-                if (c.removed)
+                if (c.then == Then::Removed) {
                     fs::remove(file);
-                else
-                    Write(file, "theirs");
+                    return;
+                }
+                Write(file, "theirs");
+                if (c.then == Then::MadeReadOnly)
+                    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read);
             },
             [&] {
                 platform::OverNewerCheck check;
@@ -983,12 +991,17 @@ TEST(ReplaceFileTraced, AFileMadeAtAChosenNameAsTheSaveNamesItsFileIsAskedAbout)
                 };
                 const platform::SaveOutcome saved = platform::SaveFile(
                     file.string(), "mine", c.before == Before::PlainSave ? nullptr : &check);
-                const bool written = c.asked == 0 || c.yes;
-                ::_exit(saved.Ok() != written           ? 1
-                        : !written && !saved.Declined() ? 2
-                        : asked != c.asked              ? 3
-                        : changed                       ? 4
-                                                        : 0);
+                const bool refused = c.then == Then::MadeReadOnly;
+                const bool written = !refused && (c.asked == 0 || c.yes);
+                ::_exit(saved.Ok() != written                       ? 1
+                        : !written && !refused && !saved.Declined() ? 2
+                        : asked != c.asked                          ? 3
+                        : changed                                   ? 4
+                        : refused && (saved.result != platform::ReplaceResult::Refused ||
+                                      saved.reason != "Permission denied" ||
+                                      saved.where != file.string())
+                            ? 5
+                            : 0);
             });
         if (!status)
             GTEST_SKIP() << "no system call can be watched here";

@@ -1283,37 +1283,59 @@ TEST_F(VLDocTestTraced, ACopySavedAsProposedGoesAndOneOfAFileSavedSinceSaysSo) {
 // Save As to a name nothing had when the dialog closed: a file another program makes there in
 // the moment the save gives its written script that name is not written over unasked. It is
 // asked about as though it had been there when the dialog closed; No leaves it as it is, the
-// script modified and nothing of the save's beside it, Yes replaces it.
+// script modified and nothing of the save's beside it, Yes replaces it. One made read-only is
+// refused, unasked, as a read-only file found there a moment earlier is.
 TEST_F(VLDocTestTraced, SaveAsToANewNameAsksAboutAFileMadeThereAsTheSaveNamesItsFile) {
     REQUIRE_TRACING();
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes);
+    const std::string exists = "Chosen.ksf already exists.\nDo you want to replace it?";
+    struct Case {
+        const char* what;
+        bool readOnly;
+        bool yes;
+        bool saved;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"no", false, false, false, {exists}},
+        {"yes", false, true, true, {exists}},
+        {"read-only", true, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path chosen = dir / "Chosen.ksf";
+        std::vector<std::string> told = c.told;
+        if (c.readOnly)
+            told.push_back("File " + chosen.string() + " could not be opened for writing!\n" +
+                           chosen.string() + ": Permission denied");
         auto document = NewScript();
         document->SetModifiedFlag(true);
         const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
-            dir.Path(), [&] { WriteFile(chosen, "theirs"); },
+            dir.Path(),
+            [&] {
+                WriteFile(chosen, "theirs");
+                if (c.readOnly)
+                    fs::permissions(chosen, fs::perms::owner_read | fs::perms::group_read |
+                                                fs::perms::others_read);
+            },
             [&] {
                 ui.QueueDialog([&](platform::DialogRequest& request) {
                     dynamic_cast<CSaveAsDlg&>(request).path = chosen.string();
                     return true;
                 });
-                ui.QueueAnswer(yes ? MsgResult::Yes : MsgResult::No);
+                ui.QueueAnswer(c.yes ? MsgResult::Yes : MsgResult::No);
                 const bool saved = document->OnFileSaveAs();
-                const std::vector<std::string> asked{
-                    "Chosen.ksf already exists.\nDo you want to replace it?"};
-                ::_exit(saved != yes                                 ? 1
-                        : document->IsModified() == yes              ? 2
-                        : ui.Texts() != asked                        ? 3
-                        : ui.boxes.back().defaultButton != 1         ? 4
-                        : (document->GetPathName() == chosen) != yes ? 5
-                                                                     : 0);
+                ::_exit(saved != c.saved                                    ? 1
+                        : document->IsModified() == c.saved                 ? 2
+                        : ui.Texts() != told                                ? 3
+                        : !c.told.empty() && ui.boxes[0].defaultButton != 1 ? 4
+                        : (document->GetPathName() == chosen) != c.saved    ? 5
+                                                                            : 0);
             });
         if (!status)
             GTEST_SKIP() << "no system call can be watched here";
         EXPECT_EQ(*status, 0);
-        EXPECT_EQ(ReadFile(chosen) == "theirs", !yes);
+        EXPECT_EQ(ReadFile(chosen) == "theirs", !c.saved);
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir.Path()))
             names.push_back(entry.path().filename().string());
