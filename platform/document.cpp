@@ -60,10 +60,11 @@ bool Document::OpenFile(const std::string& path) {
         SetPathName(std::string());
         if (!origin) {
             // Read once as a copy, then not again: its file cannot be compared with it, but these
-            // are a copy's contents all the same, never taken for the file's own.
+            // are a copy's contents all the same, never taken for the file's own. Its names tell
+            // that file, also where it was opened by a name a user gave it.
             origin.emplace();
             origin->copy = path;
-            origin->file = CopiedFilePath(path);
+            origin->file = FileOfCopy(path);
             origin->unread = unread.empty() ? std::strerror(EIO) : unread;
         }
         recoveredFor_ = origin->file;

@@ -1360,6 +1360,39 @@ void RemoveDoneCopies(const fs::path& target, const fs::path& folder, const stru
 
 } // namespace
 
+namespace {
+
+// CopyOrigin::file of the copy `target` (its links followed) whose status is `st`.
+std::string FileOfCopyAt(const fs::path& target, const struct stat& st) {
+    std::string file = CopiedFilePath(target.string());
+    if (!file.empty())
+        return file;
+    // Another name of a copy (a hard link): the name the program gave it tells the file.
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    ForEachCopyName(folder, [&](int dir, const char* entry) {
+        struct stat other {};
+        if (::fstatat(dir, entry, &other, AT_SYMLINK_NOFOLLOW) != 0 || other.st_ino != st.st_ino ||
+            other.st_dev != st.st_dev)
+            return true;
+        file = CopiedFilePath((folder / entry).string());
+        return false;
+    });
+    return file;
+}
+
+} // namespace
+
+std::string FileOfCopy(const std::string& path) {
+    std::string file = CopiedFilePath(path);
+    if (!file.empty())
+        return file;
+    const fs::path target = FileBehindLinks(path);
+    struct stat st {};
+    if (target.empty() || ::stat(target.c_str(), &st) != 0)
+        return {};
+    return FileOfCopyAt(target, st);
+}
+
 std::optional<CopyOrigin> OriginOfCopy(const std::string& path, std::string* why) {
     const auto fails = [&](std::string reason) -> std::optional<CopyOrigin> {
         if (why)
@@ -1388,19 +1421,7 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path, std::string* why
     if (!oldPrint)
         return fails(std::strerror(EIO));
     origin.oldPrint = *oldPrint;
-    origin.file = CopiedFilePath(target.string());
-    if (origin.file.empty()) {
-        // Another name of a copy (a hard link): the name the program gave it tells the file.
-        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        ForEachCopyName(folder, [&](int dir, const char* entry) {
-            struct stat other {};
-            if (::fstatat(dir, entry, &other, AT_SYMLINK_NOFOLLOW) != 0 ||
-                other.st_ino != st.st_ino || other.st_dev != st.st_dev)
-                return true;
-            origin.file = CopiedFilePath((folder / entry).string());
-            return false;
-        });
-    }
+    origin.file = FileOfCopyAt(target, st);
     return origin;
 }
 

@@ -221,6 +221,10 @@ struct CopyOrigin {
 // The origin of the safe copy at `path` (through its links), read whole; nullopt when it is no
 // safe copy, holds only part of its old bytes or cannot be read (`why`, when given, says which).
 std::optional<CopyOrigin> OriginOfCopy(const std::string& path, std::string* why = nullptr);
+// CopyOrigin::file of the copy at `path`, told by its names alone, as for a copy that cannot be
+// read again: CopiedFilePath, or for another name of a copy (a hard link), that of the name the
+// program gave it. Empty when none tells it.
+std::string FileOfCopy(const std::string& path);
 // Whether the file a copy was made for has been saved since: yes, no, or nobody can tell, since
 // the file could not be read (another program held it for longer than the wait, or the system
 // refused it). Contents whose file may hold newer ones are never taken for its own.

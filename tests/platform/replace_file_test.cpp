@@ -1230,9 +1230,9 @@ TEST(ReplaceFile, TheSettingsPutBackNamesItsCopyOnlyWhileItIsThere) {
 }
 
 // A document opened from a copy that cannot be read a second time as the open reads it (here it
-// changes between the two reads) holds a copy's contents all the same: whether its file has been
-// saved since cannot be told, so its save over that file asks, No the default, and never takes
-// the contents for the file's own.
+// changes between the two reads) holds a copy's contents all the same, also opened by a name a
+// user gave the copy (a hard link): whether its file has been saved since cannot be told, so its
+// save over that file asks, No the default, and never takes the contents for the file's own.
 TEST(ReplaceFile, ContentsFromACopyReadOnlyOnceStillComeFromACopy) {
     struct CopyDoc : platform::Document {
         bool OnOpenDocument(const std::string& path) override {
@@ -1242,29 +1242,35 @@ TEST(ReplaceFile, ContentsFromACopyReadOnlyOnceStillComeFromACopy) {
         }
         std::string contents;
     };
-    OpenFolder folder;
-    const fs::path file = folder.path / "show.ksf";
-    Write(file, "[Unit]\r\nold");
-    const fs::path copy = folder.path / ".show.ksf.Ab12Cd.velmora-old";
-    testing_support::WriteKeptCopy(copy, file, "[Unit]\r\nold");
-    Write(file, "[Unit]\r\nnewer");
-    testing_support::ScriptedUi ui;
-    CopyDoc doc;
-    ASSERT_TRUE(doc.OpenFile(copy.string()));
-    EXPECT_EQ(doc.RecoveredFor(), file.string());
-    const platform::SinceCopy since = doc.RecoveredFileSince();
-    EXPECT_TRUE(since.CannotTell());
-    EXPECT_TRUE(since.copyUnread);
-    ui.QueueAnswer(platform::MsgResult::No);
-    EXPECT_TRUE(doc.SaveContents(file.string(), "[Unit]\r\nold").Declined());
-    EXPECT_EQ(Read(file), "[Unit]\r\nnewer");
-    ASSERT_FALSE(ui.boxes.empty());
-    const platform::MessageBoxRequest& asked = ui.boxes.back();
-    EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNo);
-    EXPECT_EQ(asked.defaultButton, 1);
-    EXPECT_NE(asked.text.find("The copy these contents come from could not be read again"),
-              std::string::npos)
-        << asked.text;
+    for (const bool usersName : {false, true}) {
+        SCOPED_TRACE(usersName ? "by a user's name" : "by its own name");
+        OpenFolder folder;
+        const fs::path file = folder.path / "show.ksf";
+        Write(file, "[Unit]\r\nold");
+        const fs::path copy = folder.path / ".show.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, "[Unit]\r\nold");
+        const fs::path mine = folder.path / "mine.ksf";
+        if (usersName)
+            fs::create_hard_link(copy, mine);
+        Write(file, "[Unit]\r\nnewer");
+        testing_support::ScriptedUi ui;
+        CopyDoc doc;
+        ASSERT_TRUE(doc.OpenFile((usersName ? mine : copy).string()));
+        EXPECT_EQ(doc.RecoveredFor(), file.string());
+        const platform::SinceCopy since = doc.RecoveredFileSince();
+        EXPECT_TRUE(since.CannotTell());
+        EXPECT_TRUE(since.copyUnread);
+        ui.QueueAnswer(platform::MsgResult::No);
+        EXPECT_TRUE(doc.SaveContents(file.string(), "[Unit]\r\nold").Declined());
+        EXPECT_EQ(Read(file), "[Unit]\r\nnewer");
+        ASSERT_FALSE(ui.boxes.empty());
+        const platform::MessageBoxRequest& asked = ui.boxes.back();
+        EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNo);
+        EXPECT_EQ(asked.defaultButton, 1);
+        EXPECT_NE(asked.text.find("The copy these contents come from could not be read again"),
+                  std::string::npos)
+            << asked.text;
+    }
 }
 
 // The file a copy was made for: beside the copy, under the name the copy's own name carries,

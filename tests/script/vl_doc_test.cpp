@@ -1343,45 +1343,57 @@ TEST_F(VLDocTestTraced, SaveAsToANewNameAsksAboutAFileMadeThereAsTheSaveNamesIts
     }
 }
 
-// A kept copy whose first look fails as it is opened (the system refuses that open) still opens
-// as a copy's contents, never as a file of its own: its Save As to the file it was made for,
-// which has been saved since, asks whether the newer script is to be replaced with the older,
-// and No leaves it.
-TEST_F(VLDocTestTraced, AKeptCopyWhoseFirstLookFailsStillOpensAsACopy) {
+// A kept copy that cannot be read as often as it is opened still opens as a copy's contents,
+// never as a file of its own: one whose first look fails (the system refuses that open), and one
+// opened by a name a user gave it (a hard link) that cannot be read again once the reader has
+// read it. Its Save As to the file it was made for, which has been saved since (or of which
+// nobody can tell), asks whether the newer script is to be replaced with the older, and No
+// leaves it.
+TEST_F(VLDocTestTraced, AKeptCopyThatALookOrASecondReadFailsStillOpensAsACopy) {
     REQUIRE_TRACING();
-    TempDir dir;
-    const fs::path file = dir / "Show.ksf";
-    ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
-    const std::string older = ReadFile(file);
-    auto newer = NewScript();
-    newer->m_strDescription = "Newer";
-    ASSERT_TRUE(newer->OnSaveDocument(file.string()));
-    const std::string newest = ReadFile(file);
-    const fs::path copy = dir / ".Show.ksf.Ab12Cd.velmora-old";
-    testing_support::WriteKeptCopy(copy, file, older);
-    const std::optional<int> status = testing_support::WithFirstOpenFailing(copy, EACCES, [&] {
-        CVLDoc opened(app.App());
-        if (!opened.OpenFile(copy.string()))
-            ::_exit(1);
-        if (opened.RecoveredFor() != file.string() || !opened.GetPathName().empty())
-            ::_exit(2);
-        ui.Clear();
-        ui.QueueDialog([&](platform::DialogRequest& request) {
-            dynamic_cast<CSaveAsDlg&>(request).path = file.string();
-            return true;
-        });
-        ui.QueueAnswer(MsgResult::No);
-        const bool saved = opened.OnFileSaveAs();
-        ::_exit(saved                                                             ? 3
-                : ui.Texts().size() != 1                                          ? 4
-                : ui.Texts()[0].find("these older contents") == std::string::npos ? 5
-                : !opened.IsModified()                                            ? 6
-                                                                                  : 0);
-    });
-    if (!status)
-        GTEST_SKIP() << "no system call can be made to fail here";
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(ReadFile(file), newest);
+    for (const bool usersName : {false, true}) {
+        SCOPED_TRACE(usersName ? "a user's name, its second read fails" : "its first look fails");
+        TempDir dir;
+        const fs::path file = dir / "Show.ksf";
+        ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
+        const std::string older = ReadFile(file);
+        auto newer = NewScript();
+        newer->m_strDescription = "Newer";
+        ASSERT_TRUE(newer->OnSaveDocument(file.string()));
+        const std::string newest = ReadFile(file);
+        const fs::path copy = dir / ".Show.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, older);
+        const fs::path mine = dir / "restore.ksf";
+        if (usersName)
+            fs::create_hard_link(copy, mine);
+        const auto open = [&] {
+            CVLDoc opened(app.App());
+            if (!opened.OpenFile((usersName ? mine : copy).string()))
+                ::_exit(1);
+            if (opened.RecoveredFor() != file.string() || !opened.GetPathName().empty())
+                ::_exit(2);
+            ui.Clear();
+            ui.QueueDialog([&](platform::DialogRequest& request) {
+                dynamic_cast<CSaveAsDlg&>(request).path = file.string();
+                return true;
+            });
+            ui.QueueAnswer(MsgResult::No);
+            const bool saved = opened.OnFileSaveAs();
+            ::_exit(saved                                                             ? 3
+                    : ui.Texts().size() != 1                                          ? 4
+                    : ui.Texts()[0].find("these older contents") == std::string::npos ? 5
+                    : !opened.IsModified()                                            ? 6
+                                                                                      : 0);
+        };
+        // By the user's name: its first look, the look beside it and the reader's read.
+        const std::optional<int> status =
+            usersName ? testing_support::WithOpensFailingAfter({mine, copy}, 3, EIO, open)
+                      : testing_support::WithFirstOpenFailing(copy, EACCES, open);
+        if (!status)
+            GTEST_SKIP() << "no system call can be made to fail here";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(ReadFile(file), newest);
+    }
 }
 
 TEST_F(VLDocTest, CloseDocumentClearsTheModifiedFlag) {
