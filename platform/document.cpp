@@ -111,9 +111,10 @@ void Document::AgreedOverNewer(const SinceCopy& since) const {
         agreed_ = since;
 }
 
-void Document::ChoseName(const std::string& path, const std::optional<FileSeen>& replaces) const {
+void Document::ChoseName(const std::string& path, const std::optional<FileSeen>& replaces,
+                         bool changedWhileAsked) const {
     if (commands_ > 0)
-        chosen_ = ChosenName{path, replaces};
+        chosen_ = ChosenName{path, replaces, changedWhileAsked};
 }
 
 SaveOutcome Document::SaveContents(const std::string& path, std::string_view data) const {
@@ -124,15 +125,15 @@ SaveOutcome Document::SaveContents(const std::string& path, std::string_view dat
     OverNewerCheck check;
     if (fromCopy) {
         check.origin = origin_.get();
-        const auto ask = [this](bool again) {
-            return [this, again](const SinceCopy& since) {
-                return ConfirmOverNewer(recoveredFor_, since,
-                                        "Do you want to replace it with these older contents?",
-                                        "It is not replaced.", again);
-            };
+        const auto ask = [this](const SinceCopy& since, std::optional<ChangedWhen> again) {
+            return ConfirmOverNewer(recoveredFor_, since,
+                                    "Do you want to replace it with these older contents?",
+                                    "It is not replaced.", again);
         };
-        check.confirm = ask(false);
-        check.confirmAgain = ask(true);
+        check.confirm = [ask](const SinceCopy& since) { return ask(since, std::nullopt); };
+        check.confirmAgain = [ask](const SinceCopy& since, ChangedWhen when) {
+            return ask(since, when);
+        };
         // Agreed to in this command already: not asked again while the file holds still what
         // the user was told of.
         check.agreed = agreed_;
@@ -140,7 +141,10 @@ SaveOutcome Document::SaveContents(const std::string& path, std::string_view dat
     if (chosen) {
         check.chosen = true;
         check.replaces = chosen_->replaces;
-        check.confirmReplace = [path](bool changed) { return ConfirmReplaceFound(path, changed); };
+        check.changedWhileAsked = chosen_->changedWhileAsked;
+        check.confirmReplace = [path](std::optional<ChangedWhen> changed) {
+            return ConfirmReplaceFound(path, changed);
+        };
     }
     return SaveFile(path, data, &check);
 }

@@ -1667,6 +1667,8 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         // What the user agreed to replace at a chosen name, once they agreed to any.
         bool toReplace = chosen && check->replaces;
         FileSeen replaces = toReplace ? *check->replaces : FileSeen{};
+        // The last answer came with the file changed already since its question was asked.
+        bool changedWhileAsked = check && check->changedWhileAsked;
         const auto notWritten = [&path](ReplaceResult result) {
             SaveOutcome outcome;
             outcome.result = result;
@@ -1754,19 +1756,26 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             }
             // No question waits with the file held: another program may read or save it
             // meanwhile, and what the answer is about is looked at again once it is held again.
+            // The file as the question finds it: looked at again right after the answer.
+            const std::optional<FileSeen> asked = chosen ? there : SeenAtTarget(target);
             lock.Release();
-            // Asked again: the file changed after the user's yes to it.
+            // Asked again: the file changed since the question the user said yes to was asked.
             const bool changed =
                 chosen ? toReplace && !(there && *there == replaces) : agreed.has_value();
+            std::optional<ChangedWhen> when;
+            if (changed)
+                when = changedWhileAsked ? ChangedWhen::WhileAsked : ChangedWhen::AfterAnswer;
             if (older) {
-                const auto& confirm =
-                    changed && check->confirmAgain ? check->confirmAgain : check->confirm;
-                if (!confirm || !confirm(since))
+                const bool yes = when && check->confirmAgain ? check->confirmAgain(since, *when)
+                                 : check->confirm            ? check->confirm(since)
+                                                             : false;
+                if (!yes)
                     return notWritten(ReplaceResult::Declined);
                 agreed = since;
-            } else if (!check->confirmReplace || !check->confirmReplace(changed)) {
+            } else if (!check->confirmReplace || !check->confirmReplace(when)) {
                 return notWritten(ReplaceResult::Declined);
             }
+            changedWhileAsked = SeenAt(path) != asked;
             toReplace = there.has_value();
             replaces = there.value_or(FileSeen{});
         }

@@ -257,6 +257,10 @@ SinceCopy SavedSince(const CopyOrigin& origin);
 // removed (RemoveUsedCopy), provided it still holds what it held when it was opened.
 void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved);
 
+// When a file that a question is asked again about changed: while the user's earlier question
+// about it was up (a look right after the answer found it changed already), or after the answer.
+enum class ChangedWhen { WhileAsked, AfterAnswer };
+
 // The last word on a write, had by the save once it holds the file it writes, right before the
 // write, so that no save or hold that ends in between is missed:
 // - contents opened from a kept copy (`origin`): when the file written is the one the copy was
@@ -268,24 +272,29 @@ void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved
 //   was when the user agreed to replace it, nullopt when nothing did. The file is written over
 //   only while it is still that; where nothing was, the written file gets the name only while
 //   nothing has it (a file made there meanwhile is never replaced unasked). Anything else found
-//   there is asked about with `confirmReplace` (`changed`: the file the user agreed to replace
-//   has changed since; otherwise a file is there where there was none); false declines.
+//   there is asked about with `confirmReplace` (`changed`: when the file the user agreed to
+//   replace changed; nullopt: a file is there where there was none); false declines.
+// `changedWhileAsked`: the question of the command that `agreed` and `replaces` answer found the
+// file changed already right after its answer.
 // Each question waits with the file let go of; after a yes the save follows the name's links
 // again, holds the file again and looks again, and writes only while the file is still what the
 // answer was about (SinceCopy::AgreedBy, FileSeen), else asks again with what it found now: a
-// question asked again because the file changed after the user's yes is asked by `confirmAgain`
-// (`confirm` where there is none), in words that say so.
+// question asked again because the file changed since the question the user said yes to was
+// asked is asked by `confirmAgain` (`confirm` where there is none), in words that say so, and
+// when: while that question was up, or after the answer (the file as the question found it is
+// looked at again right after the answer).
 // - old contents put back over a file a save cut off (`onlyAsSeen`): the file is written only
 //   while it is still what the look found (FileSeen), else nothing is (ReplaceResult::Changed;
 //   SaveOutcome::changedInWait when the file was still that before the save's wait for a hold).
 struct OverNewerCheck {
     const CopyOrigin* origin = nullptr;
     std::function<bool(const SinceCopy& since)> confirm;
-    std::function<bool(const SinceCopy& since)> confirmAgain;
+    std::function<bool(const SinceCopy& since, ChangedWhen when)> confirmAgain;
     std::optional<SinceCopy> agreed;
     bool chosen = false;
     std::optional<FileSeen> replaces;
-    std::function<bool(bool changed)> confirmReplace;
+    bool changedWhileAsked = false;
+    std::function<bool(std::optional<ChangedWhen> changed)> confirmReplace;
     std::optional<FileSeen> onlyAsSeen;
 };
 

@@ -4,7 +4,9 @@
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
+#include "tests/support/save_as_asking.h"
 #include "tests/support/save_as_letting_go.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
@@ -614,6 +616,62 @@ TEST_F(DocTest, OlderTextGoesOverAFileHeldPastTheFirstLookOnlyAfterTheSavesQuest
         EXPECT_EQ(read(file), answer == platform::MsgResult::Yes ? old : newer);
         EXPECT_EQ(fs::exists(copy), answer == platform::MsgResult::No);
         EXPECT_EQ(doc.IsModified(), answer == platform::MsgResult::No);
+    }
+}
+
+// Save As of a protocol opened from a kept copy, to the file the copy was made for, which has been
+// saved since: another program's save of that file while the question about replacing its newer
+// text was up, or after the answer (while it held the file and the save waited), is asked about
+// again, in words that say which; No leaves it.
+TEST_F(DocTest, SaveAsOverTheCopysFileAsksAgainSayingWhenItChanged) {
+    const std::string asked = "work.pcl has been saved since the copy these contents come from "
+                              "was made.\nDo you want to replace it with these older contents?";
+    struct Case {
+        const char* what;
+        bool afterTheAnswer;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"while the question was up", false,
+         "work.pcl was changed by another program while the question was up.\n"},
+        {"after the answer", true, "work.pcl was changed by another program after your answer.\n"},
+    };
+    const std::string old = "[Device]\r\nMaker=M\r\n", newest = "[Device]\r\nMaker=Newest\r\n";
+    const fs::path copy = dir / ".work.pcl.Ab12Cd.velmora-old";
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = Write("work.pcl", old);
+        testing_support::WriteKeptCopy(copy, file, old);
+        Write("work.pcl", "[Device]\r\nMaker=Newer\r\n");
+        CPactwrightDoc doc;
+        ASSERT_TRUE(doc.OpenFile(copy.string())) << testing::PrintToString(ui.Texts());
+        ui.Clear();
+        testing_support::QueueSaveAsAsking(ui, file.string());
+        ui.QueueAnswer(platform::MsgResult::Yes);
+        ui.QueueAnswer(platform::MsgResult::No);
+        std::optional<testing_support::HeldFile> hold;
+        ui.whileShown = [&](const platform::MessageBoxRequest&) {
+            if (ui.boxes.size() != 1)
+                return;
+            if (c.afterTheAnswer)
+                hold.emplace(file.string());
+            else
+                Write("work.pcl", newest);
+        };
+        ui.whileStatus = [&](const std::string& text) {
+            if (hold && text.starts_with("Waiting for another program to release ")) {
+                Write("work.pcl", newest);
+                hold.reset();
+            }
+        };
+        EXPECT_FALSE(doc.OnFileSaveAs());
+        ui.whileShown = nullptr;
+        ui.whileStatus = nullptr;
+        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{asked, c.said + asked}));
+        EXPECT_EQ(testing_support::FileBytes(file), newest);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_TRUE(fs::exists(copy));
     }
 }
 

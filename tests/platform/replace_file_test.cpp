@@ -818,42 +818,69 @@ TEST(ReplaceFile, AnEarlierAgreementCoversOnlyTheFileAsItWasThen) {
         EXPECT_EQ(c.now.AgreedBy(c.earlier), c.agreed) << c.what;
 }
 
-// A question of a save asked again because the file changed after the user's yes says so first:
-// it never repeats the first question's words.
-TEST(ReplaceFile, AQuestionAskedAgainSaysTheFileChangedAfterTheAnswer) {
-    OpenFolder folder;
-    const fs::path file = folder.path / "work.ksf";
-    const std::string old = "[Unit]\r\nold";
-    Write(file, old);
-    const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
-    testing_support::WriteKeptCopy(copy, file, old);
-    Write(file, "[Unit]\r\nnewer");
-    testing_support::ScriptedUi ui;
-    platform::Document doc;
-    ASSERT_TRUE(doc.OpenFile(copy.string()));
-    ASSERT_TRUE(doc.RecoveredFileSince().Yes());
-    ui.Clear();
-    ui.QueueAnswer(platform::MsgResult::Yes);
-    ui.QueueAnswer(platform::MsgResult::No);
-    ui.whileShown = [&](const platform::MessageBoxRequest&) {
-        if (ui.boxes.size() == 1)
-            Write(file, "[Unit]\r\nnewest"); // another program saves it while the question is up
+// A question of a save asked again because the file changed says so first, and when: while the
+// first question was up, or after the user's yes (here while another program held it and the
+// save waited). It never repeats the first question's words.
+TEST(ReplaceFile, AQuestionAskedAgainSaysWhenTheFileChanged) {
+    struct Case {
+        const char* what;
+        bool afterTheAnswer;
+        std::string said;
     };
-    EXPECT_TRUE(doc.SaveContents(file.string(), old).Declined());
-    ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text,
-              "work.ksf was changed by another program after your answer.\n" + ui.boxes[0].text);
-    EXPECT_EQ(ui.boxes[1].defaultButton, 1);
-    EXPECT_EQ(Read(file), "[Unit]\r\nnewest");
+    const Case cases[] = {
+        {"while the question was up", false,
+         "work.ksf was changed by another program while the question was up.\n"},
+        {"after the answer", true, "work.ksf was changed by another program after your answer.\n"},
+    };
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFolder folder;
+        const fs::path file = folder.path / "work.ksf";
+        const std::string old = "[Unit]\r\nold";
+        Write(file, old);
+        const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, old);
+        Write(file, "[Unit]\r\nnewer");
+        testing_support::ScriptedUi ui;
+        platform::Document doc;
+        ASSERT_TRUE(doc.OpenFile(copy.string()));
+        ASSERT_TRUE(doc.RecoveredFileSince().Yes());
+        ui.Clear();
+        ui.QueueAnswer(platform::MsgResult::Yes);
+        ui.QueueAnswer(platform::MsgResult::No);
+        std::optional<testing_support::HeldFile> hold;
+        ui.whileShown = [&](const platform::MessageBoxRequest&) {
+            if (ui.boxes.size() != 1)
+                return;
+            // Another program saves it while the question is up, or takes it then and saves it
+            // once the save waits for it.
+            if (c.afterTheAnswer)
+                hold.emplace(file.string());
+            else
+                Write(file, "[Unit]\r\nnewest");
+        };
+        ui.whileStatus = [&](const std::string& text) {
+            if (hold && text.starts_with("Waiting for another program to release ")) {
+                Write(file, "[Unit]\r\nnewest");
+                hold.reset();
+            }
+        };
+        EXPECT_TRUE(doc.SaveContents(file.string(), old).Declined());
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        EXPECT_EQ(ui.boxes[1].text, c.said + ui.boxes[0].text);
+        EXPECT_EQ(ui.boxes[1].defaultButton, 1);
+        EXPECT_EQ(Read(file), "[Unit]\r\nnewest");
+    }
 }
 
 // Save As's "show.ksf already exists. Do you want to replace it?": Yes agrees to replace the file
-// as it was while the question was up. Another program's save of it meanwhile is asked about
-// again, in words that say so, and No leaves it. The file dialog's own question (the very name
-// it answered) covers the file as it was when the dialog closed. A name that differs only in case
-// is one file.
+// as it was while the question was up. Another program's save of it while the question was up,
+// or after the answer, is asked about again, in words that say which, and No leaves it. The file
+// dialog's own question (the very name it answered) covers the file as it was when the dialog
+// closed. A name that differs only in case is one file.
 TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
-    enum class Change { None, WhileAsked, AfterTheDialog };
+    enum class Change { None, WhileAsked, AfterTheAnswer, AfterTheDialog };
     struct Case {
         const char* what;
         const char* typed;
@@ -864,7 +891,9 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
     };
     using platform::MsgResult;
     const std::string exists = "show.ksf already exists.\nDo you want to replace it?";
-    const std::string again =
+    const std::string whileUp = "show.ksf was changed by another program while the question was "
+                                "up.\nDo you want to replace it?";
+    const std::string after =
         "show.ksf was changed by another program after your answer.\nDo you want to replace it?";
     const Case cases[] = {
         {"asked, unchanged", "show", Change::None, {MsgResult::Yes}, {exists}, true},
@@ -872,20 +901,26 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
          "show",
          Change::WhileAsked,
          {MsgResult::Yes, MsgResult::No},
-         {exists, again},
+         {exists, whileUp},
          false},
         {"asked, changed meanwhile, yes again",
          "show",
          Change::WhileAsked,
          {MsgResult::Yes, MsgResult::Yes},
-         {exists, again},
+         {exists, whileUp},
          true},
+        {"asked, changed after the answer, no again",
+         "show",
+         Change::AfterTheAnswer,
+         {MsgResult::Yes, MsgResult::No},
+         {exists, after},
+         false},
         {"the dialog asked, unchanged", "show.ksf", Change::None, {}, {}, true},
         {"the dialog asked, changed after",
          "show.ksf",
          Change::AfterTheDialog,
          {MsgResult::No},
-         {again},
+         {after},
          false},
         {"another case, changed meanwhile, no again",
          "SHOW.ksf",
@@ -893,7 +928,7 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
          {MsgResult::Yes, MsgResult::No},
          {"show.ksf already exists, and SHOW.ksf differs from it only in case.\nDo you want to "
           "replace show.ksf?",
-          again},
+          whileUp},
          false},
     };
     for (const Case& c : cases) {
@@ -914,12 +949,13 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
             platform::ConfirmSaveName((folder.path / c.typed).string(), ".ksf", {}, {}, &answer);
         ASSERT_EQ(name, file.string());
         ASSERT_TRUE(answer.replaces);
-        if (c.change == Change::AfterTheDialog)
+        if (c.change == Change::AfterTheAnswer || c.change == Change::AfterTheDialog)
             change();
         platform::OverNewerCheck check;
         check.chosen = true;
         check.replaces = answer.replaces;
-        check.confirmReplace = [&](bool changed) {
+        check.changedWhileAsked = answer.changedWhileAsked;
+        check.confirmReplace = [&](std::optional<platform::ChangedWhen> changed) {
             return platform::ConfirmReplaceFound(*name, changed);
         };
         const platform::SaveOutcome saved = platform::SaveFile(*name, "[Unit]\r\nmine", &check);
@@ -984,7 +1020,7 @@ TEST(ReplaceFileTraced, AFileMadeAtAChosenNameAsTheSaveNamesItsFileIsAskedAbout)
                     check.replaces = platform::SeenAt(file.string());
                 int asked = 0;
                 bool changed = false;
-                check.confirmReplace = [&](bool wasChanged) {
+                check.confirmReplace = [&](std::optional<platform::ChangedWhen> wasChanged) {
                     ++asked;
                     changed = changed || wasChanged;
                     return c.yes;
@@ -1046,7 +1082,7 @@ TEST(ReplaceFile, ALinkPutAtTheNameWhileAQuestionIsUpIsFollowed) {
         } else {
             check.chosen = true;
             check.replaces = platform::SeenAt(file.string());
-            check.confirmReplace = [&](bool) { return answer(); };
+            check.confirmReplace = [&](std::optional<platform::ChangedWhen>) { return answer(); };
         }
         Write(file, "[Unit]\r\nnewest"); // after the user's yes: asked again
         const platform::SaveOutcome saved = platform::SaveFile(file.string(), old, &check);
@@ -1066,7 +1102,7 @@ TEST(ReplaceFile, ALinkPutAtTheNameWhileAQuestionIsUpIsFollowed) {
     check.chosen = true;
     check.replaces = platform::SeenAt(file.string());
     int asked = 0;
-    check.confirmReplace = [&](bool) {
+    check.confirmReplace = [&](std::optional<platform::ChangedWhen>) {
         ++asked;
         fs::remove(file);
         fs::create_symlink("locked.ksf", file);

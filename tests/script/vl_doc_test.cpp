@@ -8,7 +8,9 @@
 #include "tests/support/app_fixture.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fast_waits.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
+#include "tests/support/save_as_asking.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
 
@@ -1393,6 +1395,64 @@ TEST_F(VLDocTestTraced, AKeptCopyThatALookOrASecondReadFailsStillOpensAsACopy) {
             GTEST_SKIP() << "no system call can be made to fail here";
         EXPECT_EQ(*status, 0);
         EXPECT_EQ(ReadFile(file), newest);
+    }
+}
+
+// Save As of a script opened from a kept copy, to the file the copy was made for, which has been
+// saved since: Yes to replacing its newer text covers the file as it was while the question was
+// up. Another program's save of it while the question was up, or after the answer (while it held
+// the file and the save waited), is asked about again, in words that say which; No leaves it.
+TEST_F(VLDocTest, SaveAsOverTheCopysFileAsksAgainSayingWhenItChanged) {
+    const std::string asked = "Show.ksf has been saved since the copy these contents come from "
+                              "was made.\nDo you want to replace it with these older contents?";
+    struct Case {
+        const char* what;
+        bool afterTheAnswer;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"while the question was up", false,
+         "Show.ksf was changed by another program while the question was up.\n"},
+        {"after the answer", true, "Show.ksf was changed by another program after your answer.\n"},
+    };
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir / "Show.ksf";
+        ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
+        const fs::path copy = dir / ".Show.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, ReadFile(file));
+        WriteFile(file, "[Unit]\r\nDescription=newer\r\n");
+        const std::string newest = "[Unit]\r\nDescription=newest\r\n";
+        CVLDoc opened(app.App());
+        ASSERT_TRUE(opened.OpenFile(copy.string()));
+        ui.Clear();
+        testing_support::QueueSaveAsAsking(ui, file.string());
+        ui.QueueAnswer(MsgResult::Yes);
+        ui.QueueAnswer(MsgResult::No);
+        std::optional<testing_support::HeldFile> hold;
+        ui.whileShown = [&](const platform::MessageBoxRequest&) {
+            if (ui.boxes.size() != 1)
+                return;
+            if (c.afterTheAnswer)
+                hold.emplace(file.string());
+            else
+                WriteFile(file, newest);
+        };
+        ui.whileStatus = [&](const std::string& text) {
+            if (hold && text.starts_with("Waiting for another program to release ")) {
+                WriteFile(file, newest);
+                hold.reset();
+            }
+        };
+        EXPECT_FALSE(opened.OnFileSaveAs());
+        ui.whileShown = nullptr;
+        ui.whileStatus = nullptr;
+        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{asked, c.said + asked}));
+        EXPECT_EQ(ReadFile(file), newest);
+        EXPECT_TRUE(opened.IsModified());
+        EXPECT_TRUE(fs::exists(copy));
     }
 }
 
