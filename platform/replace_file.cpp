@@ -714,11 +714,13 @@ public:
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
 
-    // Answers false when another held the file for longer than the wait.
-    bool Take(const fs::path& target) {
+    // Answers false when another held the file for longer than the wait. `beforeWaiting`, when
+    // given, runs as the file is first found held, before the wait (FileLockWait::BeforeWaiting).
+    bool Take(const fs::path& target, const std::function<void()>* beforeWaiting = nullptr) {
         Release(); // what an earlier look held: the name may lead to another file by now
         const std::string shown = target.string();
         FileLockWait wait(shown);
+        wait.BeforeWaiting(beforeWaiting);
         struct NoteWait {
             const FileLockWait& of;
             bool& into;
@@ -1677,8 +1679,18 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         };
         // The file as it is before any wait for a hold: a change found only after the wait came
         // while another program held it, which the caller tells apart from one made earlier.
-        const std::optional<FileSeen> beforeWait =
-            check && check->onlyAsSeen ? SeenUnderSave(target) : std::nullopt;
+        // Looked at only as the save finds the file held: a save that waits for nobody needs it
+        // not.
+        std::optional<FileSeen> beforeWait;
+        bool lookedBeforeWait = false;
+        std::function<void()> lookBeforeWait;
+        if (check && check->onlyAsSeen)
+            lookBeforeWait = [&] {
+                if (!lookedBeforeWait)
+                    beforeWait = SeenUnderSave(target);
+                lookedBeforeWait = true;
+            };
+        const std::function<void()>* beforeWaiting = lookBeforeWait ? &lookBeforeWait : nullptr;
         for (bool looked = false;; looked = true) {
             // After an answer, or a file found at the name at the last moment: the name may lead
             // elsewhere now (a link put there meanwhile), and is followed as it was at first.
@@ -1696,7 +1708,7 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             folder = target.parent_path();
             if (folder.empty())
                 folder = ".";
-            if (!lock.Take(target)) {
+            if (!lock.Take(target, beforeWaiting)) {
                 SaveOutcome busy;
                 busy.result = ReplaceResult::CannotCreate;
                 busy.error = EWOULDBLOCK;

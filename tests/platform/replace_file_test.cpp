@@ -1510,6 +1510,25 @@ TEST(ReplaceFile, TheLookReadsOnlyTheMarkLineOfALargeFile) {
     }
 }
 
+// A put-back over a file that nobody holds reads the file once, to find it still as its question
+// found it: the look at it as it was before a wait for another program's hold, which only tells
+// when a change came (APutBackWritesOnlyOverTheFileItsQuestionWasAbout), is had only where the
+// put-back waits.
+TEST(ReplaceFile, APutBackReadsAFileNobodyHoldsOnce) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "work.pcl";
+    const std::string cut = std::string(1, '\0') + std::string(4 << 20, 'x');
+    Write(file, cut);
+    platform::OverNewerCheck asRead;
+    asRead.onlyAsSeen = platform::SeenAt(file.string());
+    const std::uint64_t before = BytesRead();
+    EXPECT_TRUE(platform::SaveFile(file.string(), "[Device]\nName=old\n", &asRead).Ok());
+    const std::uint64_t read = BytesRead() - before;
+    EXPECT_GE(read, cut.size());
+    EXPECT_LT(read, 2 * cut.size());
+    EXPECT_EQ(Read(file), "[Device]\nName=old\n");
+}
+
 // The files beside a file that the look of an open or a save opens are those whose names may be
 // copies of it: a copy named for another file there is that file's, and one named for a file
 // gone that was made before the file was cannot be its (a save makes the copies of a file that
