@@ -134,6 +134,37 @@ void BM_SaveCopysContentsOverItsFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCopysContentsOverItsFile)->Unit(benchmark::kMillisecond);
 
+// Old contents put back over a file, as the put-back of a save that did not finish writes them:
+// only over the file as its question found it (OverNewerCheck::onlyAsSeen), which nobody holds.
+// The look that finds the file as the question found it is had anew before each put-back, the
+// timing paused. PutBackOnce is one put-back, for an instruction count:
+//   valgrind --tool=callgrind --toggle-collect='*PutBackOnce*' bench_save_to_disk
+//     --benchmark_filter=PutBack
+// divided by the calls callgrind counts for it.
+[[gnu::noinline]] bool PutBackOnce(const fs::path& file, const std::string& text,
+                                   const platform::OverNewerCheck& check) {
+    return platform::SaveFile(file.string(), text, &check).Ok();
+}
+
+void BM_PutBackOverAFile(benchmark::State& state) {
+    CVLDoc doc(InstallApp());
+    bench_support::FillSampleScript(doc, 255, 200, 128);
+    doc.WriteScriptToBuffer(CVLDoc::kWriteAll, 1, 255);
+    const std::string text(doc.WrittenText());
+    const fs::path file = Folder() / "PutBack.ksf";
+    Prepare(file, 1);
+    std::ofstream(file, std::ios::binary) << text;
+    platform::OverNewerCheck check;
+    for (auto _ : state) {
+        state.PauseTiming();
+        check.onlyAsSeen = platform::SeenAt(file.string());
+        state.ResumeTiming();
+        if (!PutBackOnce(file, text, check))
+            state.SkipWithError("the put-back failed");
+    }
+}
+BENCHMARK(BM_PutBackOverAFile)->Unit(benchmark::kMillisecond);
+
 // The memory part alone: the script written to its buffer as the save does.
 void BM_SaveDocumentToMemory(benchmark::State& state) {
     CVLDoc doc(InstallApp());

@@ -60,10 +60,11 @@ bool Document::OpenFile(const std::string& path) {
         SetPathName(std::string());
         if (!origin) {
             // Read once as a copy, then not again: its file cannot be compared with it, but these
-            // are a copy's contents all the same, never taken for the file's own.
+            // are a copy's contents all the same, never taken for the file's own. Its names tell
+            // that file, also where it was opened by a name a user gave it.
             origin.emplace();
             origin->copy = path;
-            origin->file = CopiedFilePath(path);
+            origin->file = FileOfCopy(path);
             origin->unread = unread.empty() ? std::strerror(EIO) : unread;
         }
         recoveredFor_ = origin->file;
@@ -110,9 +111,10 @@ void Document::AgreedOverNewer(const SinceCopy& since) const {
         agreed_ = since;
 }
 
-void Document::ChoseName(const std::string& path, const std::optional<FileSeen>& replaces) const {
+void Document::ChoseName(const std::string& path, const std::optional<FileSeen>& replaces,
+                         bool changedWhileAsked) const {
     if (commands_ > 0)
-        chosen_ = ChosenName{path, replaces};
+        chosen_ = ChosenName{path, replaces, changedWhileAsked};
 }
 
 SaveOutcome Document::SaveContents(const std::string& path, std::string_view data) const {
@@ -123,15 +125,15 @@ SaveOutcome Document::SaveContents(const std::string& path, std::string_view dat
     OverNewerCheck check;
     if (fromCopy) {
         check.origin = origin_.get();
-        const auto ask = [this](bool again) {
-            return [this, again](const SinceCopy& since) {
-                return ConfirmOverNewer(recoveredFor_, since,
-                                        "Do you want to replace it with these older contents?",
-                                        "It is not replaced.", again);
-            };
+        const auto ask = [this](const SinceCopy& since, std::optional<ChangedWhen> again) {
+            return ConfirmOverNewer(recoveredFor_, since,
+                                    "Do you want to replace it with these older contents?",
+                                    "It is not replaced.", again);
         };
-        check.confirm = ask(false);
-        check.confirmAgain = ask(true);
+        check.confirm = [ask](const SinceCopy& since) { return ask(since, std::nullopt); };
+        check.confirmAgain = [ask](const SinceCopy& since, ChangedWhen when) {
+            return ask(since, when);
+        };
         // Agreed to in this command already: not asked again while the file holds still what
         // the user was told of.
         check.agreed = agreed_;
@@ -139,7 +141,10 @@ SaveOutcome Document::SaveContents(const std::string& path, std::string_view dat
     if (chosen) {
         check.chosen = true;
         check.replaces = chosen_->replaces;
-        check.confirmReplace = [path](bool changed) { return ConfirmReplaceFound(path, changed); };
+        check.changedWhileAsked = chosen_->changedWhileAsked;
+        check.confirmReplace = [path](std::optional<ChangedWhen> changed) {
+            return ConfirmReplaceFound(path, changed);
+        };
     }
     return SaveFile(path, data, &check);
 }

@@ -105,7 +105,10 @@ public:
     void AgreedOverNewer(const SinceCopy& since) const;
     // The user chose `path` in this command's Save As, and agreed to replace the file there as
     // `replaces` tells it (nullopt: nothing was there): the save of it writes over that alone.
-    void ChoseName(const std::string& path, const std::optional<FileSeen>& replaces) const;
+    // `changedWhileAsked`: a look right after the answer found that file changed already
+    // (OverNewerCheck::changedWhileAsked).
+    void ChoseName(const std::string& path, const std::optional<FileSeen>& replaces,
+                   bool changedWhileAsked = false) const;
     // Saves `data` as the file `path` names (platform::SaveFile). For contents opened from a
     // copy the save has the last word on writing them over the copy's file, once it holds the
     // file (OverNewerCheck): it asks "Do you want to replace it with these older contents?" (No
@@ -134,6 +137,7 @@ private:
     struct ChosenName {
         std::string path;
         std::optional<FileSeen> replaces;
+        bool changedWhileAsked = false;
     };
     mutable std::optional<ChosenName> chosen_;
     bool modified_ = false;

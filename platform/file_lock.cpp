@@ -48,6 +48,8 @@ FileLock FileLockWait::Take(int fd, int operation) {
         }
         if (!waited_) {
             waited_ = true;
+            if (beforeWaiting_ && *beforeWaiting_)
+                (*beforeWaiting_)();
             end_ = WaitClock::now() + kFileLockWait;
             Ui().SetStatusText("Waiting for another program to release " + shown_ + "...");
         } else if (WaitClock::now() >= end_) {

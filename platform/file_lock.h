@@ -7,6 +7,7 @@
 #include "platform/wait_clock.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -42,6 +43,10 @@ public:
 
     // Takes `operation` (LOCK_EX to save, LOCK_SH to read) on the open file `fd`.
     FileLock Take(int fd, int operation);
+    // `look` (outliving the wait) runs once, as a try first finds the file held, before the
+    // wait's time starts: what the caller needs of the file as it was before another's hold ends
+    // is had only where there is a wait.
+    void BeforeWaiting(const std::function<void()>* look) { beforeWaiting_ = look; }
     // Whether a try found the file held: what it holds now may be another file's by its name.
     bool Waited() const { return waited_; }
 
@@ -50,6 +55,7 @@ private:
     WaitClock::time_point end_{};
     std::chrono::milliseconds pause_{1};
     bool waited_ = false;
+    const std::function<void()>* beforeWaiting_ = nullptr;
 };
 
 // Notes, while it lives, whether a read or a save on this thread gave up on a file another

@@ -714,11 +714,13 @@ public:
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
 
-    // Answers false when another held the file for longer than the wait.
-    bool Take(const fs::path& target) {
+    // Answers false when another held the file for longer than the wait. `beforeWaiting`, when
+    // given, runs as the file is first found held, before the wait (FileLockWait::BeforeWaiting).
+    bool Take(const fs::path& target, const std::function<void()>* beforeWaiting = nullptr) {
         Release(); // what an earlier look held: the name may lead to another file by now
         const std::string shown = target.string();
         FileLockWait wait(shown);
+        wait.BeforeWaiting(beforeWaiting);
         struct NoteWait {
             const FileLockWait& of;
             bool& into;
@@ -1360,6 +1362,39 @@ void RemoveDoneCopies(const fs::path& target, const fs::path& folder, const stru
 
 } // namespace
 
+namespace {
+
+// CopyOrigin::file of the copy `target` (its links followed) whose status is `st`.
+std::string FileOfCopyAt(const fs::path& target, const struct stat& st) {
+    std::string file = CopiedFilePath(target.string());
+    if (!file.empty())
+        return file;
+    // Another name of a copy (a hard link): the name the program gave it tells the file.
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    ForEachCopyName(folder, [&](int dir, const char* entry) {
+        struct stat other {};
+        if (::fstatat(dir, entry, &other, AT_SYMLINK_NOFOLLOW) != 0 || other.st_ino != st.st_ino ||
+            other.st_dev != st.st_dev)
+            return true;
+        file = CopiedFilePath((folder / entry).string());
+        return false;
+    });
+    return file;
+}
+
+} // namespace
+
+std::string FileOfCopy(const std::string& path) {
+    std::string file = CopiedFilePath(path);
+    if (!file.empty())
+        return file;
+    const fs::path target = FileBehindLinks(path);
+    struct stat st {};
+    if (target.empty() || ::stat(target.c_str(), &st) != 0)
+        return {};
+    return FileOfCopyAt(target, st);
+}
+
 std::optional<CopyOrigin> OriginOfCopy(const std::string& path, std::string* why) {
     const auto fails = [&](std::string reason) -> std::optional<CopyOrigin> {
         if (why)
@@ -1388,19 +1423,7 @@ std::optional<CopyOrigin> OriginOfCopy(const std::string& path, std::string* why
     if (!oldPrint)
         return fails(std::strerror(EIO));
     origin.oldPrint = *oldPrint;
-    origin.file = CopiedFilePath(target.string());
-    if (origin.file.empty()) {
-        // Another name of a copy (a hard link): the name the program gave it tells the file.
-        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        ForEachCopyName(folder, [&](int dir, const char* entry) {
-            struct stat other {};
-            if (::fstatat(dir, entry, &other, AT_SYMLINK_NOFOLLOW) != 0 ||
-                other.st_ino != st.st_ino || other.st_dev != st.st_dev)
-                return true;
-            origin.file = CopiedFilePath((folder / entry).string());
-            return false;
-        });
-    }
+    origin.file = FileOfCopyAt(target, st);
     return origin;
 }
 
@@ -1646,6 +1669,8 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         // What the user agreed to replace at a chosen name, once they agreed to any.
         bool toReplace = chosen && check->replaces;
         FileSeen replaces = toReplace ? *check->replaces : FileSeen{};
+        // The last answer came with the file changed already since its question was asked.
+        bool changedWhileAsked = check && check->changedWhileAsked;
         const auto notWritten = [&path](ReplaceResult result) {
             SaveOutcome outcome;
             outcome.result = result;
@@ -1654,19 +1679,27 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
         };
         // The file as it is before any wait for a hold: a change found only after the wait came
         // while another program held it, which the caller tells apart from one made earlier.
-        const std::optional<FileSeen> beforeWait =
-            check && check->onlyAsSeen ? SeenUnderSave(target) : std::nullopt;
+        // Looked at only as the save finds the file held: a save that waits for nobody needs it
+        // not.
+        std::optional<FileSeen> beforeWait;
+        bool lookedBeforeWait = false;
+        std::function<void()> lookBeforeWait;
+        if (check && check->onlyAsSeen)
+            lookBeforeWait = [&] {
+                if (!lookedBeforeWait)
+                    beforeWait = SeenUnderSave(target);
+                lookedBeforeWait = true;
+            };
+        const std::function<void()>* beforeWaiting = lookBeforeWait ? &lookBeforeWait : nullptr;
         for (bool looked = false;; looked = true) {
             // After an answer, or a file found at the name at the last moment: the name may lead
             // elsewhere now (a link put there meanwhile), and is followed as it was at first.
-            // What it leads to is refused as a save refuses it at first.
+            // What it leads to, or a file made or changed there meanwhile (one made read-only),
+            // is refused as a save refuses it at first.
             if (looked) {
-                const fs::path now = FileBehindLinks(path);
-                if (now != target) {
-                    if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
-                        return *refused;
-                }
-                target = now;
+                if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
+                    return *refused;
+                target = FileBehindLinks(path);
             }
             if (target.empty()) {
                 attempt = Failed(ReplaceResult::CannotCreate, ELOOP);
@@ -1675,7 +1708,7 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             folder = target.parent_path();
             if (folder.empty())
                 folder = ".";
-            if (!lock.Take(target)) {
+            if (!lock.Take(target, beforeWaiting)) {
                 SaveOutcome busy;
                 busy.result = ReplaceResult::CannotCreate;
                 busy.error = EWOULDBLOCK;
@@ -1735,19 +1768,26 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             }
             // No question waits with the file held: another program may read or save it
             // meanwhile, and what the answer is about is looked at again once it is held again.
+            // The file as the question finds it: looked at again right after the answer.
+            const std::optional<FileSeen> asked = chosen ? there : SeenAtTarget(target);
             lock.Release();
-            // Asked again: the file changed after the user's yes to it.
+            // Asked again: the file changed since the question the user said yes to was asked.
             const bool changed =
                 chosen ? toReplace && !(there && *there == replaces) : agreed.has_value();
+            std::optional<ChangedWhen> when;
+            if (changed)
+                when = changedWhileAsked ? ChangedWhen::WhileAsked : ChangedWhen::AfterAnswer;
             if (older) {
-                const auto& confirm =
-                    changed && check->confirmAgain ? check->confirmAgain : check->confirm;
-                if (!confirm || !confirm(since))
+                const bool yes = when && check->confirmAgain ? check->confirmAgain(since, *when)
+                                 : check->confirm            ? check->confirm(since)
+                                                             : false;
+                if (!yes)
                     return notWritten(ReplaceResult::Declined);
                 agreed = since;
-            } else if (!check->confirmReplace || !check->confirmReplace(changed)) {
+            } else if (!check->confirmReplace || !check->confirmReplace(when)) {
                 return notWritten(ReplaceResult::Declined);
             }
+            changedWhileAsked = SeenAt(path) != asked;
             toReplace = there.has_value();
             replaces = there.value_or(FileSeen{});
         }

@@ -80,7 +80,8 @@ struct OverNewerCheck;
 // before it writes, `check` (when given) has the last word on contents opened from a kept copy,
 // on a name chosen in Save As, or on old contents put back; a question it asks is asked with the
 // file let go of, and the name is followed, the file held and looked at again after the answer
-// (what it leads to then, when another file, is refused as SaveFile refuses it).
+// or after a file was found made at a chosen name at the last moment: what stands there then is
+// refused as SaveFile refuses it (another file a link leads to, a file made read-only).
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode = std::nullopt,
                         const OverNewerCheck* check = nullptr);
@@ -220,6 +221,10 @@ struct CopyOrigin {
 // The origin of the safe copy at `path` (through its links), read whole; nullopt when it is no
 // safe copy, holds only part of its old bytes or cannot be read (`why`, when given, says which).
 std::optional<CopyOrigin> OriginOfCopy(const std::string& path, std::string* why = nullptr);
+// CopyOrigin::file of the copy at `path`, told by its names alone, as for a copy that cannot be
+// read again: CopiedFilePath, or for another name of a copy (a hard link), that of the name the
+// program gave it. Empty when none tells it.
+std::string FileOfCopy(const std::string& path);
 // Whether the file a copy was made for has been saved since: yes, no, or nobody can tell, since
 // the file could not be read (another program held it for longer than the wait, or the system
 // refused it). Contents whose file may hold newer ones are never taken for its own.
@@ -252,6 +257,10 @@ SinceCopy SavedSince(const CopyOrigin& origin);
 // removed (RemoveUsedCopy), provided it still holds what it held when it was opened.
 void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved);
 
+// When a file that a question is asked again about changed: while the user's earlier question
+// about it was up (a look right after the answer found it changed already), or after the answer.
+enum class ChangedWhen { WhileAsked, AfterAnswer };
+
 // The last word on a write, had by the save once it holds the file it writes, right before the
 // write, so that no save or hold that ends in between is missed:
 // - contents opened from a kept copy (`origin`): when the file written is the one the copy was
@@ -263,24 +272,29 @@ void RemoveCopySavedAsItsFile(const CopyOrigin& origin, const std::string& saved
 //   was when the user agreed to replace it, nullopt when nothing did. The file is written over
 //   only while it is still that; where nothing was, the written file gets the name only while
 //   nothing has it (a file made there meanwhile is never replaced unasked). Anything else found
-//   there is asked about with `confirmReplace` (`changed`: the file the user agreed to replace
-//   has changed since; otherwise a file is there where there was none); false declines.
+//   there is asked about with `confirmReplace` (`changed`: when the file the user agreed to
+//   replace changed; nullopt: a file is there where there was none); false declines.
+// `changedWhileAsked`: the question of the command that `agreed` and `replaces` answer found the
+// file changed already right after its answer.
 // Each question waits with the file let go of; after a yes the save follows the name's links
 // again, holds the file again and looks again, and writes only while the file is still what the
 // answer was about (SinceCopy::AgreedBy, FileSeen), else asks again with what it found now: a
-// question asked again because the file changed after the user's yes is asked by `confirmAgain`
-// (`confirm` where there is none), in words that say so.
+// question asked again because the file changed since the question the user said yes to was
+// asked is asked by `confirmAgain` (`confirm` where there is none), in words that say so, and
+// when: while that question was up, or after the answer (the file as the question found it is
+// looked at again right after the answer).
 // - old contents put back over a file a save cut off (`onlyAsSeen`): the file is written only
 //   while it is still what the look found (FileSeen), else nothing is (ReplaceResult::Changed;
 //   SaveOutcome::changedInWait when the file was still that before the save's wait for a hold).
 struct OverNewerCheck {
     const CopyOrigin* origin = nullptr;
     std::function<bool(const SinceCopy& since)> confirm;
-    std::function<bool(const SinceCopy& since)> confirmAgain;
+    std::function<bool(const SinceCopy& since, ChangedWhen when)> confirmAgain;
     std::optional<SinceCopy> agreed;
     bool chosen = false;
     std::optional<FileSeen> replaces;
-    std::function<bool(bool changed)> confirmReplace;
+    bool changedWhileAsked = false;
+    std::function<bool(std::optional<ChangedWhen> changed)> confirmReplace;
     std::optional<FileSeen> onlyAsSeen;
 };
 

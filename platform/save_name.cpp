@@ -45,23 +45,23 @@ std::string SinceCopyText(const std::string& file, const SinceCopy& since) {
     return fact.empty() ? fact : fact + ".";
 }
 
-std::string ChangedAfterAnswerText(const std::string& file) {
-    return std::filesystem::path(file).filename().string() +
-           " was changed by another program after your answer.";
+std::string ChangedMeanwhileText(const std::string& file, ChangedWhen when) {
+    return std::filesystem::path(file).filename().string() + " was changed by another program " +
+           (when == ChangedWhen::WhileAsked ? "while the question was up." : "after your answer.");
 }
 
-bool ConfirmReplaceFound(const std::string& path, bool changed) {
+bool ConfirmReplaceFound(const std::string& path, std::optional<ChangedWhen> changed) {
     const std::string name = std::filesystem::path(path).filename().string();
-    const std::string question = changed
-                                     ? ChangedAfterAnswerText(path) + "\nDo you want to replace it?"
-                                     : name + " already exists.\nDo you want to replace it?";
+    const std::string question =
+        changed ? ChangedMeanwhileText(path, *changed) + "\nDo you want to replace it?"
+                : name + " already exists.\nDo you want to replace it?";
     return ShowMessage(question, MsgButtons::YesNo, MsgIcon::Exclamation, 1) == MsgResult::Yes;
 }
 
 bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std::string& question,
-                      const std::string& otherwise, bool again) {
-    const std::string fact =
-        (again ? ChangedAfterAnswerText(file) + "\n" : std::string()) + SinceCopyFact(file, since);
+                      const std::string& otherwise, std::optional<ChangedWhen> again) {
+    const std::string fact = (again ? ChangedMeanwhileText(file, *again) + "\n" : std::string()) +
+                             SinceCopyFact(file, since);
     if (!Ui().CanAsk()) {
         ShowMessage(fact + ".\n" + otherwise, MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
@@ -89,14 +89,19 @@ std::optional<std::string> ConfirmSaveName(const std::string& chosen,
         return taken(target);
     const std::string existingName = existing->filename().string();
     // What a Yes agrees to replace: the file as it is while the question is up, not what another
-    // program saves there meanwhile (the save looks again).
+    // program saves there meanwhile (the save looks again). A look right after the answer tells
+    // whether it changed while the question was up, which a question asked again then says.
     given.replaces = SeenAt(existing->string());
+    const auto answered = [&] {
+        given.changedWhileAsked = SeenAt(existing->string()) != given.replaces;
+    };
     std::error_code ec;
     if (!olderThan.empty() && std::filesystem::equivalent(*existing, olderThan, ec)) {
         if (!ConfirmOverNewer(existing->string(), since,
                               "Do you want to replace it with these older contents?",
                               "It is not replaced."))
             return std::nullopt;
+        answered();
         given.agreedOverNewer = true;
         return taken(*existing);
     }
@@ -111,6 +116,7 @@ std::optional<std::string> ConfirmSaveName(const std::string& chosen,
                                        existingName + "?";
         if (ShowMessage(question, MsgButtons::YesNo, MsgIcon::Exclamation, 1) != MsgResult::Yes)
             return std::nullopt;
+        answered();
     }
     // One file, not a second one beside it that differs only in case.
     return taken(*existing);

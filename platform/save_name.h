@@ -17,6 +17,9 @@ struct SaveNameAnswer {
     // The file there as it was when the user agreed to replace it (SeenAt: asked here, or, where
     // the file dialog asked, as it closed); nullopt: nothing was there.
     std::optional<FileSeen> replaces;
+    // A look right after the answer found the file otherwise: it changed while the question was
+    // up (OverNewerCheck::changedWhileAsked).
+    bool changedWhileAsked = false;
 };
 
 // `chosen` is the file dialog's answer. With `dialogAsks`, the dialog asked already about
@@ -36,14 +39,15 @@ ConfirmSaveName(const std::string& chosen, const std::string& defaultExtension,
                 SaveNameAnswer* answer = nullptr, bool dialogAsks = true);
 
 // The first line of a question of a write asked again since the file `file` changed after the
-// user's yes to it: "show.ksf was changed by another program after your answer."
-std::string ChangedAfterAnswerText(const std::string& file);
+// user was asked about it, saying when: "show.ksf was changed by another program while the
+// question was up." or "show.ksf was changed by another program after your answer."
+std::string ChangedMeanwhileText(const std::string& file, ChangedWhen when);
 // The save's question about a file found at `path`, a name the user chose, that the user did not
-// agree to replace: one made there since the name was chosen ("show.ksf already exists.\nDo
-// you want to replace it?", as the file dialog asks), or, `changed`, the one the user agreed to
-// replace, changed since (ChangedAfterAnswerText first). Yes and No, No the default; Yes answers
-// true.
-bool ConfirmReplaceFound(const std::string& path, bool changed);
+// agree to replace: one made there since the name was chosen (nullopt: "show.ksf already
+// exists.\nDo you want to replace it?", as the file dialog asks), or the one the user agreed to
+// replace, changed since (`changed` tells when: ChangedMeanwhileText first). Yes and No, No the
+// default; Yes answers true.
+bool ConfirmReplaceFound(const std::string& path, std::optional<ChangedWhen> changed);
 
 // What a document opened from a kept copy says of the file `file` the copy was made for once it
 // has been saved since: as it opens, and where its save proposes that file.
@@ -66,8 +70,10 @@ std::string SinceCopyText(const std::string& file, const SinceCopy& since);
 // says so (SinceCopyFact), then asks `question` (Yes and No, No the default, Escape answers No);
 // Yes answers true. Where nobody answers (batch mode) nothing is asked: the box says so and
 // `otherwise`, what is not done then, and the answer is false. `again`: asked again since the
-// file changed after the user's yes, which the box says first (ChangedAfterAnswerText).
+// file changed after the user was asked, which the box says first, and when
+// (ChangedMeanwhileText).
 bool ConfirmOverNewer(const std::string& file, const SinceCopy& since, const std::string& question,
-                      const std::string& otherwise, bool again = false);
+                      const std::string& otherwise,
+                      std::optional<ChangedWhen> again = std::nullopt);
 
 } // namespace platform

@@ -132,7 +132,7 @@ struct CSaveAsDlg : platform::DialogRequest {
                 agreed.seen = *answer.replaces;
             document.AgreedOverNewer(agreed);
         }
-        document.ChoseName(path, answer.replaces);
+        document.ChoseName(path, answer.replaces, answer.changedWhileAsked);
     }
 };
 

@@ -4,7 +4,9 @@
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
+#include "tests/support/save_as_asking.h"
 #include "tests/support/save_as_letting_go.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
@@ -617,6 +619,62 @@ TEST_F(DocTest, OlderTextGoesOverAFileHeldPastTheFirstLookOnlyAfterTheSavesQuest
     }
 }
 
+// Save As of a protocol opened from a kept copy, to the file the copy was made for, which has been
+// saved since: another program's save of that file while the question about replacing its newer
+// text was up, or after the answer (while it held the file and the save waited), is asked about
+// again, in words that say which; No leaves it.
+TEST_F(DocTest, SaveAsOverTheCopysFileAsksAgainSayingWhenItChanged) {
+    const std::string asked = "work.pcl has been saved since the copy these contents come from "
+                              "was made.\nDo you want to replace it with these older contents?";
+    struct Case {
+        const char* what;
+        bool afterTheAnswer;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"while the question was up", false,
+         "work.pcl was changed by another program while the question was up.\n"},
+        {"after the answer", true, "work.pcl was changed by another program after your answer.\n"},
+    };
+    const std::string old = "[Device]\r\nMaker=M\r\n", newest = "[Device]\r\nMaker=Newest\r\n";
+    const fs::path copy = dir / ".work.pcl.Ab12Cd.velmora-old";
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = Write("work.pcl", old);
+        testing_support::WriteKeptCopy(copy, file, old);
+        Write("work.pcl", "[Device]\r\nMaker=Newer\r\n");
+        CPactwrightDoc doc;
+        ASSERT_TRUE(doc.OpenFile(copy.string())) << testing::PrintToString(ui.Texts());
+        ui.Clear();
+        testing_support::QueueSaveAsAsking(ui, file.string());
+        ui.QueueAnswer(platform::MsgResult::Yes);
+        ui.QueueAnswer(platform::MsgResult::No);
+        std::optional<testing_support::HeldFile> hold;
+        ui.whileShown = [&](const platform::MessageBoxRequest&) {
+            if (ui.boxes.size() != 1)
+                return;
+            if (c.afterTheAnswer)
+                hold.emplace(file.string());
+            else
+                Write("work.pcl", newest);
+        };
+        ui.whileStatus = [&](const std::string& text) {
+            if (hold && text.starts_with("Waiting for another program to release ")) {
+                Write("work.pcl", newest);
+                hold.reset();
+            }
+        };
+        EXPECT_FALSE(doc.OnFileSaveAs());
+        ui.whileShown = nullptr;
+        ui.whileStatus = nullptr;
+        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{asked, c.said + asked}));
+        EXPECT_EQ(testing_support::FileBytes(file), newest);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_TRUE(fs::exists(copy));
+    }
+}
+
 // A protocol opened by the name a user gave a kept copy (a hard link, to keep it) and saved as
 // the file it offers: the file gets its old text back, the copy's own name goes, and the user's
 // name stays with what it held.
@@ -745,38 +803,51 @@ TEST_F(DocTest, SaveWritesInPlaceOrAsksForANameAndTellsTheRecentList) {
 // Save As to a name nothing had when the dialog closed: a protocol file another program makes
 // there in the moment the save gives its written file that name is asked about as though it had
 // been there when the dialog closed, never written over unasked. No leaves it, the protocol
-// modified and without that path, and nothing of the save's beside it.
+// modified and without that path, and nothing of the save's beside it. One made read-only is
+// refused, unasked, as a read-only file found there a moment earlier is.
 TEST_F(DocTestTraced, SaveAsToANewNameAsksAboutAFileMadeThereAsTheSaveNamesItsFile) {
     REQUIRE_TRACING();
     const fs::path chosen = dir / "Chosen.pcl";
-    CPactwrightDoc doc;
-    ASSERT_TRUE(doc.OnNewDocument());
-    doc.SetModifiedFlag(true);
-    const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
-        dir, [&] { Write("Chosen.pcl", "theirs"); },
-        [&] {
-            ui.QueueDialog([&](platform::DialogRequest& r) {
-                dynamic_cast<CSaveAsDlg&>(r).path = chosen.string();
-                return true;
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        fs::remove(chosen);
+        const std::vector<std::string> told{
+            readOnly ? "File " + chosen.string() + " could not be opened for writing!\n" +
+                           chosen.string() + ": Permission denied"
+                     : "Chosen.pcl already exists.\nDo you want to replace it?"};
+        CPactwrightDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.SetModifiedFlag(true);
+        const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
+            dir,
+            [&] {
+                Write("Chosen.pcl", "theirs");
+                if (readOnly)
+                    fs::permissions(chosen, fs::perms::owner_read | fs::perms::group_read |
+                                                fs::perms::others_read);
+            },
+            [&] {
+                ui.QueueDialog([&](platform::DialogRequest& r) {
+                    dynamic_cast<CSaveAsDlg&>(r).path = chosen.string();
+                    return true;
+                });
+                ui.QueueAnswer(readOnly ? platform::MsgResult::Yes : platform::MsgResult::No);
+                const bool saved = doc.OnFileSaveAs();
+                ::_exit(saved                        ? 1
+                        : !doc.IsModified()          ? 2
+                        : !doc.GetPathName().empty() ? 3
+                        : ui.Texts() != told         ? 4
+                                                     : 0);
             });
-            ui.QueueAnswer(platform::MsgResult::No);
-            const bool saved = doc.OnFileSaveAs();
-            ::_exit(saved                        ? 1
-                    : !doc.IsModified()          ? 2
-                    : !doc.GetPathName().empty() ? 3
-                    : ui.Texts() != std::vector<std::string>{"Chosen.pcl already exists.\nDo you "
-                                                             "want to replace it?"}
-                        ? 4
-                        : 0);
-        });
-    if (!status)
-        GTEST_SKIP() << "no system call can be watched here";
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(testing_support::FileBytes(chosen), "theirs");
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"Chosen.pcl"});
+        if (!status)
+            GTEST_SKIP() << "no system call can be watched here";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(testing_support::FileBytes(chosen), "theirs");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Chosen.pcl"});
+    }
 }
 
 } // namespace

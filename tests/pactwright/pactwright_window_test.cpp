@@ -1219,6 +1219,71 @@ TEST_F(PactwrightWindow, SaveAsKeepsTheNameAndAsksAboutOneDifferingOnlyInCase) {
     }
 }
 
+// Save As to a protocol that exists, Yes to "already exists", and another program saves that
+// protocol while the question is up, or after the answer while it holds the file and the save
+// waits for it: the save asks again, saying which, and No leaves the other program's text, the
+// document still modified. Through the program's own dialogs.
+TEST_F(PactwrightWindow, SaveAsAsksAgainAboutAFileSavedByAnotherProgramAroundItsQuestion) {
+    const std::string path = WriteProtocol("work.pcl", "[Device]\r\nMaker=M\r\n");
+    CPactwrightDoc* doc = frame->OpenFile(path);
+    ASSERT_NE(doc, nullptr);
+    const std::string other = WriteProtocol("other.pcl", "[Device]\r\nMaker=Theirs\r\n");
+    const std::string newer = "[Device]\r\nMaker=Newer\r\n";
+    struct RealDialogs {
+        RealDialogs(platform::UiServices& real, platform::UiServices& scripted)
+            : scripted(scripted) {
+            platform::SetUi(&real);
+        }
+        ~RealDialogs() { platform::SetUi(&scripted); }
+        platform::UiServices& scripted;
+    } real(frame->UiServices(), ui);
+    for (const bool afterTheAnswer : {false, true}) {
+        SCOPED_TRACE(afterTheAnswer ? "after the answer" : "while the question was up");
+        std::ofstream(other, std::ios::binary) << "[Device]\r\nMaker=Theirs\r\n";
+        doc->SetModifiedFlag(true);
+        std::optional<testing_support::HeldFile> hold;
+        const std::function<void(const QString&)> shown = frame->statusHook;
+        frame->statusHook = [&](const QString& text) {
+            if (shown)
+                shown(text);
+            if (hold && text.startsWith(QStringLiteral("Waiting for another program to release"))) {
+                std::ofstream(other, std::ios::binary) << newer;
+                hold.reset();
+            }
+        };
+        std::vector<std::string> asked;
+        WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
+            WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+                asked.push_back(box.text().toStdString());
+                if (afterTheAnswer)
+                    hold.emplace(other);
+                else
+                    std::ofstream(other, std::ios::binary) << newer;
+                WhenModalOf<QMessageBox>([&](QMessageBox& again) {
+                    asked.push_back(again.text().toStdString());
+                    again.button(QMessageBox::No)->click();
+                });
+                box.button(QMessageBox::Yes)->click();
+            });
+            dialog.selectFile(QString::fromStdString(other));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        frame->RouteCommand(kFileSaveAs);
+        frame->statusHook = shown;
+        hold.reset();
+        EXPECT_EQ(asked,
+                  (std::vector<std::string>{
+                      "other.pcl already exists.\nDo you want to replace it?",
+                      std::string("other.pcl was changed by another program ") +
+                          (afterTheAnswer ? "after your answer." : "while the question was up.") +
+                          "\nDo you want to replace it?"}));
+        std::ifstream in(other, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), newer);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), path);
+    }
+}
+
 TEST_F(PactwrightWindow, SaveAsThenReopenFromTheRecentFilesActivatesTheWindow) {
     // A new protocol is offered in the installation's My Protocols, named as its File Name row.
     const fs::path protocols = dir.filePath("PROTOCOL").toStdString();

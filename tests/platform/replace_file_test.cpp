@@ -818,42 +818,69 @@ TEST(ReplaceFile, AnEarlierAgreementCoversOnlyTheFileAsItWasThen) {
         EXPECT_EQ(c.now.AgreedBy(c.earlier), c.agreed) << c.what;
 }
 
-// A question of a save asked again because the file changed after the user's yes says so first:
-// it never repeats the first question's words.
-TEST(ReplaceFile, AQuestionAskedAgainSaysTheFileChangedAfterTheAnswer) {
-    OpenFolder folder;
-    const fs::path file = folder.path / "work.ksf";
-    const std::string old = "[Unit]\r\nold";
-    Write(file, old);
-    const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
-    testing_support::WriteKeptCopy(copy, file, old);
-    Write(file, "[Unit]\r\nnewer");
-    testing_support::ScriptedUi ui;
-    platform::Document doc;
-    ASSERT_TRUE(doc.OpenFile(copy.string()));
-    ASSERT_TRUE(doc.RecoveredFileSince().Yes());
-    ui.Clear();
-    ui.QueueAnswer(platform::MsgResult::Yes);
-    ui.QueueAnswer(platform::MsgResult::No);
-    ui.whileShown = [&](const platform::MessageBoxRequest&) {
-        if (ui.boxes.size() == 1)
-            Write(file, "[Unit]\r\nnewest"); // another program saves it while the question is up
+// A question of a save asked again because the file changed says so first, and when: while the
+// first question was up, or after the user's yes (here while another program held it and the
+// save waited). It never repeats the first question's words.
+TEST(ReplaceFile, AQuestionAskedAgainSaysWhenTheFileChanged) {
+    struct Case {
+        const char* what;
+        bool afterTheAnswer;
+        std::string said;
     };
-    EXPECT_TRUE(doc.SaveContents(file.string(), old).Declined());
-    ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text,
-              "work.ksf was changed by another program after your answer.\n" + ui.boxes[0].text);
-    EXPECT_EQ(ui.boxes[1].defaultButton, 1);
-    EXPECT_EQ(Read(file), "[Unit]\r\nnewest");
+    const Case cases[] = {
+        {"while the question was up", false,
+         "work.ksf was changed by another program while the question was up.\n"},
+        {"after the answer", true, "work.ksf was changed by another program after your answer.\n"},
+    };
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFolder folder;
+        const fs::path file = folder.path / "work.ksf";
+        const std::string old = "[Unit]\r\nold";
+        Write(file, old);
+        const fs::path copy = folder.path / ".work.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, old);
+        Write(file, "[Unit]\r\nnewer");
+        testing_support::ScriptedUi ui;
+        platform::Document doc;
+        ASSERT_TRUE(doc.OpenFile(copy.string()));
+        ASSERT_TRUE(doc.RecoveredFileSince().Yes());
+        ui.Clear();
+        ui.QueueAnswer(platform::MsgResult::Yes);
+        ui.QueueAnswer(platform::MsgResult::No);
+        std::optional<testing_support::HeldFile> hold;
+        ui.whileShown = [&](const platform::MessageBoxRequest&) {
+            if (ui.boxes.size() != 1)
+                return;
+            // Another program saves it while the question is up, or takes it then and saves it
+            // once the save waits for it.
+            if (c.afterTheAnswer)
+                hold.emplace(file.string());
+            else
+                Write(file, "[Unit]\r\nnewest");
+        };
+        ui.whileStatus = [&](const std::string& text) {
+            if (hold && text.starts_with("Waiting for another program to release ")) {
+                Write(file, "[Unit]\r\nnewest");
+                hold.reset();
+            }
+        };
+        EXPECT_TRUE(doc.SaveContents(file.string(), old).Declined());
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        EXPECT_EQ(ui.boxes[1].text, c.said + ui.boxes[0].text);
+        EXPECT_EQ(ui.boxes[1].defaultButton, 1);
+        EXPECT_EQ(Read(file), "[Unit]\r\nnewest");
+    }
 }
 
 // Save As's "show.ksf already exists. Do you want to replace it?": Yes agrees to replace the file
-// as it was while the question was up. Another program's save of it meanwhile is asked about
-// again, in words that say so, and No leaves it. The file dialog's own question (the very name
-// it answered) covers the file as it was when the dialog closed. A name that differs only in case
-// is one file.
+// as it was while the question was up. Another program's save of it while the question was up,
+// or after the answer, is asked about again, in words that say which, and No leaves it. The file
+// dialog's own question (the very name it answered) covers the file as it was when the dialog
+// closed. A name that differs only in case is one file.
 TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
-    enum class Change { None, WhileAsked, AfterTheDialog };
+    enum class Change { None, WhileAsked, AfterTheAnswer, AfterTheDialog };
     struct Case {
         const char* what;
         const char* typed;
@@ -864,7 +891,9 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
     };
     using platform::MsgResult;
     const std::string exists = "show.ksf already exists.\nDo you want to replace it?";
-    const std::string again =
+    const std::string whileUp = "show.ksf was changed by another program while the question was "
+                                "up.\nDo you want to replace it?";
+    const std::string after =
         "show.ksf was changed by another program after your answer.\nDo you want to replace it?";
     const Case cases[] = {
         {"asked, unchanged", "show", Change::None, {MsgResult::Yes}, {exists}, true},
@@ -872,20 +901,26 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
          "show",
          Change::WhileAsked,
          {MsgResult::Yes, MsgResult::No},
-         {exists, again},
+         {exists, whileUp},
          false},
         {"asked, changed meanwhile, yes again",
          "show",
          Change::WhileAsked,
          {MsgResult::Yes, MsgResult::Yes},
-         {exists, again},
+         {exists, whileUp},
          true},
+        {"asked, changed after the answer, no again",
+         "show",
+         Change::AfterTheAnswer,
+         {MsgResult::Yes, MsgResult::No},
+         {exists, after},
+         false},
         {"the dialog asked, unchanged", "show.ksf", Change::None, {}, {}, true},
         {"the dialog asked, changed after",
          "show.ksf",
          Change::AfterTheDialog,
          {MsgResult::No},
-         {again},
+         {after},
          false},
         {"another case, changed meanwhile, no again",
          "SHOW.ksf",
@@ -893,7 +928,7 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
          {MsgResult::Yes, MsgResult::No},
          {"show.ksf already exists, and SHOW.ksf differs from it only in case.\nDo you want to "
           "replace show.ksf?",
-          again},
+          whileUp},
          false},
     };
     for (const Case& c : cases) {
@@ -914,12 +949,13 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
             platform::ConfirmSaveName((folder.path / c.typed).string(), ".ksf", {}, {}, &answer);
         ASSERT_EQ(name, file.string());
         ASSERT_TRUE(answer.replaces);
-        if (c.change == Change::AfterTheDialog)
+        if (c.change == Change::AfterTheAnswer || c.change == Change::AfterTheDialog)
             change();
         platform::OverNewerCheck check;
         check.chosen = true;
         check.replaces = answer.replaces;
-        check.confirmReplace = [&](bool changed) {
+        check.changedWhileAsked = answer.changedWhileAsked;
+        check.confirmReplace = [&](std::optional<platform::ChangedWhen> changed) {
             return platform::ConfirmReplaceFound(*name, changed);
         };
         const platform::SaveOutcome saved = platform::SaveFile(*name, "[Unit]\r\nmine", &check);
@@ -936,24 +972,28 @@ TEST(ReplaceFile, AYesToReplaceAFileCoversItAsItWasWhenAsked) {
 // A file another program makes at a name the user chose while nothing had it, in the moment the
 // save gives its written file that name, is never written over unasked: it is asked about as
 // though it had stood there when the name was chosen. No leaves it, and nothing of the save's
-// behind; Yes replaces it. A file the user agreed to replace, or a plain save's, that is gone in
-// that moment is no trouble: the save makes it.
+// behind; Yes replaces it. One made read-only is refused as a save refuses it at first, unasked.
+// A file the user agreed to replace, or a plain save's, that is gone in that moment is no
+// trouble: the save makes it.
 TEST(ReplaceFileTraced, AFileMadeAtAChosenNameAsTheSaveNamesItsFileIsAskedAbout) {
     REQUIRE_TRACING();
     enum class Before { Nothing, Agreed, PlainSave };
+    enum class Then { Made, MadeReadOnly, Removed }; // in that moment
     struct Case {
         const char* what;
         Before before;
-        bool removed; // in that moment; otherwise made
+        Then then;
         bool yes;
         int asked;
         const char* left;
     };
     const Case cases[] = {
-        {"nothing there, made, no", Before::Nothing, false, false, 1, "theirs"},
-        {"nothing there, made, yes", Before::Nothing, false, true, 1, "mine"},
-        {"agreed to, removed", Before::Agreed, true, false, 0, "mine"},
-        {"a plain save, removed", Before::PlainSave, true, false, 0, "mine"},
+        {"nothing there, made, no", Before::Nothing, Then::Made, false, 1, "theirs"},
+        {"nothing there, made, yes", Before::Nothing, Then::Made, true, 1, "mine"},
+        {"nothing there, made read-only, yes", Before::Nothing, Then::MadeReadOnly, true, 0,
+         "theirs"},
+        {"agreed to, removed", Before::Agreed, Then::Removed, false, 0, "mine"},
+        {"a plain save, removed", Before::PlainSave, Then::Removed, false, 0, "mine"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -964,10 +1004,14 @@ TEST(ReplaceFileTraced, AFileMadeAtAChosenNameAsTheSaveNamesItsFileIsAskedAbout)
         const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
             folder.path,
             [&] {
-                if (c.removed)
+                if (c.then == Then::Removed) {
                     fs::remove(file);
-                else
-                    Write(file, "theirs");
+                    return;
+                }
+                Write(file, "theirs");
+                if (c.then == Then::MadeReadOnly)
+                    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read);
             },
             [&] {
                 platform::OverNewerCheck check;
@@ -976,19 +1020,24 @@ TEST(ReplaceFileTraced, AFileMadeAtAChosenNameAsTheSaveNamesItsFileIsAskedAbout)
                     check.replaces = platform::SeenAt(file.string());
                 int asked = 0;
                 bool changed = false;
-                check.confirmReplace = [&](bool wasChanged) {
+                check.confirmReplace = [&](std::optional<platform::ChangedWhen> wasChanged) {
                     ++asked;
                     changed = changed || wasChanged;
                     return c.yes;
                 };
                 const platform::SaveOutcome saved = platform::SaveFile(
                     file.string(), "mine", c.before == Before::PlainSave ? nullptr : &check);
-                const bool written = c.asked == 0 || c.yes;
-                ::_exit(saved.Ok() != written           ? 1
-                        : !written && !saved.Declined() ? 2
-                        : asked != c.asked              ? 3
-                        : changed                       ? 4
-                                                        : 0);
+                const bool refused = c.then == Then::MadeReadOnly;
+                const bool written = !refused && (c.asked == 0 || c.yes);
+                ::_exit(saved.Ok() != written                       ? 1
+                        : !written && !refused && !saved.Declined() ? 2
+                        : asked != c.asked                          ? 3
+                        : changed                                   ? 4
+                        : refused && (saved.result != platform::ReplaceResult::Refused ||
+                                      saved.reason != "Permission denied" ||
+                                      saved.where != file.string())
+                            ? 5
+                            : 0);
             });
         if (!status)
             GTEST_SKIP() << "no system call can be watched here";
@@ -1033,7 +1082,7 @@ TEST(ReplaceFile, ALinkPutAtTheNameWhileAQuestionIsUpIsFollowed) {
         } else {
             check.chosen = true;
             check.replaces = platform::SeenAt(file.string());
-            check.confirmReplace = [&](bool) { return answer(); };
+            check.confirmReplace = [&](std::optional<platform::ChangedWhen>) { return answer(); };
         }
         Write(file, "[Unit]\r\nnewest"); // after the user's yes: asked again
         const platform::SaveOutcome saved = platform::SaveFile(file.string(), old, &check);
@@ -1053,7 +1102,7 @@ TEST(ReplaceFile, ALinkPutAtTheNameWhileAQuestionIsUpIsFollowed) {
     check.chosen = true;
     check.replaces = platform::SeenAt(file.string());
     int asked = 0;
-    check.confirmReplace = [&](bool) {
+    check.confirmReplace = [&](std::optional<platform::ChangedWhen>) {
         ++asked;
         fs::remove(file);
         fs::create_symlink("locked.ksf", file);
@@ -1217,9 +1266,9 @@ TEST(ReplaceFile, TheSettingsPutBackNamesItsCopyOnlyWhileItIsThere) {
 }
 
 // A document opened from a copy that cannot be read a second time as the open reads it (here it
-// changes between the two reads) holds a copy's contents all the same: whether its file has been
-// saved since cannot be told, so its save over that file asks, No the default, and never takes
-// the contents for the file's own.
+// changes between the two reads) holds a copy's contents all the same, also opened by a name a
+// user gave the copy (a hard link): whether its file has been saved since cannot be told, so its
+// save over that file asks, No the default, and never takes the contents for the file's own.
 TEST(ReplaceFile, ContentsFromACopyReadOnlyOnceStillComeFromACopy) {
     struct CopyDoc : platform::Document {
         bool OnOpenDocument(const std::string& path) override {
@@ -1229,29 +1278,35 @@ TEST(ReplaceFile, ContentsFromACopyReadOnlyOnceStillComeFromACopy) {
         }
         std::string contents;
     };
-    OpenFolder folder;
-    const fs::path file = folder.path / "show.ksf";
-    Write(file, "[Unit]\r\nold");
-    const fs::path copy = folder.path / ".show.ksf.Ab12Cd.velmora-old";
-    testing_support::WriteKeptCopy(copy, file, "[Unit]\r\nold");
-    Write(file, "[Unit]\r\nnewer");
-    testing_support::ScriptedUi ui;
-    CopyDoc doc;
-    ASSERT_TRUE(doc.OpenFile(copy.string()));
-    EXPECT_EQ(doc.RecoveredFor(), file.string());
-    const platform::SinceCopy since = doc.RecoveredFileSince();
-    EXPECT_TRUE(since.CannotTell());
-    EXPECT_TRUE(since.copyUnread);
-    ui.QueueAnswer(platform::MsgResult::No);
-    EXPECT_TRUE(doc.SaveContents(file.string(), "[Unit]\r\nold").Declined());
-    EXPECT_EQ(Read(file), "[Unit]\r\nnewer");
-    ASSERT_FALSE(ui.boxes.empty());
-    const platform::MessageBoxRequest& asked = ui.boxes.back();
-    EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNo);
-    EXPECT_EQ(asked.defaultButton, 1);
-    EXPECT_NE(asked.text.find("The copy these contents come from could not be read again"),
-              std::string::npos)
-        << asked.text;
+    for (const bool usersName : {false, true}) {
+        SCOPED_TRACE(usersName ? "by a user's name" : "by its own name");
+        OpenFolder folder;
+        const fs::path file = folder.path / "show.ksf";
+        Write(file, "[Unit]\r\nold");
+        const fs::path copy = folder.path / ".show.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, "[Unit]\r\nold");
+        const fs::path mine = folder.path / "mine.ksf";
+        if (usersName)
+            fs::create_hard_link(copy, mine);
+        Write(file, "[Unit]\r\nnewer");
+        testing_support::ScriptedUi ui;
+        CopyDoc doc;
+        ASSERT_TRUE(doc.OpenFile((usersName ? mine : copy).string()));
+        EXPECT_EQ(doc.RecoveredFor(), file.string());
+        const platform::SinceCopy since = doc.RecoveredFileSince();
+        EXPECT_TRUE(since.CannotTell());
+        EXPECT_TRUE(since.copyUnread);
+        ui.QueueAnswer(platform::MsgResult::No);
+        EXPECT_TRUE(doc.SaveContents(file.string(), "[Unit]\r\nold").Declined());
+        EXPECT_EQ(Read(file), "[Unit]\r\nnewer");
+        ASSERT_FALSE(ui.boxes.empty());
+        const platform::MessageBoxRequest& asked = ui.boxes.back();
+        EXPECT_EQ(asked.buttons, platform::MsgButtons::YesNo);
+        EXPECT_EQ(asked.defaultButton, 1);
+        EXPECT_NE(asked.text.find("The copy these contents come from could not be read again"),
+                  std::string::npos)
+            << asked.text;
+    }
 }
 
 // The file a copy was made for: beside the copy, under the name the copy's own name carries,
@@ -1453,6 +1508,25 @@ TEST(ReplaceFile, TheLookReadsOnlyTheMarkLineOfALargeFile) {
         EXPECT_EQ(fs::exists(big), c.stays);
         fs::remove(big);
     }
+}
+
+// A put-back over a file that nobody holds reads the file once, to find it still as its question
+// found it: the look at it as it was before a wait for another program's hold, which only tells
+// when a change came (APutBackWritesOnlyOverTheFileItsQuestionWasAbout), is had only where the
+// put-back waits.
+TEST(ReplaceFile, APutBackReadsAFileNobodyHoldsOnce) {
+    OpenFolder folder;
+    const fs::path file = folder.path / "work.pcl";
+    const std::string cut = std::string(1, '\0') + std::string(4 << 20, 'x');
+    Write(file, cut);
+    platform::OverNewerCheck asRead;
+    asRead.onlyAsSeen = platform::SeenAt(file.string());
+    const std::uint64_t before = BytesRead();
+    EXPECT_TRUE(platform::SaveFile(file.string(), "[Device]\nName=old\n", &asRead).Ok());
+    const std::uint64_t read = BytesRead() - before;
+    EXPECT_GE(read, cut.size());
+    EXPECT_LT(read, 2 * cut.size());
+    EXPECT_EQ(Read(file), "[Device]\nName=old\n");
 }
 
 // The files beside a file that the look of an open or a save opens are those whose names may be

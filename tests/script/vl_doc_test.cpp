@@ -8,7 +8,9 @@
 #include "tests/support/app_fixture.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fast_waits.h"
+#include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
+#include "tests/support/save_as_asking.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/unreadable_files.h"
 
@@ -1283,37 +1285,59 @@ TEST_F(VLDocTestTraced, ACopySavedAsProposedGoesAndOneOfAFileSavedSinceSaysSo) {
 // Save As to a name nothing had when the dialog closed: a file another program makes there in
 // the moment the save gives its written script that name is not written over unasked. It is
 // asked about as though it had been there when the dialog closed; No leaves it as it is, the
-// script modified and nothing of the save's beside it, Yes replaces it.
+// script modified and nothing of the save's beside it, Yes replaces it. One made read-only is
+// refused, unasked, as a read-only file found there a moment earlier is.
 TEST_F(VLDocTestTraced, SaveAsToANewNameAsksAboutAFileMadeThereAsTheSaveNamesItsFile) {
     REQUIRE_TRACING();
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes);
+    const std::string exists = "Chosen.ksf already exists.\nDo you want to replace it?";
+    struct Case {
+        const char* what;
+        bool readOnly;
+        bool yes;
+        bool saved;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"no", false, false, false, {exists}},
+        {"yes", false, true, true, {exists}},
+        {"read-only", true, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path chosen = dir / "Chosen.ksf";
+        std::vector<std::string> told = c.told;
+        if (c.readOnly)
+            told.push_back("File " + chosen.string() + " could not be opened for writing!\n" +
+                           chosen.string() + ": Permission denied");
         auto document = NewScript();
         document->SetModifiedFlag(true);
         const std::optional<int> status = testing_support::WithActAsAFileIsNamed(
-            dir.Path(), [&] { WriteFile(chosen, "theirs"); },
+            dir.Path(),
+            [&] {
+                WriteFile(chosen, "theirs");
+                if (c.readOnly)
+                    fs::permissions(chosen, fs::perms::owner_read | fs::perms::group_read |
+                                                fs::perms::others_read);
+            },
             [&] {
                 ui.QueueDialog([&](platform::DialogRequest& request) {
                     dynamic_cast<CSaveAsDlg&>(request).path = chosen.string();
                     return true;
                 });
-                ui.QueueAnswer(yes ? MsgResult::Yes : MsgResult::No);
+                ui.QueueAnswer(c.yes ? MsgResult::Yes : MsgResult::No);
                 const bool saved = document->OnFileSaveAs();
-                const std::vector<std::string> asked{
-                    "Chosen.ksf already exists.\nDo you want to replace it?"};
-                ::_exit(saved != yes                                 ? 1
-                        : document->IsModified() == yes              ? 2
-                        : ui.Texts() != asked                        ? 3
-                        : ui.boxes.back().defaultButton != 1         ? 4
-                        : (document->GetPathName() == chosen) != yes ? 5
-                                                                     : 0);
+                ::_exit(saved != c.saved                                    ? 1
+                        : document->IsModified() == c.saved                 ? 2
+                        : ui.Texts() != told                                ? 3
+                        : !c.told.empty() && ui.boxes[0].defaultButton != 1 ? 4
+                        : (document->GetPathName() == chosen) != c.saved    ? 5
+                                                                            : 0);
             });
         if (!status)
             GTEST_SKIP() << "no system call can be watched here";
         EXPECT_EQ(*status, 0);
-        EXPECT_EQ(ReadFile(chosen) == "theirs", !yes);
+        EXPECT_EQ(ReadFile(chosen) == "theirs", !c.saved);
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir.Path()))
             names.push_back(entry.path().filename().string());
@@ -1321,45 +1345,115 @@ TEST_F(VLDocTestTraced, SaveAsToANewNameAsksAboutAFileMadeThereAsTheSaveNamesIts
     }
 }
 
-// A kept copy whose first look fails as it is opened (the system refuses that open) still opens
-// as a copy's contents, never as a file of its own: its Save As to the file it was made for,
-// which has been saved since, asks whether the newer script is to be replaced with the older,
-// and No leaves it.
-TEST_F(VLDocTestTraced, AKeptCopyWhoseFirstLookFailsStillOpensAsACopy) {
+// A kept copy that cannot be read as often as it is opened still opens as a copy's contents,
+// never as a file of its own: one whose first look fails (the system refuses that open), and one
+// opened by a name a user gave it (a hard link) that cannot be read again once the reader has
+// read it. Its Save As to the file it was made for, which has been saved since (or of which
+// nobody can tell), asks whether the newer script is to be replaced with the older, and No
+// leaves it.
+TEST_F(VLDocTestTraced, AKeptCopyThatALookOrASecondReadFailsStillOpensAsACopy) {
     REQUIRE_TRACING();
-    TempDir dir;
-    const fs::path file = dir / "Show.ksf";
-    ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
-    const std::string older = ReadFile(file);
-    auto newer = NewScript();
-    newer->m_strDescription = "Newer";
-    ASSERT_TRUE(newer->OnSaveDocument(file.string()));
-    const std::string newest = ReadFile(file);
-    const fs::path copy = dir / ".Show.ksf.Ab12Cd.velmora-old";
-    testing_support::WriteKeptCopy(copy, file, older);
-    const std::optional<int> status = testing_support::WithFirstOpenFailing(copy, EACCES, [&] {
+    for (const bool usersName : {false, true}) {
+        SCOPED_TRACE(usersName ? "a user's name, its second read fails" : "its first look fails");
+        TempDir dir;
+        const fs::path file = dir / "Show.ksf";
+        ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
+        const std::string older = ReadFile(file);
+        auto newer = NewScript();
+        newer->m_strDescription = "Newer";
+        ASSERT_TRUE(newer->OnSaveDocument(file.string()));
+        const std::string newest = ReadFile(file);
+        const fs::path copy = dir / ".Show.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, older);
+        const fs::path mine = dir / "restore.ksf";
+        if (usersName)
+            fs::create_hard_link(copy, mine);
+        const auto open = [&] {
+            CVLDoc opened(app.App());
+            if (!opened.OpenFile((usersName ? mine : copy).string()))
+                ::_exit(1);
+            if (opened.RecoveredFor() != file.string() || !opened.GetPathName().empty())
+                ::_exit(2);
+            ui.Clear();
+            ui.QueueDialog([&](platform::DialogRequest& request) {
+                dynamic_cast<CSaveAsDlg&>(request).path = file.string();
+                return true;
+            });
+            ui.QueueAnswer(MsgResult::No);
+            const bool saved = opened.OnFileSaveAs();
+            ::_exit(saved                                                             ? 3
+                    : ui.Texts().size() != 1                                          ? 4
+                    : ui.Texts()[0].find("these older contents") == std::string::npos ? 5
+                    : !opened.IsModified()                                            ? 6
+                                                                                      : 0);
+        };
+        // By the user's name: its first look, the look beside it and the reader's read.
+        const std::optional<int> status =
+            usersName ? testing_support::WithOpensFailingAfter({mine, copy}, 3, EIO, open)
+                      : testing_support::WithFirstOpenFailing(copy, EACCES, open);
+        if (!status)
+            GTEST_SKIP() << "no system call can be made to fail here";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(ReadFile(file), newest);
+    }
+}
+
+// Save As of a script opened from a kept copy, to the file the copy was made for, which has been
+// saved since: Yes to replacing its newer text covers the file as it was while the question was
+// up. Another program's save of it while the question was up, or after the answer (while it held
+// the file and the save waited), is asked about again, in words that say which; No leaves it.
+TEST_F(VLDocTest, SaveAsOverTheCopysFileAsksAgainSayingWhenItChanged) {
+    const std::string asked = "Show.ksf has been saved since the copy these contents come from "
+                              "was made.\nDo you want to replace it with these older contents?";
+    struct Case {
+        const char* what;
+        bool afterTheAnswer;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"while the question was up", false,
+         "Show.ksf was changed by another program while the question was up.\n"},
+        {"after the answer", true, "Show.ksf was changed by another program after your answer.\n"},
+    };
+    const platform::FastWaits fast(testing_support::kFastWaitFactor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir / "Show.ksf";
+        ASSERT_TRUE(NewScript()->OnSaveDocument(file.string()));
+        const fs::path copy = dir / ".Show.ksf.Ab12Cd.velmora-old";
+        testing_support::WriteKeptCopy(copy, file, ReadFile(file));
+        WriteFile(file, "[Unit]\r\nDescription=newer\r\n");
+        const std::string newest = "[Unit]\r\nDescription=newest\r\n";
         CVLDoc opened(app.App());
-        if (!opened.OpenFile(copy.string()))
-            ::_exit(1);
-        if (opened.RecoveredFor() != file.string() || !opened.GetPathName().empty())
-            ::_exit(2);
+        ASSERT_TRUE(opened.OpenFile(copy.string()));
         ui.Clear();
-        ui.QueueDialog([&](platform::DialogRequest& request) {
-            dynamic_cast<CSaveAsDlg&>(request).path = file.string();
-            return true;
-        });
+        testing_support::QueueSaveAsAsking(ui, file.string());
+        ui.QueueAnswer(MsgResult::Yes);
         ui.QueueAnswer(MsgResult::No);
-        const bool saved = opened.OnFileSaveAs();
-        ::_exit(saved                                                             ? 3
-                : ui.Texts().size() != 1                                          ? 4
-                : ui.Texts()[0].find("these older contents") == std::string::npos ? 5
-                : !opened.IsModified()                                            ? 6
-                                                                                  : 0);
-    });
-    if (!status)
-        GTEST_SKIP() << "no system call can be made to fail here";
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(ReadFile(file), newest);
+        std::optional<testing_support::HeldFile> hold;
+        ui.whileShown = [&](const platform::MessageBoxRequest&) {
+            if (ui.boxes.size() != 1)
+                return;
+            if (c.afterTheAnswer)
+                hold.emplace(file.string());
+            else
+                WriteFile(file, newest);
+        };
+        ui.whileStatus = [&](const std::string& text) {
+            if (hold && text.starts_with("Waiting for another program to release ")) {
+                WriteFile(file, newest);
+                hold.reset();
+            }
+        };
+        EXPECT_FALSE(opened.OnFileSaveAs());
+        ui.whileShown = nullptr;
+        ui.whileStatus = nullptr;
+        EXPECT_EQ(ui.Texts(), (std::vector<std::string>{asked, c.said + asked}));
+        EXPECT_EQ(ReadFile(file), newest);
+        EXPECT_TRUE(opened.IsModified());
+        EXPECT_TRUE(fs::exists(copy));
+    }
 }
 
 TEST_F(VLDocTest, CloseDocumentClearsTheModifiedFlag) {

@@ -488,6 +488,37 @@ inline std::optional<int> WithFirstOpenFailing(const std::filesystem::path& path
         work);
 }
 
+// Runs `work` in a child process in which, once `made` opens of the paths `paths` name have been
+// made, every later one fails with `error` without being made: a file the system refuses after
+// it was read.
+inline std::optional<int> WithOpensFailingAfter(const std::vector<std::filesystem::path>& paths,
+                                                int made, int error,
+                                                const std::function<void()>& work) {
+    int opened = 0;
+    // `fail` sees a call made twice, as it is entered and as it returns; one failed, once.
+    bool leaving = false;
+    return WithFailingCalls(
+        [&](const SyscallEntry& call) {
+            if (call.number != SYS_open && call.number != SYS_openat)
+                return 0;
+            const std::string named = NamedPath(call);
+            if (std::none_of(paths.begin(), paths.end(), [&](const std::filesystem::path& path) {
+                    return path.string() == named;
+                }))
+                return 0;
+            if (leaving) {
+                leaving = false;
+                return 0;
+            }
+            if (opened == made)
+                return error;
+            ++opened;
+            leaving = true;
+            return 0;
+        },
+        work);
+}
+
 // Runs `work` in a child process whose locks behave as a network file system's (NFS): an
 // exclusive flock on a descriptor not open for writing fails with EBADF.
 inline std::optional<int> WithNetworkFileSystemLocks(const std::function<void()>& work) {

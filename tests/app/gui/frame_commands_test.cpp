@@ -1242,45 +1242,69 @@ TEST_F(FrameCommands, SaveAsAsksBeforeReplacingANameThatDiffersOnlyInCase) {
     }
 }
 
-// Save As to a script that exists, Yes to "already exists" while another program saves that
-// script (adds to it): the answer covered the script as it was, so the save asks again, saying
-// that it changed after the answer, and No leaves the other program's text, the document still
-// modified and not renamed. The same whether the name was typed with its extension (which the
-// file dialog could have asked about itself) or without.
-TEST_F(FrameCommands, SaveAsAsksAgainAboutAFileSavedByAnotherProgramWhileItsQuestionWasUp) {
+// Save As to a script that exists, Yes to "already exists", and another program saves that script
+// (adds to it) while the question is up, or after the answer while it holds the script and the
+// save waits for it: the answer covered the script as it was, so the save asks again, saying
+// which, and No leaves the other program's text, the document still modified and not renamed.
+// The same whether the name was typed with its extension (which the file dialog could have asked
+// about itself) or without.
+TEST_F(FrameCommands, SaveAsAsksAgainAboutAFileSavedByAnotherProgramAroundItsQuestion) {
     Start();
     CVLDoc* doc = OpenScript();
     ASSERT_NE(doc, nullptr);
     const std::string before = doc->GetPathName();
     const fs::path other = install.Root() / "SCRIPTS" / "Other.ksf";
-    for (const char* typed : {"Other", "Other.ksf"}) {
-        SCOPED_TRACE(typed);
-        doc->SetModifiedFlag(true);
-        { std::ofstream(other, std::ios::binary) << "theirs"; }
-        QStringList asked;
-        WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
-            WhenModalOf<QMessageBox>([&](QMessageBox& box) {
-                asked << box.text();
-                { std::ofstream(other, std::ios::binary | std::ios::app) << "NEWER"; }
-                WhenModalOf<QMessageBox>([&](QMessageBox& again) {
-                    asked << again.text();
-                    again.button(QMessageBox::No)->click();
+    const auto save = [&other] {
+        std::ofstream(other, std::ios::binary | std::ios::app) << "NEWER";
+    };
+    for (const bool afterTheAnswer : {false, true}) {
+        for (const char* typed : {"Other", "Other.ksf"}) {
+            SCOPED_TRACE(testing::Message()
+                         << typed << (afterTheAnswer ? ", after" : ", while up"));
+            doc->SetModifiedFlag(true);
+            { std::ofstream(other, std::ios::binary) << "theirs"; }
+            std::optional<testing_support::HeldFile> hold;
+            const std::function<void(const QString&)> shown = window->statusHook;
+            window->statusHook = [&](const QString& text) {
+                if (shown)
+                    shown(text);
+                if (hold &&
+                    text.startsWith(QStringLiteral("Waiting for another program to release"))) {
+                    save();
+                    hold.reset();
+                }
+            };
+            std::vector<std::string> asked;
+            WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
+                WhenModalOf<QMessageBox>([&](QMessageBox& box) {
+                    asked.push_back(box.text().toStdString());
+                    if (afterTheAnswer)
+                        hold.emplace(other.string());
+                    else
+                        save();
+                    WhenModalOf<QMessageBox>([&](QMessageBox& again) {
+                        asked.push_back(again.text().toStdString());
+                        again.button(QMessageBox::No)->click();
+                    });
+                    box.button(QMessageBox::Yes)->click();
                 });
-                box.button(QMessageBox::Yes)->click();
+                dialog.selectFile(QString::fromStdString((other.parent_path() / typed).string()));
+                static_cast<QDialog&>(dialog).accept();
             });
-            dialog.selectFile(QString::fromStdString((other.parent_path() / typed).string()));
-            static_cast<QDialog&>(dialog).accept();
-        });
-        EXPECT_TRUE(window->RouteCommand(kFileSaveAs));
-        EXPECT_EQ(asked, (QStringList{QStringLiteral("Other.ksf already exists.\nDo you want to "
-                                                     "replace it?"),
-                                      QStringLiteral("Other.ksf was changed by another program "
-                                                     "after your answer.\nDo you want to "
-                                                     "replace it?")}));
-        std::ifstream in(other, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirsNEWER");
-        EXPECT_TRUE(doc->IsModified());
-        EXPECT_EQ(doc->GetPathName(), before);
+            EXPECT_TRUE(window->RouteCommand(kFileSaveAs));
+            window->statusHook = shown;
+            hold.reset();
+            EXPECT_EQ(asked, (std::vector<std::string>{
+                                 "Other.ksf already exists.\nDo you want to replace it?",
+                                 std::string("Other.ksf was changed by another program ") +
+                                     (afterTheAnswer ? "after your answer."
+                                                     : "while the question was up.") +
+                                     "\nDo you want to replace it?"}));
+            std::ifstream in(other, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirsNEWER");
+            EXPECT_TRUE(doc->IsModified());
+            EXPECT_EQ(doc->GetPathName(), before);
+        }
     }
 }
 
