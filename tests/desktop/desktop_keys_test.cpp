@@ -1368,6 +1368,9 @@ std::pair<int, int> ToolbarButton(int index) {
 // its own events there (Ctrl+C in the events grid): the cell keeps what was typed, the program
 // goes on, and the script saves what the cells hold.
 TEST_F(DesktopKeys, APasteIntoACellBeingTypedIntoLeavesTheProgramRunningAndTheCellAsTyped) {
+    // openbox focuses no new window within a second of a press on another program's window,
+    // which the case before may end with.
+    std::this_thread::sleep_for(1100ms);
     program_ = Program::Velmora;
     pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()},
                      Environment());

@@ -4,6 +4,7 @@
 #include "pactwright/core/item_rows.h"
 #include "pactwright/core/pactwright_doc.h"
 #include "script/dialog_requests.h"
+#include "tests/support/changed_meanwhile.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/save_as_asking.h"
@@ -626,20 +627,11 @@ TEST_F(DocTest, OlderTextGoesOverAFileHeldPastTheFirstLookOnlyAfterTheSavesQuest
 TEST_F(DocTest, SaveAsOverTheCopysFileAsksAgainSayingWhenItChanged) {
     const std::string asked = "work.pcl has been saved since the copy these contents come from "
                               "was made.\nDo you want to replace it with these older contents?";
-    struct Case {
-        const char* what;
-        bool afterTheAnswer;
-        std::string said;
-    };
-    const Case cases[] = {
-        {"while the question was up", false,
-         "work.pcl was changed by another program while the question was up.\n"},
-        {"after the answer", true, "work.pcl was changed by another program after your answer.\n"},
-    };
+    const auto cases = testing_support::ChangedMeanwhileCases("work.pcl");
     const std::string old = "[Device]\r\nMaker=M\r\n", newest = "[Device]\r\nMaker=Newest\r\n";
     const fs::path copy = dir / ".work.pcl.Ab12Cd.velmora-old";
     const platform::FastWaits fast(testing_support::kFastWaitFactor);
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = Write("work.pcl", old);
         testing_support::WriteKeptCopy(copy, file, old);

@@ -8,6 +8,7 @@
 #include "platform/save_name.h"
 #include "platform/wait_clock.h"
 #include "tests/support/as_user.h"
+#include "tests/support/changed_meanwhile.h"
 #include "tests/support/fast_waits.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/held_file.h"
@@ -822,18 +823,9 @@ TEST(ReplaceFile, AnEarlierAgreementCoversOnlyTheFileAsItWasThen) {
 // first question was up, or after the user's yes (here while another program held it and the
 // save waited). It never repeats the first question's words.
 TEST(ReplaceFile, AQuestionAskedAgainSaysWhenTheFileChanged) {
-    struct Case {
-        const char* what;
-        bool afterTheAnswer;
-        std::string said;
-    };
-    const Case cases[] = {
-        {"while the question was up", false,
-         "work.ksf was changed by another program while the question was up.\n"},
-        {"after the answer", true, "work.ksf was changed by another program after your answer.\n"},
-    };
+    const auto cases = testing_support::ChangedMeanwhileCases("work.ksf");
     const platform::FastWaits fast(testing_support::kFastWaitFactor);
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         OpenFolder folder;
         const fs::path file = folder.path / "work.ksf";

@@ -7,6 +7,7 @@
 #include "script/view_kind.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/as_user.h"
+#include "tests/support/changed_meanwhile.h"
 #include "tests/support/fast_waits.h"
 #include "tests/support/held_file.h"
 #include "tests/support/killed_save.h"
@@ -1405,18 +1406,9 @@ TEST_F(VLDocTestTraced, AKeptCopyThatALookOrASecondReadFailsStillOpensAsACopy) {
 TEST_F(VLDocTest, SaveAsOverTheCopysFileAsksAgainSayingWhenItChanged) {
     const std::string asked = "Show.ksf has been saved since the copy these contents come from "
                               "was made.\nDo you want to replace it with these older contents?";
-    struct Case {
-        const char* what;
-        bool afterTheAnswer;
-        std::string said;
-    };
-    const Case cases[] = {
-        {"while the question was up", false,
-         "Show.ksf was changed by another program while the question was up.\n"},
-        {"after the answer", true, "Show.ksf was changed by another program after your answer.\n"},
-    };
+    const auto cases = testing_support::ChangedMeanwhileCases("Show.ksf");
     const platform::FastWaits fast(testing_support::kFastWaitFactor);
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path file = dir / "Show.ksf";
