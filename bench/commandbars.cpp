@@ -36,6 +36,22 @@ QApplication& App() {
     return *app;
 }
 
+// Each iteration opens `popup` at `at` and paints it whole; closing it again is not timed.
+void OpenAndPaint(benchmark::State& state, CGVPPopupBar& popup, QPoint at) {
+    for (auto _ : state) {
+        popup.Popup(at, nullptr);
+        QImage image(popup.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter dc(&image);
+            popup.DrawCommandBar(dc);
+        }
+        benchmark::DoNotOptimize(image.bits());
+        state.PauseTiming();
+        popup.SetTrackingMode(0, true, false);
+        state.ResumeTiming();
+    }
+}
+
 void BM_OpenThirtyItemMenu(benchmark::State& state) {
     App();
     GVPMenu menu;
@@ -46,18 +62,7 @@ void BM_OpenThirtyItemMenu(benchmark::State& state) {
     }
     auto* popup = new CGVPPopupBar;
     popup->LoadMenu(&menu);
-    for (auto _ : state) {
-        popup->Popup(QPoint(100, 100), nullptr);
-        QImage image(popup->size(), QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter dc(&image);
-            popup->DrawCommandBar(dc);
-        }
-        benchmark::DoNotOptimize(image.bits());
-        state.PauseTiming();
-        popup->SetTrackingMode(0, true, false);
-        state.ResumeTiming();
-    }
+    OpenAndPaint(state, *popup, QPoint(100, 100));
     popup->InternalRelease();
 }
 BENCHMARK(BM_OpenThirtyItemMenu)->Unit(benchmark::kMillisecond);
@@ -97,18 +102,7 @@ void BM_OpenFileMenuWithTenLongRecentPaths(benchmark::State& state) {
         delete frame;
         return;
     }
-    for (auto _ : state) {
-        popup->Popup(QPoint(0, 0), nullptr);
-        QImage image(popup->size(), QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter dc(&image);
-            popup->DrawCommandBar(dc);
-        }
-        benchmark::DoNotOptimize(image.bits());
-        state.PauseTiming();
-        popup->SetTrackingMode(0, true, false);
-        state.ResumeTiming();
-    }
+    OpenAndPaint(state, *popup, QPoint(0, 0));
     delete frame;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

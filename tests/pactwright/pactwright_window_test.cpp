@@ -65,6 +65,17 @@ using pactwright::CPactwrightDoc;
 using pactwright::CPactwrightView;
 namespace fs = std::filesystem;
 
+// While it lives, the program's own dialogs and boxes answer in place of the scripted ones.
+struct RealDialogs {
+    RealDialogs(platform::UiServices& real, platform::UiServices& scripted) : scripted(scripted) {
+        platform::SetUi(&real);
+    }
+    ~RealDialogs() { platform::SetUi(&scripted); }
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
+    platform::UiServices& scripted;
+};
+
 struct PactwrightWindow : ::testing::Test, testsupport::QtAppFirst {
     PactwrightWindow() {
         guitest::EnsureToolkit(); // as the program makes it: the toolbar's images live there
@@ -1145,14 +1156,7 @@ TEST_F(PactwrightWindow, SaveAsKeepsTheNameAndAsksAboutOneDifferingOnlyInCase) {
     std::ofstream(path, std::ios::binary) << "[Device]\r\nMaker=M\r\n";
     CPactwrightDoc* doc = frame->OpenFile(path);
     ASSERT_NE(doc, nullptr);
-    struct RealDialogs {
-        RealDialogs(platform::UiServices& real, platform::UiServices& scripted)
-            : scripted(scripted) {
-            platform::SetUi(&real);
-        }
-        ~RealDialogs() { platform::SetUi(&scripted); }
-        platform::UiServices& scripted;
-    } real(frame->UiServices(), ui);
+    const RealDialogs real(frame->UiServices(), ui);
     const auto files = [&folder] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -1229,14 +1233,7 @@ TEST_F(PactwrightWindow, SaveAsAsksAgainAboutAFileSavedByAnotherProgramAroundIts
     ASSERT_NE(doc, nullptr);
     const std::string other = WriteProtocol("other.pcl", "[Device]\r\nMaker=Theirs\r\n");
     const std::string newer = "[Device]\r\nMaker=Newer\r\n";
-    struct RealDialogs {
-        RealDialogs(platform::UiServices& real, platform::UiServices& scripted)
-            : scripted(scripted) {
-            platform::SetUi(&real);
-        }
-        ~RealDialogs() { platform::SetUi(&scripted); }
-        platform::UiServices& scripted;
-    } real(frame->UiServices(), ui);
+    const RealDialogs real(frame->UiServices(), ui);
     for (const bool afterTheAnswer : {false, true}) {
         SCOPED_TRACE(afterTheAnswer ? "after the answer" : "while the question was up");
         std::ofstream(other, std::ios::binary) << "[Device]\r\nMaker=Theirs\r\n";
@@ -1477,14 +1474,7 @@ TEST_F(PactwrightWindow, AProtocolFromACopyOfAFileSavedSinceSaysSoThroughout) {
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{
                               "Save the contents opened from the copy of work.pcl?\n" + since});
 
-    struct RealDialogs {
-        RealDialogs(platform::UiServices& real, platform::UiServices& scripted)
-            : scripted(scripted) {
-            platform::SetUi(&real);
-        }
-        ~RealDialogs() { platform::SetUi(&scripted); }
-        platform::UiServices& scripted;
-    } real(frame->UiServices(), ui);
+    const RealDialogs real(frame->UiServices(), ui);
     QString proposed, note, question;
     WhenModalOf<QFileDialog>([&](QFileDialog& dialog) {
         if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))

@@ -529,13 +529,10 @@ bool InSightInItsArea(const QWidget* control) {
 // active window, whether its contents scroll, and the first control the focus reached out of
 // sight: as the dialog opens, then on each Shift+Tab round the dialog (from its controls below
 // the scroll area into it, too); then cancels it.
-struct OpenedFocus {
-    std::string focus = "(the dialog never became active)";
-    bool scrolls = false;
-    std::string outOfSight;
-};
-OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
-    OpenedFocus seen;
+// Runs `open` (which shows a modal dialog), and `see` on the dialog once it is the active window
+// (or after two seconds, `active` false), then cancels the dialog.
+void SeeAsItOpens(const std::function<void()>& open,
+                  const std::function<void(QDialog& dialog, bool active)>& see) {
     int waited = 0;
     QTimer look;
     look.setInterval(10);
@@ -546,13 +543,35 @@ OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
         if (!dialog->isActiveWindow() && ++waited < 200)
             return;
         look.stop();
-        if (dialog->isActiveWindow()) {
+        see(*dialog, dialog->isActiveWindow());
+        dialog->reject();
+    });
+    look.start();
+    open();
+}
+
+// The controls of `dialog` that Tab reaches.
+int TabControls(const QDialog& dialog) {
+    int controls = 0;
+    for (const QWidget* w : dialog.findChildren<QWidget*>())
+        controls += (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&dialog) ? 1 : 0;
+    return controls;
+}
+
+struct OpenedFocus {
+    std::string focus = "(the dialog never became active)";
+    bool scrolls = false;
+    std::string outOfSight;
+};
+OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
+    OpenedFocus seen;
+    SeeAsItOpens(open, [&](QDialog& d, bool active) {
+        QDialog* dialog = &d;
+        if (active) {
             seen.focus = Described(QApplication::focusWidget());
             if (!InSightInItsArea(QApplication::focusWidget()))
                 seen.outOfSight = "as it opens: " + seen.focus;
-            int controls = 0;
-            for (const QWidget* w : dialog->findChildren<QWidget*>())
-                controls += (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) ? 1 : 0;
+            const int controls = TabControls(*dialog);
             for (int i = 0; i <= controls && seen.outOfSight.empty(); ++i) {
                 QWidget* from = QApplication::focusWidget();
                 QTest::keyClick(from, Qt::Key_Backtab);
@@ -568,10 +587,7 @@ OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
                        dialog->findChild<QScrollArea*>()->widget() != nullptr &&
                        dialog->findChild<QScrollArea*>()->widget()->objectName() ==
                            QLatin1String("screenFitContents");
-        dialog->reject();
     });
-    look.start();
-    open();
     return seen;
 }
 
@@ -720,19 +736,11 @@ Captions CaptionsInView(const QWidget& control, const QScrollArea& area) {
 // the dialog does not scroll.
 std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void()>& open) {
     std::vector<std::string> cut;
-    int waited = 0;
-    QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        if (!dialog->isActiveWindow() && ++waited < 200)
-            return;
-        look.stop();
+    SeeAsItOpens(open, [&](QDialog& d, bool active) {
+        QDialog* dialog = &d;
         const auto* area = dialog->findChild<QScrollArea*>(QStringLiteral("screenFitArea"),
                                                            Qt::FindDirectChildrenOnly);
-        if (!dialog->isActiveWindow()) {
+        if (!active) {
             cut.push_back("the dialog never became active");
         } else if (area) {
             const QScrollBar* across = area->horizontalScrollBar();
@@ -771,9 +779,7 @@ std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void
                 before = across->value();
             };
             check("as it opens: ");
-            int controls = 0;
-            for (const QWidget* w : dialog->findChildren<QWidget*>())
-                controls += (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) ? 1 : 0;
+            const int controls = TabControls(*dialog);
             for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
                 for (int i = 0; i <= controls; ++i) {
                     QWidget* from = QApplication::focusWidget();
@@ -786,10 +792,7 @@ std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void
                 }
             }
         }
-        dialog->reject();
     });
-    look.start();
-    open();
     return cut;
 }
 
