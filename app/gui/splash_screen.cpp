@@ -2,6 +2,7 @@
 
 #include "controls/dialogkit/dialog_kit.h"
 #include "platform/paths.h"
+#include "platform/qt/popup_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,10 @@ CSplashScreen::CSplashScreen()
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(kWidth, kHeight);
+    // A Wayland compositor that tiles its windows floats one of a fixed size, over the others, in
+    // the middle of the screen: never squeezed beside the main window, nor that one beside it.
+    if (platform::qt::OnWayland())
+        setFixedSize(kWidth, kHeight);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen)
         move(Position(screen->geometry()));
@@ -122,6 +127,8 @@ SplashStatus::~SplashStatus() {
 void CSplashScreen::BringToFront() {
     QRect normal = geometry();
     normal.setBottom(normal.bottom() - 45);
+    if (platform::qt::OnWayland())
+        setFixedSize(normal.size());
     setGeometry(normal);
     show();
     raise();

@@ -9,8 +9,10 @@
 #include "controls/commandbars/paint_manager.h"
 #include "controls/commandbars/shadow.h"
 #include "controls/commandbars/sound.h"
+#include "platform/qt/popup_windows.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -208,6 +210,7 @@ bool CGVPPopupBar::Popup(CGVPControl* owner, bool keyboard) {
     const QRect area = WorkAreaFor(exclude_.isNull() ? QRect(anchor_, QSize(1, 1)) : exclude_);
     const QRect place = PlacePopup(size, area, scroll);
     scrolling_ = scroll;
+    platform::qt::TiePopupToOwner(*this, OwnerWidget());
     setGeometry(place);
     if (scrolling_) {
         firstVisible_ = 0;
@@ -235,6 +238,20 @@ bool CGVPPopupBar::Popup(CGVPControl* owner, bool keyboard) {
             shadows->SetShadows(this, exclude_);
         }
     return true;
+}
+
+QWidget* CGVPPopupBar::OwnerWidget() const {
+    if (ownerControl_ && ownerControl_->GetParent())
+        return ownerControl_->GetParent();
+    CGVPFrameSite* site = ownerSite_ ? ownerSite_ : GetSite();
+    return site ? site->SiteWindow() : nullptr;
+}
+
+void CGVPPopupBar::closeEvent(QCloseEvent* event) {
+    // Accepted: the window hides at once, its surface gone, and is painted no more.
+    event->accept();
+    if (tracking_)
+        CGVPMouseManager::GetMouseManager()->EndTracking();
 }
 
 void CGVPPopupBar::StartAnimation(int type) {

@@ -1,6 +1,7 @@
 // The drop-down bar of a submenu, a popup control, a toolbar's expand button and the toolbars
 // context menu: a frameless top-level window that takes no focus and bypasses the window
-// manager, placed beside its control within the work area, scrolling when it is too tall.
+// manager, placed beside its control within the work area, scrolling when it is too tall. On
+// Wayland it is a popup of the window its control, or its owner, is in.
 #pragma once
 
 #include "controls/commandbars/command_bar.h"
@@ -73,6 +74,10 @@ public:
 
 protected:
     ~CGVPPopupBar() override;
+    // A compositor that dismisses the popup (Wayland) ends the menu loop with it.
+    void closeEvent(QCloseEvent* event) override;
+    // The widget whose window the popup belongs to: its control's bar, or its owner.
+    QWidget* OwnerWidget() const;
     CGVPCommandBar* CreateSame() const override { return new CGVPPopupBar; }
     void UpdateHiddenCommands();
     void ComputeAnchor();

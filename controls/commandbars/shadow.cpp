@@ -1,6 +1,7 @@
 #include "controls/commandbars/shadow.h"
 
 #include "controls/commandbars/paint_manager.h"
+#include "platform/qt/popup_windows.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -22,6 +23,8 @@ public:
         if (manager->IsLayered())
             setAttribute(Qt::WA_TranslucentBackground);
         bar->installEventFilter(this);
+        // On Wayland a popup of its bar, placed beside it.
+        platform::qt::TiePopupToOwner(*this, bar);
         // A destroyed bar's shadows hide at once and are freed with the next change.
         connect(bar, &QObject::destroyed, this, &QWidget::hide);
     }

@@ -1,5 +1,6 @@
 #include "platform/qt/key_type_ahead.h"
 
+#include "platform/qt/popup_windows.h"
 #include "platform/qt/window_focus.h"
 
 #include <QAbstractEventDispatcher>
@@ -148,7 +149,8 @@ private:
     void Shown(QWidget& window) {
         Delivery& innermost = deliveries_.back();
         if (!innermost.opens || innermost.loopLevel != QThread::currentThread()->loopLevel() ||
-            window.windowType() == Qt::ToolTip || window.windowType() == Qt::SplashScreen)
+            (window.windowType() == Qt::ToolTip && !IsTiedPopup(window)) ||
+            window.windowType() == Qt::SplashScreen)
             return;
         innermost.shown = &window;
         innermost.recorded = true;
@@ -213,6 +215,8 @@ private:
     // the same millisecond: the program never takes the focus from a window it did not have it
     // from.
     static void KeepServerFocus(QWidget& owner, unsigned long time) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         QWindow* handle = owner.windowHandle();
         if (!x11 || !x11->connection() || !handle || !handle->handle() || time <= 1)

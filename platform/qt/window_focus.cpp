@@ -34,8 +34,12 @@ std::atomic<int> guards{0};
 // Whether the window system has ever activated one of the program's windows.
 std::atomic<bool> hadFocus{false};
 
+// The program's X connection; none off Qt's X platform (Wayland, offscreen), where the focus rule
+// asks nothing and changes nothing.
 xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
 
