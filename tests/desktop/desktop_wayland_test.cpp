@@ -152,8 +152,8 @@ public:
         fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
         std::ofstream(own / "config") << "xwayland disable\n"
                                          "output HEADLESS-1 resolution 1280x1024\n";
-        fs::permissions(own / "config", fs::perms::owner_read | fs::perms::group_read |
-                                            fs::perms::others_read,
+        fs::permissions(own / "config",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                         fs::perm_options::replace);
         std::vector<std::string> argv{"sway", "-c", (own / "config").string()};
         // sway refuses to run as root: there it runs as nobody, in a folder of nobody's.
@@ -167,17 +167,17 @@ public:
                 why_ = "the compositor's folder cannot be given to nobody";
                 return;
             }
-            argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                                       "--regid=" + std::to_string(nobody->pw_gid),
-                                       "--clear-groups"});
+            argv.insert(argv.begin(),
+                        {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                         "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
         }
         log_ = (dir_ / "sway.log").string();
-        server_ = Spawn(argv,
-                        {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""),
-                         "HOME=" + own.string(), "XDG_RUNTIME_DIR=" + own.string(),
-                         "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
-                         "WLR_RENDERER=pixman"},
-                        log_);
+        server_ =
+            Spawn(argv,
+                  {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""),
+                   "HOME=" + own.string(), "XDG_RUNTIME_DIR=" + own.string(),
+                   "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
+                  log_);
         // Up once it answers on its IPC socket, which it makes after its Wayland socket.
         const bool up = desktop::WaitFor(
             [&] {
@@ -199,10 +199,12 @@ public:
             return;
         }
         keyboard_ = Spawn({"wtype", "-s", "3600000"}, ClientEnvironment({}), "");
-        if (!desktop::WaitFor([&] { return Run({"swaymsg", "-t", "get_seats"})
-                                                .value_or("")
-                                                .find("\"keyboard\"") != std::string::npos; },
-                              10s))
+        if (!desktop::WaitFor(
+                [&] {
+                    return Run({"swaymsg", "-t", "get_seats"}).value_or("").find("\"keyboard\"") !=
+                           std::string::npos;
+                },
+                10s))
             why_ = "the compositor got no virtual keyboard (wtype)";
     }
 
@@ -247,8 +249,7 @@ public:
     std::optional<Picture> Screen() const {
         // The part of the screen the menus open in: the top-left 800 x 600, without the status
         // bar, whose text follows the highlighted item.
-        const std::optional<std::string> ppm =
-            Run({"grim", "-g", "0,0 800x600", "-t", "ppm", "-"});
+        const std::optional<std::string> ppm = Run({"grim", "-g", "0,0 800x600", "-t", "ppm", "-"});
         if (!ppm)
             return std::nullopt;
         std::istringstream in(*ppm);
@@ -318,8 +319,8 @@ protected:
                                             "XDG_CONFIG_HOME=" + (home_ / ".config").string()}),
                      errors_);
         // The splash and the boxes of the start gone, the main window has the focus.
-        const bool shown = desktop::WaitFor(
-            [&] { return !Running(pid_) || (Windows() == 1 && Focused()); }, 60s);
+        const bool shown =
+            desktop::WaitFor([&] { return !Running(pid_) || (Windows() == 1 && Focused()); }, 60s);
         if (!Running(pid_) &&
             desktop::ReadFile(errors_).find("platform plugin \"wayland\"") != std::string::npos) {
             if (desktop::MustRun())
@@ -342,7 +343,8 @@ protected:
 
     // Whether one of the program's windows has the keyboard.
     bool Focused() {
-        return C().Run({"swaymsg", "[app_id=\"" + appId_ + "\" con_id=__focused__]", "nop"})
+        return C()
+            .Run({"swaymsg", "[app_id=\"" + appId_ + "\" con_id=__focused__]", "nop"})
             .has_value();
     }
 
@@ -369,8 +371,7 @@ protected:
         return desktop::WaitFor(
             [&] {
                 const std::optional<Picture> now = C().Screen();
-                return now &&
-                       Differing(*now, before, kMenusWidth, kMenusHeight) >= kMenuPixels;
+                return now && Differing(*now, before, kMenusWidth, kMenusHeight) >= kMenuPixels;
             },
             10s);
     }
@@ -381,8 +382,8 @@ protected:
         const Picture closed = Settled();
         Picture before = closed;
         for (int i = 0; i < menus; ++i) {
-            ASSERT_TRUE(KeysChangeMenus(i == 0 ? openFirst : std::vector<std::string>{"-k", "Right"},
-                                        before))
+            ASSERT_TRUE(KeysChangeMenus(
+                i == 0 ? openFirst : std::vector<std::string>{"-k", "Right"}, before))
                 << "menu " << i + 1 << " did not open; the program "
                 << (Running(pid_) ? "runs" : "ended") << ", printed:\n"
                 << desktop::ReadFile(errors_);
@@ -440,8 +441,8 @@ std::vector<std::string> Ctrl(const std::string& key) {
 TEST_F(DesktopWayland, VelmorasMenusAndDialogsOpenAndClose) {
     const fs::path script = home_ / "Fountain.ksf";
     fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf", script);
-    ASSERT_NO_FATAL_FAILURE(Start({std::string(VELMORA_DIST_DIR) + "/velmora", script.string()},
-                                  "velmora"));
+    ASSERT_NO_FATAL_FAILURE(
+        Start({std::string(VELMORA_DIST_DIR) + "/velmora", script.string()}, "velmora"));
     // File, Edit, View, Script, Options, Tools, Window, Help, then round to File again.
     ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("f"), 9));
     ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("o"), 3));
@@ -451,17 +452,17 @@ TEST_F(DesktopWayland, VelmorasMenusAndDialogsOpenAndClose) {
     ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("e"), 3));
     ASSERT_NO_FATAL_FAILURE(WalkMenus({"-M", "shift", "-k", "F10", "-m", "shift"}, 1));
     ASSERT_NO_FATAL_FAILURE(OpenAndClose(Ctrl("o"), {"-k", "Escape"}, "Open File"));
-    ASSERT_NO_FATAL_FAILURE(OpenAndClose({"-M", "alt", "-k", "o", "-m", "alt", "-k", "Return"}, {"-k", "Escape"},
-                                          "the first Options dialog"));
+    ASSERT_NO_FATAL_FAILURE(OpenAndClose({"-M", "alt", "-k", "o", "-m", "alt", "-k", "Return"},
+                                         {"-k", "Escape"}, "the first Options dialog"));
     ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("h"), 2));
 }
 
 TEST_F(DesktopWayland, PactwrightsMenusAndDialogsOpenAndClose) {
     const fs::path protocol = home_ / "Pelvane.pcl";
     fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/PROTOCOL/PELVANE2.PCL", protocol);
-    ASSERT_NO_FATAL_FAILURE(Start(
-        {std::string(VELMORA_DIST_DIR) + "/Utilities/pactwright", protocol.string()},
-        "pactwright"));
+    ASSERT_NO_FATAL_FAILURE(
+        Start({std::string(VELMORA_DIST_DIR) + "/Utilities/pactwright", protocol.string()},
+              "pactwright"));
     ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("f"), 6));
     ASSERT_NO_FATAL_FAILURE(OpenAndClose(Ctrl("o"), {"-k", "Escape"}, "Open File"));
     ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("e"), 3));
