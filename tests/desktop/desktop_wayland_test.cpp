@@ -1,7 +1,8 @@
 // The three programs on a Wayland desktop of the test's own: a headless compositor (sway), keys
 // sent to the focused window through its virtual keyboard (wtype), its window tree read over its
 // IPC (swaymsg) and its screen (grim). Every top-level menu of Velmora and Pactwright opens by its
-// key and the next ones by Right, moved through and closed, and a dialog or two opens and closes;
+// key and the next ones by Right, moved through and closed, and a dialog or two opens and closes
+// (a dialog's drop-down list too);
 // Lumaquill's window takes keys. No program ends and none prints anything: a compositor ends a
 // program at once with a protocol error, printed on its standard error.
 #include "tests/desktop/desktop.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -271,7 +273,7 @@ private:
     int server_ = -1, keyboard_ = -1;
 };
 
-constexpr int kMenusWidth = 800, kMenusHeight = 600;
+constexpr int kMenusWidth = 1024, kMenusHeight = 768;
 // A menu that opens or goes changes this many pixels there at least; a caret or a highlight
 // moved by Down much fewer.
 constexpr int kMenuPixels = 6000;
@@ -355,7 +357,7 @@ protected:
         int same = 0;
         desktop::WaitFor(
             [&] {
-                std::this_thread::sleep_for(100ms);
+                std::this_thread::sleep_for(50ms);
                 const Picture now = C().Screen().value_or(Picture{});
                 same = Differing(now, last, kMenusWidth, kMenusHeight) == 0 ? same + 1 : 0;
                 last = now;
@@ -379,8 +381,8 @@ protected:
     }
 
     // Opens the first top-level menu by its key, each next one by Right, moving down through
-    // each, then closes them with Escape.
-    void WalkMenus(const std::vector<std::string>& openFirst, int menus) {
+    // each, then closes them with Escape (`escapes` times: the menu, then the menu bar).
+    void WalkMenus(const std::vector<std::string>& openFirst, int menus, int escapes = 2) {
         Picture before = Settled();
         for (int i = 0; i < menus; ++i) {
             ASSERT_TRUE(KeysChangeMenus(
@@ -392,14 +394,17 @@ protected:
             before = Settled();
         }
         // The last menu goes: its part of the screen changes as much as when it came.
-        EXPECT_TRUE(KeysChangeMenus({"-k", "Escape", "-k", "Escape"}, before))
-            << "the menus did not close";
+        std::vector<std::string> close;
+        for (int i = 0; i < escapes; ++i)
+            close.insert(close.end(), {"-k", "Escape"});
+        EXPECT_TRUE(KeysChangeMenus(close, before)) << "the menus did not close";
         ExpectRunningSilent();
     }
 
-    // Keys open one of the program's windows, and others close it again.
+    // Keys open one of the program's windows, and others close it again; `inside`, when given,
+    // runs while it shows.
     void OpenAndClose(const std::vector<std::string>& open, const std::vector<std::string>& close,
-                      const std::string& what) {
+                      const std::string& what, const std::function<void()>& inside = {}) {
         const int before = Windows();
         ASSERT_TRUE(C().Keys(open));
         ASSERT_TRUE(desktop::WaitFor([&] { return !Running(pid_) || Windows() > before; }, 30s))
@@ -408,6 +413,8 @@ protected:
                                    << desktop::ReadFile(errors_);
         ASSERT_TRUE(desktop::WaitFor([&] { return Focused(); }, 10s));
         Settled();
+        if (inside)
+            ASSERT_NO_FATAL_FAILURE(inside());
         ASSERT_TRUE(C().Keys(close));
         EXPECT_TRUE(desktop::WaitFor([&] { return !Running(pid_) || Windows() == before; }, 30s))
             << what << " did not close";
@@ -441,16 +448,18 @@ TEST_F(DesktopWayland, VelmorasMenusAndDialogsOpenAndClose) {
         Start({std::string(VELMORA_DIST_DIR) + "/velmora", script.string()}, "velmora"));
     // File, Edit, View, Script, Options, Tools, Window, Help, then round to File again.
     ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("f"), 9));
-    ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("o"), 3));
     // A sequence's events over the grid: its menus and the grid's right-click menu.
     ASSERT_TRUE(C().Keys({"-k", "Down", "-k", "Return"}));
     Settled();
     ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("e"), 3));
     ASSERT_NO_FATAL_FAILURE(WalkMenus({"-M", "shift", "-k", "F10", "-m", "shift"}, 1));
     ASSERT_NO_FATAL_FAILURE(OpenAndClose(Ctrl("o"), {"-k", "Escape"}, "Open File"));
-    ASSERT_NO_FATAL_FAILURE(OpenAndClose({"-M", "alt", "-k", "o", "-m", "alt", "-k", "Return"},
-                                         {"-k", "Escape"}, "the first Options dialog"));
-    ASSERT_NO_FATAL_FAILURE(WalkMenus(Alt("h"), 2));
+    // Options > Unit: its Frame Rate list drops down by Alt+Down and closes by Escape.
+    ASSERT_NO_FATAL_FAILURE(OpenAndClose(
+        {"-M", "alt", "-k", "o", "-m", "alt", "-k", "u"}, {"-k", "Escape"}, "Options > Unit", [&] {
+            ASSERT_TRUE(C().Keys({"-k", "Tab"}));
+            WalkMenus({"-M", "alt", "-k", "Down", "-m", "alt"}, 1, 1);
+        }));
 }
 
 TEST_F(DesktopWayland, PactwrightsMenusAndDialogsOpenAndClose) {
