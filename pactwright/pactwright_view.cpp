@@ -1,5 +1,6 @@
 #include "pactwright/pactwright_view.h"
 
+#include "controls/grid/cel_parts.h"
 #include "pactwright/child_frame.h"
 #include "pactwright/core/command_tree_model.h"
 #include "pactwright/core/item_rows.h"
@@ -37,6 +38,13 @@ namespace {
 
 constexpr int kMinimumColumnWidth = 75;
 
+// The grid's open cell editor, when there is one: the clipboard commands of the menu and the
+// toolbar act on what is being typed, as the editor's own keys do, never on the stored cell.
+CELEdit* OpenEditor(const ProtocolCel& grid) {
+    CELEdit* editor = grid.IsEditing() ? grid.Editor() : nullptr;
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
 } // namespace
 
 CPactwrightView::CPactwrightView(CPactwrightDoc& doc, PactwrightServices& services, QWidget* parent)
@@ -44,14 +52,24 @@ CPactwrightView::CPactwrightView(CPactwrightDoc& doc, PactwrightServices& servic
     grid_->setParent(this);
     grid_->hide();
     setFocusPolicy(Qt::StrongFocus);
+    const auto copyOrCut = [this](auto& ui) {
+        if (const CELEdit* editor = OpenEditor(*grid_))
+            ui.Enable(editor->textCursor().hasSelection());
+        else
+            ui.Enable(CellTextActive());
+    };
     Commands()
         .On(
-            kEditCopy, [this] { OnEditCopy(); }, [this](auto& ui) { ui.Enable(CellTextActive()); })
+            kEditCopy, [this] { OnEditCopy(); }, copyOrCut)
         .On(
-            kEditCut, [this] { OnEditCut(); }, [this](auto& ui) { ui.Enable(CellTextActive()); })
+            kEditCut, [this] { OnEditCut(); }, copyOrCut)
         .On(
             kEditPaste, [this] { OnEditPaste(); },
             [this](auto& ui) {
+                if (const CELEdit* editor = OpenEditor(*grid_)) {
+                    ui.Enable(editor->canPaste());
+                    return;
+                }
                 const QMimeData* data = QGuiApplication::clipboard()->mimeData();
                 ui.Enable(CellTextActive() && data && data->hasText());
             })
@@ -227,6 +245,10 @@ void CPactwrightView::DeleteActiveCell() {
 }
 
 void CPactwrightView::OnEditCopy() {
+    if (CELEdit* editor = OpenEditor(*grid_)) {
+        editor->copy();
+        return;
+    }
     if (!CellTextActive())
         return;
     const char* text = grid_->ReadCellText(1, grid_->GetActiveRow());
@@ -234,6 +256,10 @@ void CPactwrightView::OnEditCopy() {
 }
 
 void CPactwrightView::OnEditCut() {
+    if (CELEdit* editor = OpenEditor(*grid_)) {
+        editor->cut();
+        return;
+    }
     if (!CellTextActive())
         return;
     OnEditCopy();
@@ -241,6 +267,11 @@ void CPactwrightView::OnEditCut() {
 }
 
 void CPactwrightView::OnEditPaste() {
+    // Into the editor, the clipboard's text or, where it holds none, nothing, quietly.
+    if (CELEdit* editor = OpenEditor(*grid_)) {
+        editor->paste();
+        return;
+    }
     if (!CellTextActive())
         return;
     std::string text;

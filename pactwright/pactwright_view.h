@@ -54,6 +54,8 @@ public:
     void OnNewByte();
     void OnRemoveParam();
     void OnRemoveByte();
+    // Cell text through the clipboard: the active cell's, or the open cell editor's selection
+    // and cursor, as the editor's own keys do.
     void OnEditCopy();
     void OnEditCut();
     void OnEditPaste();

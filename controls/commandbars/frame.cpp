@@ -7,6 +7,7 @@
 #include "controls/commandbars/menu_bar.h"
 #include "controls/commandbars/paint_manager.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/field_keys.h"
 #include "platform/qt/focus_as_left.h"
 #include "platform/qt/mdi_view.h"
 #include "platform/qt/modality.h"
@@ -177,6 +178,10 @@ bool CGVPFrameWndBase::PreTranslateMessage(QKeyEvent* event, QWidget* receiver) 
             bool(a.fVirt & GVPAccel::kControl) != bool(mods & Qt::ControlModifier) ||
             bool(a.fVirt & GVPAccel::kAlt) != bool(mods & Qt::AltModifier))
             continue;
+        // A field's own keys (Ctrl+V, Shift+Insert, Ctrl+A, ...) act on the field, in a window of
+        // the frame's or one it owns (a find dialog, a cell editor, a field of the bars).
+        if (receiver && platform::qt::TakesKeyItself(*receiver, *event))
+            return false;
         if (commandBars_)
             commandBars_->OnFrameCommand(true);
         RouteCommand(a.cmd);

@@ -45,7 +45,7 @@ public:
     // The idle pass of this frame's bars (the coalesced idle update calls it).
     virtual void OnIdleUpdate();
     // A key event of this frame's windows, at the widget it goes to: the bars, then the
-    // accelerators.
+    // accelerators, for a key the widget does not take as its own.
     virtual bool PreTranslateMessage(QKeyEvent* event, QWidget* receiver);
 
 protected:

@@ -148,6 +148,18 @@ struct PactwrightWindow : ::testing::Test, testsupport::QtAppFirst {
             captions << bar->GetControl(i)->GetCaption();
         return captions;
     }
+    // Clicks the Data cell of `row` and types `text`, without Enter: the cell's editor holds it.
+    void TypeIntoCell(int row, const char* text) {
+        pactwright::ProtocolCel& cel = Grid().Grid();
+        QRect rect;
+        int column = 1;
+        cel.GetCellRect(column, row, rect);
+        QTest::mouseClick(cel.CellArea(), Qt::LeftButton, {}, rect.center());
+        QTest::keyClicks(cel.CellArea(), QString(QChar(text[0])));
+        ASSERT_TRUE(cel.IsEditing());
+        QTest::keyClicks(cel.Editor(), text + 1);
+        ASSERT_TRUE(cel.Editor()->hasFocus());
+    }
     // Alt+letter opens a menu of the menu bar, the next letter runs its item.
     void MenuKeys(Qt::Key menu, Qt::Key item) {
         QApplication::setActiveWindow(frame.get());
@@ -889,6 +901,114 @@ TEST_F(PactwrightWindow, ParametersByteLinesAndCellText) {
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("Q"));
     EXPECT_TRUE(cel.IsEditing());
     QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+// A paste into a cell being typed into, by every route, inserts the clipboard's text at the
+// cursor, or with no text there nothing, quietly; Enter stores what the editor then holds.
+TEST_F(PactwrightWindow, APasteIntoACellBeingTypedIntoInsertsTheClipboardsTextByEveryRoute) {
+    enum Route { CtrlV, ShiftInsert, EditMenu, Toolbar };
+    const std::pair<Route, const char*> routes[] = {{CtrlV, "Ctrl+V"},
+                                                    {ShiftInsert, "Shift+Insert"},
+                                                    {EditMenu, "Edit > Paste"},
+                                                    {Toolbar, "the toolbar's Paste"}};
+    CPactwrightDoc* doc = NewDocument();
+    Tree().SelectItem(1);
+    pactwright::ProtocolCel& cel = Grid().Grid();
+    const CCmnd& cmd = *doc->Protocol().m_poCmndList[0];
+    for (const auto& [route, name] : routes) {
+        for (const bool text : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (text ? ", text" : ", no text"));
+            if (text)
+                QApplication::clipboard()->setText(QStringLiteral("XYZ"));
+            else
+                QApplication::clipboard()->clear();
+            const std::string stored = cmd.m_strDescription;
+            ASSERT_NO_FATAL_FAILURE(TypeIntoCell(1, "Qab")); // the Description
+            CELEdit* editor = cel.Editor();
+            ui.Clear();
+            switch (route) {
+            case CtrlV:
+                QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case ShiftInsert:
+                QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+                break;
+            case EditMenu: // what the menu's item runs
+                frame->RouteCommand(kEditPaste);
+                break;
+            case Toolbar: {
+                frame->OnIdleUpdate();
+                CGVPToolBar* bar = frame->ToolBar();
+                CGVPControl* paste = bar->GetControls()->FindControlById(kEditPaste);
+                ASSERT_NE(paste, nullptr);
+                EXPECT_EQ(paste->GetEnabled(), text);
+                QTest::mouseClick(bar, Qt::LeftButton, {}, paste->GetRect().center());
+                break;
+            }
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(ui.Texts(), std::vector<std::string>{});
+            ASSERT_TRUE(cel.IsEditing());
+            const std::string typed = text ? "QabXYZ" : "Qab";
+            EXPECT_EQ(editor->toPlainText().toStdString(), typed);
+            EXPECT_EQ(cmd.m_strDescription, stored) << "stored before Enter";
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(cmd.m_strDescription, typed);
+        }
+    }
+}
+
+// The cell editor's own keys act on what is being typed, not on the command: Ctrl+A selects
+// the text rather than adding a parameter, Ctrl+Z undoes the typing.
+TEST_F(PactwrightWindow, TheKeysOfACellBeingTypedIntoActOnItsText) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        const char* editor;
+        const char* clipboard;
+    };
+    const Case cases[] = {
+        {"Ctrl+A Ctrl+X",
+         {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier}},
+         "",
+         "Qab"},
+        {"Ctrl+A Shift+Delete",
+         {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier}},
+         "",
+         "Qab"},
+        {"Ctrl+A Ctrl+C",
+         {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_C, Qt::ControlModifier}},
+         "Qab",
+         "Qab"},
+        {"Ctrl+A Ctrl+Insert",
+         {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ControlModifier}},
+         "Qab",
+         "Qab"},
+        {"Ctrl+Z", {{Qt::Key_Z, Qt::ControlModifier}}, "", "Fan"},
+    };
+    CPactwrightDoc* doc = NewDocument();
+    Tree().SelectItem(1);
+    pactwright::ProtocolCel& cel = Grid().Grid();
+    const CCmnd& cmd = *doc->Protocol().m_poCmndList[0];
+    const int params = cmd.m_nParamCount;
+    const std::string stored = cmd.m_strDescription;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(TypeIntoCell(1, "Qab"));
+        QApplication::clipboard()->setText(QStringLiteral("Fan"));
+        CELEdit* editor = cel.Editor();
+        for (const auto& [key, mods] : c.keys)
+            QTest::keyClick(editor, key, mods);
+        QApplication::processEvents();
+        ASSERT_TRUE(cel.IsEditing());
+        EXPECT_EQ(editor->toPlainText().toStdString(), c.editor);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.clipboard);
+        EXPECT_EQ(cmd.m_nParamCount, params);
+        EXPECT_EQ(cmd.m_strDescription, stored);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
 }
 
 // A file with a gap in its parameter lines shows every line, the empty one as an empty row,

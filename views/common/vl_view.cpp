@@ -129,9 +129,9 @@ std::string PrintedName(const CVLDoc& doc) {
     return doc.GetScriptName();
 }
 
-// The open cell editor of the grid, when there is one: the clipboard commands are its own. Their
-// keys (Ctrl+V, Shift+Insert, Ctrl+C, ...) are the frame's accelerators, which reach the view
-// before the editor sees the key.
+// The open cell editor of the grid, when there is one: the clipboard commands of the menu and the
+// toolbar are its own, as their keys (Ctrl+V, Shift+Insert, Ctrl+C, ...) are, which the frame
+// leaves to the editor.
 CELEdit* OpenEditor(const VLCELCtrl* grid) {
     if (!grid || !grid->IsEditing() || !grid->Editor() || !grid->Editor()->isVisible())
         return nullptr;
