@@ -6,6 +6,7 @@
 #include "pactwright/core/protocol_listing.h"
 #include "pactwright/pactwright_ids.h"
 #include "pactwright/protocol_cel.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/gdi.h"
 #include "platform/qt/print_pages.h"
 #include "platform/qt/qt_ui_services.h"
@@ -52,8 +53,7 @@ CPactwrightView::CPactwrightView(CPactwrightDoc& doc, PactwrightServices& servic
         .On(
             kEditPaste, [this] { OnEditPaste(); },
             [this](auto& ui) {
-                const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-                ui.Enable(CellTextActive() && data && data->hasText());
+                ui.Enable(CellTextActive() && platform::qt::ClipboardOffersText());
             })
         .On(
             kRemoveParam, [this] { OnRemoveParam(); },
