@@ -95,7 +95,7 @@ bool CGVPEdit::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {
         ui.Enable(hasSelectedText());
         return true;
     case 57637:
-        ui.Enable(!isReadOnly() && platform::qt::ClipboardOffersText());
+        ui.Enable(platform::qt::ClipboardOffersText());
         return true;
     default:
         return false;
