@@ -7,6 +7,7 @@
 #include "pactwright/core/protocol_listing.h"
 #include "pactwright/pactwright_ids.h"
 #include "pactwright/protocol_cel.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/gdi.h"
 #include "platform/qt/print_pages.h"
 #include "platform/qt/qt_ui_services.h"
@@ -66,12 +67,12 @@ CPactwrightView::CPactwrightView(CPactwrightDoc& doc, PactwrightServices& servic
         .On(
             kEditPaste, [this] { OnEditPaste(); },
             [this](auto& ui) {
+                // Not the editor's canPaste(), which asks the clipboard's owner at every look.
                 if (const CELEdit* editor = OpenEditor(*grid_)) {
-                    ui.Enable(editor->canPaste());
+                    ui.Enable(!editor->isReadOnly() && platform::qt::ClipboardOffersText());
                     return;
                 }
-                const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-                ui.Enable(CellTextActive() && data && data->hasText());
+                ui.Enable(CellTextActive() && platform::qt::ClipboardOffersText());
             })
         .On(
             kRemoveParam, [this] { OnRemoveParam(); },

@@ -4,13 +4,12 @@
 #include "controls/commandbars/command_bar.h"
 #include "controls/commandbars/frame_site.h"
 #include "controls/commandbars/paint_manager.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/virtual_keys.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPainter>
 #include <QTimer>
 
@@ -95,11 +94,9 @@ bool CGVPEdit::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {
     case 57635:
         ui.Enable(hasSelectedText());
         return true;
-    case 57637: {
-        const QMimeData* data = QApplication::clipboard()->mimeData();
-        ui.Enable(data && data->hasText());
+    case 57637:
+        ui.Enable(platform::qt::ClipboardOffersText());
         return true;
-    }
     default:
         return false;
     }

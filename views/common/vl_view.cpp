@@ -2,6 +2,7 @@
 
 #include "controls/grid/cel_parts.h"
 #include "platform/paths.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/gdi.h"
 #include "platform/qt/print_pages.h"
 #include "platform/qt/qt_ui_services.h"
@@ -179,7 +180,10 @@ bool CVLView::OnCommand(unsigned id) {
 bool CVLView::OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) {
     if (CELEdit* editor = OpenEditor(grid_); editor && IsClipboardCommand(id)) {
         const bool selected = editor->textCursor().hasSelection();
-        ui.Enable(id == vl_ids::kEditPaste ? editor->canPaste() : selected);
+        // Not the editor's canPaste(), which asks the clipboard's owner at every look.
+        ui.Enable(id == vl_ids::kEditPaste
+                      ? !editor->isReadOnly() && platform::qt::ClipboardOffersText()
+                      : selected);
         return true;
     }
     return commands_.Update(id, ui);

@@ -3,6 +3,7 @@
 #include "compiler/parameter_encoders.h"
 #include "controls/grid/cel_parts.h"
 #include "platform/paths.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/colors.h"
 #include "platform/qt/virtual_keys.h"
 #include "script/clipboard_block.h"
@@ -426,8 +427,7 @@ void CStringView::OnCut() {
 }
 
 bool CStringView::CanPaste() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && data->hasFormat(QString::fromLatin1(kStringsClipboardFormat));
+    return platform::qt::ClipboardOffers(QString::fromLatin1(kStringsClipboardFormat));
 }
 
 void CStringView::OnPaste() {

@@ -7,9 +7,12 @@
 #include "controls/commandbars/resources.h"
 #include "tests/controls/commandbars/bars_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPlainTextEdit>
 
 namespace barstest {
@@ -122,6 +125,45 @@ TEST_F(FieldsTest, EnterInTheEditExecutesThroughTheNotificationOnly) {
     // The focus lock ends however the focus leaves.
     focus->setFocus();
     EXPECT_FALSE(CGVPMouseManager::GetMouseManager()->IsLocked());
+}
+
+// Data that counts how often its formats are asked: under X11, each ask of another program's
+// clipboard waits for that program's answer.
+class CountedData : public QMimeData {
+public:
+    explicit CountedData(int& asks) : asks_(asks) {}
+    QStringList formats() const override {
+        ++asks_;
+        return QMimeData::formats();
+    }
+
+private:
+    int& asks_;
+};
+
+// The field's Paste, looked at by every idle update while it has the focus, asks the clipboard
+// once per change of it.
+TEST_F(FieldsTest, TheEditsPasteStateAsksTheClipboardOncePerChange) {
+    auto* field = static_cast<CGVPEdit*>(edit->GetEditWindow());
+    struct Ui : platform::qt::CommandUi {
+        using CommandUi::CommandUi;
+        bool enabled = false;
+        void Enable(bool on) override { enabled = on; }
+        void SetCheck(int) override {}
+        void SetText(const QString&) override {}
+    } paste(57637);
+    int asks = 0;
+    auto* data = new CountedData(asks); // the clipboard takes it
+    data->setText(QStringLiteral("00:01:02.03"));
+    QApplication::clipboard()->setMimeData(data);
+    for (int look = 0; look < 20; ++look) {
+        ASSERT_TRUE(field->OnUpdateCommand(57637, paste));
+        EXPECT_TRUE(paste.enabled);
+    }
+    EXPECT_LE(asks, 1);
+    QApplication::clipboard()->clear();
+    field->OnUpdateCommand(57637, paste);
+    EXPECT_FALSE(paste.enabled);
 }
 
 TEST_F(FieldsTest, PickingAComboItemExecutesOnce) {

@@ -4,6 +4,7 @@
 #include "platform/qt/key_type_ahead.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
+#include "script/event_clipboard.h"
 #include "script/label_references.h"
 #include "script/script_file.h"
 #include "tests/app/gui/gui_test_support.h"
@@ -1352,6 +1353,60 @@ struct MenuUi : platform::qt::CommandUi {
     bool enabled = true;
     QString text;
 };
+
+// Data that counts how often its formats are asked: under X11, each ask of another program's
+// clipboard waits for that program's answer.
+class CountedData : public QMimeData {
+public:
+    explicit CountedData(int& asks) : asks_(asks) {}
+    QStringList formats() const override {
+        ++asks_;
+        return QMimeData::formats();
+    }
+
+private:
+    int& asks_;
+};
+
+// The Paste states, of the events and of a cell being typed into, looked at again and again (as
+// every key, paint and idle update looks) ask the clipboard once per change of it.
+TEST_F(EventClipboard, PasteStatesAskTheClipboardOncePerChange) {
+    CEvntView& view = Open(Intro());
+    view.show();
+    QApplication::setActiveWindow(&view);
+    int asks = 0;
+    auto* data = new CountedData(asks); // the clipboard takes it
+    data->setText(QStringLiteral("Lamp"));
+    QApplication::clipboard()->setMimeData(data);
+    MenuUi paste;
+    for (int look = 0; look < 20; ++look) {
+        view.OnUpdateCommand(vl_ids::kEditPaste, paste);
+        EXPECT_FALSE(paste.enabled) << "text is no events";
+    }
+    view.Cel().CellArea()->setFocus();
+    view.Cel().MoveActiveCell(1, 0);
+    QTest::keyClick(view.Cel().CellArea(), 'q');
+    ASSERT_TRUE(view.Cel().IsEditing());
+    for (int look = 0; look < 20; ++look) {
+        view.OnUpdateCommand(vl_ids::kEditPaste, paste);
+        EXPECT_TRUE(paste.enabled) << "the cell being typed into takes the text";
+    }
+    EXPECT_LE(asks, 1);
+
+    // A copy of the events: asked once more, the cell's Paste still on, the events' on after it.
+    QTest::keyClick(view.Cel().Editor(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view.Cel().IsEditing());
+    int eventAsks = 0;
+    auto* events = new CountedData(eventAsks);
+    events->setData(QString::fromLatin1(clipboard::kEventsFormat), QByteArray("\x01", 1));
+    QApplication::clipboard()->setMimeData(events);
+    for (int look = 0; look < 20; ++look) {
+        view.OnUpdateCommand(vl_ids::kEditPaste, paste);
+        EXPECT_TRUE(paste.enabled);
+    }
+    EXPECT_LE(eventAsks, 1);
+}
 
 TEST_F(EventClipboard, CopyThenPasteOnTheEmptyRowAppendsInOrder) {
     CEvntView& view = Open(Intro());

@@ -4,6 +4,7 @@
 #include "controls/grid/cel_mem.h"
 #include "controls/grid/cel_parts.h"
 #include "link/live_commands.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/placement.h"
 #include "platform/qt/qt_ui_services.h"
@@ -982,8 +983,7 @@ std::string Counted(const char* pattern, std::size_t count) {
 } // namespace
 
 bool CEvntView::ClipboardOffersEvents() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && data->hasFormat(EventsFormat());
+    return platform::qt::ClipboardOffers(EventsFormat());
 }
 
 std::vector<int> CEvntView::SelectedEventRows() const {

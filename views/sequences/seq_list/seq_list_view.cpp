@@ -2,6 +2,7 @@
 
 #include "controls/grid/cel_parts.h"
 #include "link/live_commands.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/help.h"
 #include "platform/qt/mdi_template.h"
 #include "platform/qt/qt_ui_services.h"
@@ -450,8 +451,8 @@ CSeqListView::CSeqListView(CVLDoc& doc, ViewServices& services, QWidget* parent)
     map.On(
         kEditPaste, [this] { OnPaste(); },
         [](platform::qt::CommandUi& ui) {
-            const QMimeData* data = QApplication::clipboard()->mimeData();
-            ui.Enable(data && data->hasFormat(QString::fromLatin1(clipboard::kSequencesFormat)));
+            ui.Enable(
+                platform::qt::ClipboardOffers(QString::fromLatin1(clipboard::kSequencesFormat)));
         });
     map.On(
         kInsertSequence, [this] { OnInsertSequence(); },

@@ -1,0 +1,126 @@
+// Another program that takes the clipboard and the primary selection and never answers a request
+// for them, as a program that hung right after a copy. It writes a line to the file it is given
+// for each thing that happens: "owner" once it holds both, "<selection> <target>" for each
+// request (CLIPBOARD TARGETS), "lost <selection>" when another program takes one. On SIGUSR1 it
+// takes both again, as after another copy.
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t again = 0;
+
+void Again(int) {
+    again = 1;
+}
+
+int out = -1;
+
+void Line(const std::string& line) {
+    const std::string whole = line + "\n";
+    if (::write(out, whole.data(), whole.size()) < 0)
+        std::_Exit(3);
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::string(name).size()), name),
+        nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+std::string Name(xcb_connection_t* c, xcb_atom_t atom) {
+    xcb_get_atom_name_reply_t* reply =
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+    std::string name =
+        reply ? std::string(xcb_get_atom_name_name(reply),
+                            static_cast<std::size_t>(xcb_get_atom_name_name_length(reply)))
+              : std::to_string(atom);
+    std::free(reply);
+    return name;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return 2;
+    out = ::open(argv[1], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (out < 0 || xcb_connection_has_error(c))
+        return 1;
+    std::signal(SIGUSR1, Again);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
+    const xcb_atom_t selections[] = {Atom(c, "CLIPBOARD"), XCB_ATOM_PRIMARY};
+    const xcb_atom_t stamp = Atom(c, "CLIPBOARD_HOLDER_TIME");
+
+    // Takes both selections with the server's time, read from a property change of its own.
+    auto take = [&] {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, stamp, XCB_ATOM_STRING, 8, 0, "");
+        xcb_flush(c);
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        while (time == XCB_CURRENT_TIME) {
+            xcb_generic_event_t* e = xcb_wait_for_event(c);
+            if (!e)
+                std::_Exit(1);
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+                time = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+            std::free(e);
+        }
+        for (const xcb_atom_t selection : selections)
+            xcb_set_selection_owner(c, window, selection, time);
+        for (const xcb_atom_t selection : selections) {
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+            const bool ours = owner && owner->owner == window;
+            std::free(owner);
+            if (!ours)
+                std::_Exit(1);
+        }
+        Line("owner");
+    };
+    take();
+
+    const int fd = xcb_get_file_descriptor(c);
+    for (;;) {
+        if (again) {
+            again = 0;
+            take();
+        }
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            switch (e->response_type & 0x7f) {
+            case XCB_SELECTION_REQUEST: {
+                const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(e);
+                // No answer.
+                Line(Name(c, request->selection) + " " + Name(c, request->target) + " " +
+                     std::to_string(request->requestor));
+                break;
+            }
+            case XCB_SELECTION_CLEAR:
+                Line("lost " +
+                     Name(c, reinterpret_cast<xcb_selection_clear_event_t*>(e)->selection));
+                break;
+            default:
+                break;
+            }
+            std::free(e);
+        }
+        if (xcb_connection_has_error(c))
+            return 1;
+        pollfd wait{fd, POLLIN, 0};
+        ::poll(&wait, 1, 100);
+    }
+}

@@ -1,0 +1,192 @@
+// The programs beside another program that holds the clipboard and never answers (one that hung
+// right after a copy): what the clipboard offers is asked of its owner at most once per change
+// of the clipboard, never again for a key, a paint, a menu or the states of the commands, so
+// keys typed into a cell show at once and save as typed.
+#include "tests/desktop/desktop.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Keys and a save, once the program has asked what it asks per change of the clipboard, are done
+// well within this; each look that asked the owner instead would cost Qt's wait of 5 s.
+constexpr auto kPrompt = 2s;
+// The first typing after a change: it may take the one wait.
+constexpr auto kAfterAChange = 30s;
+
+struct ProgramCase {
+    const char* name;
+    const char* program; // in the installation tree
+    const char* file;    // copied from the source tree's data
+    const char* title;   // the main window's, as xdotool matches it
+    const char* toCell;  // from the start to the cell typed into
+    const char* store;   // after the text typed: stores it, back to the same cell, and saves
+};
+
+const ProgramCase kPrograms[] = {
+    // Button's events, the first event's Comment.
+    {"Velmora", "velmora", "SCRIPTS/Fountain.ksf", "^Velmora$",
+     "Down Return Right Right Right Right Right Right Right Right Right", "Down Up ctrl+s"},
+    // The protocol's Description, in the grid beside the tree.
+    {"Pactwright", "Utilities/pactwright", "PROTOCOL/PELVANE2.PCL", "^Pactwright", "F6 Right",
+     "Return ctrl+s"},
+};
+
+class DesktopClipboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::temp_directory_path() /
+                ("desktop-clipboard-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home_);
+        fs::create_directories(home_ / ".config");
+        fs::permissions(home_, fs::perms::owner_all);
+        log_ = home_ / "clipboard-holder.log";
+    }
+
+    void TearDown() override {
+        for (const int pid : {pid_, holder_})
+            if (pid > 0)
+                D().Stop(pid);
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    desktop::Desktop& D() { return desktop::Shared(); }
+
+    void Key(const std::string& keys, int delayMs = 50) {
+        std::vector<std::string> args{"key", "--delay", std::to_string(delayMs)};
+        std::stringstream words(keys);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        D().Xdotool(args);
+    }
+
+    // The lines the holder wrote: "owner" each time it took the clipboard, a request's
+    // selection, target and requesting window for each request.
+    std::vector<std::string> Log() const {
+        std::vector<std::string> lines;
+        std::stringstream in(desktop::ReadFile(log_.string()));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    int Owned() const {
+        int n = 0;
+        for (const std::string& line : Log())
+            n += line == "owner";
+        return n;
+    }
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> requests;
+        for (const std::string& line : Log())
+            if (line != "owner" && line.rfind("lost ", 0) != 0)
+                requests.push_back(line);
+        return requests;
+    }
+
+    // Takes the clipboard (again, as after another copy: `times` is how often in all).
+    void HolderTakes(int times) {
+        if (holder_ < 0)
+            holder_ = D().Start({CLIPBOARD_HOLDER_PROGRAM, log_.string()});
+        else
+            ::kill(holder_, SIGUSR1);
+        ASSERT_TRUE(desktop::WaitFor([&] { return Owned() == times; }, 10s))
+            << "the other program did not take the clipboard";
+    }
+
+    // Types `text` into the cell and stores it: how long after the last key the saved file holds
+    // it, or nothing when it did not within `wait`.
+    std::optional<std::chrono::milliseconds>
+    TypeAndSave(const ProgramCase& p, const std::string& text, std::chrono::milliseconds wait) {
+        D().Xdotool({"type", "--delay", "50", text});
+        Key(p.store);
+        const auto sent = std::chrono::steady_clock::now();
+        if (!desktop::WaitFor(
+                [&] { return desktop::ReadFile(file_.string()).find(text) != std::string::npos; },
+                wait))
+            return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - sent);
+    }
+
+    // Typing at once, `rounds` times, each saved within kPrompt.
+    void TypesPromptly(const ProgramCase& p, const std::string& what, int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            const std::string text = what + std::to_string(round);
+            const auto took = TypeAndSave(p, text, 20s);
+            ASSERT_TRUE(took) << text << ": never saved";
+            EXPECT_LE(took->count(), std::chrono::milliseconds(kPrompt).count())
+                << text << ": saved " << took->count() << " ms after the keys";
+        }
+    }
+
+    fs::path home_, log_, file_;
+    int pid_ = -1;
+    int holder_ = -1;
+};
+
+// With another program holding the clipboard and never answering: the program started beside it,
+// a cell typed into several times and saved, the menus opened and the program left idle. The
+// owner is asked at most once, for the formats it offers (at the first look at the Paste state),
+// and every typing after that is saved within two seconds. Velmora then sees the owner copy
+// again (one more ask at most) and the owner go away (nothing to ask): typing stays prompt.
+TEST_F(DesktopClipboard, AnUnansweringOwnerIsAskedOncePerChangeAndTheKeysShowAtOnce) {
+    for (const ProgramCase& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        // openbox focuses no new window within a second of a press on another program's window,
+        // which the case before may end with.
+        std::this_thread::sleep_for(1100ms);
+        HolderTakes(1);
+        file_ = home_ / fs::path(p.file).filename();
+        fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data" / p.file, file_,
+                      fs::copy_options::overwrite_existing);
+        pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/" + p.program, file_.string()},
+                         {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
+                          "XDG_CONFIG_HOME=" + (home_ / ".config").string()});
+        ASSERT_TRUE(D().Window(p.title, 60s));
+        ASSERT_TRUE(D().WaitActive(p.name));
+        Key(p.toCell);
+        ASSERT_TRUE(TypeAndSave(p, "First", kAfterAChange)) << "the typing was never saved";
+        const std::vector<std::string> asked = Requests();
+        EXPECT_LE(asked.size(), 1u);
+        for (const std::string& request : asked)
+            EXPECT_EQ(request.rfind("CLIPBOARD TARGETS ", 0), 0u) << request;
+
+        TypesPromptly(p, "Typed", 2);
+        // Each menu opened and closed; the second Escape leaves the menu bar.
+        Key("alt+e Escape Escape alt+f Escape Escape", 300);
+        std::this_thread::sleep_for(3s); // idle: the command states updated again and again
+        TypesPromptly(p, "After", 1);
+        EXPECT_EQ(Requests(), asked) << "the owner was asked again with no change";
+
+        if (std::string(p.name) == "Velmora") {
+            HolderTakes(2);
+            ASSERT_TRUE(TypeAndSave(p, "Changed", kAfterAChange));
+            TypesPromptly(p, "Again", 1);
+            EXPECT_LE(Requests().size(), asked.size() + 1) << "more than one ask for one change";
+            D().Stop(holder_);
+            holder_ = -1;
+            TypesPromptly(p, "Gone", 1);
+        }
+        EXPECT_TRUE(D().Running(pid_));
+        D().Stop(pid_);
+        pid_ = -1;
+        if (holder_ > 0)
+            D().Stop(holder_);
+        holder_ = -1;
+        fs::remove(log_);
+    }
+}
+
+} // namespace
