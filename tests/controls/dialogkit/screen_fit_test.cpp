@@ -210,6 +210,29 @@ TEST_F(ScreenFitTest, TheWheelOverAValueWithoutTheFocusScrollsTheFittedDialog) {
     }
 }
 
+// A dialog sized narrower than its contents (the toolkit's share of a screen, its least width
+// held to its title's): as wide as they need where the screen has room, else they scroll.
+TEST_F(ScreenFitTest, ADialogNarrowerThanItsContentsGetsTheirWidthOrScrolls) {
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "room for them" : "wider than the screen");
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* field = new QLineEdit(&dialog);
+        field->setMinimumWidth(room ? Room().width() * 3 / 4 : Room().width() * 2);
+        layout->addWidget(field);
+        layout->addWidget(dialogs::OkCancel(dialog));
+        dialog.setMinimumWidth(100);
+        dialog.resize(Room().width() / 2, dialog.sizeHint().height());
+        dialog.show();
+        EXPECT_TRUE(Room().contains(Framed(dialog)));
+        const auto* area = dialog.findChild<QScrollArea*>();
+        EXPECT_EQ(area == nullptr, room);
+        if (!area) {
+            EXPECT_TRUE(WhollyIn(*field, dialog)) << field->width() << " in " << dialog.width();
+        }
+    }
+}
+
 // A row of buttons wider than the screen: the buttons beside OK and Cancel go to a row of their
 // own, each still doing what it did.
 TEST_F(ScreenFitTest, AButtonRowWiderThanTheScreenTakesTwoRows) {
