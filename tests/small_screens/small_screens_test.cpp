@@ -399,8 +399,13 @@ TEST_P(SmallScreen, TheWheelOverSmptesChoicesScrollsTheDialog) {
         [&](QWidget& dialog) {
             auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
             ASSERT_NE(area, nullptr) << "fitted without scrolling";
+            // SMPTE used, configured by Velmora: its choices open for changes.
+            for (QRadioButton* used : dialog.findChildren<QRadioButton*>())
+                if (used->text().startsWith(QStringLiteral("SMPTE is used")))
+                    used->click();
             for (QComboBox* choice : dialog.findChildren<QComboBox*>()) {
-                if (!choice->isVisibleTo(&dialog) || choice->hasFocus())
+                if (!choice->isVisibleTo(&dialog) || !choice->isEnabled() || choice->hasFocus() ||
+                    choice->count() < 2)
                     continue;
                 SCOPED_TRACE(choice->objectName().toStdString());
                 ++tried;
