@@ -493,6 +493,7 @@ struct Attempt {
     bool inFolder = false;     // the folder refused, not the file
     bool ownerRefused = false; // a new file could not be given the old one's owner or group
     bool nameTaken = false;    // a file that may not be replaced got the target's name meanwhile
+    bool changed = false;      // the file replaced changed while the new one was written
     std::string kept;          // where the old bytes stayed when they could not be put back
 };
 
@@ -522,9 +523,11 @@ int SetMode(int fd, mode_t wanted) {
 }
 
 // A new file beside the target, given the target's owner, group and mode, renamed over it; with
-// `noReplace`, given the target's name only while nothing has it (nameTaken otherwise).
+// `noReplace`, given the target's name only while nothing has it (nameTaken otherwise); with
+// `lastLook`, renamed over it only while it is still as `existing` found it (changed otherwise).
 Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_view data,
-                    const struct stat* existing, std::optional<mode_t> mode, bool noReplace) {
+                    const struct stat* existing, std::optional<mode_t> mode, bool noReplace,
+                    bool lastLook) {
     NewFile file(folder, target, kNewEnd);
     if (const int error = file.Open())
         return Failed(ReplaceResult::CannotCreate, error, true);
@@ -563,6 +566,26 @@ Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_
             return attempt;
         }
     } else {
+        // The last look before the name goes over: the file the save decided to replace, as it
+        // was then. One that another program made read-only, or put another file in place of,
+        // while the new file was written is looked at again as after an answer (the new file
+        // goes): it is refused or asked about as it stands now. One removed meanwhile is no
+        // trouble: the name then replaces nothing.
+        if (existing && lastLook) {
+            struct stat now {};
+            if (::stat(target.c_str(), &now) == 0 &&
+                (now.st_dev != existing->st_dev || now.st_ino != existing->st_ino ||
+                 now.st_mode != existing->st_mode || now.st_uid != existing->st_uid ||
+                 now.st_gid != existing->st_gid || now.st_size != existing->st_size ||
+                 now.st_mtim.tv_sec != existing->st_mtim.tv_sec ||
+                 now.st_mtim.tv_nsec != existing->st_mtim.tv_nsec ||
+                 now.st_ctim.tv_sec != existing->st_ctim.tv_sec ||
+                 now.st_ctim.tv_nsec != existing->st_ctim.tv_nsec)) {
+                Attempt attempt = Failed(ReplaceResult::WriteFailed, EAGAIN);
+                attempt.changed = true;
+                return attempt;
+            }
+        }
         // An unnamed file needs a name to be renamed over the target.
         if (file.name.empty()) {
             if (const int error = file.LinkOwn())
@@ -1691,6 +1714,9 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                 lookedBeforeWait = true;
             };
         const std::function<void()>* beforeWaiting = lookBeforeWait ? &lookBeforeWait : nullptr;
+        // How often the file was found changed at the last look before the rename: a file that
+        // another program keeps changing gets the rename without that look the third time.
+        int changedAtLastLook = 0;
         for (bool looked = false;; looked = true) {
             // After an answer, or a file found at the name at the last moment: the name may lead
             // elsewhere now (a link put there meanwhile), and is followed as it was at first.
@@ -1751,8 +1777,8 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                 if (regular && st.st_nlink > 1) {
                     attempt = WriteInPlace(target, folder, data, mode);
                 } else {
-                    attempt =
-                        WriteBeside(target, folder, data, exists ? &st : nullptr, mode, nameFree);
+                    attempt = WriteBeside(target, folder, data, exists ? &st : nullptr, mode,
+                                          nameFree, changedAtLastLook < 2);
                     // A file this user may write but not own keeps its owner by being written in
                     // place.
                     if (attempt.ownerRefused && regular)
@@ -1761,7 +1787,12 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                 if (attempt.result == ReplaceResult::Ok && mayHaveCopies)
                     RemoveDoneCopies(target, folder, st, born);
                 // A file made at the name at the last moment is asked about as though it had been
-                // there when the name was chosen.
+                // there when the name was chosen; one changed as the new file was written, as it
+                // stands now.
+                if (attempt.changed) {
+                    ++changedAtLastLook;
+                    continue;
+                }
                 if (!attempt.nameTaken)
                     break;
                 continue;

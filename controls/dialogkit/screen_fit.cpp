@@ -3,7 +3,10 @@
 #include "platform/qt/placement.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -18,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
@@ -137,10 +141,44 @@ const QLabel* LabelBefore(const QWidget& widget) {
     return qobject_cast<const QLabel*>(nearest);
 }
 
+// Whether two controls, one above the other, stand in one column: either's middle within the
+// other's width.
+bool InOneColumn(const QRect& a, const QRect& b) {
+    return (a.center().x() >= b.left() && a.center().x() <= b.right()) ||
+           (b.center().x() >= a.left() && b.center().x() <= a.right());
+}
+
+// The caption above `widget`: the label that names it as its buddy, else the nearest of its
+// siblings above it in its column, where that is a label (the title of a list or a field set
+// above it, not a control of another row).
+const QLabel* LabelAbove(const QWidget& widget) {
+    const QWidget* parent = widget.parentWidget();
+    if (!parent)
+        return nullptr;
+    for (const QLabel* label : widget.window()->findChildren<QLabel*>())
+        if (label->buddy() == &widget && !label->isHidden())
+            return label;
+    const QRect at = widget.geometry();
+    const QWidget* nearest = nullptr;
+    for (const QObject* child : parent->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (!other || other == &widget || other->isWindow() || other->isHidden())
+            continue;
+        const QRect above = other->geometry();
+        if (above.bottom() < at.top() && InOneColumn(above, at) &&
+            (!nearest || above.bottom() > nearest->geometry().bottom()))
+            nearest = other;
+    }
+    return qobject_cast<const QLabel*>(nearest);
+}
+
 // What tells the user what `control` is, in `contents`' coordinates: the label before it in its
-// row, else the group box around it; empty for a control with neither.
+// row, else the label above it, else the group box around it; empty for a control with none.
 QRect CaptionOf(const QWidget& control, const QWidget& contents) {
-    if (const QLabel* label = LabelBefore(control))
+    const QLabel* label = LabelBefore(control);
+    if (!label)
+        label = LabelAbove(control);
+    if (label)
         return QRect(label->mapTo(&contents, QPoint(0, 0)), label->size());
     for (const QWidget* up = control.parentWidget(); up && up != &contents; up = up->parentWidget())
         if (qobject_cast<const QGroupBox*>(up))
@@ -214,6 +252,50 @@ void ShowFocused(QWidget& control) {
     down->setValue(Brought(down->value(), at.top(), at.bottom() + 1, view.height(), gap));
 }
 
+// A control that takes the mouse wheel to change its value: a spin box (a date or time edit
+// too), a combo box, a slider (not a scroll bar, whose wheel scrolls).
+bool TakesWheel(const QWidget& widget) {
+    return qobject_cast<const QAbstractSpinBox*>(&widget) ||
+           qobject_cast<const QComboBox*>(&widget) ||
+           (qobject_cast<const QAbstractSlider*>(&widget) &&
+            !qobject_cast<const QScrollBar*>(&widget));
+}
+
+// The wheel over a control of a fitted dialog's contents that takes it (TakesWheel) but has not
+// the focus: it goes to what scrolls around the control (the dialog's area, or a list the
+// control stands in), as over any other control, and leaves the value as it was; a user who
+// meant the value clicks the control or goes to it with Tab first. Whether it was so passed on.
+bool PassWheelOn(QWidget& control, QWheelEvent& wheel) {
+    if (!TakesWheel(control) || control.hasFocus())
+        return false;
+    auto* dialog = qobject_cast<QDialog*>(control.window());
+    QScrollArea* area = dialog ? ScrollAreaOf(*dialog) : nullptr;
+    if (!area || !area->widget() || !area->widget()->isAncestorOf(&control))
+        return false;
+    QAbstractScrollArea* around = area;
+    for (QWidget* up = control.parentWidget(); up && up != area; up = up->parentWidget())
+        if (auto* inner = qobject_cast<QAbstractScrollArea*>(up);
+            inner && inner->viewport()->isAncestorOf(&control)) {
+            around = inner;
+            break;
+        }
+    QWidget* view = around->viewport();
+    QWheelEvent passed(view->mapFromGlobal(wheel.globalPosition()), wheel.globalPosition(),
+                       wheel.pixelDelta(), wheel.angleDelta(), wheel.buttons(), wheel.modifiers(),
+                       wheel.phase(), wheel.inverted(), wheel.source(), wheel.pointingDevice());
+    QCoreApplication::sendEvent(view, &passed);
+    wheel.accept();
+    return true;
+}
+
+// The controls of fitted contents that the wheel gives the focus to (a spin box, a combo box)
+// take it by a click or Tab only: the wheel over them scrolls the dialog (PassWheelOn).
+void NoFocusByWheel(QWidget& contents) {
+    for (QWidget* w : contents.findChildren<QWidget*>())
+        if (TakesWheel(*w) && (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+}
+
 // The area a fitted dialog's contents scroll in. Tab moves the focus through the dialog as
 // always, and the control it reaches is shown as above; the toolkit's own area would then move
 // its view again to the control it last had the focus in, to that control's middle where it is
@@ -269,6 +351,7 @@ QScrollArea* PutContentsInScrollArea(QDialog& dialog, QSize room) {
     // Tab goes to the controls inside, never to the area itself.
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(contents);
+    NoFocusByWheel(*contents);
     // The area's scrolling changes as it is laid out and sized, while the dialog shows and
     // after: each time, the control with the focus is brought into sight.
     const auto keepFocusInSight = [area] {
@@ -404,6 +487,11 @@ void FitWindowToScreen(QWidget& window) {
             if (wanted.width() > most.width())
                 wanted.rheight() += bar;
         } else {
+            // Contents wider or taller than the window (sized by the toolkit's rule for a
+            // screen's share, of the screen it was made on, and held to no more than its title
+            // needs) get the room they need; they fit the screen, or they scroll above.
+            if (MayScroll(*dialog))
+                wanted = wanted.expandedTo(Needed(window));
             // Text that wraps to more lines than the window's height left room for (a window
             // made narrower, or sized by the toolkit's rule for a screen's share) gets them.
             wanted.setHeight(std::max(wanted.height(), wrapped));
@@ -457,6 +545,8 @@ bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
             ShowFocused(*static_cast<QWidget*>(watched));
         return false;
     }
+    if (event->type() == QEvent::Wheel)
+        return PassWheelOn(*static_cast<QWidget*>(watched), *static_cast<QWheelEvent*>(event));
     // What the user does (the window system's events) is left alone.
     if (event->spontaneous())
         return false;

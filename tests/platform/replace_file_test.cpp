@@ -1039,6 +1039,82 @@ TEST(ReplaceFileTraced, AFileMadeAtAChosenNameAsTheSaveNamesItsFileIsAskedAbout)
     }
 }
 
+// A file the save replaces that another program makes read-only, or renames another file over,
+// while the save writes its new file (as the new file is flushed) is looked at once more before
+// the new file takes its name: one made read-only is refused as a save refuses it at first,
+// unasked, a plain save's too; another file in its place is asked about as changed after the
+// answer, and stays on No. Nothing of the save's is left behind.
+TEST(ReplaceFileTraced, AFileChangedAsTheNewFileIsWrittenIsLookedAtAgain) {
+    REQUIRE_TRACING();
+    enum class Then { MadeReadOnly, RenamedOver };
+    struct Case {
+        const char* what;
+        bool agreed; // a name chosen in Save As, its file agreed to; else a plain save
+        Then then;
+        bool yes;
+        int asked;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"agreed to, made read-only", true, Then::MadeReadOnly, true, 0, "old"},
+        {"a plain save, made read-only", false, Then::MadeReadOnly, true, 0, "old"},
+        {"agreed to, another renamed over it, no", true, Then::RenamedOver, false, 1, "theirs"},
+        {"agreed to, another renamed over it, yes", true, Then::RenamedOver, true, 1, "mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFolder folder;
+        const fs::path file = folder.path / "show.ksf";
+        Write(file, "old");
+        bool acted = false;
+        const std::optional<int> status = testing_support::WithFailingCalls(
+            [&](const testing_support::SyscallEntry& call) {
+                if (acted || call.number != SYS_fsync)
+                    return 0;
+                acted = true;
+                if (c.then == Then::MadeReadOnly) {
+                    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read);
+                } else {
+                    Write(folder.path / "theirs.tmp", "theirs");
+                    fs::rename(folder.path / "theirs.tmp", file);
+                }
+                return 0;
+            },
+            [&] {
+                platform::OverNewerCheck check;
+                check.chosen = true;
+                check.replaces = platform::SeenAt(file.string());
+                int asked = 0;
+                bool afterAnswer = false;
+                check.confirmReplace = [&](std::optional<platform::ChangedWhen> when) {
+                    ++asked;
+                    afterAnswer = when == platform::ChangedWhen::AfterAnswer;
+                    return c.yes;
+                };
+                const platform::SaveOutcome saved =
+                    platform::SaveFile(file.string(), "mine", c.agreed ? &check : nullptr);
+                const bool refused = c.then == Then::MadeReadOnly;
+                const bool written = !refused && c.yes;
+                ::_exit(saved.Ok() != written                       ? 1
+                        : !written && !refused && !saved.Declined() ? 2
+                        : asked != c.asked                          ? 3
+                        : asked > 0 && !afterAnswer                 ? 4
+                        : refused && (saved.result != platform::ReplaceResult::Refused ||
+                                      saved.reason != "Permission denied" ||
+                                      saved.where != file.string())
+                            ? 5
+                            : 0);
+            });
+        if (!status)
+            GTEST_SKIP() << "no system call can be watched here";
+        EXPECT_TRUE(acted) << "the save flushed no new file";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(Read(file), c.left);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"show.ksf"});
+    }
+}
+
 // A link put at the name while a question of the save is up (one asked again, since the file
 // changed after the user's yes) is followed once it is answered, as the save's first look
 // follows one: the file behind it is what is looked at, asked about and written, and the link

@@ -1,7 +1,8 @@
 // The dialogs of the three programs on a screen of 1024 x 576 at 150 % and at 200 % (683 x 384
-// and 512 x 288 in the programs' own pixels) and of 1280 x 720 at 200 % (640 x 360): each opens
-// within the screen, as the programs run them (the window fitting each program installs), and
-// the controls a user needs are in sight or in a scroll area; a window placed or grown by the
+// and 512 x 288 in the programs' own pixels) and of 1280 x 720 at 200 % and 150 % (640 x 360,
+// 853 x 480): each opens within the screen, as the programs run them (the window fitting each
+// program installs), and the controls a user needs are in sight or in a scroll area, none cut
+// off at the dialog's edge; a window placed or grown by the
 // program after it shows stays on the screen, and Pactwright's document window inside its main
 // window's area. A dialog fitted by scrolling opens with the focus where it does unfitted, and
 // that control, and each one Shift+Tab goes to, in sight. On screens of 1024 x 576 and 1280 x 720
@@ -45,11 +46,13 @@
 #include "script/vl_doc.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/key_burst.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 #include "views/reports/cmp_error_dlg.h"
 #include "views/reports/popup_dialog.h"
+#include "views/resources/lcd_wizard.h"
 #include "views/resources/smpte_view.h"
 #include "views/sequences/event_editor/event_dialog_requests.h"
 #include "views/sequences/event_editor/event_dialogs.h"
@@ -57,6 +60,7 @@
 #include "views/sequences/live/real_time_wizard.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -65,6 +69,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -80,6 +85,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -145,6 +151,29 @@ std::string RectText(const QRect& rect) {
            std::to_string(rect.x()) + ", " + std::to_string(rect.y());
 }
 
+// The controls of `window` a user cannot reach (Reachable): shown, but cut off at its edge, with
+// nothing to scroll them into sight; a list's own parts go with the list.
+std::vector<std::string> OutOfReach(const QWidget& window) {
+    std::vector<std::string> out;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(&window))
+            continue;
+        bool part = false;
+        for (const QWidget* up = control->parentWidget(); up && up != &window;
+             up = up->parentWidget())
+            part = part || qobject_cast<const QAbstractScrollArea*>(up) != nullptr;
+        if (part || Reachable(*control, window))
+            continue;
+        std::string name = control->objectName().toStdString();
+        if (name.empty())
+            name = control->metaObject()->className();
+        out.push_back(name + ": " + RectText(QRect(control->mapTo(&window, QPoint(0, 0)),
+                                                   control->size())) +
+                      " in " + RectText(window.rect()));
+    }
+    return out;
+}
+
 QAbstractButton* ButtonNamed(const QWidget& window, const QString& text) {
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
         if (button->text().remove(u'&') == text)
@@ -205,6 +234,9 @@ protected:
                     ADD_FAILURE() << "no text " << text.toStdString();
                 }
             }
+            // Every control inside the dialog, or in its part that scrolls.
+            EXPECT_EQ(OutOfReach(*dialog), std::vector<std::string>())
+                << dialog->windowTitle().toStdString();
             if (more)
                 more(*dialog);
             static_cast<QDialog*>(dialog)->reject();
@@ -349,6 +381,75 @@ TEST_P(SmallScreen, LumaquillFitsWithEveryButtonReachable) {
         {QStringLiteral("Set All"), QStringLiteral("Blackout"), QStringLiteral("Help")});
 }
 
+// Options > SMPTE fitted by scrolling: the wheel over its Read/Generate choice and its other
+// choices, none of which has the focus, scrolls the dialog and leaves each choice as it was.
+TEST_P(SmallScreen, TheWheelOverSmptesChoicesScrollsTheDialog) {
+#if !VELMORA_QT_WINDOW_SYSTEM
+    GTEST_SKIP() << testsupport::kNoWindowSystem;
+#endif
+    platform::qt::ViewRegistry registry;
+    RegisterVelmoraDialogs(registry, VelmoraDialogHost{&owner, {}});
+    registry.InstallDialogs(ui);
+    int tried = 0;
+    ExpectFits(
+        [] {
+            CSmpteDlg request;
+            platform::Ui().RunDialog(request);
+        },
+        {QStringLiteral("OK"), QStringLiteral("Cancel")}, QString(),
+        [&](QWidget& dialog) {
+            auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
+            ASSERT_NE(area, nullptr) << "fitted without scrolling";
+            // SMPTE used, configured by Velmora: its choices open for changes.
+            for (QRadioButton* used : dialog.findChildren<QRadioButton*>())
+                if (used->text().startsWith(QStringLiteral("SMPTE is used")))
+                    used->click();
+            for (QComboBox* choice : dialog.findChildren<QComboBox*>()) {
+                if (!choice->isVisibleTo(&dialog) || !choice->isEnabled() || choice->hasFocus() ||
+                    choice->count() < 2)
+                    continue;
+                SCOPED_TRACE(choice->objectName().toStdString());
+                ++tried;
+                area->ensureWidgetVisible(choice, 0, 0);
+                const int before = choice->currentIndex();
+                const int down = area->verticalScrollBar()->value();
+                // Towards the end the area can still go to.
+                const bool atEnd =
+                    area->verticalScrollBar()->value() == area->verticalScrollBar()->maximum();
+                testsupport::QueueWheel(dialog.windowHandle(),
+                                        choice->mapTo(&dialog, choice->rect().center()),
+                                        atEnd ? 1 : -1);
+                QApplication::processEvents();
+                EXPECT_EQ(choice->currentIndex(), before);
+                EXPECT_FALSE(choice->hasFocus());
+                if (area->verticalScrollBar()->maximum() > 0) {
+                    EXPECT_NE(area->verticalScrollBar()->value(), down) << "the dialog scrolled";
+                }
+            }
+        });
+    EXPECT_GE(tried, 2);
+}
+
+// The LCD Wizard's line fields hold a whole line of the display: the dialog is as wide as they
+// need, or scrolls them into reach.
+TEST_P(SmallScreen, LcdWizardsKeepTheirLinesInReach) {
+    for (const bool large : {true, false}) {
+        SCOPED_TRACE(large ? "large" : "small");
+        ExpectFits(
+            [&] {
+                std::unique_ptr<CLcdWizardDlg> dialog;
+                if (large)
+                    dialog = std::make_unique<CLargeLcdDlg>(&owner);
+                else
+                    dialog = std::make_unique<CSmallLcdDlg>(&owner);
+                dialog->m_strLine1 = "Welcome to the Winter Sea show tonight!";
+                dialog->OnInitDialog();
+                dialog->exec();
+            },
+            {QStringLiteral("OK"), QStringLiteral("Cancel")});
+    }
+}
+
 TEST_P(SmallScreen, SmpteOptionsFitWithEveryButtonInSight) {
     platform::qt::ViewRegistry registry;
     RegisterVelmoraDialogs(registry, VelmoraDialogHost{&owner, {}});
@@ -447,6 +548,8 @@ TEST_P(SmallScreen, CueListAndRealTimeWizardKeepCloseInSight) {
     auto check = [&](QDialog& dialog) {
         dialog.show();
         ExpectWholeOnScreen(dialog);
+        EXPECT_EQ(OutOfReach(dialog), std::vector<std::string>())
+            << dialog.windowTitle().toStdString();
         const QAbstractButton* close = ButtonNamed(dialog, QStringLiteral("Close"));
         ASSERT_NE(close, nullptr) << dialog.windowTitle().toStdString();
         EXPECT_TRUE(InSight(*close, dialog)) << dialog.windowTitle().toStdString();
@@ -562,11 +665,13 @@ struct OpenedFocus {
     std::string focus = "(the dialog never became active)";
     bool scrolls = false;
     std::string outOfSight;
+    std::vector<std::string> outOfReach;
 };
 OpenedFocus FocusAsItOpens(const std::function<void()>& open) {
     OpenedFocus seen;
     SeeAsItOpens(open, [&](QDialog& d, bool active) {
         QDialog* dialog = &d;
+        seen.outOfReach = OutOfReach(*dialog);
         if (active) {
             seen.focus = Described(QApplication::focusWidget());
             if (!InSightInItsArea(QApplication::focusWidget()))
@@ -674,6 +779,7 @@ TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
         const OpenedFocus fitted = FocusAsItOpens(dialog.open);
         EXPECT_EQ(fitted.focus, unfitted.focus) << (fitted.scrolls ? "scrolling" : "not scrolling");
         EXPECT_EQ(fitted.outOfSight, "");
+        EXPECT_EQ(fitted.outOfReach, std::vector<std::string>());
         anyScrolls |= fitted.scrolls;
     }
     // The screen is small enough for some of them to scroll.
@@ -681,34 +787,56 @@ TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
 }
 
 // The captions of `control`, in `area`'s viewport: the label before it in its row (the nearest
-// of the controls beside it on its left, where that is a label), and the title of the group box
-// around it.
+// of the controls beside it on its left, where that is a label), the label above it (one that
+// names it as its buddy, else the nearest of the controls above it in its column, where that is
+// a label: the title of a list, a field or a slider set above it), and the title of the group
+// box around it.
 struct Captions {
     QRect label;
+    QRect above;
     QRect title;
 };
 Captions CaptionsInView(const QWidget& control, const QScrollArea& area) {
     const QWidget* view = area.viewport();
     const QRect at = control.geometry();
+    const auto across = [](const QRect& a, const QRect& b) {
+        return (a.center().y() >= b.top() && a.center().y() <= b.bottom()) ||
+               (b.center().y() >= a.top() && b.center().y() <= a.bottom());
+    };
+    const auto upDown = [](const QRect& a, const QRect& b) {
+        return (a.center().x() >= b.left() && a.center().x() <= b.right()) ||
+               (b.center().x() >= a.left() && b.center().x() <= a.right());
+    };
     const QWidget* before = nullptr;
+    const QWidget* over = nullptr;
     for (const QWidget* other :
          control.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!other->isVisible() || other == &control)
+            continue;
         const QRect beside = other->geometry();
-        const int middle = beside.center().y();
-        if (other->isVisible() && beside.right() < at.left() &&
-            ((middle >= at.top() && middle <= at.bottom()) ||
-             (at.center().y() >= beside.top() && at.center().y() <= beside.bottom())) &&
+        if (beside.right() < at.left() && across(beside, at) &&
             (!before || beside.right() > before->geometry().right()))
             before = other;
+        if (beside.bottom() < at.top() && upDown(beside, at) &&
+            (!over || beside.bottom() > over->geometry().bottom()))
+            over = other;
     }
+    for (const QLabel* label : control.window()->findChildren<QLabel*>())
+        if (label->buddy() == &control && label->isVisible())
+            over = label;
+    // The text, from the label's left edge (its middle where it is centred), as high as a line.
+    const auto textOf = [view](const QLabel& label) {
+        const QFontMetrics fm(label.font());
+        const int width = fm.horizontalAdvance(label.text().remove(u'&'));
+        const int left = label.alignment() & Qt::AlignHCenter ? (label.width() - width) / 2 : 0;
+        const QPoint start = label.mapTo(view, QPoint(left, label.height() / 2));
+        return QRect(start.x(), start.y() - fm.height() / 2, width, fm.height());
+    };
     Captions captions;
-    if (const auto* label = qobject_cast<const QLabel*>(before)) {
-        // The text, from the label's left edge, as high as a line.
-        const QFontMetrics fm(label->font());
-        const int width = fm.horizontalAdvance(label->text().remove(u'&'));
-        const QPoint left = label->mapTo(view, QPoint(0, label->height() / 2));
-        captions.label = QRect(left.x(), left.y() - fm.height() / 2, width, fm.height());
-    }
+    if (const auto* label = qobject_cast<const QLabel*>(before))
+        captions.label = textOf(*label);
+    if (const auto* label = qobject_cast<const QLabel*>(over))
+        captions.above = textOf(*label);
     for (const QWidget* up = control.parentWidget(); up && up != area.widget();
          up = up->parentWidget()) {
         const auto* box = qobject_cast<const QGroupBox*>(up);
@@ -757,10 +885,12 @@ std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void
                     before = across->value();
                     return;
                 }
-                // Its caption, the label before it or else the title of the box around it, in
-                // sight; and across, that title beside its label too.
+                // Its caption, the label before it, else the label above it, else the title of
+                // the box around it, in sight; and across, that title beside its label too.
                 const Captions captions = CaptionsInView(*focus, *area);
-                const QRect caption = captions.label.isEmpty() ? captions.title : captions.label;
+                const QRect caption = !captions.label.isEmpty()   ? captions.label
+                                      : !captions.above.isEmpty() ? captions.above
+                                                                  : captions.title;
                 if (!caption.isEmpty() && !view.contains(caption))
                     cut.push_back(where + ": its caption at " + RectText(caption) + " in " +
                                   RectText(view));
@@ -770,7 +900,7 @@ std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void
                                   RectText(view));
                 // The control and its captions where they were before the step.
                 QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
-                shown = shown.united(captions.label)
+                shown = shown.united(caption)
                             .united(title)
                             .translated(across->value() - before, 0);
                 if (shown.left() >= 0 && shown.right() < view.width() && across->value() != before)
@@ -796,9 +926,10 @@ std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void
     return cut;
 }
 
-// Each fitted dialog shows the control with the focus with its caption, the label before it or
-// the title of the group box around it, as it opens and as Tab and Shift+Tab go round; where the
-// control and its caption are in sight, the view stays where it is across.
+// Each fitted dialog shows the control with the focus with its caption, the label before it, the
+// label above it (Options > Unit's Unit Type and Frame Rate, CueList's lists, Lumaquill's channel
+// numbers) or the title of the group box around it, as it opens and as Tab and Shift+Tab go
+// round; where the control and its caption are in sight, the view stays where it is across.
 TEST_P(SmallScreen, FittedDialogsShowTheFocusWithItsCaption) {
     platform::qt::ViewRegistry registry;
     RegisterVelmoraDialogs(registry, VelmoraDialogHost{&owner, {}});
@@ -811,10 +942,17 @@ TEST_P(SmallScreen, FittedDialogsShowTheFocusWithItsCaption) {
         const std::vector<std::string> cut = CaptionsCutAsTheFocusGoesRound(dialog.open);
         EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
     }
+    SCOPED_TRACE("Lumaquill");
+    dmx::DmxSender sender;
+    const std::vector<std::string> cut = CaptionsCutAsTheFocusGoesRound([&] {
+        lumaquill::CLumaquillDlg lumaquill(sender, &owner);
+        lumaquill.exec();
+    });
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
 // Short names: a long home folder of the test makes the font library leak at start-up.
-INSTANTIATE_TEST_SUITE_P(At, SmallScreen, ::testing::Values("150", "200", "720"));
+INSTANTIATE_TEST_SUITE_P(At, SmallScreen, ::testing::Values("150", "200", "720", "720at150"));
 
 // The boxes of the programs, the longest texts they show among them, on screens of 1024 x 576
 // and 1280 x 720 at 100, 150 and 200 %, as the programs show them (the services a program

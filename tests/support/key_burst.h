@@ -89,6 +89,19 @@ inline void QueueClick([[maybe_unused]] QWindow* window, [[maybe_unused]] const 
 #endif
 }
 
+// One notch of the mouse wheel at `at` in `window` (`notches` below 0: towards the user, down a
+// page), as the window system reports it: to the control under the pointer, given to the control
+// the toolkit gives the focus to on the wheel, and on to what holds it where it takes none.
+inline void QueueWheel([[maybe_unused]] QWindow* window, [[maybe_unused]] const QPointF& at,
+                       [[maybe_unused]] int notches) {
+#if VELMORA_QT_WINDOW_SYSTEM
+    QWindowSystemInterface::handleWheelEvent(window, at, window->mapToGlobal(at), QPoint(),
+                                             QPoint(0, 120 * notches));
+#else
+    ADD_FAILURE() << kNoWindowSystem;
+#endif
+}
+
 // One key pressed and released; `time` is the window system's time of the press (0: now).
 inline void QueueKey(QWindow* window, Qt::Key key, const QString& text,
                      Qt::KeyboardModifiers modifiers = Qt::NoModifier, unsigned long time = 0) {

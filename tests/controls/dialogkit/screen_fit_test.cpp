@@ -4,8 +4,11 @@
 #include "controls/dialogkit/dialog_kit.h"
 #include "controls/dialogkit/screen_fit.h"
 #include "platform/qt/placement.h"
+#include "tests/support/key_burst.h"
 #include "tests/support/qt_test_app.h"
 
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -16,8 +19,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -136,6 +142,95 @@ TEST_F(ScreenFitTest, TheKitsCentringKeepsAFittedDialogOnTheScreen) {
 bool WhollyIn(const QWidget& control, const QWidget& window) {
     return control.isVisibleTo(&window) &&
            window.rect().contains(QRect(control.mapTo(&window, QPoint(0, 0)), control.size()));
+}
+
+// The mouse wheel over a spin box, a combo box, a slider or a date edit of a fitted dialog scrolls
+// the dialog and leaves the value as it was, while the control has not the focus (nor gets it
+// from the wheel); once it has the focus, the wheel changes its value and the dialog stays.
+TEST_F(ScreenFitTest, TheWheelOverAValueWithoutTheFocusScrollsTheFittedDialog) {
+#if !VELMORA_QT_WINDOW_SYSTEM
+    GTEST_SKIP() << testsupport::kNoWindowSystem;
+#endif
+    TallDialog dialog(Room().height() / 10);
+    auto* spin = new QSpinBox(&dialog);
+    spin->setRange(0, 100);
+    spin->setValue(13);
+    auto* combo = new QComboBox(&dialog);
+    combo->addItems({QStringLiteral("Read"), QStringLiteral("Generate"), QStringLiteral("Off")});
+    combo->setCurrentIndex(1);
+    auto* slider = new QSlider(Qt::Horizontal, &dialog);
+    slider->setRange(0, 255);
+    slider->setValue(100);
+    auto* date = new QDateEdit(QDate(2026, 12, 14), &dialog);
+    auto* layout = static_cast<QVBoxLayout*>(dialog.layout());
+    // In the middle of the rows, so that the dialog can scroll either way.
+    const int middle = layout->count() / 2;
+    for (QWidget* w : std::vector<QWidget*>{date, slider, combo, spin})
+        layout->insertWidget(middle, w);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* area = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* down = area->verticalScrollBar();
+    const struct {
+        const char* name;
+        QWidget* control;
+        std::function<int()> value;
+    } cases[] = {
+        {"spin box", spin, [&] { return spin->value(); }},
+        {"combo box", combo, [&] { return combo->currentIndex(); }},
+        {"slider", slider, [&] { return slider->value(); }},
+        {"date edit", date, [&] { return int(date->date().toJulianDay()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.findChild<QLineEdit*>(QStringLiteral("row0"))->setFocus();
+        // The control in the middle of the view.
+        const QPoint inContents = c.control->mapTo(area->widget(), QPoint(0, 0));
+        down->setValue(inContents.y() - area->viewport()->height() / 2);
+        const int scrolled = down->value();
+        ASSERT_GT(scrolled, down->minimum());
+        ASSERT_LT(scrolled, down->maximum());
+        const int before = c.value();
+        const auto wheelOver = [&] {
+            const QPoint at = c.control->mapTo(&dialog, c.control->rect().center());
+            testsupport::QueueWheel(dialog.windowHandle(), at, -1);
+            QApplication::processEvents();
+        };
+        wheelOver();
+        EXPECT_EQ(c.value(), before);
+        EXPECT_FALSE(c.control->hasFocus());
+        EXPECT_GT(down->value(), scrolled) << "the dialog scrolled down";
+        // With the focus, the value takes the wheel.
+        c.control->setFocus(Qt::TabFocusReason);
+        const int focused = down->value();
+        wheelOver();
+        EXPECT_NE(c.value(), before);
+        EXPECT_EQ(down->value(), focused);
+    }
+}
+
+// A dialog sized narrower than its contents (the toolkit's share of a screen, its least width
+// held to its title's): as wide as they need where the screen has room, else they scroll.
+TEST_F(ScreenFitTest, ADialogNarrowerThanItsContentsGetsTheirWidthOrScrolls) {
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "room for them" : "wider than the screen");
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* field = new QLineEdit(&dialog);
+        field->setMinimumWidth(room ? Room().width() * 3 / 4 : Room().width() * 2);
+        layout->addWidget(field);
+        layout->addWidget(dialogs::OkCancel(dialog));
+        dialog.setMinimumWidth(100);
+        dialog.resize(Room().width() / 2, dialog.sizeHint().height());
+        dialog.show();
+        EXPECT_TRUE(Room().contains(Framed(dialog)));
+        const auto* area = dialog.findChild<QScrollArea*>();
+        EXPECT_EQ(area == nullptr, room);
+        if (!area) {
+            EXPECT_TRUE(WhollyIn(*field, dialog)) << field->width() << " in " << dialog.width();
+        }
+    }
 }
 
 // A row of buttons wider than the screen: the buttons beside OK and Cancel go to a row of their
