@@ -907,7 +907,7 @@ TEST_F(PactwrightWindow, APastedNulOrALongPasteIsCutAsTheCellShowsIt) {
     editor->setPlainText(QStringLiteral("Q"));
     editor->moveCursor(QTextCursor::End);
     QApplication::clipboard()->setText(QString::fromLatin1("ab\0cd", 5));
-    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    editor->paste();
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(cmd.m_Params[0].m_strText, "Qab");
