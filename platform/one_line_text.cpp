@@ -31,4 +31,9 @@ void MakeOneLine(std::string& text) {
     text.resize(out);
 }
 
+void EndAtNul(std::string& text) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+        text.resize(nul);
+}
+
 } // namespace platform

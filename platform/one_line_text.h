@@ -13,4 +13,9 @@ std::string OneLineText(std::string_view text);
 // The same in place.
 void MakeOneLine(std::string& text);
 
+// A stored text also ends at its first NUL: the grids show a text up to there, and a reader of a
+// value as a C string stops there, so what follows would stay in the file unseen. Text entered
+// in any field (platform::qt::FromQString) and a finished cell edit are cut so.
+void EndAtNul(std::string& text);
+
 } // namespace platform

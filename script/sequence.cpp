@@ -27,7 +27,8 @@ std::string TimeText(const std::array<std::int32_t, 4>& time) {
 } // namespace
 
 bool IsWritableSequenceName(std::string_view name) {
-    if (name.find(kSequenceNameBracket) != std::string_view::npos || platform::HasLineBreak(name))
+    if (name.find(kSequenceNameBracket) != std::string_view::npos || platform::HasLineBreak(name) ||
+        name.find('\0') != std::string_view::npos)
         return false;
     // The header holds the name form: no white space at the ends or outside double quotes.
     bool quoted = false;
@@ -43,6 +44,7 @@ bool IsWritableSequenceName(std::string_view name) {
 bool MakeSequenceNameWritable(std::string& name) {
     if (IsWritableSequenceName(name))
         return false;
+    platform::EndAtNul(name);
     name = NormalizeName(name, true);
     // Each line-break character left (between double quotes) a blank, as the writer has always
     // put such a name on its line.

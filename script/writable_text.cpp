@@ -30,6 +30,8 @@ enum : std::uint16_t {
     kRowStart = 1 << 13,        // a first '*' reads as the skip mark, a first digit as the time
     kTrailingBlanks = 1 << 14   // blanks after are no loss: the file fills the column with them
 };
+// Every kind also ends at its first NUL: the tables of both programs show a text up to there, so
+// what follows it would stay in the file unseen.
 
 constexpr std::uint16_t Rules(FileText kind) {
     switch (kind) {
@@ -76,7 +78,7 @@ inline bool IsDigit(char c) {
 // is writable as it stands, which is what nearly every text is.
 constexpr std::array<bool, 256> kNoted = [] {
     std::array<bool, 256> noted{};
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', ';', '[', ',', '=', '"'})
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', ';', '[', ',', '=', '"', '\0'})
         noted[c] = true;
     return noted;
 }();
@@ -111,6 +113,8 @@ std::size_t FirstUnwritable(std::uint16_t rules, std::string_view text) {
         const char c = text[i];
         if (!kNoted[static_cast<unsigned char>(c)])
             continue;
+        if (c == '\0')
+            return i;
         if (c == '"') {
             if (!quoted)
                 openQuote = i;
@@ -171,6 +175,7 @@ const char* Noun(FileText kind) {
 // The forms the file gives every text of its kind: white space trimmed, turned into '_' where
 // it would end the field, tabs and line breaks made blanks where they would not.
 void ApplyForms(std::uint16_t rules, std::string& text) {
+    platform::EndAtNul(text);
     if (rules & kTrim)
         text = std::string(TrimWhiteSpace(text));
     bool quoted = false;
@@ -215,7 +220,7 @@ void ApplyReplacements(std::uint16_t rules, std::string& text) {
 // The characters that make a text of `rules` worth a closer look, anywhere and at its start.
 constexpr std::array<bool, 256> Attention(std::uint16_t rules) {
     std::array<bool, 256> table{};
-    table['\r'] = table['\n'] = true;
+    table['\r'] = table['\n'] = table['\0'] = true;
     if (rules & (kWhiteAll | kWhiteOutside))
         for (unsigned char c : {' ', '\t', '\v', '\f'})
             table[c] = true;
@@ -370,6 +375,7 @@ bool MakeTextWritable(FileText kind, std::string& text) {
     if (FirstUnwritable(rules, text) == std::string_view::npos)
         return false;
     const std::string before = text;
+    platform::EndAtNul(text);
     if (rules & kQuotesPaired) {
         // A '"' that opens and never closes: the last one, which a '_' takes the place of.
         bool quoted = false;

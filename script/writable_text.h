@@ -38,14 +38,15 @@ bool IsWritableText(FileText kind, std::string_view text);
 
 // For a typed text: a message that names the character the file cannot hold where it stands,
 // or empty when the text can be taken. What the file does to every text of the kind (white
-// space trimmed, or in a name turned into '_', line breaks made blanks) is not refused: the
-// text is taken in the form MakeTextWritable gives it.
+// space trimmed, or in a name turned into '_', line breaks made blanks, the text ended at its
+// first NUL) is not refused: the text is taken in the form MakeTextWritable gives it.
 // `noun` names the field in the message ("A label", "The Name"); null: the kind's own noun.
 std::string UnwritableTextMessage(FileText kind, std::string_view text, const char* noun = nullptr);
 
-// The text as the file holds it: white space and line breaks as the file writes them, and
-// each character the file cannot hold where it stands made a '_' (a label that would read as
-// a skip mark or a time gets a '_' in front). Answers whether anything changed.
+// The text as the file holds it: up to its first NUL (what the tables show of it), white space
+// and line breaks as the file writes them, and each character the file cannot hold where it
+// stands made a '_' (a label that would read as a skip mark or a time gets a '_' in front).
+// Answers whether anything changed.
 bool MakeTextWritable(FileText kind, std::string& text);
 
 // A text that comes in from elsewhere (a clipboard block) put into `text` in the form the file

@@ -9,10 +9,9 @@ namespace shell {
 
 TemplateBars::TemplateBars(CGVPMDIFrameWnd& frame, unsigned fallbackMenu)
     : frame_(frame), fallbackMenu_(fallbackMenu), frameKeys_(*frame.GetAccelerators()) {
-    // The keys follow the frame's current child: the area tells no child while the program is
-    // in the background or minimised, and the keys stay as they were then.
-    connect(frame.MdiClient(), &QMdiArea::subWindowActivated, this,
-            [this] { Activated(frame_.CurrentChild()); });
+    // The keys follow the frame's current child as its menu does: they stay as they were while
+    // the program is in the background or minimised.
+    frame.OnCurrentChildChanged(this, [this](QMdiSubWindow* child) { Activated(child); });
 }
 
 void TemplateBars::FrameMade(QMdiSubWindow& child, const platform::qt::TemplateResources& resources,

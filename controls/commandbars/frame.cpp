@@ -236,7 +236,9 @@ CGVPMDIFrameWnd::CGVPMDIFrameWnd(QWidget* parent) : CGVPFrameWndBase(parent) {
     mdiArea_->setActivationOrder(QMdiArea::CreationOrder);
     SetCentralWidget(mdiArea_);
     // The menu follows the current child: the area tells no child while the program is in
-    // the background or minimised, and the menu stays as it was then.
+    // the background or minimised, and the menu stays as it was then. Nor does it tell of a
+    // child it made current while a modal window (a box during an open) had the program's
+    // activation: the idle pass then finds the current child is another than the menu's.
     QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, this,
                      [this] { OnChildActivated(CurrentChild()); });
 }
@@ -320,7 +322,22 @@ unsigned CGVPMDIFrameWnd::ActiveTemplateId() const {
     return it == templates_.end() ? 0 : it->second;
 }
 
+void CGVPMDIFrameWnd::OnCurrentChildChanged(QObject* owner,
+                                            std::function<void(QMdiSubWindow*)> follow) {
+    followers_.push_back({owner, std::move(follow)});
+}
+
+void CGVPMDIFrameWnd::FollowCurrentChild() {
+    QMdiSubWindow* child = CurrentChild();
+    if (child != lastActive_.data())
+        OnChildActivated(child);
+}
+
 void CGVPMDIFrameWnd::OnChildActivated(QMdiSubWindow* child) {
+    lastActive_ = child;
+    for (const Follower& follower : followers_)
+        if (follower.owner)
+            follower.follow(child);
     CGVPMenuBar* menuBar = GetMenuBar();
     if (!menuBar)
         return;
@@ -328,7 +345,6 @@ void CGVPMDIFrameWnd::OnChildActivated(QMdiSubWindow* child) {
     auto it = menus_.find(child);
     if (it != menus_.end())
         menu = it->second;
-    lastActive_ = child;
     // The bar reloads only when the kind of child, and with it the menu, changes.
     if (menu != loadedMenu_) {
         loadedMenu_ = menu;
@@ -387,6 +403,7 @@ bool CGVPMDIFrameWnd::OnCmdMsg(platform::qt::CommandMessage& msg) {
 }
 
 void CGVPMDIFrameWnd::OnIdleUpdate() {
+    FollowCurrentChild();
     CGVPFrameWndBase::OnIdleUpdate();
 }
 

@@ -81,6 +81,9 @@ public:
     unsigned ChildId(QMdiSubWindow* child) const;
     QMdiSubWindow* ChildById(unsigned id) const;
     bool ActivateChildById(unsigned id);
+    // Runs `follow` with the current child whenever the frame's menu follows another one, while
+    // `owner` lives (what else follows the current child, such as the keys of its kind).
+    void OnCurrentChildChanged(QObject* owner, std::function<void(QMdiSubWindow*)> follow);
     // The menu of a kind of child; the menu bar loads it when such a child becomes active.
     void SetChildMenu(QMdiSubWindow* child, GVPMenuPtr menu);
     unsigned ActiveTemplateId() const override;
@@ -98,11 +101,18 @@ public:
 
 protected:
     void OnChildActivated(QMdiSubWindow* child);
+    // The menu and the followers on the current child, if it is another than they show.
+    void FollowCurrentChild();
     QMdiArea* mdiArea_;
     std::map<QMdiSubWindow*, GVPMenuPtr> menus_;
     std::map<QMdiSubWindow*, unsigned> templates_;
     QPointer<QMdiSubWindow> lastActive_;
     GVPMenuPtr loadedMenu_;
+    struct Follower {
+        QPointer<QObject> owner;
+        std::function<void(QMdiSubWindow*)> follow;
+    };
+    std::vector<Follower> followers_;
 };
 
 // A child frame with bars of its own around its content. The commands and updates of its bars and

@@ -2,6 +2,7 @@
 
 #include "controls/dialogkit/screen_fit.h"
 #include "platform/qt/placement.h"
+#include "platform/qt/plain_text_edit.h"
 #include "platform/qt/title_width.h"
 
 #include <QCheckBox>
@@ -85,6 +86,9 @@ void LimitLength(QLineEdit& field, int limit) {
 }
 
 void LimitLength(QPlainTextEdit& field, int limit) {
+    // A paste the limit refuses is refused before the field lays it out.
+    if (auto* own = qobject_cast<platform::qt::PlainTextEdit*>(&field))
+        own->SetPasteLimit(limit);
     auto previous = std::make_shared<QString>(field.toPlainText());
     QObject::connect(&field, &QPlainTextEdit::textChanged, &field, [&field, limit, previous] {
         const QString text = field.toPlainText();

@@ -6,6 +6,7 @@
 #include "platform/cp1252.h"
 #include "platform/one_line_text.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/qt_ui_services.h"
 #include "platform/qt/virtual_keys.h"
 #include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
@@ -1736,7 +1737,9 @@ int CELCtrl::FinishEdit(std::string text, bool cancelled, bool continueEdit, int
         cancelled = true;
     const bool wasEditing = editing_;
     const int column = editColumn_, row = editRow_;
-    // A cell holds one line, however the text came into the editor (typed, pasted, dropped).
+    // A cell holds one line, however the text came into the editor (typed, pasted, dropped), and
+    // shows it up to its first NUL.
+    platform::EndAtNul(text);
     platform::MakeOneLine(text);
     finishing_ = true;
     const bool allowed =
@@ -2021,7 +2024,11 @@ int CELCtrl::PasteTextFromClipboard(std::string& text) {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data || !data->hasText())
         return 1;
-    text = platform::Utf8ToCp1252(data->text().toStdString());
+    const QString all = data->text();
+    text = platform::qt::FromQString(all.left(kMaxCellText));
+    if (all.size() > kMaxCellText && text.size() == std::size_t(kMaxCellText))
+        platform::ShowMessage(kCutPasteMessage, platform::MsgButtons::Ok,
+                              platform::MsgIcon::Exclamation);
     return 0;
 }
 

@@ -46,6 +46,14 @@ public:
     explicit CELCtrl(QWidget* parent = nullptr);
     ~CELCtrl() override;
 
+    // The most characters a paste or typing leaves in a cell. The model and the files keep a
+    // text of any length, but the editor lays out its whole text again at every change and a
+    // cell measures its text at every paint, so a longer paste is cut to this with a word why
+    // (a text read longer from a file stays whole and can only shrink).
+    static constexpr int kMaxCellText = 4096;
+    static constexpr const char* kCutPasteMessage =
+        "A cell holds at most 4096 characters: the pasted text was cut to that.";
+
     // Creates the grid's parts as children of `parent` at `rect`, then tells the owner.
     bool CreateInParent(int style, const QRect& rect, QWidget* parent, int id);
 
@@ -177,6 +185,8 @@ public:
     bool IsFindDialogOpen() const { return findDialogOpen_; }
     int PasteText(const std::string& text);
     int CopyTextToClipboard(const std::string& text);
+    // The clipboard's text as a cell takes it: up to a NUL, at most kMaxCellText characters
+    // (more says why); 1 without text.
     int PasteTextFromClipboard(std::string& text);
     // The find dialog's requests.
     enum class FindAction { FindNext, ReplaceCurrent, ReplaceAll };

@@ -3,8 +3,10 @@
 #include "controls/grid/cel_ctrl.h"
 #include "controls/grid/grid_colours.h"
 #include "platform/cp1252.h"
+#include "platform/qt/qt_ui_services.h"
 #include "platform/qt/virtual_keys.h"
 #include "platform/qt/window_focus.h"
+#include "platform/ui_services.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -1402,7 +1405,7 @@ CELEdit::CELEdit(CELCtrl* grid, QWidget* parent) : PlainTextEdit(parent), grid_(
 }
 
 std::string CELEdit::Text() const {
-    return platform::Utf8ToCp1252(toPlainText().toStdString());
+    return platform::qt::FromQString(toPlainText());
 }
 
 void CELEdit::SetText(const std::string& text) {
@@ -1442,8 +1445,9 @@ void CELEdit::focusInEvent(QFocusEvent* event) {
 
 void CELEdit::focusOutEvent(QFocusEvent* event) {
     PlainTextEdit::focusOutEvent(event);
-    // A popup (a context menu, a completer) taking the focus does not end the edit.
-    if (event->reason() == Qt::PopupFocusReason || !isVisible() || !grid_->IsEditing())
+    // A popup (a context menu, a completer) taking the focus does not end the edit, nor does the
+    // box that says a paste was cut.
+    if (event->reason() == Qt::PopupFocusReason || telling_ || !isVisible() || !grid_->IsEditing())
         return;
     // A box the owner shows while it answers for the text takes the focus: no end of its own.
     if (grid_->InFinish())
@@ -1452,6 +1456,35 @@ void CELEdit::focusOutEvent(QFocusEvent* event) {
         finishQueued_ = true;
         QMetaObject::invokeMethod(this, &CELEdit::RunFinish, Qt::QueuedConnection);
     }
+}
+
+qsizetype CELEdit::Room() const {
+    const QTextCursor cursor = textCursor();
+    const qsizetype kept =
+        document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+    return std::max<qsizetype>(0, CELCtrl::kMaxCellText - kept);
+}
+
+void CELEdit::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText()) {
+        PlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    const qsizetype room = Room();
+    if (text.size() <= room) {
+        PlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // Only what the cell takes is laid out: the editor lays out its whole text at each change.
+    insertPlainText(text.left(room));
+    ensureCursorVisible();
+    telling_ = true;
+    platform::ShowMessage(CELCtrl::kCutPasteMessage, platform::MsgButtons::Ok,
+                          platform::MsgIcon::Exclamation);
+    telling_ = false;
+    if (isVisible() && grid_->IsEditing() && grid_->Editor() == this)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CELEdit::End(int key) {
@@ -1545,6 +1578,8 @@ void CELEdit::keyPressEvent(QKeyEvent* event) {
     }
     const QString text = event->text();
     if (!text.isEmpty() && text[0].isPrint()) {
+        if (Room() < text.size())
+            return; // the cell is full: typing stops, as a limited field's does
         const std::string bytes = platform::Utf8ToCp1252(text.toStdString());
         int ch = bytes.empty() ? '?' : static_cast<unsigned char>(bytes[0]);
         const int original = ch;
@@ -1663,9 +1698,9 @@ CELFindDialog::CELFindDialog(CELCtrl* grid, bool replaceMode) : QDialog(grid), g
 }
 
 void CELFindDialog::Request(int action) {
-    const std::string find = platform::Utf8ToCp1252(findEdit->text().toStdString());
+    const std::string find = platform::qt::FromQString(findEdit->text());
     const std::string with =
-        replaceEdit ? platform::Utf8ToCp1252(replaceEdit->text().toStdString()) : std::string();
+        replaceEdit ? platform::qt::FromQString(replaceEdit->text()) : std::string();
     const bool goingDown = down ? down->isChecked() : true;
     grid_->HandleFind(find, with, matchCase->isChecked(), wholeCell->isChecked(), goingDown,
                       action == 0   ? CELCtrl::FindAction::FindNext

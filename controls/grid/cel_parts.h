@@ -209,14 +209,20 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
+    // A paste or a drop takes what room is left under CELCtrl::kMaxCellText, and says so when
+    // it was cut.
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void End(int key);
     void Grow();
     void RunFinish();
+    // The characters a paste or a key may add: the limit less the text the insertion keeps.
+    qsizetype Room() const;
     CELCtrl* grid_;
     QRect startRect_;
     bool finishQueued_ = false;
+    bool telling_ = false; // the box that says a paste was cut is up: the edit goes on
 };
 
 // The modeless find (and replace) dialog.

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_ui_services.h"
 
 #include "platform/cp1252.h"
+#include "platform/one_line_text.h"
 #include "platform/qt/placement.h"
 #include "platform/qt/title_width.h"
 
@@ -31,7 +32,9 @@ QString ToQString(const std::string& bytes) {
 }
 
 std::string FromQString(const QString& text) {
-    return Utf8ToCp1252(text.toStdString());
+    std::string bytes = Utf8ToCp1252(text.toStdString());
+    EndAtNul(bytes); // a pasted NUL: what the model keeps is what the fields show
+    return bytes;
 }
 
 namespace {

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace platform::qt {
 
+// The model's Windows-1252 bytes as the user interface shows them, and back: the one way a
+// field's text becomes model bytes, which end at the text's first NUL (platform::EndAtNul).
 QString ToQString(const std::string& bytes);
 std::string FromQString(const QString& text);
 

@@ -1011,6 +1011,39 @@ TEST_F(PactwrightWindow, TheKeysOfACellBeingTypedIntoActOnItsText) {
     }
 }
 
+// A NUL pasted into a cell, by the cell editor or by Paste on the cell, ends the text there, and
+// a paste longer than a cell holds is cut to it with a word why: the protocol keeps what the
+// cell shows.
+TEST_F(PactwrightWindow, APastedNulOrALongPasteIsCutAsTheCellShowsIt) {
+    CPactwrightDoc* doc = NewDocument();
+    Tree().SelectItem(1);
+    Focus(&Grid());
+    CCmnd& cmd = *doc->Protocol().m_poCmndList[0];
+    frame->RouteCommand(kNewParam);
+    pactwright::ProtocolCel& cel = Grid().Grid();
+    ASSERT_EQ(cel.StartEdit(1, 7, 0), 0);
+    CELEdit* editor = cel.Editor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setPlainText(QStringLiteral("Q"));
+    editor->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QString::fromLatin1("ab\0cd", 5));
+    editor->paste();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(cmd.m_Params[0].m_strText, "Qab");
+    EXPECT_STREQ(cel.ReadCellText(1, 7), "Qab");
+
+    cel.MoveActiveCell(1, 7);
+    frame->RouteCommand(kEditPaste);
+    EXPECT_EQ(cmd.m_Params[0].m_strText, "ab");
+
+    ui.Clear();
+    QApplication::clipboard()->setText(QString(3 * CELCtrl::kMaxCellText, u'p'));
+    frame->RouteCommand(kEditPaste);
+    EXPECT_EQ(cmd.m_Params[0].m_strText.size(), std::size_t(CELCtrl::kMaxCellText));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{CELCtrl::kCutPasteMessage});
+}
+
 // A file with a gap in its parameter lines shows every line, the empty one as an empty row,
 // and Ctrl+S with no edit writes the file as it was read once the gap question is answered.
 TEST_F(PactwrightWindow, AnUneditedFileWithAGapShowsEveryLineAndSavesAsItWasRead) {

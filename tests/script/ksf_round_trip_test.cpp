@@ -474,6 +474,61 @@ TEST_F(KsfTest, EveryTextReadsBackAsTheSaveKeepsIt) {
     }
 }
 
+// A text holding a NUL (a script an earlier version saved from a paste) is kept up to its NUL,
+// as the tables show it: the save writes no NUL, and the reopen reads what the script keeps.
+TEST_F(KsfTest, ATextEndsAtItsFirstNul) {
+    using Pick = std::string& (*)(CVLDoc&);
+    const struct {
+        const char* field;
+        Pick pick;
+    } fields[] = {
+        {"label",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[1]->m_strLabel; }},
+        {"Data1",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[1]->m_strData1; }},
+        {"Data4",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_poEventList[5]->m_strData4; }},
+        {"comment",
+         [](CVLDoc& d) -> std::string& {
+             return d.m_poSeqList[0]->m_poEventList[5]->m_strComment;
+         }},
+        {"sequence name", [](CVLDoc& d) -> std::string& { return d.m_poSeqList[1]->m_strName; }},
+        {"sequence description",
+         [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_strDescription; }},
+        {"trigger value",
+         [](CVLDoc& d) -> std::string& {
+             return d.m_poSeqList[0]->m_aTriggers[CSeq::Start].m_strValue;
+         }},
+        {"input name",
+         [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Inputs[0].m_strName; }},
+        {"output comment",
+         [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Outputs[127].m_strComment; }},
+        {"port protocol",
+         [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Ports[2].m_strProtocol; }},
+        {"data string data",
+         [](CVLDoc& d) -> std::string& { return d.m_poDataStrList[0]->m_strData; }},
+        {"LCD string comment",
+         [](CVLDoc& d) -> std::string& { return d.m_poLcdStrList[1]->m_strComment; }},
+        {"script description", [](CVLDoc& d) -> std::string& { return d.m_strDescription; }},
+        {"author", [](CVLDoc& d) -> std::string& { return d.m_strAuthor1; }},
+    };
+    const std::string held("Qab\0cd", 6);
+    for (const auto& f : fields) {
+        auto doc = NewDoc();
+        FillRichScript(*doc);
+        f.pick(*doc) = held;
+        const std::string saved = Save(*doc);
+        EXPECT_EQ(saved.find('\0'), std::string::npos) << f.field;
+        EXPECT_EQ(f.pick(*doc), "Qab") << f.field << ": the script keeps what the file holds";
+        auto reopened = Load(saved);
+        std::string read = f.pick(*reopened);
+        if (std::string_view(f.field) == "Data4")
+            read.erase(read.find_last_not_of(' ') + 1); // the blanks that fill Data4's column
+        EXPECT_EQ(read, "Qab") << f.field;
+        EXPECT_EQ(StructureOf(*reopened), StructureOf(*doc)) << f.field;
+    }
+}
+
 // A text that would lead its line with a header bracket or a comment mark loses those marks,
 // not its sequence or its row.
 TEST_F(KsfTest, LeadingBracketsAndSemicolonsKeepRowsAndStrings) {

@@ -43,9 +43,10 @@ TEST(StringsClipboard, CutsLongTextsTo255Bytes) {
     EXPECT_EQ((*back)[0].data, "d");
 }
 
+// Any bytes but a NUL, which ends a text as the tables show it.
 TEST(StringsClipboard, DecodesWhatItEncodesWithAnyBytes) {
     std::string binary;
-    for (int c = 0; c < 256; c += 7)
+    for (int c = 1; c < 256; c += 7)
         binary += static_cast<char>(c);
     const std::vector<StringRecord> records = {{"one", "\"Hi\", h0D", "c"}, {"", binary, ""}};
     const auto back = DecodeStringsBlock(EncodeStringsBlock(records));
@@ -56,6 +57,12 @@ TEST(StringsClipboard, DecodesWhatItEncodesWithAnyBytes) {
         EXPECT_EQ((*back)[i].data, records[i].data);
         EXPECT_EQ((*back)[i].comment, records[i].comment);
     }
+    const auto cut = DecodeStringsBlock(
+        EncodeStringsBlock({{"nul", std::string("ab\0cd", 5), std::string("\0c", 2)}}));
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->size(), 1u);
+    EXPECT_EQ((*cut)[0].data, "ab");
+    EXPECT_EQ((*cut)[0].comment, "");
 }
 
 // Trailing bytes after the last record are allowed (the block may be larger than its records);

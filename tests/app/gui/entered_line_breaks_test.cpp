@@ -181,6 +181,61 @@ TEST_F(EnteredLineBreaks, PastedIntoEveryTableKindsCellEditor) {
     EXPECT_EQ(doc_->m_poSeqList[0]->m_poEventList[0]->m_strComment, kTexts[3].stored);
 }
 
+// A NUL pasted into a cell editor of every table kind ends the text there: the cell shows, the
+// script keeps and the saved file holds the text before it, and the reopen reads the same.
+TEST_F(EnteredLineBreaks, APastedNulEndsTheTextInEveryTableKindsCell) {
+    ASSERT_NE(doc_, nullptr);
+    const Cell cells[] = {
+        {"CSeqListView", 0, 4, 1,
+         [](CVLDoc& d) -> const std::string& { return d.m_poSeqList[1]->m_strDescription; }},
+        {"CEvntView", 1, 4, 0,
+         [](CVLDoc& d) -> const std::string& {
+             return d.m_poSeqList[0]->m_poEventList[0]->m_strData1;
+         }},
+        {"CEvntView", 1, 8, 0,
+         [](CVLDoc& d) -> const std::string& {
+             return d.m_poSeqList[0]->m_poEventList[0]->m_strComment;
+         }},
+        {"CLcdStrView", vl_ids::kLcdStrings, 1, 1,
+         [](CVLDoc& d) -> const std::string& { return d.m_poLcdStrList[1]->m_strData; }},
+        {"CInputView", vl_ids::kInputs, 1, 2,
+         [](CVLDoc& d) -> const std::string& { return d.m_pProduct->m_Inputs[2].m_strComment; }},
+        {"CPortView", vl_ids::kPorts, 3, 1,
+         [](CVLDoc& d) -> const std::string& { return d.m_pProduct->m_Ports[1].m_strComment; }},
+    };
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(std::string(cell.table) + " column " + std::to_string(cell.column));
+        if (cell.command == 1)
+            window->Services().OpenView(*doc_, kEventEditorKind, doc_->m_poSeqList[0].get());
+        else if (cell.command)
+            ASSERT_TRUE(window->RouteCommand(cell.command));
+        QCoreApplication::processEvents();
+        CVLView* view = ViewOf(cell.table);
+        ASSERT_NE(view, nullptr);
+        VLCELCtrl& grid = *view->Grid();
+        ASSERT_EQ(grid.StartEdit(cell.column, cell.row, 0), 0);
+        CELEdit* editor = grid.Editor();
+        ASSERT_TRUE(editor && editor->isVisible());
+        editor->setPlainText(QStringLiteral("Q"));
+        editor->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QString::fromLatin1("ab\0cd", 5));
+        editor->paste();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(grid.IsEditing());
+        EXPECT_EQ(cell.field(*doc_), "Qab");
+        const char* shown = grid.ReadCellText(cell.column, cell.row);
+        EXPECT_STREQ(shown ? shown : "", "Qab");
+    }
+    const std::string path = (install.Root() / "SCRIPTS/Edited.ksf").string();
+    auto reopened = SavedAndReopened();
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    for (const Cell& cell : cells)
+        EXPECT_EQ(cell.field(*reopened), "Qab") << cell.table << " column " << cell.column;
+}
+
 // An events block from another program: its texts come in as the script file holds them (a
 // label's line breaks and blanks as '_', no '[').
 TEST_F(EnteredLineBreaks, PastedEventsBlock) {

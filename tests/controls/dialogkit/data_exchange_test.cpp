@@ -2,6 +2,7 @@
 // reading stops at the first failed field, says why, and leaves the focus and selection there.
 #include "controls/dialogkit/data_exchange.h"
 #include "controls/dialogkit/dialog_kit.h"
+#include "platform/qt/qt_ui_services.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
 
@@ -134,6 +135,28 @@ TEST(DataExchange, TextsAreReadOnOneLine) {
         dx.Text(lines, many, 100);
         EXPECT_EQ(many, c.stored);
     }
+}
+
+// A field's text (a paste can bring a NUL) is stored up to its first NUL, one-line and
+// multi-line fields alike, as the tables show a text: nothing after it goes to a file unseen.
+TEST(DataExchange, TextsEndAtTheirFirstNul) {
+    testsupport::QtApp();
+    testing_support::ScriptedUi ui;
+    QDialog dialog;
+    auto* line = new QLineEdit(&dialog);
+    auto* lines = new QPlainTextEdit(&dialog);
+    const QString entered = QString::fromLatin1("ab\0cd\nef", 8);
+    line->setText(entered);
+    lines->setPlainText(entered);
+    std::string one, limited, many;
+    dialogs::DataExchange dx = dialogs::DataExchange::Reading();
+    dx.Text(line, one);
+    dx.Text(line, limited, 100);
+    dx.Text(lines, many, 100);
+    EXPECT_EQ(one, "ab");
+    EXPECT_EQ(limited, "ab");
+    EXPECT_EQ(many, "ab");
+    EXPECT_EQ(platform::qt::FromQString(entered), "ab");
 }
 
 } // namespace

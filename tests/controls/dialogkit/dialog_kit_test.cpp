@@ -1,13 +1,18 @@
 // Every dialog of the kit is at least as wide as its title, whatever it holds.
 #include "controls/dialogkit/dialog_kit.h"
+#include "platform/qt/plain_text_edit.h"
 #include "tests/support/qt_test_app.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,4 +82,35 @@ TEST_F(DialogKitTest, NoWiderThanTheScreen) {
     dialogs::CentreOnDesktop(dialog);
     ASSERT_TRUE(dialog.screen());
     EXPECT_LE(dialog.width(), dialog.screen()->availableGeometry().width());
+}
+
+// A paste into a limited multi-line field that the limit refuses is refused before the field
+// holds it (a long paste is never laid out only to be taken back), also over a selection; one
+// that fits goes in.
+TEST_F(DialogKitTest, ALimitedMultiLineFieldRefusesALongPasteBeforeItHoldsIt) {
+    platform::qt::PlainTextEdit field;
+    field.setPlainText(QStringLiteral("ab"));
+    dialogs::LimitLength(field, 20);
+    qsizetype longest = 0;
+    QObject::connect(field.document(), &QTextDocument::contentsChanged, &field,
+                     [&] { longest = std::max(longest, field.toPlainText().size()); });
+    const struct {
+        QString pasted;
+        bool selectAll;
+        QString kept;
+    } cases[] = {
+        {QString(100000, u'x'), false, QStringLiteral("ab")},
+        {QStringLiteral("cd\nef"), false, QStringLiteral("abcd\nef")},
+        {QStringLiteral("0123456789\n0123456789"), true, QStringLiteral("abcd\nef")},
+    };
+    for (const auto& c : cases) {
+        if (c.selectAll)
+            field.selectAll();
+        else
+            field.moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(c.pasted);
+        field.paste();
+        EXPECT_EQ(field.toPlainText(), c.kept) << c.pasted.left(20).toStdString();
+    }
+    EXPECT_LE(longest, 20);
 }

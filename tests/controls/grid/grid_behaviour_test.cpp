@@ -395,6 +395,96 @@ TEST(GridEditTest, RefusedFinishShowingABoxKeepsTheEditorOnce) {
     EXPECT_STREQ(g.ReadCellText(0, 0), "good");
 }
 
+// A NUL pasted into the editor, or taken from the clipboard for a cell, ends the text: the
+// owner is given, and the cell shows, the text before it.
+TEST(GridEditTest, APastedNulEndsTheText) {
+    RecordingGrid g;
+    ShowGrid(g, 500, 300, 3, 10);
+    std::vector<std::string> finished;
+    g.onFinish = [&](std::string& text) {
+        finished.push_back(text);
+        return true;
+    };
+    QApplication::clipboard()->setText(QString::fromLatin1("ab\0cd", 5));
+    g.EditActiveCell();
+    g.Editor()->setPlainText(QStringLiteral("Q"));
+    g.Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClick(g.Editor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(g.Editor(), Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(finished, (std::vector<std::string>{"Qab"}));
+    EXPECT_STREQ(g.ReadCellText(0, 0), "Qab");
+    std::string pasted;
+    EXPECT_EQ(g.PasteTextFromClipboard(pasted), 0);
+    EXPECT_EQ(pasted, "ab");
+}
+
+// A paste into the editor takes what room the cell has left under its limit: a longer one is
+// cut to it with a word why, and the edit goes on; a key past the limit types nothing. What
+// fits goes in whole, unsaid. A text a cell holds already beyond the limit can only shrink.
+TEST(GridEditTest, APasteTakesTheRoomTheCellHasLeftAndSaysWhyItWasCut) {
+    testing_support::ScriptedUi ui;
+    RecordingGrid g;
+    ShowGrid(g, 500, 300, 3, 10);
+    const int limit = CELCtrl::kMaxCellText;
+    const struct {
+        int typed; // characters in the editor before the paste, all selected or none
+        bool selected;
+        int pasted;
+        int kept; // characters in the editor after it
+        bool said;
+    } cases[] = {
+        {1, false, limit - 1, limit, false},
+        {1, false, 3 * limit, limit, true},
+        {10, true, 3 * limit, limit, true},
+        {100, false, 10 * limit, limit, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.typed) + " then " + std::to_string(c.pasted));
+        ui.Clear();
+        ASSERT_EQ(g.StartEdit(1, 1, 0), 0);
+        CELEdit* editor = g.Editor();
+        editor->setPlainText(QString(c.typed, u'x'));
+        if (c.selected)
+            editor->selectAll();
+        else
+            editor->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QString(c.pasted, u'p'));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(editor->toPlainText().size(), c.kept);
+        EXPECT_EQ(ui.Texts(), c.said ? std::vector<std::string>{CELCtrl::kCutPasteMessage}
+                                     : std::vector<std::string>{});
+        EXPECT_TRUE(g.IsEditing());
+        QTest::keyClick(editor, Qt::Key_Z);
+        EXPECT_EQ(editor->toPlainText().size(), c.kept);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Settle();
+        const char* shown = g.ReadCellText(1, 1);
+        EXPECT_EQ(std::string(shown ? shown : "").size(), std::size_t(c.kept));
+        if (g.IsEditing()) {
+            QTest::keyClick(g.Editor(), Qt::Key_Escape);
+            Settle();
+        }
+    }
+    // The clipboard's text for a cell is cut the same way.
+    ui.Clear();
+    std::string pasted;
+    EXPECT_EQ(g.PasteTextFromClipboard(pasted), 0);
+    EXPECT_EQ(pasted.size(), std::size_t(limit));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{CELCtrl::kCutPasteMessage});
+    // A longer text the cell holds already is shown whole, and a key can only take from it.
+    g.WriteCellText(1, 1, std::string(limit + 10, 'y'));
+    ASSERT_EQ(g.StartEdit(1, 1, 0), 0);
+    EXPECT_EQ(g.Editor()->toPlainText().size(), limit + 10);
+    g.Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClick(g.Editor(), Qt::Key_Z);
+    QTest::keyClick(g.Editor(), Qt::Key_Backspace);
+    EXPECT_EQ(g.Editor()->toPlainText().size(), limit + 9);
+    QTest::keyClick(g.Editor(), Qt::Key_Escape);
+    Settle();
+}
+
 TEST(GridEditTest, TheKeyThatEndedTheEditIsKnownDuringTheFinish) {
     RecordingGrid g;
     ShowGrid(g, 500, 300, 3, 10);
