@@ -118,17 +118,54 @@ std::optional<int> Number(const std::optional<std::string>& text) {
     return std::atoi(text->c_str());
 }
 
+// How a window manager starts on the desktop: with no session of its own, no compositor.
+// metacity keeps its settings in memory (it would start a bus to store them); xfwm4 reads its
+// settings over a bus, which it gets for itself.
+struct Manager {
+    const char* name;
+    std::vector<std::string> argv;
+    std::vector<std::string> env;
+};
+
+std::optional<Manager> ManagerNamed(const std::string& name) {
+    if (name == "openbox")
+        return Manager{"openbox", {"openbox", "--sm-disable"}, {}};
+    if (name == "metacity")
+        return Manager{"metacity",
+                       {"metacity", "--replace", "--sm-disable", "--compositor=none"},
+                       {"GSETTINGS_BACKEND=memory"}};
+    if (name == "xfwm4")
+        return Manager{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=off"},
+                       {"NO_AT_BRIDGE=1"}};
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string ManagerName() {
+    const char* chosen = std::getenv("DESKTOP_WM");
+    return chosen && *chosen ? chosen : "openbox";
+}
 
 std::string Missing() {
     std::string missing;
-    for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"})
-        if (!OnPath(program))
-            missing += std::string(missing.empty() ? "" : ", ") + program;
+    std::vector<std::string> programs{"Xvfb", "xdotool", "xprop", "xwininfo", "import"};
+    if (const auto manager = ManagerNamed(ManagerName()))
+        programs.insert(programs.begin() + 1, manager->argv.begin(),
+                        manager->argv.begin() + (manager->argv.front() == "dbus-run-session" ? 3 : 1));
+    for (const std::string& program : programs)
+        if (program != "--" && !OnPath(program))
+            missing += (missing.empty() ? "" : ", ") + program;
     return missing;
 }
 
 Desktop::Desktop() {
+    const std::optional<Manager> manager = ManagerNamed(ManagerName());
+    if (!manager) {
+        why_ = "DESKTOP_WM names no window manager the desktop knows (openbox, metacity, xfwm4): " +
+               ManagerName();
+        return;
+    }
     if (const std::string missing = Missing(); !missing.empty()) {
         why_ = "a desktop of the test's own needs " + missing;
         return;
@@ -153,13 +190,13 @@ Desktop::Desktop() {
     if (server_ < 0 || number.empty())
         return;
     display_ = ":" + number;
-    why_ = "the window manager (openbox) did not start";
-    const int manager = Start({"openbox", "--sm-disable"});
+    why_ = std::string("the window manager (") + manager->name + ") did not start";
+    const int managing = Start(manager->argv, manager->env);
     // The window manager is up when it has put its check window on the root window.
     const bool managed = WaitFor(
         [&] {
             const auto check = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-            return Running(manager) && check && check->find("window id") != std::string::npos;
+            return Running(managing) && check && check->find("window id") != std::string::npos;
         },
         std::chrono::seconds(20));
     if (!managed)
