@@ -120,11 +120,12 @@ std::optional<int> Number(const std::optional<std::string>& text) {
 
 // How a window manager starts on the desktop: with no session of its own, no compositor.
 // metacity keeps its settings in memory (it would start a bus to store them); xfwm4 reads its
-// settings over a bus, which it gets for itself.
+// settings over a bus, a session bus of the desktop's own.
 struct Manager {
     const char* name;
     std::vector<std::string> argv;
     std::vector<std::string> env;
+    bool needsBus = false;
 };
 
 std::optional<Manager> ManagerNamed(const std::string& name) {
@@ -135,8 +136,7 @@ std::optional<Manager> ManagerNamed(const std::string& name) {
                        {"metacity", "--replace", "--sm-disable", "--compositor=none"},
                        {"GSETTINGS_BACKEND=memory"}};
     if (name == "xfwm4")
-        return Manager{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=off"},
-                       {"NO_AT_BRIDGE=1"}};
+        return Manager{"xfwm4", {"xfwm4", "--compositor=off"}, {"NO_AT_BRIDGE=1"}, true};
     return std::nullopt;
 }
 
@@ -150,11 +150,13 @@ std::string ManagerName() {
 std::string Missing() {
     std::string missing;
     std::vector<std::string> programs{"Xvfb", "xdotool", "xprop", "xwininfo", "import"};
-    if (const auto manager = ManagerNamed(ManagerName()))
-        programs.insert(programs.begin() + 1, manager->argv.begin(),
-                        manager->argv.begin() + (manager->argv.front() == "dbus-run-session" ? 3 : 1));
+    if (const auto manager = ManagerNamed(ManagerName())) {
+        programs.push_back(manager->argv.front());
+        if (manager->needsBus)
+            programs.push_back("dbus-daemon");
+    }
     for (const std::string& program : programs)
-        if (program != "--" && !OnPath(program))
+        if (!OnPath(program))
             missing += (missing.empty() ? "" : ", ") + program;
     return missing;
 }
@@ -190,8 +192,18 @@ Desktop::Desktop() {
     if (server_ < 0 || number.empty())
         return;
     display_ = ":" + number;
+    std::vector<std::string> managerEnv = manager->env;
+    if (manager->needsBus) {
+        why_ = "the session bus for the window manager did not start";
+        const std::string bus = StartBus();
+        if (bus.empty()) {
+            display_.clear();
+            return;
+        }
+        managerEnv.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+    }
     why_ = std::string("the window manager (") + manager->name + ") did not start";
-    const int managing = Start(manager->argv, manager->env);
+    const int managing = Start(manager->argv, managerEnv);
     // The window manager is up when it has put its check window on the root window.
     const bool managed = WaitFor(
         [&] {
@@ -203,6 +215,28 @@ Desktop::Desktop() {
         display_.clear();
     else
         why_.clear();
+}
+
+std::string Desktop::StartBus() {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return {};
+    const int bus =
+        Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=3"},
+              Environment(display_, {}), {{{pipe[1], 3}}, true, true});
+    ::close(pipe[1]);
+    std::string address;
+    pollfd wait{pipe[0], POLLIN, 0};
+    while (::poll(&wait, 1, 20000) > 0) {
+        char c = 0;
+        if (::read(pipe[0], &c, 1) != 1 || c == '\n')
+            break;
+        address += c;
+    }
+    ::close(pipe[0]);
+    if (bus > 0)
+        programs_.push_back(bus);
+    return address;
 }
 
 Desktop::~Desktop() {

@@ -74,6 +74,10 @@ public:
     const std::string& Why() const { return why_; }
 
 private:
+    // A session bus of the desktop's own, ended with it: its address, empty where it did not
+    // start.
+    std::string StartBus();
+
     std::string display_;
     std::string why_;
     int server_ = -1;
