@@ -694,10 +694,8 @@ void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int
     xcb_window_t focused = XCB_NONE;
     if (MayTakeFocus(a.connection, &focused)) {
         // The window has the focus already (a click on it, or a window manager that focused it).
-        if (focused == a.window) {
-            KeepFocusOn(a);
+        if (focused == a.window)
             return;
-        }
         // Mapped without activation, the window waits for the window manager to map its frame.
         if (a.waitsForMap > 0 && !Viewable(a.connection, a.window)) {
             Activation later = a;
@@ -729,23 +727,27 @@ void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int
         AskForAttention(a);
 }
 
-// The window the program last gave the focus itself (or found it on), with the program's press
-// that led there: until the user presses a key or clicks again, anywhere, the focus stays there.
-// A window manager may move it on its own a moment later, to the window it chooses as a box
+// The window the program last gave the focus itself, with the program's press that led there:
+// for a moment after, until the user presses a key or clicks again, anywhere, the focus stays
+// there. A window manager may move it on its own right after, to the window it chooses as a box
 // closes (xfwm4 the main window, where the program gave it back to the dialog the box was
 // opened from), or to none as it maps a window; the program then moves it back, a few times at
-// most. The Qt thread's alone.
+// most. Later moves without a press (a pager's, a task bar's) are left alone. The Qt thread's
+// alone.
 struct Kept {
     Activation activation;
     std::optional<xcb_timestamp_t> press;
+    std::chrono::steady_clock::time_point until;
     int moves = 0;
 };
 std::optional<Kept> kept;
 constexpr int kMovesBack = 3;
+constexpr std::chrono::seconds kKeptFor{2};
 
 void KeepFocusOn(const Activation& a) {
     InputWatch* watch = inputWatch;
-    kept = Kept{a, watch ? watch->OwnPress() : std::nullopt, 0};
+    kept = Kept{a, watch ? watch->OwnPress() : std::nullopt,
+                std::chrono::steady_clock::now() + kKeptFor, 0};
 }
 
 // The focus left the window it was kept on (`now` has it, none where it is not the program's):
@@ -763,6 +765,7 @@ void FocusMoved(QWindow* now) {
         InputWatch* watch = inputWatch;
         xcb_window_t focused = XCB_NONE;
         const bool keep = guards > 0 && Connection() == k.activation.connection &&
+                          std::chrono::steady_clock::now() < k.until &&
                           ShownWindow(k.activation.window) && k.moves < kMovesBack && watch &&
                           watch->OwnPress() == k.press && !watch->PressedElsewhere() &&
                           MayTakeFocus(k.activation.connection, &focused);

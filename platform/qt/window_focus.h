@@ -65,9 +65,9 @@ void ActivateWithinProgram(QWidget& widget);
 // millisecond wins), or, where the window manager moved the focus since (back to the window
 // under a box that closed), with a time of the server's that no press elsewhere came before and
 // every later press comes after. A window that had the focus and closes gives it back to the
-// window it was opened from, whichever window the window manager chooses; and until the user's
-// next press, a window manager that moves the focus away from where the program put it on its
-// own has it moved back. With a press elsewhere since,
+// window it was opened from, whichever window the window manager chooses; and for a moment
+// after the program put the focus somewhere, until the user's next press, a window manager that
+// moves it away on its own has it moved back. With a press elsewhere since,
 // or where the program cannot tell in half a second whether a press since its own was its own
 // (not yet read) or another program's (the window manager not yet done with it), the window
 // only asks for attention; so also where the display's presses cannot be watched and the time

@@ -61,19 +61,16 @@ protected:
                           "LD_PRELOAD=" FOCUS_REQUESTS_LIBRARY, "FOCUS_REQUESTS_LOG=" + log_.string()});
         ASSERT_TRUE(D().Window("^Velmora$", 60s));
         ASSERT_TRUE(D().WaitActive("Velmora"));
-        // The main window: the largest of the program's name (the splash bears it too).
+        // The main window: the one window of the program's name left (the splash bears it too)
+        // once it is the active one.
         ASSERT_TRUE(desktop::WaitFor(
             [&] {
-                int largest = 0;
-                for (const std::string& id : D().Windows("^Velmora$"))
-                    if (const auto rect = D().Geometry(id);
-                        rect && rect->width * rect->height > largest) {
-                        largest = rect->width * rect->height;
-                        main_ = id;
-                    }
-                return D().Windows("^Velmora$").size() == 1;
+                const std::vector<std::string> shown = D().Windows("^Velmora$");
+                main_ = shown.size() == 1 ? shown.front() : "";
+                return !main_.empty() && D().Xdotool({"getactivewindow"}).value_or("") == main_;
             },
-            30s));
+            30s))
+            << Focused();
         ASSERT_TRUE(HasKeys(main_)) << Focused();
         mapsBefore_ = Maps().size();
     }
