@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -303,7 +304,7 @@ public:
         if (!reply)
             return true; // the watch's connection broke
         std::free(reply);
-        return anywhere_ && (!own_ || Later(*anywhere_, *own_));
+        return Elsewhere();
     }
 
     // A time of the server's that no press elsewhere since the program's own last one came
@@ -328,7 +329,7 @@ public:
             if (!now)
                 return std::nullopt;
             if (Later(*now, *time)) {
-                if (anywhere_ && (!own_ || Later(*anywhere_, *own_)))
+                if (Elsewhere())
                     return std::nullopt;
                 return time;
             }
@@ -349,13 +350,34 @@ public:
         if (const auto time =
                 PressTime(*static_cast<xcb_generic_event_t*>(message), programsInput_)) {
             const std::lock_guard lock(mutex_);
-            if (!own_ || Later(*time, *own_))
-                own_ = time;
+            Count(own_, owns_, *time);
         }
         return false;
     }
 
 private:
+    // Keeps the latest of the times `time` and `latest`, with how many presses came at it.
+    static void Count(std::optional<xcb_timestamp_t>& latest, int& at, xcb_timestamp_t time) {
+        if (!latest || Later(time, *latest)) {
+            latest = time;
+            at = 1;
+        } else if (time == *latest) {
+            ++at;
+        }
+    }
+
+    // Whether a press on the display came after the program's own last one, of those read so
+    // far: a later one, or one more in the same millisecond than the program had then. The
+    // server's clock counts milliseconds, and a click on another program in the millisecond of
+    // the program's own key is the user's last word: the focus goes where they clicked.
+    bool Elsewhere() const {
+        if (!anywhere_)
+            return false;
+        if (!own_ || Later(*anywhere_, *own_))
+            return true;
+        return *anywhere_ == *own_ && anywheres_ > owns_;
+    }
+
     bool SameServer(xcb_connection_t* programs) const {
         const xcb_setup_t* ours = xcb_get_setup(connection_);
         const xcb_setup_t* theirs = xcb_get_setup(programs);
@@ -428,8 +450,7 @@ private:
                 if (change.window == clock_ && change.atom == clockAtom_)
                     time = change.time;
             } else if (const auto press = PressTime(*event, input_)) {
-                if (!anywhere_ || Later(*press, *anywhere_))
-                    anywhere_ = press;
+                Count(anywhere_, anywheres_, *press);
             }
             std::free(event);
             if (time)
@@ -443,8 +464,7 @@ private:
     void Drain() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             if (const auto time = PressTime(*event, input_))
-                if (!anywhere_ || Later(*time, *anywhere_))
-                    anywhere_ = time;
+                Count(anywhere_, anywheres_, *time);
             std::free(event);
         }
         if (xcb_connection_has_error(connection_) && notifier_)
@@ -459,6 +479,9 @@ private:
     std::mutex mutex_;
     std::optional<xcb_timestamp_t> anywhere_;
     std::optional<xcb_timestamp_t> own_;
+    // How many presses came at those times.
+    int anywheres_ = 0;
+    int owns_ = 0;
     xcb_window_t clock_ = XCB_NONE;
     xcb_atom_t clockAtom_ = XCB_ATOM_NONE;
 };
@@ -537,13 +560,39 @@ using ChangeProperty = xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_
                                          xcb_atom_t, uint8_t, uint32_t, const void*);
 
 // A request to make one of the program's windows active, as Qt addressed it to the window
-// manager.
+// manager, or as the program makes it for the window a closed box was opened from (which only
+// takes the focus where it may, never asking for attention).
 struct Activation {
     xcb_connection_t* connection;
     xcb_window_t window;
     xcb_window_t root;
     std::uint32_t mask;
+    bool asksForAttention = true;
+    // How many more looks, kLaterLookGap apart, wait for the window manager to map the window
+    // (two seconds in all) before it takes the focus.
+    int waitsForMap = 100;
 };
+
+// The mask Qt sends a `_NET_ACTIVE_WINDOW` message to the root window with.
+constexpr std::uint32_t kToTheWindowManager =
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+
+// The first root window of the program's server.
+xcb_window_t FirstRoot(xcb_connection_t* connection) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto roots = xcb_setup_roots_iterator(setup);
+    return setup && roots.rem ? roots.data->root : xcb_window_t{XCB_NONE};
+}
+
+// Whether `window` and every window above it are mapped: only then can it take the focus. The
+// window manager maps a window's frame around the time it maps the window itself.
+bool Viewable(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
 
 // Marks the window as wanting the user's attention: the window manager shows it so and leaves
 // the focus where it is.
@@ -575,17 +624,20 @@ enum class Taking {
 };
 
 // The program moves the focus to the window itself, never asking the window manager: the X
-// server orders focus changes by their times, and a change made with a time before the user's
-// press elsewhere loses to the window manager's change for that press, in whichever order the
-// two arrive. First with the time of the program's own last press (the one that led here, or
-// the click on the program that the window manager answered with the focus); refused, the focus
-// was moved since that press (by the window manager, back to the window under a box that
-// closed, with a time of its own), and the program tries with a time of the server's that no
-// press elsewhere came before and every later press comes after. A window manager that moves the
-// focus on meanwhile gets two more tries.
+// server orders focus changes by their times, and ignores one whose time is before the last
+// change's, so a change made with a time before the user's press elsewhere loses to the window
+// manager's change for that press, in whichever order the two arrive. First with a time just
+// before the program's own last press (the one that led here, or the click on the program that
+// the window manager answered with the focus): a click elsewhere in the same millisecond as
+// that press wins too. Refused, the focus was moved since (by the window manager, back to the
+// window under a box that closed, or to the window clicked, with a time of its own), and the
+// program tries with a time of the server's that no press elsewhere came before and every
+// later press comes after. A window manager that moves the focus on meanwhile gets two more
+// tries.
 Taking TakeFocus(const Activation& a, xcb_timestamp_t stamped) {
     static SetInputFocus* const set = Next<SetInputFocus>("xcb_set_input_focus");
-    set(a.connection, XCB_INPUT_FOCUS_PARENT, a.window, TimeOfOwnPress(stamped));
+    const xcb_timestamp_t own = TimeOfOwnPress(stamped);
+    set(a.connection, XCB_INPUT_FOCUS_PARENT, a.window, own > 1 ? own - 1 : own);
     if (FocusIsOn(a.connection, a.window))
         return Taking::Taken;
     for (int tries = 0; tries < 3; ++tries) {
@@ -610,6 +662,7 @@ constexpr int kLaterLooks = 25;
 constexpr std::chrono::milliseconds kLaterLookGap{20};
 
 void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int looksLeft);
+void KeepFocusOn(const Activation& a);
 
 // The window shown among the program's windows whose X window is `window`, none once it is gone
 // or hidden.
@@ -644,12 +697,26 @@ void LookAgainLater(const Activation& a, int looksLeft) {
 void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int looksLeft) {
     xcb_window_t focused = XCB_NONE;
     if (MayTakeFocus(a.connection, &focused)) {
-        // The window has the focus already (the window manager focused it as it mapped it).
+        // The window has the focus already (a click on it, or a window manager that focused it).
         if (focused == a.window)
             return;
-        switch (TakeFocus(a, stamped)) {
-        case Taking::Taken:
+        // Mapped without activation, the window waits for the window manager to map its frame.
+        if (a.waitsForMap > 0 && !Viewable(a.connection, a.window)) {
+            Activation later = a;
+            --later.waitsForMap;
+            LookAgainLater(later, looksLeft);
             return;
+        }
+        switch (TakeFocus(a, stamped)) {
+        case Taking::Taken: {
+            // On top, as a window manager puts a window it activates: one may have stacked the
+            // window, mapped without activation, below the focused one.
+            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(a.connection, a.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+            xcb_flush(a.connection);
+            KeepFocusOn(a);
+            return;
+        }
         case Taking::Unsure:
             if (looksLeft > 0) {
                 LookAgainLater(a, looksLeft - 1);
@@ -660,7 +727,62 @@ void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int
             break;
         }
     }
-    AskForAttention(a);
+    if (a.asksForAttention)
+        AskForAttention(a);
+}
+
+// The window the program last gave the focus itself, with the program's press that led there:
+// for a moment after, until the user presses a key or clicks again, anywhere, the focus stays
+// there. A window manager may move it on its own right after, to the window it chooses as a box
+// closes (xfwm4 the main window, where the program gave it back to the dialog the box was
+// opened from), or to none as it maps a window; the program then moves it back, a few times at
+// most. Later moves without a press (a pager's, a task bar's) are left alone. The Qt thread's
+// alone.
+struct Kept {
+    Activation activation;
+    std::optional<xcb_timestamp_t> press;
+    std::chrono::steady_clock::time_point until;
+    int moves = 0;
+};
+std::optional<Kept> kept;
+constexpr int kMovesBack = 3;
+constexpr std::chrono::seconds kKeptFor{2};
+
+void KeepFocusOn(const Activation& a) {
+    InputWatch* watch = inputWatch;
+    kept = Kept{a, watch ? watch->OwnPress() : std::nullopt,
+                std::chrono::steady_clock::now() + kKeptFor, 0};
+}
+
+// The focus left the window it was kept on (`now` has it, none where it is not the program's):
+// moved back where no press since the program's own one came (the user did not move it) and the
+// program may take it.
+void FocusMoved(QWindow* now) {
+    if (!kept || guards == 0)
+        return;
+    if (now && now->handle() && static_cast<xcb_window_t>(now->winId()) == kept->activation.window)
+        return;
+    QTimer::singleShot(0, qApp, [] {
+        if (!kept)
+            return;
+        Kept& k = *kept;
+        InputWatch* watch = inputWatch;
+        xcb_window_t focused = XCB_NONE;
+        const bool keep = guards > 0 && Connection() == k.activation.connection &&
+                          std::chrono::steady_clock::now() < k.until &&
+                          ShownWindow(k.activation.window) && k.moves < kMovesBack && watch &&
+                          watch->OwnPress() == k.press && !watch->PressedElsewhere() &&
+                          MayTakeFocus(k.activation.connection, &focused);
+        if (!keep) {
+            kept.reset();
+            return;
+        }
+        if (focused == k.activation.window)
+            return;
+        ++k.moves;
+        if (TakeFocus(k.activation, k.press.value_or(XCB_CURRENT_TIME)) != Taking::Taken)
+            kept.reset();
+    });
 }
 
 } // namespace
@@ -699,15 +821,23 @@ void ActivateWithinProgram(QWidget& widget) {
     window->activateWindow();
 }
 
-// Sees the program's top-level windows as they are about to be shown. One the window manager
-// would focus as it maps it (not a popup, a tool window or one shown without activation anyway)
-// is shown without activation while the focus is another program's.
+// Sees the program's top-level windows as they are shown and hidden. Once the program has had
+// the focus, one that takes the focus as it shows (not a popup, a tool window or one shown
+// without activation anyway) is mapped without activation, a user time of 0, so that no window
+// manager gives it the focus on its own: one may, as it maps a box over the program's window
+// that it still takes for focused, although it already gave the focus to another program for
+// a click there. Where the program may take the focus, the window asks for it once mapped, and
+// the program gives it the focus itself (ActivateOrAskForAttention) with the time of its own
+// last press, which the server orders against that click. Such a window hidden while it had the
+// focus gives it back to the window it was opened from, the program's window active as it
+// showed.
 class ActivationGuard::Shows final : public QObject {
 public:
     Shows() {
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* window) {
             if (window)
                 hadFocus = true;
+            FocusMoved(window);
         });
         qApp->installEventFilter(this);
         if (xcb_connection_t* connection = Connection()) {
@@ -720,25 +850,87 @@ public:
     ~Shows() override {
         inputWatch = nullptr;
         userTimeAtom = XCB_ATOM_NONE;
+        kept.reset();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) ||
+            !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (!widget->isWindow() || !hadFocus || !TakesFocusWhenShown(*widget))
             return false;
+        if (event->type() == QEvent::Hide) {
+            if (!event->spontaneous())
+                Hidden(*widget);
+            return false;
+        }
         QWindow* handle = widget->windowHandle();
         if (!handle)
             return false;
+        ++shows_;
+        std::erase_if(openers_, [widget](const Opener& o) { return !o.window || o.window == widget; });
+        if (QWidget* active = QApplication::activeWindow(); active && active != widget)
+            openers_.push_back({widget, active});
         // Read by Qt's X platform as it maps the window: a user time of 0.
-        handle->setProperty("_q_showWithoutActivating", !MayTakeFocus());
+        handle->setProperty("_q_showWithoutActivating", true);
+        // Made once the window manager has mapped the window (Qt's X platform defers it till
+        // then); a modal window asks anyway.
+        if (MayTakeFocus())
+            handle->requestActivate();
         return false;
     }
 
 private:
+    struct Opener {
+        QPointer<QWidget> window;
+        QPointer<QWidget> opener;
+    };
+
+    QWidget* OpenerOf(const QWidget* window) const {
+        for (const Opener& o : openers_)
+            if (o.window == window)
+                return o.opener;
+        return nullptr;
+    }
+
+    // A window that had the focus closed: the window it was opened from takes it back (or the
+    // one that was opened from, where that one has closed too), unless the program has shown
+    // another window since, which takes it itself.
+    void Hidden(QWidget& window) {
+        QWindow* handle = window.windowHandle();
+        const bool hadKeys =
+            QApplication::activeWindow() == &window ||
+            (kept && handle && handle->handle() &&
+             static_cast<xcb_window_t>(handle->winId()) == kept->activation.window);
+        QWidget* opener = OpenerOf(&window);
+        for (int depth = 0; opener && !opener->isVisible() && depth < 8; ++depth)
+            opener = OpenerOf(opener);
+        if (!opener && window.parentWidget())
+            opener = window.parentWidget()->window();
+        if (!hadKeys || !opener || opener == &window || !opener->isVisible())
+            return;
+        QTimer::singleShot(0, this, [this, to = QPointer<QWidget>(opener), shows = shows_] {
+            if (!to || !to->isVisible() || shows != shows_)
+                return;
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != to)
+                return;
+            xcb_connection_t* connection = Connection();
+            QWindow* toHandle = to->windowHandle();
+            if (!connection || !toHandle || !toHandle->handle())
+                return;
+            Activation a{connection, static_cast<xcb_window_t>(toHandle->winId()),
+                         FirstRoot(connection), kToTheWindowManager};
+            a.asksForAttention = false;
+            ActivateOrAskForAttention(a, XCB_CURRENT_TIME, kLaterLooks);
+        });
+    }
+
     std::unique_ptr<InputWatch> watch_;
+    std::vector<Opener> openers_;
+    // Windows shown so far.
+    unsigned long shows_ = 0;
 };
 
 ActivationGuard::ActivationGuard() : shows_(std::make_unique<Shows>()) {

@@ -36,8 +36,11 @@ void ActivateWithinProgram(QWidget& widget);
 // went to another program, looked at just before the request goes: not Qt's own (made for every
 // modal window it maps, once the window manager has mapped it, for a window whose widget is given
 // the focus, for a modal window when its owner is clicked), nor one the program makes itself; and
-// a window shown then is shown without activation, so that the window manager does not focus it
-// as it maps it. The user went to another program when the X focus is on another program's window
+// every window shown once the program has had the focus is mapped without activation (a user
+// time of 0), so that no window manager focuses it as it maps it: one may, where it has not yet
+// taken in that it gave the focus to another program for the user's click there. A window shown
+// while the program may take the focus asks for it once mapped, and the program gives it the
+// focus itself. The user went to another program when the X focus is on another program's window
 // (not the program's, nor nobody's) and a key was pressed or a button clicked on the display since
 // the program's own last press (the Enter that closed its box); a turn of the mouse wheel (buttons
 // 4 to 7) or a move of the pointer is no such press. Without such a press the window
@@ -58,9 +61,13 @@ void ActivateWithinProgram(QWidget& widget);
 // request. No request to activate a window goes to the window manager, which may grant it
 // whatever its time: every window the program activates (one just shown, one activated again,
 // the window under a box that closed, a modal window when its owner is clicked) gets the focus
-// from the program itself, with the time of that press, or, where the window manager moved the
-// focus since (back to the window under a box that closed), with a time of the server's that no
-// press elsewhere came before and every later press comes after. With a press elsewhere since,
+// from the program itself, with a time just before that press (a click elsewhere in the same
+// millisecond wins), or, where the window manager moved the focus since (back to the window
+// under a box that closed), with a time of the server's that no press elsewhere came before and
+// every later press comes after. A window that had the focus and closes gives it back to the
+// window it was opened from, whichever window the window manager chooses; and for a moment
+// after the program put the focus somewhere, until the user's next press, a window manager that
+// moves it away on its own has it moved back. With a press elsewhere since,
 // or where the program cannot tell in half a second whether a press since its own was its own
 // (not yet read) or another program's (the window manager not yet done with it), the window
 // only asks for attention; so also where the display's presses cannot be watched and the time

@@ -118,17 +118,56 @@ std::optional<int> Number(const std::optional<std::string>& text) {
     return std::atoi(text->c_str());
 }
 
+// How a window manager starts on the desktop: with no session of its own, no compositor.
+// metacity keeps its settings in memory (it would start a bus to store them); xfwm4 reads its
+// settings over a bus, a session bus of the desktop's own.
+struct Manager {
+    const char* name;
+    std::vector<std::string> argv;
+    std::vector<std::string> env;
+    bool needsBus = false;
+};
+
+std::optional<Manager> ManagerNamed(const std::string& name) {
+    if (name == "openbox")
+        return Manager{"openbox", {"openbox", "--sm-disable"}, {}};
+    if (name == "metacity")
+        return Manager{"metacity",
+                       {"metacity", "--replace", "--sm-disable", "--compositor=none"},
+                       {"GSETTINGS_BACKEND=memory"}};
+    if (name == "xfwm4")
+        return Manager{"xfwm4", {"xfwm4", "--compositor=off"}, {"NO_AT_BRIDGE=1"}, true};
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string ManagerName() {
+    const char* chosen = std::getenv("DESKTOP_WM");
+    return chosen && *chosen ? chosen : "openbox";
+}
 
 std::string Missing() {
     std::string missing;
-    for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"})
+    std::vector<std::string> programs{"Xvfb", "xdotool", "xprop", "xwininfo", "import"};
+    if (const auto manager = ManagerNamed(ManagerName())) {
+        programs.push_back(manager->argv.front());
+        if (manager->needsBus)
+            programs.push_back("dbus-daemon");
+    }
+    for (const std::string& program : programs)
         if (!OnPath(program))
-            missing += std::string(missing.empty() ? "" : ", ") + program;
+            missing += (missing.empty() ? "" : ", ") + program;
     return missing;
 }
 
 Desktop::Desktop() {
+    const std::optional<Manager> manager = ManagerNamed(ManagerName());
+    if (!manager) {
+        why_ = "DESKTOP_WM names no window manager the desktop knows (openbox, metacity, xfwm4): " +
+               ManagerName();
+        return;
+    }
     if (const std::string missing = Missing(); !missing.empty()) {
         why_ = "a desktop of the test's own needs " + missing;
         return;
@@ -153,19 +192,51 @@ Desktop::Desktop() {
     if (server_ < 0 || number.empty())
         return;
     display_ = ":" + number;
-    why_ = "the window manager (openbox) did not start";
-    const int manager = Start({"openbox", "--sm-disable"});
+    std::vector<std::string> managerEnv = manager->env;
+    if (manager->needsBus) {
+        why_ = "the session bus for the window manager did not start";
+        const std::string bus = StartBus();
+        if (bus.empty()) {
+            display_.clear();
+            return;
+        }
+        managerEnv.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+    }
+    why_ = std::string("the window manager (") + manager->name + ") did not start";
+    const int managing = Start(manager->argv, managerEnv);
     // The window manager is up when it has put its check window on the root window.
     const bool managed = WaitFor(
         [&] {
             const auto check = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-            return Running(manager) && check && check->find("window id") != std::string::npos;
+            return Running(managing) && check && check->find("window id") != std::string::npos;
         },
         std::chrono::seconds(20));
     if (!managed)
         display_.clear();
     else
         why_.clear();
+}
+
+std::string Desktop::StartBus() {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return {};
+    const int bus =
+        Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=3"},
+              Environment(display_, {}), {{{pipe[1], 3}}, true, true});
+    ::close(pipe[1]);
+    std::string address;
+    pollfd wait{pipe[0], POLLIN, 0};
+    while (::poll(&wait, 1, 20000) > 0) {
+        char c = 0;
+        if (::read(pipe[0], &c, 1) != 1 || c == '\n')
+            break;
+        address += c;
+    }
+    ::close(pipe[0]);
+    if (bus > 0)
+        programs_.push_back(bus);
+    return address;
 }
 
 Desktop::~Desktop() {

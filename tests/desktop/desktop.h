@@ -1,6 +1,7 @@
-// A desktop of its own for a test: an X server (Xvfb), a window manager (openbox) and the
-// programs a user would have on it, driven with xdotool as a person drives them, keys and
-// clicks through the X server. Nothing here touches the desktop of the user running the tests.
+// A desktop of its own for a test: an X server (Xvfb), a window manager (openbox, or the one
+// $DESKTOP_WM names) and the programs a user would have on it, driven with xdotool as a person
+// drives them, keys and clicks through the X server. Nothing here touches the desktop of the
+// user running the tests.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace desktop {
+
+// The window manager the desktop runs: $DESKTOP_WM (openbox, metacity or xfwm4), openbox where
+// it is not set.
+std::string ManagerName();
 
 // What a desktop needs that may be missing on the machine (empty: nothing).
 std::string Missing();
@@ -69,6 +74,10 @@ public:
     const std::string& Why() const { return why_; }
 
 private:
+    // A session bus of the desktop's own, ended with it: its address, empty where it did not
+    // start.
+    std::string StartBus();
+
     std::string display_;
     std::string why_;
     int server_ = -1;

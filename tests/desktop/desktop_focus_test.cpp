@@ -1,0 +1,178 @@
+// The focus of the windows a program shows once it is up, under the window manager the desktop
+// runs ($DESKTOP_WM: openbox, and in CI once more another one). No window manager decides it: each
+// window maps without a user time of its own (0), and the program gives it the focus itself; the
+// window a closed box was opened from gets the focus back, whatever window the manager chooses
+// as the box goes.
+#include "tests/desktop/desktop.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class DesktopFocus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desktop::Shared();
+        home_ = fs::temp_directory_path() /
+                ("desktop-focus-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home_);
+        fs::create_directories(home_ / ".config");
+        fs::permissions(home_, fs::perms::owner_all);
+        script_ = home_ / "Fountain.ksf";
+        log_ = home_ / "focus-requests.log";
+        fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf", script_);
+    }
+
+    void TearDown() override {
+        if (pid_ > 0)
+            D().Stop(pid_);
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    desktop::Desktop& D() { return desktop::Shared(); }
+
+    // Keys parted by spaces, one after the other.
+    void Key(const std::string& keys) {
+        std::vector<std::string> args{"key"};
+        std::stringstream each(keys);
+        for (std::string key; each >> key;)
+            args.push_back(key);
+        D().Xdotool(args);
+    }
+
+    // Velmora on the example script, its main window active, with the windows it maps and its
+    // requests for the focus written to the log (tests/desktop/focus_requests.cpp). `mapsBefore_`
+    // counts the maps of its first windows (the splash, the main window).
+    void StartVelmora() {
+        pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()},
+                         {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
+                          "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                          "LD_PRELOAD=" FOCUS_REQUESTS_LIBRARY, "FOCUS_REQUESTS_LOG=" + log_.string()});
+        ASSERT_TRUE(D().Window("^Velmora$", 60s));
+        ASSERT_TRUE(D().WaitActive("Velmora"));
+        // The main window: the one window of the program's name left (the splash bears it too)
+        // once it is the active one.
+        ASSERT_TRUE(desktop::WaitFor(
+            [&] {
+                const std::vector<std::string> shown = D().Windows("^Velmora$");
+                main_ = shown.size() == 1 ? shown.front() : "";
+                return !main_.empty() && D().Xdotool({"getactivewindow"}).value_or("") == main_;
+            },
+            30s))
+            << Focused();
+        ASSERT_TRUE(HasKeys(main_)) << Focused();
+        mapsBefore_ = Maps().size();
+    }
+
+    // The lines "map <window> <user time>" of the log, popups left out.
+    std::vector<std::string> Maps() const {
+        std::vector<std::string> maps;
+        std::stringstream lines(desktop::ReadFile(log_.string()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("map ", 0) == 0 && line.find(" popup") == std::string::npos)
+                maps.push_back(line);
+        return maps;
+    }
+
+    // The maps since the program's first windows that carried a user time other than 0, which
+    // lets the window manager decide the window's focus.
+    std::string MapsWithAUserTime() const {
+        std::string with;
+        const std::vector<std::string> maps = Maps();
+        for (std::size_t i = mapsBefore_; i < maps.size(); ++i)
+            if (maps[i].substr(maps[i].rfind(' ') + 1) != "0")
+                with += maps[i] + "; ";
+        return with;
+    }
+
+    // The X focus is on `window` (the window takes the keys) and the window manager shows it
+    // active, waited for, and both stay so for a moment: a window manager that moves the focus
+    // on its own a little later is caught.
+    bool HasKeys(const std::string& window) {
+        const auto on = [&] {
+            return D().Xdotool({"getwindowfocus", "-f"}).value_or("") == window &&
+                   D().Xdotool({"getactivewindow"}).value_or("") == window;
+        };
+        if (!desktop::WaitFor(on, 10s))
+            return false;
+        return !desktop::WaitFor([&] { return !on(); }, 500ms);
+    }
+
+    std::string Focused() {
+        return "focus on \"" +
+               D().Xdotool({"getwindowfocus", "-f", "getwindowname"}).value_or("?") +
+               "\", active \"" + D().ActiveName() + "\"";
+    }
+
+    fs::path home_;
+    fs::path script_;
+    fs::path log_;
+    int pid_ = -1;
+    std::string main_;
+    std::size_t mapsBefore_ = 0;
+};
+
+// The windows a key opens from the main window, each closed again by Escape: each maps with a
+// user time of 0, then has the keys, and the main window has them back once it closed.
+TEST_F(DesktopFocus, WindowsAfterTheFirstMapWithoutAUserTimeTakeTheKeysAndGiveThemBack) {
+    ASSERT_NO_FATAL_FAILURE(StartVelmora());
+    // The events of the sequence Button.
+    Key("Down Return");
+    ASSERT_TRUE(D().WaitActive("Velmora"));
+    const struct {
+        const char* keys;
+        const char* title;
+    } windows[] = {
+        {"ctrl+f", "^Find$"},
+        {"ctrl+o", "^Open File$"},
+        {"alt+o u", "^Configure Unit$"},
+        {"alt+f a", "^Save As$"},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.title);
+        Key(w.keys);
+        const auto window = D().Window(w.title);
+        ASSERT_TRUE(window) << "did not show";
+        EXPECT_TRUE(HasKeys(*window)) << Focused();
+        Key("Escape");
+        ASSERT_TRUE(desktop::WaitFor([&] { return D().Windows(w.title).empty(); }, 20s));
+        EXPECT_TRUE(HasKeys(main_)) << Focused();
+    }
+    EXPECT_EQ(MapsWithAUserTime(), "") << desktop::ReadFile(log_.string());
+}
+
+// Find, a text nowhere in the script, Enter: the Not Found box over the dialog has the keys;
+// Enter closes it, and the Find dialog has them again (another Enter finds again, the box
+// shows again), however often.
+TEST_F(DesktopFocus, TheFindDialogHasTheKeysAgainAfterItsNotFoundBox) {
+    ASSERT_NO_FATAL_FAILURE(StartVelmora());
+    Key("ctrl+f");
+    const auto find = D().Window("^Find$");
+    ASSERT_TRUE(find);
+    ASSERT_TRUE(HasKeys(*find)) << Focused();
+    D().Xdotool({"type", "zzqq"});
+    for (int round = 1; round <= 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Key("Return");
+        const auto box = D().Window("^Not Found$", 10s);
+        ASSERT_TRUE(box) << "the box did not show: " << Focused();
+        ASSERT_TRUE(HasKeys(*box)) << Focused();
+        Key("Return");
+        ASSERT_TRUE(desktop::WaitFor([&] { return D().Windows("^Not Found$").empty(); }, 20s));
+        ASSERT_TRUE(HasKeys(*find)) << Focused();
+    }
+    EXPECT_EQ(MapsWithAUserTime(), "") << desktop::ReadFile(log_.string());
+}
+
+} // namespace
