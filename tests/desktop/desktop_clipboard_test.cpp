@@ -97,9 +97,14 @@ protected:
     }
 
     // Takes the clipboard (again, as after another copy: `times` is how often in all).
-    void HolderTakes(int times) {
+    // Given `text`, the holder answers as a program that copied it.
+    void HolderTakes(int times, const std::string& text = {}) {
         if (holder_ < 0)
-            holder_ = D().Start({CLIPBOARD_HOLDER_PROGRAM, log_.string()});
+            holder_ = D().Start(text.empty()
+                                    ? std::vector<std::string>{CLIPBOARD_HOLDER_PROGRAM,
+                                                               log_.string()}
+                                    : std::vector<std::string>{CLIPBOARD_HOLDER_PROGRAM,
+                                                               log_.string(), text});
         else
             ::kill(holder_, SIGUSR1);
         ASSERT_TRUE(desktop::WaitFor([&] { return Owned() == times; }, 10s))
@@ -246,6 +251,32 @@ TEST_F(DesktopClipboard, KeysAndPasteKeysRightAfterAnUnansweringOwnerCopiesWaitF
                 << "the Find dialog closed " << closed.count() << " ms after the keys";
             EXPECT_EQ(Requests(), asked) << "a paste key in the Find field asked the owner";
         }
+        EXPECT_TRUE(D().Running(pid_));
+        StopAll();
+    }
+}
+
+// Another program that copied text and answers: its answer, come while the program went on, lets
+// the paste keys into the cell being typed into paste the text.
+TEST_F(DesktopClipboard, TextCopiedByAnAnsweringProgramPastesIntoACell) {
+    for (const ProgramCase& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        std::this_thread::sleep_for(1100ms); // as in the case above
+        HolderTakes(1, "Lamp");
+        StartBesideTheHolder(p);
+        ASSERT_TRUE(desktop::WaitFor(
+            [&] {
+                for (const std::string& request : Requests())
+                    if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
+                        return true;
+                return false;
+            },
+            20s))
+            << "the program never asked what the clipboard offers";
+        D().Xdotool({"type", "--delay", "50", "Pre"});
+        Key("ctrl+v shift+Insert");
+        ASSERT_TRUE(TypeAndSave(p, "Post", 20s)) << "never saved";
+        EXPECT_NE(desktop::ReadFile(file_.string()).find("PreLampLampPost"), std::string::npos);
         EXPECT_TRUE(D().Running(pid_));
         StopAll();
     }
