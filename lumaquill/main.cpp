@@ -5,6 +5,7 @@
 #include "lumaquill/lumaquill_dlg.h"
 #include "lumaquill/serial_port_map.h"
 #include "platform/profile.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/key_type_ahead.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/window_focus.h"
@@ -39,6 +40,8 @@ public:
         QApplication::setApplicationName(QStringLiteral("Lumaquill"));
         const platform::qt::KeyTypeAhead typeAhead;
         const platform::qt::ActivationGuard activationGuard;
+        // A paste key into a text field asks nothing where the clipboard offers no text.
+        const platform::qt::ClipboardPasteGuard pasteGuard;
         // Every window fits the screen it opens on, at any scale.
         const dialogs::ScreenFit screenFit;
         ChooseIconTheme();

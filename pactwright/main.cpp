@@ -6,6 +6,7 @@
 #include "pactwright/pactwright_resources.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/key_type_ahead.h"
 #include "platform/qt/window_focus.h"
 #include "platform/ui_services.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Pactwright"));
     const platform::qt::KeyTypeAhead typeAhead;
     const platform::qt::ActivationGuard activationGuard;
+    // A paste key into a text field asks nothing where the clipboard offers no text.
+    const platform::qt::ClipboardPasteGuard pasteGuard;
     // Every window fits the screen it opens on, at any scale.
     const dialogs::ScreenFit screenFit;
     // Every window without an icon of its own (dialogs, boxes) carries this one.

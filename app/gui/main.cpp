@@ -8,6 +8,7 @@
 #include "app/vl_app.h"
 #include "controls/dialogkit/screen_fit.h"
 #include "platform/paths.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/key_type_ahead.h"
 #include "platform/qt/window_focus.h"
 #include "platform/replace_file.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     const platform::qt::KeyTypeAhead typeAhead;
     const platform::qt::ActivationGuard activationGuard;
+    // A paste key into a text field asks nothing where the clipboard offers no text.
+    const platform::qt::ClipboardPasteGuard pasteGuard;
     // Every window fits the screen it opens on, at any scale.
     const dialogs::ScreenFit screenFit;
     const shell::Toolkit toolkit = shell::StartToolkit();

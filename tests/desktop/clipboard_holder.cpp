@@ -2,12 +2,14 @@
 // for them, as a program that hung right after a copy. It writes a line to the file it is given
 // for each thing that happens: "owner" once it holds both, "<selection> <target>" for each
 // request (CLIPBOARD TARGETS), "lost <selection>" when another program takes one. On SIGUSR1 it
-// takes both again, as after another copy.
+// takes both again, as after another copy. Given a text after the file, it answers instead, as a
+// program that copied that text: its targets (TARGETS, UTF8_STRING) and the text.
 #include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -48,6 +50,32 @@ std::string Name(xcb_connection_t* c, xcb_atom_t atom) {
     return name;
 }
 
+// Gives the requestor the targets or the text, or refuses any other target.
+void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request,
+            const std::string& text, xcb_atom_t targets, xcb_atom_t utf8) {
+    xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
+    if (request.target == targets) {
+        const xcb_atom_t offered[] = {targets, utf8};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM,
+                            32, 2, offered);
+    } else if (request.target == utf8) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, utf8, 8,
+                            static_cast<std::uint32_t>(text.size()), text.data());
+    } else {
+        property = XCB_NONE;
+    }
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(c);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +94,10 @@ int main(int argc, char** argv) {
                       &events);
     const xcb_atom_t selections[] = {Atom(c, "CLIPBOARD"), XCB_ATOM_PRIMARY};
     const xcb_atom_t stamp = Atom(c, "CLIPBOARD_HOLDER_TIME");
+    const std::optional<std::string> text =
+        argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt;
+    const xcb_atom_t targets = Atom(c, "TARGETS");
+    const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
 
     // Takes both selections with the server's time, read from a property change of its own.
     auto take = [&] {
@@ -104,9 +136,10 @@ int main(int argc, char** argv) {
             switch (e->response_type & 0x7f) {
             case XCB_SELECTION_REQUEST: {
                 const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(e);
-                // No answer.
                 Line(Name(c, request->selection) + " " + Name(c, request->target) + " " +
                      std::to_string(request->requestor));
+                if (text)
+                    Answer(c, *request, *text, targets, utf8);
                 break;
             }
             case XCB_SELECTION_CLEAR:

@@ -1,7 +1,8 @@
 // The programs beside another program that holds the clipboard and never answers (one that hung
 // right after a copy): what the clipboard offers is asked of its owner at most once per change
-// of the clipboard, never again for a key, a paint, a menu or the states of the commands, so
-// keys typed into a cell show at once and save as typed.
+// of the clipboard, without waiting for the answer, never again for a key, a paint, a menu, the
+// states of the commands or a paste key, so keys typed into a cell show at once and save as
+// typed.
 #include "tests/desktop/desktop.h"
 
 #include <csignal>
@@ -96,9 +97,14 @@ protected:
     }
 
     // Takes the clipboard (again, as after another copy: `times` is how often in all).
-    void HolderTakes(int times) {
+    // Given `text`, the holder answers as a program that copied it.
+    void HolderTakes(int times, const std::string& text = {}) {
         if (holder_ < 0)
-            holder_ = D().Start({CLIPBOARD_HOLDER_PROGRAM, log_.string()});
+            holder_ = D().Start(text.empty()
+                                    ? std::vector<std::string>{CLIPBOARD_HOLDER_PROGRAM,
+                                                               log_.string()}
+                                    : std::vector<std::string>{CLIPBOARD_HOLDER_PROGRAM,
+                                                               log_.string(), text});
         else
             ::kill(holder_, SIGUSR1);
         ASSERT_TRUE(desktop::WaitFor([&] { return Owned() == times; }, 10s))
@@ -131,6 +137,27 @@ protected:
         }
     }
 
+    // The program started on a copy of its file, beside the holder, in the cell typed into.
+    void StartBesideTheHolder(const ProgramCase& p) {
+        file_ = home_ / fs::path(p.file).filename();
+        fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data" / p.file, file_,
+                      fs::copy_options::overwrite_existing);
+        pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/" + p.program, file_.string()},
+                         {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
+                          "XDG_CONFIG_HOME=" + (home_ / ".config").string()});
+        ASSERT_TRUE(D().Window(p.title, 60s));
+        ASSERT_TRUE(D().WaitActive(p.name));
+        Key(p.toCell);
+    }
+
+    void StopAll() {
+        for (int* pid : {&pid_, &holder_})
+            if (*pid > 0)
+                D().Stop(*pid);
+        pid_ = holder_ = -1;
+        fs::remove(log_);
+    }
+
     fs::path home_, log_, file_;
     int pid_ = -1;
     int holder_ = -1;
@@ -148,15 +175,7 @@ TEST_F(DesktopClipboard, AnUnansweringOwnerIsAskedOncePerChangeAndTheKeysShowAtO
         // which the case before may end with.
         std::this_thread::sleep_for(1100ms);
         HolderTakes(1);
-        file_ = home_ / fs::path(p.file).filename();
-        fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data" / p.file, file_,
-                      fs::copy_options::overwrite_existing);
-        pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/" + p.program, file_.string()},
-                         {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + home_.string(),
-                          "XDG_CONFIG_HOME=" + (home_ / ".config").string()});
-        ASSERT_TRUE(D().Window(p.title, 60s));
-        ASSERT_TRUE(D().WaitActive(p.name));
-        Key(p.toCell);
+        StartBesideTheHolder(p);
         ASSERT_TRUE(TypeAndSave(p, "First", kAfterAChange)) << "the typing was never saved";
         const std::vector<std::string> asked = Requests();
         EXPECT_LE(asked.size(), 1u);
@@ -186,6 +205,80 @@ TEST_F(DesktopClipboard, AnUnansweringOwnerIsAskedOncePerChangeAndTheKeysShowAtO
             D().Stop(holder_);
         holder_ = -1;
         fs::remove(log_);
+    }
+}
+
+// The same owner copying again while the program runs: the program asks it without waiting, so
+// the keys typed right after are saved as promptly as any. A paste key (Ctrl+V, Shift+Insert)
+// into the cell being typed into, and in Velmora into the Find dialog's field, with no text
+// offered (the owner has not answered), inserts nothing, asks the owner nothing and holds
+// nothing up.
+TEST_F(DesktopClipboard, KeysAndPasteKeysRightAfterAnUnansweringOwnerCopiesWaitForNothing) {
+    for (const ProgramCase& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        std::this_thread::sleep_for(1100ms); // as in the case above
+        HolderTakes(1);
+        StartBesideTheHolder(p);
+        ASSERT_TRUE(TypeAndSave(p, "First", kAfterAChange)) << "the typing was never saved";
+
+        HolderTakes(2);
+        TypesPromptly(p, "Copied", 2);
+        const std::vector<std::string> asked = Requests();
+        for (const std::string& request : asked)
+            EXPECT_EQ(request.rfind("CLIPBOARD TARGETS ", 0), 0u) << request;
+
+        D().Xdotool({"type", "--delay", "50", "Pre"});
+        Key("ctrl+v shift+Insert");
+        const auto took = TypeAndSave(p, "Post", 20s);
+        ASSERT_TRUE(took) << "never saved";
+        EXPECT_LE(took->count(), std::chrono::milliseconds(kPrompt).count())
+            << "saved " << took->count() << " ms after the keys";
+        EXPECT_NE(desktop::ReadFile(file_.string()).find("PrePost"), std::string::npos)
+            << "something was pasted between the keys";
+        EXPECT_EQ(Requests(), asked) << "a paste key asked the owner";
+
+        if (std::string(p.name) == "Velmora") {
+            Key("ctrl+f");
+            ASSERT_TRUE(D().Window("^Find$"));
+            ASSERT_TRUE(D().WaitActive("Find"));
+            D().Xdotool({"type", "--delay", "50", "Pre"});
+            Key("ctrl+v shift+Insert Escape");
+            const auto sent = std::chrono::steady_clock::now();
+            EXPECT_TRUE(desktop::WaitFor([&] { return D().Windows("^Find$").empty(); }, 20s));
+            const auto closed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - sent);
+            EXPECT_LE(closed.count(), std::chrono::milliseconds(kPrompt).count())
+                << "the Find dialog closed " << closed.count() << " ms after the keys";
+            EXPECT_EQ(Requests(), asked) << "a paste key in the Find field asked the owner";
+        }
+        EXPECT_TRUE(D().Running(pid_));
+        StopAll();
+    }
+}
+
+// Another program that copied text and answers: its answer, come while the program went on, lets
+// the paste keys into the cell being typed into paste the text.
+TEST_F(DesktopClipboard, TextCopiedByAnAnsweringProgramPastesIntoACell) {
+    for (const ProgramCase& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        std::this_thread::sleep_for(1100ms); // as in the case above
+        HolderTakes(1, "Lamp");
+        StartBesideTheHolder(p);
+        ASSERT_TRUE(desktop::WaitFor(
+            [&] {
+                for (const std::string& request : Requests())
+                    if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
+                        return true;
+                return false;
+            },
+            20s))
+            << "the program never asked what the clipboard offers";
+        D().Xdotool({"type", "--delay", "50", "Pre"});
+        Key("ctrl+v shift+Insert");
+        ASSERT_TRUE(TypeAndSave(p, "Post", 20s)) << "never saved";
+        EXPECT_NE(desktop::ReadFile(file_.string()).find("PreLampLampPost"), std::string::npos);
+        EXPECT_TRUE(D().Running(pid_));
+        StopAll();
     }
 }
 

@@ -66,4 +66,23 @@ TEST(ClipboardOffer, IsAskedOncePerChangeOfTheClipboard) {
     EXPECT_EQ(offer.Asks() - before, 4);
 }
 
+// The formats Qt's paste names for what an X11 owner lists: each text target is text, Mozilla's
+// addresses are addresses, the programs' own formats and the rest keep their names, once each.
+TEST(ClipboardOffer, NamesTheTargetsOfAnX11OwnerAsQtsPasteDoes) {
+    const struct {
+        QList<QByteArray> targets;
+        QStringList formats;
+    } cases[] = {
+        {{}, {}},
+        {{"TARGETS", "UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT"}, {"TARGETS", "text/plain"}},
+        {{"text/plain;charset=utf-8"}, {"text/plain"}},
+        {{"text/plain"}, {"text/plain"}},
+        {{"VelmoraEvents", "TIMESTAMP"}, {"VelmoraEvents", "TIMESTAMP"}},
+        {{"text/x-moz-url", "text/uri-list"}, {"text/uri-list"}},
+        {{"image/png", "", "STRING"}, {"image/png", "text/plain"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::qt::FormatsOfTargets(c.targets), c.formats) << c.targets.join(' ').constData();
+}
+
 } // namespace
