@@ -1,6 +1,7 @@
 #include "platform/qt/clipboard_offer.h"
 
 #include "platform/qt/command_target.h"
+#include "platform/qt/x11_connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QAbstractSpinBox>
@@ -24,24 +25,6 @@ namespace platform::qt {
 
 namespace {
 
-// The program's X connection; none off Qt's X platform (Wayland, offscreen).
-xcb_connection_t* Connection() {
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
 // The atoms' names, from the X server (never from the clipboard's owner), kept.
 QList<QByteArray> Names(xcb_connection_t* connection, const std::vector<xcb_atom_t>& atoms) {
     static std::unordered_map<xcb_atom_t, QByteArray> known;
@@ -52,8 +35,8 @@ QList<QByteArray> Names(xcb_connection_t* connection, const std::vector<xcb_atom
     for (const auto& [atom, cookie] : asked) {
         xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(connection, cookie, nullptr);
         if (reply)
-            known[atom] = QByteArray(xcb_get_atom_name_name(reply),
-                                     xcb_get_atom_name_name_length(reply));
+            known[atom] =
+                QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
         std::free(reply);
     }
     QList<QByteArray> names;
@@ -71,9 +54,9 @@ class ClipboardOffer::OwnersAnswer final : public QAbstractNativeEventFilter {
 public:
     OwnersAnswer(ClipboardOffer& offer, xcb_connection_t* connection)
         : offer_(offer), connection_(connection) {
-        clipboard_ = Atom(connection, "CLIPBOARD");
-        targets_ = Atom(connection, "TARGETS");
-        property_ = Atom(connection, "VELMORA_CLIPBOARD_TARGETS");
+        clipboard_ = InternAtom(connection, "CLIPBOARD");
+        targets_ = InternAtom(connection, "TARGETS");
+        property_ = InternAtom(connection, "VELMORA_CLIPBOARD_TARGETS");
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~OwnersAnswer() override {
@@ -89,8 +72,8 @@ public:
         Drop();
         window_ = xcb_generate_id(connection_);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1,
-                          0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_convert_selection(connection_, window_, clipboard_, targets_, property_,
                               XCB_CURRENT_TIME);
         xcb_flush(connection_);
@@ -110,8 +93,7 @@ public:
         if (notify->property != XCB_NONE) {
             xcb_get_property_reply_t* reply = xcb_get_property_reply(
                 connection_,
-                xcb_get_property(connection_, 1, window_, notify->property, XCB_ATOM_ANY, 0,
-                                 4096),
+                xcb_get_property(connection_, 1, window_, notify->property, XCB_ATOM_ANY, 0, 4096),
                 nullptr);
             if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
                 const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
@@ -146,7 +128,7 @@ ClipboardOffer& ClipboardOffer::Of(QClipboard& clipboard) {
 }
 
 ClipboardOffer::ClipboardOffer(QClipboard& clipboard) : QObject(&clipboard), clipboard_(clipboard) {
-    if (xcb_connection_t* connection = Connection()) {
+    if (xcb_connection_t* connection = XcbConnection()) {
         answer_ = std::make_unique<OwnersAnswer>(*this, connection);
         AskOwner();
     }

@@ -1,5 +1,7 @@
 #include "platform/qt/window_focus.h"
 
+#include "platform/qt/x11_connection.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
@@ -35,23 +37,6 @@ std::atomic<int> guards{0};
 // Whether the window system has ever activated one of the program's windows.
 std::atomic<bool> hadFocus{false};
 
-// The program's X connection; none off Qt's X platform (Wayland, offscreen), where the focus rule
-// asks nothing and changes nothing.
-xcb_connection_t* Connection() {
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
 // The window manager's atoms the guard reads and writes, for the one connection of the program.
 struct Atoms {
     xcb_atom_t activeWindow = XCB_ATOM_NONE;
@@ -68,11 +53,11 @@ const Atoms& AtomsOf(xcb_connection_t* connection) {
     const std::lock_guard lock(mutex);
     if (of != connection) {
         of = connection;
-        atoms.activeWindow = Atom(connection, "_NET_ACTIVE_WINDOW");
-        atoms.state = Atom(connection, "_NET_WM_STATE");
-        atoms.demandsAttention = Atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION");
-        atoms.supportingCheck = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
-        atoms.userTime = Atom(connection, "_NET_WM_USER_TIME");
+        atoms.activeWindow = InternAtom(connection, "_NET_ACTIVE_WINDOW");
+        atoms.state = InternAtom(connection, "_NET_WM_STATE");
+        atoms.demandsAttention = InternAtom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION");
+        atoms.supportingCheck = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+        atoms.userTime = InternAtom(connection, "_NET_WM_USER_TIME");
     }
     return atoms;
 }
@@ -421,7 +406,7 @@ private:
     // A window of the watch's own, never mapped, whose property changes tell the server's time.
     xcb_window_t MakeClock() {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        clockAtom_ = Atom(connection_, "_VELMORA_FOCUS_CLOCK");
+        clockAtom_ = InternAtom(connection_, "_VELMORA_FOCUS_CLOCK");
         if (!screen || clockAtom_ == XCB_ATOM_NONE)
             return XCB_NONE;
         const xcb_window_t window = xcb_generate_id(connection_);
@@ -505,7 +490,7 @@ bool MayTakeFocus(xcb_connection_t* connection, xcb_window_t* focused = nullptr)
 
 // The same on the program's connection; true where the program does not run on an X server.
 bool MayTakeFocus() {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XcbConnection();
     return !connection || MayTakeFocus(connection);
 }
 
@@ -678,7 +663,7 @@ QWindow* ShownWindow(xcb_window_t window) {
 // meanwhile.
 void LookAgainLater(const Activation& a, int looksLeft) {
     QTimer::singleShot(kLaterLookGap, qApp, [a, looksLeft] {
-        if (guards == 0 || Connection() != a.connection)
+        if (guards == 0 || XcbConnection() != a.connection)
             return;
         QWindow* shown = ShownWindow(a.window);
         if (!shown || QGuiApplication::focusWindow() == shown)
@@ -768,7 +753,7 @@ void FocusMoved(QWindow* now) {
         Kept& k = *kept;
         InputWatch* watch = inputWatch;
         xcb_window_t focused = XCB_NONE;
-        const bool keep = guards > 0 && Connection() == k.activation.connection &&
+        const bool keep = guards > 0 && XcbConnection() == k.activation.connection &&
                           std::chrono::steady_clock::now() < k.until &&
                           ShownWindow(k.activation.window) && k.moves < kMovesBack && watch &&
                           watch->OwnPress() == k.press && !watch->PressedElsewhere() &&
@@ -790,7 +775,7 @@ void FocusMoved(QWindow* now) {
 bool FocusIsTheProgramsOrNobodys(unsigned long* focused) {
     if (focused)
         *focused = 0;
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XcbConnection();
     if (!connection)
         return true;
     xcb_window_t window = XCB_NONE;
@@ -840,7 +825,7 @@ public:
             FocusMoved(window);
         });
         qApp->installEventFilter(this);
-        if (xcb_connection_t* connection = Connection()) {
+        if (xcb_connection_t* connection = XcbConnection()) {
             watch_ = std::make_unique<InputWatch>(connection);
             inputWatch = watch_.get();
             userTimeAtom = AtomsOf(connection).userTime;
@@ -870,7 +855,8 @@ protected:
         if (!handle)
             return false;
         ++shows_;
-        std::erase_if(openers_, [widget](const Opener& o) { return !o.window || o.window == widget; });
+        std::erase_if(openers_,
+                      [widget](const Opener& o) { return !o.window || o.window == widget; });
         if (QWidget* active = QApplication::activeWindow(); active && active != widget)
             openers_.push_back({widget, active});
         // Read by Qt's X platform as it maps the window: a user time of 0.
@@ -916,7 +902,7 @@ private:
                 return;
             if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != to)
                 return;
-            xcb_connection_t* connection = Connection();
+            xcb_connection_t* connection = XcbConnection();
             QWindow* toHandle = to->windowHandle();
             if (!connection || !toHandle || !toHandle->handle())
                 return;

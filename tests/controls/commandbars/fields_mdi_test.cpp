@@ -6,6 +6,7 @@
 #include "controls/commandbars/control_popup.h"
 #include "controls/commandbars/resources.h"
 #include "tests/controls/commandbars/bars_fixture.h"
+#include "tests/support/counted_mime_data.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,19 +128,7 @@ TEST_F(FieldsTest, EnterInTheEditExecutesThroughTheNotificationOnly) {
     EXPECT_FALSE(CGVPMouseManager::GetMouseManager()->IsLocked());
 }
 
-// Data that counts how often its formats are asked: under X11, each ask of another program's
-// clipboard waits for that program's answer.
-class CountedData : public QMimeData {
-public:
-    explicit CountedData(int& asks) : asks_(asks) {}
-    QStringList formats() const override {
-        ++asks_;
-        return QMimeData::formats();
-    }
-
-private:
-    int& asks_;
-};
+using test_support::CountedData;
 
 // The field's Paste, looked at by every idle update while it has the focus, asks the clipboard
 // once per change of it.

@@ -2,6 +2,7 @@
 // of the Paste commands look at it, and asked again after each change.
 #include "platform/qt/clipboard_offer.h"
 
+#include "tests/support/counted_mime_data.h"
 #include "tests/support/qt_test_app.h"
 
 #include <QClipboard>
@@ -12,18 +13,7 @@
 
 namespace {
 
-// Data that counts how often its formats are asked, as another program's owner would be.
-class CountedData : public QMimeData {
-public:
-    explicit CountedData(int& asks) : asks_(asks) {}
-    QStringList formats() const override {
-        ++asks_;
-        return QMimeData::formats();
-    }
-
-private:
-    int& asks_;
-};
+using test_support::CountedData;
 
 TEST(ClipboardOffer, IsAskedOncePerChangeOfTheClipboard) {
     QClipboard& clipboard = *QGuiApplication::clipboard();
@@ -82,7 +72,8 @@ TEST(ClipboardOffer, NamesTheTargetsOfAnX11OwnerAsQtsPasteDoes) {
         {{"image/png", "", "STRING"}, {"image/png", "text/plain"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::qt::FormatsOfTargets(c.targets), c.formats) << c.targets.join(' ').constData();
+        EXPECT_EQ(platform::qt::FormatsOfTargets(c.targets), c.formats)
+            << c.targets.join(' ').constData();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "script/label_references.h"
 #include "script/script_file.h"
 #include "tests/app/gui/gui_test_support.h"
+#include "tests/support/counted_mime_data.h"
 #include "tests/support/key_burst.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/scripted_ui.h"
@@ -1354,19 +1355,7 @@ struct MenuUi : platform::qt::CommandUi {
     QString text;
 };
 
-// Data that counts how often its formats are asked: under X11, each ask of another program's
-// clipboard waits for that program's answer.
-class CountedData : public QMimeData {
-public:
-    explicit CountedData(int& asks) : asks_(asks) {}
-    QStringList formats() const override {
-        ++asks_;
-        return QMimeData::formats();
-    }
-
-private:
-    int& asks_;
-};
+using test_support::CountedData;
 
 // The Paste states, of the events and of a cell being typed into, looked at again and again (as
 // every key, paint and idle update looks) ask the clipboard once per change of it.
