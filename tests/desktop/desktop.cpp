@@ -22,16 +22,6 @@ namespace desktop {
 
 namespace {
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
 // The environment of a program on the desktop: the test's, on this display and Qt's X platform,
 // with `extra` in place of the test's own entries of the same names (a program reads the first
 // of two).
@@ -98,19 +88,6 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
     ::_exit(127);
 }
 
-void Kill(int pid) {
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
 // A whole non-negative number a command printed.
 std::optional<int> Number(const std::optional<std::string>& text) {
     if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos)
@@ -141,6 +118,40 @@ std::optional<Manager> ManagerNamed(const std::string& name) {
 }
 
 } // namespace
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+void Kill(int pid) {
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+int SpawnLogged(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::string& log) {
+    const int out = log.empty()
+                        ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                        : ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int pid = Spawn(argv, env, {{{out, 1}, {out, 2}}, true, false});
+    if (out >= 0)
+        ::close(out);
+    return pid;
+}
 
 std::string ManagerName() {
     const char* chosen = std::getenv("DESKTOP_WM");
@@ -221,9 +232,8 @@ std::string Desktop::StartBus() {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return {};
-    const int bus =
-        Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=3"},
-              Environment(display_, {}), {{{pipe[1], 3}}, true, true});
+    const int bus = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=3"},
+                          Environment(display_, {}), {{{pipe[1], 3}}, true, true});
     ::close(pipe[1]);
     std::string address;
     pollfd wait{pipe[0], POLLIN, 0};

@@ -19,6 +19,15 @@ std::string ManagerName();
 // What a desktop needs that may be missing on the machine (empty: nothing).
 std::string Missing();
 
+// Whether `program` is found on the PATH.
+bool OnPath(const std::string& program);
+// Starts a program that ends with the test program, its input from nowhere and its output and
+// errors into the file `log` (nowhere when empty).
+int SpawnLogged(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::string& log);
+// Ends a program started here: asked first, killed after two seconds.
+void Kill(int pid);
+
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
 };

@@ -34,56 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
-// Starts a program that ends with the test program; its standard output and error go to `log`
-// (nowhere when empty).
-int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-          const std::string& log) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
-        ::_exit(127);
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    const int out =
-        log.empty() ? null : ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ::dup2(null, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::execvpe(args[0], args.data(), envp.data());
-    ::_exit(127);
-}
-
-void Kill(int pid) {
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(20ms);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
+using desktop::Kill;
+using desktop::OnPath;
+using desktop::SpawnLogged;
 
 bool Running(int pid) {
     return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0;
@@ -174,12 +127,12 @@ public:
                          "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
         }
         log_ = (dir_ / "sway.log").string();
-        server_ =
-            Spawn(argv,
-                  {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""),
-                   "HOME=" + own.string(), "XDG_RUNTIME_DIR=" + own.string(),
-                   "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
-                  log_);
+        server_ = SpawnLogged(
+            argv,
+            {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""),
+             "HOME=" + own.string(), "XDG_RUNTIME_DIR=" + own.string(), "WLR_BACKENDS=headless",
+             "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
+            log_);
         // Up once it answers on its IPC socket, which it makes after its Wayland socket.
         const bool up = desktop::WaitFor(
             [&] {
@@ -200,7 +153,7 @@ public:
             why_ = "the compositor (sway, headless) did not start: " + desktop::ReadFile(log_);
             return;
         }
-        keyboard_ = Spawn({"wtype", "-s", "3600000"}, ClientEnvironment({}), "");
+        keyboard_ = SpawnLogged({"wtype", "-s", "3600000"}, ClientEnvironment({}), "");
         if (!desktop::WaitFor(
                 [&] {
                     return Run({"swaymsg", "-t", "get_seats"}).value_or("").find("\"keyboard\"") !=
@@ -234,7 +187,7 @@ public:
     // A command's standard output; none when it failed.
     std::optional<std::string> Run(const std::vector<std::string>& argv) const {
         const std::string out = (dir_ / "run.out").string();
-        const int pid = Spawn(argv, ClientEnvironment({}), out);
+        const int pid = SpawnLogged(argv, ClientEnvironment({}), out);
         int status = 0;
         if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
             WEXITSTATUS(status) != 0)
@@ -316,10 +269,11 @@ protected:
     // waits for its window `appId` to have the keyboard.
     void Start(const std::vector<std::string>& argv, const std::string& appId) {
         appId_ = appId;
-        pid_ = Spawn(argv,
-                     C().ClientEnvironment({"QT_QPA_PLATFORM=wayland", "HOME=" + home_.string(),
-                                            "XDG_CONFIG_HOME=" + (home_ / ".config").string()}),
-                     errors_);
+        pid_ =
+            SpawnLogged(argv,
+                        C().ClientEnvironment({"QT_QPA_PLATFORM=wayland", "HOME=" + home_.string(),
+                                               "XDG_CONFIG_HOME=" + (home_ / ".config").string()}),
+                        errors_);
         // The splash and the boxes of the start gone, the main window has the focus.
         const bool shown =
             desktop::WaitFor([&] { return !Running(pid_) || (Windows() == 1 && Focused()); }, 60s);
