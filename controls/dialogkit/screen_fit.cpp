@@ -121,9 +121,11 @@ bool InOneRow(const QRect& a, const QRect& b) {
            (b.center().y() >= a.top() && b.center().y() <= a.bottom());
 }
 
-// The label just before `widget` in its row: the nearest of its siblings to its left, where that
-// is a label (the text of a field, not a control of another column).
-const QLabel* LabelBefore(const QWidget& widget) {
+// The nearest of `widget`'s shown siblings on one side of it, where that is a label: `stands`
+// tells whether a sibling's rectangle is on that side, `nearer` whether it is nearer than the
+// nearest so far.
+template <typename Stands, typename Nearer>
+const QLabel* NearestLabel(const QWidget& widget, Stands stands, Nearer nearer) {
     const QWidget* parent = widget.parentWidget();
     if (!parent)
         return nullptr;
@@ -133,12 +135,22 @@ const QLabel* LabelBefore(const QWidget& widget) {
         const auto* other = qobject_cast<const QWidget*>(child);
         if (!other || other == &widget || other->isWindow() || other->isHidden())
             continue;
-        const QRect beside = other->geometry();
-        if (beside.right() < at.left() && InOneRow(beside, at) &&
-            (!nearest || beside.right() > nearest->geometry().right()))
+        const QRect there = other->geometry();
+        if (stands(there, at) && (!nearest || nearer(there, nearest->geometry())))
             nearest = other;
     }
     return qobject_cast<const QLabel*>(nearest);
+}
+
+// The label just before `widget` in its row: the nearest of its siblings to its left, where that
+// is a label (the text of a field, not a control of another column).
+const QLabel* LabelBefore(const QWidget& widget) {
+    return NearestLabel(
+        widget,
+        [](const QRect& beside, const QRect& at) {
+            return beside.right() < at.left() && InOneRow(beside, at);
+        },
+        [](const QRect& beside, const QRect& nearest) { return beside.right() > nearest.right(); });
 }
 
 // Whether two controls, one above the other, stand in one column: either's middle within the
@@ -152,24 +164,17 @@ bool InOneColumn(const QRect& a, const QRect& b) {
 // siblings above it in its column, where that is a label (the title of a list or a field set
 // above it, not a control of another row).
 const QLabel* LabelAbove(const QWidget& widget) {
-    const QWidget* parent = widget.parentWidget();
-    if (!parent)
+    if (!widget.parentWidget())
         return nullptr;
     for (const QLabel* label : widget.window()->findChildren<QLabel*>())
         if (label->buddy() == &widget && !label->isHidden())
             return label;
-    const QRect at = widget.geometry();
-    const QWidget* nearest = nullptr;
-    for (const QObject* child : parent->children()) {
-        const auto* other = qobject_cast<const QWidget*>(child);
-        if (!other || other == &widget || other->isWindow() || other->isHidden())
-            continue;
-        const QRect above = other->geometry();
-        if (above.bottom() < at.top() && InOneColumn(above, at) &&
-            (!nearest || above.bottom() > nearest->geometry().bottom()))
-            nearest = other;
-    }
-    return qobject_cast<const QLabel*>(nearest);
+    return NearestLabel(
+        widget,
+        [](const QRect& above, const QRect& at) {
+            return above.bottom() < at.top() && InOneColumn(above, at);
+        },
+        [](const QRect& above, const QRect& nearest) { return above.bottom() > nearest.bottom(); });
 }
 
 // What tells the user what `control` is, in `contents`' coordinates: the label before it in its
