@@ -42,6 +42,8 @@ shell::ShellDescription PactwrightShell() {
     shell.menu = kMainResource;
     shell.toolBar = kMainResource;
     shell.accelerators = kMainResource;
+    shell.viewCommands = {kEditUndo, kEditCut, kEditCopy,      kEditPaste,   kNewCommand,
+                          kNewParam, kNewByte, kRemoveCommand, kRemoveParam, kRemoveByte};
     shell.fallbackMenu = kDocResource;
     shell.statusBar.paneIds = {0, shell::kCapsPaneId, shell::kNumPaneId, shell::kScrollPaneId};
     shell.statusBar.progressPane = shell.statusBar.indicatorPane = -1;

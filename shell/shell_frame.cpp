@@ -98,6 +98,7 @@ ShellFrame::ShellFrame(const ShellDescription& description, const CRecentFileLis
     if (const GVPAcceleratorTable* keys =
             CGVPResources::Instance().FindAccelerators(description.accelerators))
         SetAccelerators(*keys);
+    SetViewCommands(description.viewCommands);
     const ShellCommandIds& ids = description.ids;
     appCommands_->Commands()
         .On(ids.fileNew, [this] { OnFileNew(); })

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QSize>
 #include <memory>
+#include <set>
 #include <string>
 
 class CGVPToolBar;
@@ -59,6 +60,9 @@ struct ShellDescription {
     unsigned menu;    // the frame's menu, while no child has one of its own
     unsigned toolBar; // the "Standard" toolbar
     unsigned accelerators;
+    // The commands whose keys act only with the focus in a document's own view: those that
+    // change a document or copy its items (CGVPFrameWndBase::SetViewCommands).
+    std::set<unsigned> viewCommands;
     unsigned fallbackMenu; // the menu of a document window whose kind has none
     StatusBarLayout statusBar;
     // The Office 2003 theme in its own colours, whatever the desktop's style; otherwise the

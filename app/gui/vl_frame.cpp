@@ -68,6 +68,13 @@ shell::ShellDescription VelmoraShell() {
     shell.menu = kFrameMenu;
     shell.toolBar = kStandardToolBar;
     shell.accelerators = kFrameAccelerators;
+    shell.viewCommands = {kEditCut,         kEditCopy,     kEditPaste,    kInsertSequence,
+                          kDeleteSequences, kInsertEvent,  kDeleteEvents, kInsertString,
+                          kDeleteStrings,   kAutostart,    kLoop,         kRestart,
+                          kTimecodeStart,   kStartTrigger, kStopTrigger,  kPauseTrigger,
+                          kResetTrigger,    kMoveEvent,    kAddFrame,     kSubtractFrame};
+    for (unsigned level = 0; level < 6; ++level)
+        shell.viewCommands.insert(kIndentLevel1 + level);
     // A script's window whose kind has no menu of its own shows the script's.
     shell.fallbackMenu = kScriptMenu;
     shell.statusBar.tips[2] = "Script Modified indicator";

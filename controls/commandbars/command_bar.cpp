@@ -322,6 +322,17 @@ void CGVPCommandBar::ClickControl(CGVPControl* control, bool keyboard) {
     control->OnClick(keyboard, control->GetRect().center());
 }
 
+void CGVPCommandBar::FieldLostFocus(CGVPControl* control) {
+    if (keyboardTarget_ != control)
+        return;
+    keyboardTarget_ = nullptr;
+    QWidget* now = QApplication::focusWidget();
+    if (tracking_ && (!now || (now != this && !isAncestorOf(now)))) {
+        GVPRef<CGVPCommandBar> hold(this);
+        SetTrackingMode(0, true, false);
+    }
+}
+
 int CGVPCommandBar::OnHookKeyDown(int vk) {
     if (IsCustomizeMode())
         return 0;

@@ -75,6 +75,10 @@ public:
     int GetType() const override { return type_; }
     CGVPControl* GetKeyboardTarget() const { return keyboardTarget_; }
     void SetKeyboardTarget(CGVPControl* control) { keyboardTarget_ = control; }
+    // The field `control` lost the focus: the bar stops taking the keys unless the focus went to
+    // another of its fields (the user moved on by a key, a window change or the program itself),
+    // so the keys act where the focus now is; the field takes them again as it gets it back.
+    void FieldLostFocus(CGVPControl* control);
     CGVPControls* GetControls() const { return controls_; }
     int GetPosition() const override { return position_; }
     void SetCommandBars(CGVPCommandBars* bars) { commandBars_ = bars; }

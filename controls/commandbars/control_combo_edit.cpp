@@ -232,8 +232,8 @@ void CGVPControlEdit::OnKillFocus() {
         CGVPMouseManager::GetMouseManager()->UnlockMouseMove();
         locked_ = false;
     }
-    if (GetParent() && GetParent()->GetKeyboardTarget() == this)
-        GetParent()->SetKeyboardTarget(nullptr);
+    if (GetParent())
+        GetParent()->FieldLostFocus(this);
 }
 
 void CGVPControlEdit::Copy(const CGVPControl* from, bool recursive) {
@@ -441,8 +441,8 @@ void CGVPControlComboBox::OnKillFocus() {
         CGVPMouseManager::GetMouseManager()->UnlockMouseMove();
         locked_ = false;
     }
-    if (GetParent() && GetParent()->GetKeyboardTarget() == this)
-        GetParent()->SetKeyboardTarget(nullptr);
+    if (GetParent())
+        GetParent()->FieldLostFocus(this);
 }
 
 void CGVPControlComboBox::Copy(const CGVPControl* from, bool recursive) {

@@ -182,6 +182,12 @@ bool CGVPFrameWndBase::PreTranslateMessage(QKeyEvent* event, QWidget* receiver) 
         // the frame's or one it owns (a find dialog, a cell editor, a field of the bars).
         if (receiver && platform::qt::TakesKeyItself(*receiver, *event))
             return false;
+        // A document's editing keys belong to its view: elsewhere the key is the widget's own.
+        if (viewCommands_.count(a.cmd) && !(receiver && platform::qt::IsDocumentView(*receiver)))
+            return false;
+        // A grey command does not run by its key either; the key is spent.
+        if (!platform::qt::IsCommandEnabled(*this, a.cmd))
+            return true;
         if (commandBars_)
             commandBars_->OnFrameCommand(true);
         RouteCommand(a.cmd);

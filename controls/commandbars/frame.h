@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class QMdiArea;
@@ -31,6 +32,11 @@ public:
 
     void SetAccelerators(GVPAcceleratorTable table) { accelerators_ = std::move(table); }
     const GVPAcceleratorTable* GetAccelerators() const override { return &accelerators_; }
+    // The commands that change a document or copy its items: their keys act only with the focus
+    // in the document's own view (platform::qt::IsDocumentView); from a field, a button, the
+    // help or any other window the key is that widget's. The frame's other keys act from any of
+    // its windows.
+    void SetViewCommands(std::set<unsigned> ids) { viewCommands_ = std::move(ids); }
     // Where executed controls and their descriptions go beyond this frame.
     void SetApplicationTarget(platform::qt::CommandTarget* app) { app_ = app; }
     std::function<void(const QString&)> statusHook;
@@ -63,6 +69,7 @@ protected:
     };
     std::vector<Edge> edges_;
     GVPAcceleratorTable accelerators_;
+    std::set<unsigned> viewCommands_;
     platform::qt::CommandTarget* app_ = nullptr;
     bool layoutPending_ = false;
 };

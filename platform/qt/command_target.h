@@ -82,6 +82,11 @@ public:
 // command. Answers the notification's result (non-zero: the command was sent once only).
 long ExecuteControlCommand(CommandTarget& target, unsigned id, void* control);
 
+// Whether `id` is enabled as the menus and toolbars show it now: its update routed through
+// `target`, a command with neither an update nor a handler disabled. A key runs a command only
+// when this holds.
+bool IsCommandEnabled(CommandTarget& target, unsigned id);
+
 // Runs registered idle passes when the event loop is about to block, at most once per batch of
 // events (the pass is queued by any event and served on the next aboutToBlock).
 class IdleUpdater : public QObject {

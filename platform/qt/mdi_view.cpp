@@ -2,10 +2,15 @@
 
 #include "platform/qt/qt_ui_services.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <algorithm>
 #include <vector>
 
@@ -31,6 +36,20 @@ QMdiSubWindow* CurrentChild(const QMdiArea* area) {
     // active one when the program goes to the background, not the current one.
     QMdiSubWindow* child = area ? area->currentSubWindow() : nullptr;
     return child && !child->isHidden() ? child : nullptr;
+}
+
+bool IsDocumentView(const QWidget& receiver) {
+    const QWidget* window = receiver.window();
+    for (const QWidget* w = &receiver; w && w->window() == window; w = w->parentWidget()) {
+        // Text typed into a field, or a value picked in one, is the field's until it ends.
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+            qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+            qobject_cast<const QComboBox*>(w))
+            return false;
+        if (const auto* frame = dynamic_cast<const MdiChildFrame*>(w))
+            return frame->InPane(receiver);
+    }
+    return false;
 }
 
 MdiChildFrame::MdiChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
@@ -73,6 +92,13 @@ FramedView* MdiChildFrame::ActiveView() const {
     if (lastFocused_)
         return lastFocused_;
     return views_.empty() ? nullptr : views_.front();
+}
+
+bool MdiChildFrame::InPane(const QWidget& widget) const {
+    for (const Pane& pane : panes_)
+        if (pane.widget && (pane.widget == &widget || pane.widget->isAncestorOf(&widget)))
+            return true;
+    return false;
 }
 
 QSize MdiChildFrame::sizeHint() const {

@@ -30,6 +30,11 @@ bool FinishPendingEdits(const Document& document);
 // as the user left. Null when there is none, or that one is hidden (on its way out).
 QMdiSubWindow* CurrentChild(const QMdiArea* area);
 
+// Whether `receiver`, the widget a key goes to, is a document's own view: a view's grid, tree or
+// list in a child window, not a field in it being typed into (a cell's editor, a spin box) nor a
+// window the view opened (its find dialog). A document's editing keys belong there only.
+bool IsDocumentView(const QWidget& receiver);
+
 // A child window that asks before it closes and reports when it has closed.
 class MdiChildFrame : public QMdiSubWindow {
 public:
@@ -52,6 +57,8 @@ public:
     // The view whose pane has the focus, else the one that had it last, else the first; null
     // when the frame shows no view.
     FramedView* ActiveView() const;
+    // Whether `widget` is one of the views' panes or inside one.
+    bool InPane(const QWidget& widget) const;
 
     // The normal size, within the area: what the area's cascade gives each window (Qt's own
     // hint of a frame is its content's, often no more than the bare title bar).

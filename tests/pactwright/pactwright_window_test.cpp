@@ -20,6 +20,8 @@
 #include "pactwright/protocol_cel.h"
 #include "pactwright/whats_this.h"
 #include "platform/file_lock.h"
+#include "platform/qt/command_target.h"
+#include "platform/qt/help.h"
 #include "script/dialog_requests.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/held_file.h"
@@ -42,6 +44,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
@@ -1009,6 +1012,79 @@ TEST_F(PactwrightWindow, TheKeysOfACellBeingTypedIntoActOnItsText) {
         QTest::keyClick(editor, Qt::Key_Escape);
         QApplication::processEvents();
     }
+}
+
+// The protocol's editing keys (New Command, New Byte, New Param, Cut, Paste, Undo) act only with
+// the focus in the tree or the grid itself: from a cell being typed into or the help's text they
+// are that widget's keys, and the protocol stays as it was. A grey Paste does not run by its key.
+TEST_F(PactwrightWindow, TheProtocolsEditingKeysActOnlyInItsOwnViewsAndAGreyPasteNeverRuns) {
+    CPactwrightDoc* doc = NewDocument();
+    Tree().SelectItem(1);
+    const CCmnd& cmd = *doc->Protocol().m_poCmndList[0];
+    const auto shape = [&] {
+        return std::to_string(doc->Protocol().m_poCmndList.size()) + " commands, " +
+               std::to_string(cmd.m_nParamCount) + " params, " + std::to_string(cmd.m_nByteCount) +
+               " bytes, " + cmd.m_strDescription;
+    };
+    const std::string before = shape();
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_M, Qt::ControlModifier}, {Qt::Key_B, Qt::ControlModifier},
+        {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+        {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
+        {Qt::Key_Z, Qt::ControlModifier}};
+    for (const bool help : {false, true}) {
+        SCOPED_TRACE(help ? "the help's text" : "a cell being typed into");
+        QWidget* focus = nullptr;
+        if (help) {
+            const std::string page = WriteProtocol("help.html", "<p>New Command adds one.</p>");
+            ASSERT_TRUE(platform::qt::ShowHelpFile(page, {}, frame.get()));
+            ASSERT_NE(platform::qt::HelpWindow::Current(), nullptr);
+            focus = &platform::qt::HelpWindow::Current()->Browser();
+            QApplication::setActiveWindow(focus->window());
+            Focus(focus);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TypeIntoCell(1, "Qab"));
+            focus = Grid().Grid().Editor();
+        }
+        ui.Clear();
+        for (const auto& [key, mods] : keys) {
+            SCOPED_TRACE(QKeySequence(key | mods).toString().toStdString());
+            QApplication::clipboard()->setText(QStringLiteral("Fan"));
+            QTest::keyClick(focus, key, mods);
+            QApplication::processEvents();
+            EXPECT_EQ(shape(), before);
+            EXPECT_EQ(ui.Texts(), std::vector<std::string>{});
+        }
+        if (help)
+            focus->window()->close();
+        else
+            QTest::keyClick(focus, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+
+    // The Data cell of the grid itself, not typed into, with nothing on the clipboard: Paste is
+    // grey, and its key asks nothing and says nothing.
+    QApplication::setActiveWindow(frame.get());
+    pactwright::ProtocolCel& cel = Grid().Grid();
+    QRect rect;
+    int column = 1, row = 1;
+    cel.GetCellRect(column, row, rect);
+    QTest::mouseClick(cel.CellArea(), Qt::LeftButton, {}, rect.center());
+    ASSERT_FALSE(cel.IsEditing());
+    QApplication::clipboard()->clear();
+    ASSERT_FALSE(platform::qt::IsCommandEnabled(*frame, kEditPaste));
+    ui.Clear();
+    for (const Qt::Key key : {Qt::Key_V, Qt::Key_Insert}) {
+        QTest::keyClick(cel.CellArea(), key,
+                        key == Qt::Key_V ? Qt::ControlModifier : Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{});
+        EXPECT_EQ(shape(), before);
+    }
+    // From the tree itself the keys still edit: Ctrl+M adds a command.
+    Focus(&Tree());
+    QTest::keyClick(&Tree(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(doc->Protocol().m_poCmndList.size(), 2u);
 }
 
 // A NUL pasted into a cell, by the cell editor or by Paste on the cell, ends the text there, and

@@ -5,7 +5,9 @@
 #include "app/command_ids.h"
 #include "controls/commandbars/control_combo_edit.h"
 #include "controls/grid/cel_parts.h"
+#include "platform/qt/command_target.h"
 #include "platform/qt/help.h"
+#include "platform/qt/mdi_view.h"
 #include "script/sequence.h"
 #include "script/view_kind.h"
 #include "script/vl_doc.h"
@@ -19,7 +21,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -216,6 +220,83 @@ TEST_F(EditKeys, TheHelpWindowsTextCopiesItself) {
         EXPECT_FALSE(doc->IsModified());
     }
     help->close();
+}
+
+// A key of the script's editing commands (cut, copy, paste, insert, delete) acts only with the
+// focus in the script's own grid: from the help's text, a button of Find, a cell being typed into
+// or a field of the event window's bar it is that widget's key, and nothing of the script is cut,
+// copied, pasted, inserted or asked about. From the grid itself the same keys still edit.
+TEST_F(EditKeys, TheScriptsEditingKeysActOnlyInItsOwnGrid) {
+    const Keys keys = {{Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+                       {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ControlModifier},
+                       {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
+                       {Qt::Key_Y, Qt::ControlModifier}, {Qt::Key_D, Qt::ControlModifier},
+                       {Qt::Key_Delete, Qt::NoModifier}};
+    VLCELCtrl& cel = *SequenceList()->Grid();
+    // Sequences on the clipboard, so that Paste is not grey.
+    QTest::mouseClick(cel.CellArea(), Qt::LeftButton);
+    window->RouteCommand(vl_ids::kEditCopy);
+    const QString sequences = QApplication::clipboard()->mimeData()->formats().join(',');
+    ASSERT_TRUE(sequences.contains("VelmoraSeqs")) << sequences.toStdString();
+    const std::vector<std::string> script = Script();
+
+    enum Place { Help, FindButton, Cell, TimecodeStart };
+    const std::pair<Place, const char*> places[] = {{Help, "the help's text"},
+                                                    {FindButton, "Find's button"},
+                                                    {Cell, "a cell being typed into"},
+                                                    {TimecodeStart, "the event window's field"}};
+    for (const auto& [place, name] : places) {
+        SCOPED_TRACE(name);
+        QWidget* focus = nullptr;
+        switch (place) {
+        case Help:
+            window->RouteCommand(vl_ids::kHelp);
+            ASSERT_NE(platform::qt::HelpWindow::Current(), nullptr);
+            focus = &platform::qt::HelpWindow::Current()->Browser();
+            break;
+        case FindButton:
+            focus = Open(Field::Find);
+            ASSERT_NE(focus, nullptr);
+            focus = focus->window()->findChild<QPushButton*>();
+            break;
+        case Cell:
+            focus = Open(Field::SequenceCell);
+            break;
+        case TimecodeStart:
+            focus = Open(Field::TimecodeStart);
+            break;
+        }
+        ASSERT_NE(focus, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Focus(*focus));
+        scripted->Clear();
+        for (const auto& [key, mods] : keys) {
+            SCOPED_TRACE(QKeySequence(key | mods).toString().toStdString());
+            QTest::keyClick(focus, key, mods);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Script(), script);
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_EQ(scripted->Texts(), std::vector<std::string>{});
+        }
+        if (place == Cell)
+            QTest::keyClick(focus, Qt::Key_Escape);
+        else if (place != TimecodeStart) // left open: the grid's window is activated from it
+            focus->window()->close();
+        QCoreApplication::processEvents();
+    }
+
+    // The grid itself, its window activated from the event window's field: Ctrl+Y inserts a
+    // sequence.
+    QMdiSubWindow* list = nullptr;
+    for (QMdiSubWindow* child : window->MdiArea()->subWindowList())
+        if (child->isAncestorOf(&cel))
+            list = child;
+    ASSERT_NE(list, nullptr);
+    window->MdiArea()->setActiveSubWindow(list);
+    ASSERT_NO_FATAL_FAILURE(Focus(*cel.CellArea()));
+    platform::qt::IdleUpdater::Instance().RunNow(); // the frame's keys follow the active window
+    ASSERT_TRUE(platform::qt::IsDocumentView(*cel.CellArea()));
+    QTest::keyClick(cel.CellArea(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(doc->m_poSeqList.size(), script.size() + 1);
 }
 
 } // namespace
