@@ -208,19 +208,20 @@ bool CGVPFrameWndBase::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Every frame sees every key (one filter each): only the one whose window the key is for
+    // looks further, the cheap questions first.
+    const bool own = platform::qt::IsFirstKeyReceiver(widget) && OwnsWindow(widget);
     // A dialog or box this frame opened is its child, yet its keys are not the frame's: nothing
-    // of a frame a modal window blocks may act on them.
-    if (platform::qt::IsBlockedByModal(this)) {
-        // Nor is an Alt held there Alt alone here when that window closes before its release.
+    // of a frame a modal window blocks may act on them. Nor is an Alt held in such a window,
+    // whoever's it is, Alt alone here when that window closes before its release.
+    if ((own || key->key() == Qt::Key_Alt) && platform::qt::IsBlockedByModal(this)) {
         if (commandBars_)
             commandBars_->ForgetAltAlone();
         return false;
     }
-    if (!platform::qt::IsFirstKeyReceiver(widget))
+    if (!own)
         return false;
-    if (!OwnsWindow(widget))
-        return false;
-    auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::ShortcutOverride) {
         // A shortcut may take the key before its press arrives; the bars still learn of it.
         if (commandBars_)
