@@ -1,7 +1,8 @@
 // A script's window closed while a cell's text is still being typed, in every grid the script
 // shows: the close box of the sequence list, File > Close and Exit first take the typing as Enter
 // would (or stay when the view refuses it), then ask about saving; nothing of the edit runs once
-// the script is gone (the sanitizer build reports a use after free).
+// the script is gone (the sanitizer build reports a use after free). Save takes the typing the
+// same way, also in a cell that holds more than a paste or the keys may bring.
 #include "app/command_ids.h"
 #include "controls/grid/cel_parts.h"
 #include "script/view_kind.h"
@@ -350,4 +351,53 @@ TEST_F(ClosingWhileTyping, ALongCellKeepsWhatTheUserDeletedAndSaysWhenAPasteDoes
         }
     }
     scripted->whileShown = nullptr;
+}
+
+// Ctrl+S with a cell still being typed into saves the typing, taken as Enter takes it, in every
+// grid; a text the view refuses is shown, stays in the editor, and nothing is saved.
+TEST_F(ClosingWhileTyping, SaveTakesTheTypingOrSavesNothingWhenItIsRefused) {
+    const struct {
+        const GridKind& grid;
+        int column;
+        std::string text;
+        const char* refusal; // null: taken
+    } cases[] = {
+        {kGrids[0], 8, "SavedNote", nullptr},
+        {kGrids[1], 4, "SavedNote", nullptr},
+        {kGrids[2], 1, "SavedNote", nullptr},
+        {kGrids[5], 2, "SavedNote", nullptr},
+        {kGrids[7], 3, "SavedNote", nullptr},
+        {kGrids[0], 1, "9Label", "Labels cannot start with digits ( 0 - 9 )"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.grid.name) + ", " + c.text);
+        CVLDoc* doc = OpenCopy("Saved" + std::to_string(++n) + ".ksf");
+        ASSERT_NE(doc, nullptr);
+        CVLView* view = Open(*doc, c.grid);
+        ASSERT_NE(view, nullptr);
+        VLCELCtrl& cel = *view->Grid();
+        const std::string before = FileText();
+        ASSERT_NO_FATAL_FAILURE(Type(cel, c.column, c.grid.row, c.text.c_str()));
+
+        scripted->Clear();
+        QTest::keyClick(cel.Editor(), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        if (c.refusal) {
+            EXPECT_EQ(scripted->Texts(), std::vector<std::string>{c.refusal});
+            EXPECT_TRUE(cel.IsEditing());
+            EXPECT_EQ(FileText(), before);
+            QTest::keyClick(cel.Editor(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        } else {
+            EXPECT_TRUE(scripted->Texts().empty()) << scripted->Texts().front();
+            EXPECT_FALSE(cel.IsEditing());
+            EXPECT_EQ(CellText(cel, c.column, c.grid.row), c.text);
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_NE(FileText().find(c.text), std::string::npos);
+        }
+        doc->SetModifiedFlag(false);
+        Close(CloseWay::FileClose, *doc);
+        ASSERT_FALSE(ScriptOpen());
+    }
 }
