@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/qt/help.h"
 #include "script/dialog_requests.h"
+#include "shell/save_prompt.h"
 #include "shell/typed_view.h"
 
 #include <QMdiArea>
@@ -195,8 +196,12 @@ void CMainFrame::DeclareCommands() {
             [this](CommandUi& ui) { ui.Enable(ActiveDocument() != nullptr); });
     };
     onDocument(kFileClose, [this](CPactwrightDoc& doc) { CloseDocument(doc); });
-    onDocument(kFileSave, [](CPactwrightDoc& doc) { doc.OnFileSave(); });
-    onDocument(kFileSaveAs, [](CPactwrightDoc& doc) { doc.OnFileSaveAs(); });
+    onDocument(kFileSave, [](CPactwrightDoc& doc) {
+        shell::SaveWithOpenTyping(doc, [&doc] { return doc.OnFileSave(); });
+    });
+    onDocument(kFileSaveAs, [](CPactwrightDoc& doc) {
+        shell::SaveWithOpenTyping(doc, [&doc] { return doc.OnFileSaveAs(); });
+    });
     onDocument(kWindowNew, [this](CPactwrightDoc& doc) { template_->OpenView(doc); });
     Commands().On(kHelpFinder, [this] { OnHelp(); });
     Commands().On(kHelp, [this] { OnHelp(); });

@@ -34,6 +34,10 @@ bool AskToSaveChanges(const platform::Document& document, const std::string& nam
     }
 }
 
+bool SaveWithOpenTyping(const platform::Document& document, const std::function<bool()>& save) {
+    return platform::qt::FinishPendingEdits(document) && save && save();
+}
+
 std::string TitleOrUntitled(const platform::Document& document) {
     return document.GetTitle().empty() ? std::string("Untitled") : document.GetTitle();
 }

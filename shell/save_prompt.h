@@ -20,6 +20,11 @@ namespace shell {
 bool AskToSaveChanges(const platform::Document& document, const std::string& name,
                       const std::function<bool()>& save);
 
+// Save and Save As: typing still open in the document's windows is part of what is saved, ended
+// first as Enter ends it; a refusal of it (shown by the view) saves nothing. Answers what `save`
+// answers, false after a refusal.
+bool SaveWithOpenTyping(const platform::Document& document, const std::function<bool()>& save);
+
 // How the question names a document by default: its title, "Untitled" when it has none.
 std::string TitleOrUntitled(const platform::Document& document);
 

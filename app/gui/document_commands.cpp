@@ -26,8 +26,10 @@ ScriptCommands::ScriptCommands(CVLDoc& doc, std::function<void(CVLDoc&)> close) 
                 if (AskToSaveScript(doc) && close)
                     close(doc);
             })
-        .On(kFileSave, [&doc] { doc.OnFileSave(); })
-        .On(kFileSaveAs, [&doc] { doc.OnFileSaveAs(); })
+        .On(kFileSave,
+            [&doc] { shell::SaveWithOpenTyping(doc, [&doc] { return doc.OnFileSave(); }); })
+        .On(kFileSaveAs,
+            [&doc] { shell::SaveWithOpenTyping(doc, [&doc] { return doc.OnFileSaveAs(); }); })
         .On(kCompileScript, [&doc] { doc.CompileScript(); })
         .On(kCompilerOptions, [&doc] { doc.OnCompilerOptions(); })
         .On(kCfgScript, [&doc] { doc.OnConfigureScript(); })

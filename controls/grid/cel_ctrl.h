@@ -53,6 +53,9 @@ public:
     static constexpr int kMaxCellText = 4096;
     static constexpr const char* kCutPasteMessage =
         "A cell holds at most 4096 characters: the pasted text was cut to that.";
+    // A paste into a cell that holds the most already.
+    static constexpr const char* kNoRoomPasteMessage =
+        "A cell holds at most 4096 characters: it has no room for the pasted text.";
 
     // Creates the grid's parts as children of `parent` at `rect`, then tells the owner.
     bool CreateInParent(int style, const QRect& rect, QWidget* parent, int id);

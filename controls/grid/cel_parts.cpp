@@ -1420,6 +1420,7 @@ void CELEdit::Begin(const QRect& rect, QWidget* parent, const QFont* font) {
     startRect_ = rect;
     setGeometry(rect);
     finishQueued_ = false;
+    keepPlace_ = false;
     cancelled = false;
     continueEdit = false;
     lastKey = 0;
@@ -1439,6 +1440,10 @@ void CELEdit::focusInEvent(QFocusEvent* event) {
     initialHeight = currentHeight = height();
     cancelled = false;
     continueEdit = false;
+    // Back from the box that said what became of a paste: the edit goes on where it was, and
+    // the next key does not replace the whole text.
+    if (std::exchange(keepPlace_, false))
+        return;
     selectAll();
     ensureCursorVisible();
 }
@@ -1477,14 +1482,21 @@ void CELEdit::insertFromMimeData(const QMimeData* source) {
         return;
     }
     // Only what the cell takes is laid out: the editor lays out its whole text at each change.
-    insertPlainText(text.left(room));
-    ensureCursorVisible();
+    // A cell full already (or holding more, as read from a file) takes nothing.
+    if (room > 0) {
+        insertPlainText(text.left(room));
+        ensureCursorVisible();
+    }
+    keepPlace_ = true;
     telling_ = true;
-    platform::ShowMessage(CELCtrl::kCutPasteMessage, platform::MsgButtons::Ok,
-                          platform::MsgIcon::Exclamation);
+    platform::ShowMessage(room > 0 ? CELCtrl::kCutPasteMessage : CELCtrl::kNoRoomPasteMessage,
+                          platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
     telling_ = false;
     if (isVisible() && grid_->IsEditing() && grid_->Editor() == this)
         setFocus(Qt::OtherFocusReason);
+    // With the focus back (or never gone), the next focus-in is another one's.
+    if (hasFocus())
+        keepPlace_ = false;
 }
 
 void CELEdit::End(int key) {
@@ -1576,7 +1588,12 @@ void CELEdit::keyPressEvent(QKeyEvent* event) {
     default:
         break;
     }
-    const QString text = event->text();
+    // A key with Ctrl or Meta is a command (Ctrl+V), whatever text the platform gives it; Ctrl
+    // with Alt is AltGr where a keyboard types with it.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool command =
+        (mods & Qt::MetaModifier) || ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier));
+    const QString text = command ? QString() : event->text();
     if (!text.isEmpty() && text[0].isPrint()) {
         if (Room() < text.size())
             return; // the cell is full: typing stops, as a limited field's does

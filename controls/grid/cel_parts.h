@@ -210,7 +210,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
     // A paste or a drop takes what room is left under CELCtrl::kMaxCellText, and says so when
-    // it was cut.
+    // it was cut or found no room.
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
@@ -222,7 +222,8 @@ private:
     CELCtrl* grid_;
     QRect startRect_;
     bool finishQueued_ = false;
-    bool telling_ = false; // the box that says a paste was cut is up: the edit goes on
+    bool telling_ = false;   // the box that says a paste was cut is up: the edit goes on
+    bool keepPlace_ = false; // the focus comes back from that box: the selection stays
 };
 
 // The modeless find (and replace) dialog.

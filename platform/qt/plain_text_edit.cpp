@@ -1,6 +1,9 @@
 #include "platform/qt/plain_text_edit.h"
 
+#include "platform/ui_services.h"
+
 #include <QMimeData>
+#include <string>
 
 namespace platform::qt {
 
@@ -19,8 +22,13 @@ void PlainTextEdit::insertFromMimeData(const QMimeData* source) {
         const qsizetype now = ModelLength(toPlainText());
         const qsizetype after =
             now - ModelLength(textCursor().selectedText()) + ModelLength(source->text());
-        if (after > pasteLimit_ && after > now)
+        if (after > pasteLimit_ && after > now) {
+            platform::ShowMessage("This field holds at most " + std::to_string(pasteLimit_) +
+                                      " characters: the pasted text does not fit, so nothing "
+                                      "was pasted.",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
             return;
+        }
     }
     QPlainTextEdit::insertFromMimeData(source);
 }

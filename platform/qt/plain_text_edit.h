@@ -16,7 +16,8 @@ public:
 
     // A paste or drop that would make the text longer than `limit` characters as the model keeps
     // them (a line break counts two) and longer than it is inserts nothing, as typing past a
-    // field's limit does: a long text is never laid out only to be refused. 0: none.
+    // field's limit does, and says so in a box: a long text is never laid out only to be
+    // refused. 0: none.
     void SetPasteLimit(int limit) { pasteLimit_ = limit; }
 
 protected:

@@ -57,6 +57,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -1118,6 +1119,52 @@ TEST_F(PactwrightWindow, APastedNulOrALongPasteIsCutAsTheCellShowsIt) {
     frame->RouteCommand(kEditPaste);
     EXPECT_EQ(cmd.m_Params[0].m_strText.size(), std::size_t(CELCtrl::kMaxCellText));
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{CELCtrl::kCutPasteMessage});
+}
+
+// A cell holding more than a paste or the keys may bring (a file another editor wrote): what the
+// user deletes there is saved, Save taking the open edit as Enter would; a paste with no room
+// left inserts nothing and says so, and the edit goes on where it was.
+TEST_F(PactwrightWindow, ALongCellKeepsWhatTheUserDeletedAndSaysWhenAPasteDoesNotFit) {
+    const std::string held(5000, 'c');
+    const std::string path = WriteProtocol(
+        "Long.pcl", "[Device]\r\nMaker=M\r\n\r\n[Lamp:Dim]\r\ndescription=" + held +
+                        "\r\nsupported=1.00\r\nparam1=port, \"The port\"\r\nmessage=h0D\r\n");
+    CPactwrightDoc* doc = frame->OpenFile(path);
+    ASSERT_NE(doc, nullptr);
+    Tree().SelectItem(1);
+    pactwright::ProtocolCel& cel = Grid().Grid();
+    ASSERT_EQ(Column(Grid(), 0)[1], "Description");
+    QRect rect;
+    int column = 1, row = 1;
+    cel.GetCellRect(column, row, rect);
+    Focus(cel.CellArea());
+    QTest::mouseDClick(cel.CellArea(), Qt::LeftButton, {}, rect.center());
+    ASSERT_TRUE(cel.IsEditing());
+    CELEdit* editor = cel.Editor();
+    ASSERT_TRUE(editor->toPlainText().toStdString() == held) << editor->toPlainText().size();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QApplication::clipboard()->setText(QStringLiteral("0123456789"));
+    ui.Clear();
+    ui.whileShown = guitest::BoxTakingTheFocus(frame.get());
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    ui.whileShown = nullptr;
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{CELCtrl::kNoRoomPasteMessage});
+    ASSERT_TRUE(cel.IsEditing());
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    const std::string kept(4997, 'c');
+    EXPECT_TRUE(editor->toPlainText().toStdString() == kept) << editor->toPlainText().size();
+
+    ui.Clear();
+    KeyToFocus(Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(cel.IsEditing());
+    EXPECT_FALSE(doc->IsModified());
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(saved.find("=" + kept + "\r\n"), std::string::npos) << ui.Texts().size();
 }
 
 // A file with a gap in its parameter lines shows every line, the empty one as an empty row,

@@ -1,7 +1,8 @@
 // A script's window closed while a cell's text is still being typed, in every grid the script
 // shows: the close box of the sequence list, File > Close and Exit first take the typing as Enter
 // would (or stay when the view refuses it), then ask about saving; nothing of the edit runs once
-// the script is gone (the sanitizer build reports a use after free).
+// the script is gone (the sanitizer build reports a use after free). Save takes the typing the
+// same way, also in a cell that holds more than a paste or the keys may bring.
 #include "app/command_ids.h"
 #include "controls/grid/cel_parts.h"
 #include "script/view_kind.h"
@@ -10,6 +11,8 @@
 #include "views/common/vl_view.h"
 #include "views/gridbase/vl_cel_ctrl.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -17,6 +20,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -259,4 +265,139 @@ TEST_F(ClosingWhileTyping, ARefusalIsShownOnce) {
         }
     }
     scripted->whileShown = nullptr;
+}
+
+// A cell that holds a longer text than a paste or the keys may bring (a file another editor
+// wrote), in every grid: what the user deletes there stays deleted, Save taking the open edit
+// as Enter would; a paste with no room left inserts nothing, one with some room is cut to it,
+// and either says so in a box (a real one takes the focus), after which the edit goes on where
+// it was. The script saved and read again holds what the cell showed.
+TEST_F(ClosingWhileTyping, ALongCellKeepsWhatTheUserDeletedAndSaysWhenAPasteDoesNotFit) {
+    // The model's text of each grid's cell, in the order of kGrids.
+    using Field = std::string& (*)(CVLDoc&);
+    const Field fields[] = {
+        [](CVLDoc& d) -> std::string& { return d.m_poSeqList[1]->m_poEventList[0]->m_strComment; },
+        [](CVLDoc& d) -> std::string& { return d.m_poSeqList[0]->m_strDescription; },
+        [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Inputs[0].m_strComment; },
+        [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Outputs[1].m_strComment; },
+        [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Flags[0].m_strComment; },
+        [](CVLDoc& d) -> std::string& { return d.m_poDataStrList[0]->m_strComment; },
+        [](CVLDoc& d) -> std::string& { return d.m_poLcdStrList[1]->m_strComment; },
+        [](CVLDoc& d) -> std::string& { return d.m_pProduct->m_Ports[1].m_strComment; },
+    };
+    static_assert(std::size(fields) == std::size(kGrids));
+    const int limit = CELCtrl::kMaxCellText;
+    const struct {
+        int held; // the cell's text as read, 'c's
+        const char* said;
+        std::string kept; // after two Backspaces, the paste of "0123456789" and one Backspace
+    } cases[] = {
+        {5000, CELCtrl::kNoRoomPasteMessage, std::string(4997, 'c')},
+        {limit - 3, CELCtrl::kCutPasteMessage, std::string(limit - 5, 'c') + "0123"},
+    };
+    scripted->whileShown = guitest::BoxTakingTheFocus(window.get());
+    int n = 0;
+    for (std::size_t g = 0; g < std::size(kGrids); ++g) {
+        const GridKind& grid = kGrids[g];
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(grid.name) + ", " + std::to_string(c.held) + " characters");
+            CVLDoc* doc = OpenCopy("Long" + std::to_string(++n) + ".ksf");
+            ASSERT_NE(doc, nullptr);
+            if (doc->m_poDataStrList.empty())
+                doc->m_poDataStrList.push_back(std::make_unique<CDataStr>("Intro", "h01", ""));
+            fields[g](*doc) = std::string(std::size_t(c.held), 'c');
+            ASSERT_TRUE(doc->OnSaveDocument(path.string()));
+            Close(CloseWay::FileClose, *doc);
+            ASSERT_FALSE(ScriptOpen());
+            doc = app.OpenDocumentFile(path.string());
+            ASSERT_NE(doc, nullptr);
+            CVLView* view = Open(*doc, grid);
+            ASSERT_NE(view, nullptr);
+            VLCELCtrl& cel = *view->Grid();
+            view->Frame()->activateWindow();
+            cel.MoveActiveCell(grid.column, grid.row);
+            cel.CellArea()->setFocus();
+            QCoreApplication::processEvents();
+
+            QTest::keyClick(cel.CellArea(), Qt::Key_F2);
+            ASSERT_TRUE(cel.IsEditing());
+            CELEdit* editor = cel.Editor();
+            ASSERT_EQ(editor->toPlainText().size(), c.held);
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QApplication::clipboard()->setText(QStringLiteral("0123456789"));
+            scripted->Clear();
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(scripted->Texts(), std::vector<std::string>{c.said});
+            ASSERT_TRUE(cel.IsEditing());
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            EXPECT_EQ(editor->toPlainText().toStdString(), c.kept);
+
+            // Save with the edit still open (the Return meant for it answered the box).
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(cel.IsEditing());
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_EQ(fields[g](*doc), c.kept);
+            Close(CloseWay::FileClose, *doc);
+            ASSERT_FALSE(ScriptOpen());
+            doc = app.OpenDocumentFile(path.string());
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(fields[g](*doc), c.kept);
+            doc->SetModifiedFlag(false);
+            Close(CloseWay::FileClose, *doc);
+        }
+    }
+    scripted->whileShown = nullptr;
+}
+
+// Ctrl+S with a cell still being typed into saves the typing, taken as Enter takes it, in every
+// grid; a text the view refuses is shown, stays in the editor, and nothing is saved.
+TEST_F(ClosingWhileTyping, SaveTakesTheTypingOrSavesNothingWhenItIsRefused) {
+    const struct {
+        const GridKind& grid;
+        int column;
+        std::string text;
+        const char* refusal; // null: taken
+    } cases[] = {
+        {kGrids[0], 8, "SavedNote", nullptr},
+        {kGrids[1], 4, "SavedNote", nullptr},
+        {kGrids[2], 1, "SavedNote", nullptr},
+        {kGrids[5], 2, "SavedNote", nullptr},
+        {kGrids[7], 3, "SavedNote", nullptr},
+        {kGrids[0], 1, "9Label", "Labels cannot start with digits ( 0 - 9 )"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.grid.name) + ", " + c.text);
+        CVLDoc* doc = OpenCopy("Saved" + std::to_string(++n) + ".ksf");
+        ASSERT_NE(doc, nullptr);
+        CVLView* view = Open(*doc, c.grid);
+        ASSERT_NE(view, nullptr);
+        VLCELCtrl& cel = *view->Grid();
+        const std::string before = FileText();
+        ASSERT_NO_FATAL_FAILURE(Type(cel, c.column, c.grid.row, c.text.c_str()));
+
+        scripted->Clear();
+        QTest::keyClick(cel.Editor(), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        if (c.refusal) {
+            EXPECT_EQ(scripted->Texts(), std::vector<std::string>{c.refusal});
+            EXPECT_TRUE(cel.IsEditing());
+            EXPECT_EQ(FileText(), before);
+            QTest::keyClick(cel.Editor(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        } else {
+            EXPECT_TRUE(scripted->Texts().empty()) << scripted->Texts().front();
+            EXPECT_FALSE(cel.IsEditing());
+            EXPECT_EQ(CellText(cel, c.column, c.grid.row), c.text);
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_NE(FileText().find(c.text), std::string::npos);
+        }
+        doc->SetModifiedFlag(false);
+        Close(CloseWay::FileClose, *doc);
+        ASSERT_FALSE(ScriptOpen());
+    }
 }

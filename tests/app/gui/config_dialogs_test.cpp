@@ -171,6 +171,35 @@ TEST_F(ConfigDialogs, APasteOfNoFormatIntoAFieldInsertsNothing) {
     });
 }
 
+// A description longer than the dialog takes (another editor wrote it) shows whole and can only
+// shrink: what the user deletes stays deleted, and a paste at its end inserts nothing and says
+// why.
+TEST_F(ConfigDialogs, APasteIntoATooLongDescriptionSaysWhyNothingWentIn) {
+    Start();
+    CVLDoc* doc = OpenScript();
+    ASSERT_NE(doc, nullptr);
+    doc->m_strDescription = std::string(3000, 'd');
+    Run(kCfgScript, [&](QDialog& dialog) {
+        auto* description = Control<QPlainTextEdit>(dialog, 111);
+        ASSERT_NE(description, nullptr);
+        ASSERT_EQ(description->toPlainText().size(), 3000);
+        description->setFocus();
+        QTest::keyClick(description, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(description, Qt::Key_Backspace);
+        QTest::keyClick(description, Qt::Key_Backspace);
+        QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+        ui->boxes.clear();
+        QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(description->toPlainText(), QString(2998, u'd'));
+        ASSERT_EQ(ui->boxes.size(), 1u);
+        EXPECT_NE(ui->boxes[0].find("This field holds at most 2048 characters: the pasted text "
+                                    "does not fit, so nothing was pasted."),
+                  std::string::npos)
+            << ui->boxes[0];
+        dialog.reject();
+    });
+}
+
 // Every item of the menus opens its dialog, with the title and the controls of its table.
 TEST_F(ConfigDialogs, TheMenuItemsOpenTheirDialogs) {
     Start();

@@ -2,6 +2,7 @@
 #include "controls/dialogkit/dialog_kit.h"
 #include "platform/qt/plain_text_edit.h"
 #include "tests/support/qt_test_app.h"
+#include "tests/support/scripted_ui.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,25 +88,31 @@ TEST_F(DialogKitTest, NoWiderThanTheScreen) {
 }
 
 // A paste into a limited multi-line field that the limit refuses is refused before the field
-// holds it (a long paste is never laid out only to be taken back), also over a selection; one
-// that fits goes in.
+// holds it (a long paste is never laid out only to be taken back), also over a selection, with
+// a word why; one that fits goes in, unsaid.
 TEST_F(DialogKitTest, ALimitedMultiLineFieldRefusesALongPasteBeforeItHoldsIt) {
+    testing_support::ScriptedUi ui;
     platform::qt::PlainTextEdit field;
     field.setPlainText(QStringLiteral("ab"));
     dialogs::LimitLength(field, 20);
     qsizetype longest = 0;
     QObject::connect(field.document(), &QTextDocument::contentsChanged, &field,
                      [&] { longest = std::max(longest, field.toPlainText().size()); });
+    const std::string refused =
+        "This field holds at most 20 characters: the pasted text does not fit, so nothing was "
+        "pasted.";
     const struct {
         QString pasted;
         bool selectAll;
         QString kept;
+        bool said;
     } cases[] = {
-        {QString(100000, u'x'), false, QStringLiteral("ab")},
-        {QStringLiteral("cd\nef"), false, QStringLiteral("abcd\nef")},
-        {QStringLiteral("0123456789\n0123456789"), true, QStringLiteral("abcd\nef")},
+        {QString(100000, u'x'), false, QStringLiteral("ab"), true},
+        {QStringLiteral("cd\nef"), false, QStringLiteral("abcd\nef"), false},
+        {QStringLiteral("0123456789\n0123456789"), true, QStringLiteral("abcd\nef"), true},
     };
     for (const auto& c : cases) {
+        ui.Clear();
         if (c.selectAll)
             field.selectAll();
         else
@@ -111,6 +120,8 @@ TEST_F(DialogKitTest, ALimitedMultiLineFieldRefusesALongPasteBeforeItHoldsIt) {
         QApplication::clipboard()->setText(c.pasted);
         field.paste();
         EXPECT_EQ(field.toPlainText(), c.kept) << c.pasted.left(20).toStdString();
+        EXPECT_EQ(ui.Texts(),
+                  c.said ? std::vector<std::string>{refused} : std::vector<std::string>{});
     }
     EXPECT_LE(longest, 20);
 }
