@@ -273,9 +273,12 @@ unsigned CGVPMDIFrameWnd::ChildId(QMdiSubWindow* child) const {
 }
 
 QMdiSubWindow* CGVPMDIFrameWnd::ChildById(unsigned id) const {
-    const auto list = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    // Every command the bars probe for a handler comes here: only a window's id lists them.
     const unsigned first = CGVPControlWindowList::FirstMdiChildId();
-    if (id < first || id - first >= unsigned(list.size()))
+    if (id < first)
+        return nullptr;
+    const auto list = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    if (id - first >= unsigned(list.size()))
         return nullptr;
     return list[int(id - first)];
 }
