@@ -280,9 +280,12 @@ unsigned CGVPMDIFrameWnd::ChildId(QMdiSubWindow* child) const {
 }
 
 QMdiSubWindow* CGVPMDIFrameWnd::ChildById(unsigned id) const {
-    const auto list = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    // Every command the bars probe for a handler comes here: only a window's id lists them.
     const unsigned first = CGVPControlWindowList::FirstMdiChildId();
-    if (id < first || id - first >= unsigned(list.size()))
+    if (id < first)
+        return nullptr;
+    const auto list = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    if (id - first >= unsigned(list.size()))
         return nullptr;
     return list[int(id - first)];
 }
@@ -416,10 +419,119 @@ void CGVPMDIFrameWnd::OnIdleUpdate() {
 
 CGVPMDIChildWnd::CGVPMDIChildWnd(QWidget* parent) : CGVPFrameWndBase(parent) {}
 
-bool CGVPMDIChildWnd::OnCmdMsg(platform::qt::CommandMessage& msg) {
-    if (mainFrame_)
+namespace {
+
+using platform::qt::CommandMessage;
+using platform::qt::CommandUi;
+
+// One call a handler made on an update object.
+struct UiCall {
+    enum Kind { Enable, Check, Radio, Text } kind;
+    int value = 0;
+    QString text;
+};
+
+// Passes a handler's calls on to the bar's update object and keeps them.
+class RecordingUi : public CommandUi {
+public:
+    explicit RecordingUi(CommandUi& target) : CommandUi(target.Id()), target_(target) {}
+    void Enable(bool on) override {
+        calls.push_back({UiCall::Enable, on ? 1 : 0, {}});
+        enableChanged = true;
+        target_.Enable(on);
+    }
+    void SetCheck(int state) override {
+        calls.push_back({UiCall::Check, state, {}});
+        target_.SetCheck(state);
+    }
+    void SetRadio(bool on) override {
+        calls.push_back({UiCall::Radio, on ? 1 : 0, {}});
+        target_.SetRadio(on);
+    }
+    void SetText(const QString& text) override {
+        calls.push_back({UiCall::Text, 0, text});
+        target_.SetText(text);
+    }
+    std::vector<UiCall> calls;
+
+private:
+    CommandUi& target_;
+};
+
+void Replay(const std::vector<UiCall>& calls, CommandUi& ui) {
+    for (const UiCall& call : calls) {
+        switch (call.kind) {
+        case UiCall::Enable:
+            ui.Enable(call.value != 0);
+            break;
+        case UiCall::Check:
+            ui.SetCheck(call.value);
+            break;
+        case UiCall::Radio:
+            ui.SetRadio(call.value != 0);
+            break;
+        case UiCall::Text:
+            ui.SetText(call.text);
+            break;
+        }
+    }
+}
+
+// The main frame's answers to the child frames' bars in the running idle pass. Every child frame
+// routes from the current child's active view up, whichever child asks, so the answer one child
+// got serves them all: a pass then routes each command once, not once per open window.
+struct PassAnswers {
+    const void* mainFrame = nullptr;
+    unsigned long pass = 0;
+    struct Update {
+        bool handled;
+        std::vector<UiCall> calls;
+    };
+    std::map<unsigned, Update> updates;
+    std::map<unsigned, bool> probes;
+};
+
+PassAnswers& AnswersOfThisPass(const void* mainFrame) {
+    static PassAnswers answers;
+    const unsigned long pass = platform::qt::IdleUpdater::Instance().PassNumber();
+    if (answers.mainFrame != mainFrame || answers.pass != pass) {
+        answers.mainFrame = mainFrame;
+        answers.pass = pass;
+        answers.updates.clear();
+        answers.probes.clear();
+    }
+    return answers;
+}
+
+} // namespace
+
+bool CGVPMDIChildWnd::OnCmdMsg(CommandMessage& msg) {
+    if (!mainFrame_)
+        return CGVPFrameWndBase::OnCmdMsg(msg);
+    if (!platform::qt::IdleUpdater::Instance().Running())
         return mainFrame_->OnCmdMsg(msg);
-    return CGVPFrameWndBase::OnCmdMsg(msg);
+    if (msg.kind == CommandMessage::Update && msg.ui) {
+        PassAnswers& answers = AnswersOfThisPass(mainFrame_);
+        if (auto it = answers.updates.find(msg.id); it != answers.updates.end()) {
+            Replay(it->second.calls, *msg.ui);
+            return it->second.handled;
+        }
+        RecordingUi recording(*msg.ui);
+        CommandMessage routed = msg;
+        routed.ui = &recording;
+        const bool handled = mainFrame_->OnCmdMsg(routed);
+        answers.updates[msg.id] = {handled, std::move(recording.calls)};
+        return handled;
+    }
+    if (msg.kind == CommandMessage::Probe) {
+        PassAnswers& answers = AnswersOfThisPass(mainFrame_);
+        if (auto it = answers.probes.find(msg.id); it != answers.probes.end())
+            return it->second;
+        const bool handled = mainFrame_->OnCmdMsg(msg);
+        answers.probes[msg.id] = handled;
+        return handled;
+    }
+    return mainFrame_->OnCmdMsg(msg);
 }
 
 bool CGVPMDIChildWnd::OnCmdMsgFromMainFrame(platform::qt::CommandMessage& msg) {

@@ -124,7 +124,9 @@ protected:
 
 // A child frame with bars of its own around its content. The commands and updates of its bars and
 // keys take the whole routing, from the active view up, through the main frame it is given;
-// the main frame's routing reaches only the child's own handlers, on its way up.
+// the main frame's routing reaches only the child's own handlers, on its way up. That route is
+// the same for every child, so in an idle pass the bars of all children share one answer for
+// each command.
 class CGVPMDIChildWnd : public CGVPFrameWndBase {
 public:
     explicit CGVPMDIChildWnd(QWidget* parent = nullptr);

@@ -142,6 +142,7 @@ void IdleUpdater::RunNow() {
     if (running_)
         return;
     running_ = true;
+    ++passNumber_;
     pending_ = false;
     // A pass may add or remove passes: walk a copy of the owners and look each up again.
     std::vector<const void*> owners;

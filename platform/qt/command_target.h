@@ -100,6 +100,9 @@ public:
     void RunNow();
     bool Pending() const { return pending_; }
     void Request() { pending_ = true; }
+    // Whether a pass runs now, and which: what is true throughout one pass may be asked once.
+    bool Running() const { return running_; }
+    unsigned long PassNumber() const { return passNumber_; }
 
 private:
     IdleUpdater();
@@ -111,6 +114,7 @@ private:
     std::vector<Entry> passes_;
     bool pending_ = true;
     bool running_ = false;
+    unsigned long passNumber_ = 0;
     bool connected_ = false;
     void Connect();
 };

@@ -66,9 +66,13 @@ public:
         n.result = it->second;
         return true;
     }
+    // The updates the frame's handlers answered, by id.
+    std::map<unsigned, int> updates;
+    int checkState = 1; // what ID_CHECKED's handler sets
     bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override {
+        ++updates[id];
         if (id == ID_CHECKED) {
-            ui.SetCheck(1);
+            ui.SetCheck(checkState);
             return true;
         }
         return false;

@@ -1,7 +1,8 @@
 // Toolbars and docking on real bars: hiding what does not fit behind the expand button, the
-// expand popup, floating and docking again, row wrapping.
+// expand popup, floating and docking again, row wrapping, the idle update of child frames' bars.
 #include "controls/commandbars/control_popup.h"
 #include "controls/commandbars/dock_bar.h"
+#include "controls/commandbars/resources.h"
 #include "platform/qt/colors.h"
 #include "tests/controls/commandbars/bars_fixture.h"
 
@@ -183,6 +184,78 @@ TEST_F(BarsTest, SystemChangeNoticeRelaysOutTheBars) {
     SetFontSource(fonts);
     emit platform::qt::SystemColors::Instance().Changed();
     EXPECT_GT(menuBar->height(), before);
+}
+
+} // namespace
+} // namespace barstest
+
+namespace barstest {
+namespace {
+
+// A child frame whose own handler disables Save while it is the current child.
+class SaveOffChild : public CGVPMDIChildWnd {
+public:
+    bool OnUpdateCommand(unsigned id, platform::qt::CommandUi& ui) override {
+        if (id != ID_SAVE || !saveOff)
+            return false;
+        ui.Enable(false);
+        return true;
+    }
+    bool saveOff = false;
+};
+
+// Every child frame's bars route their updates through the main frame from the current child
+// up, so they get one answer: an idle pass asks for it once however many windows are open, and
+// every window's bar still shows it, from the current child's handlers too, after every change.
+TEST_F(BarsTest, AnIdlePassRoutesEachCommandOnceForAllChildFrames) {
+    GVPToolBarResource resource;
+    resource.ids = {ID_CHECKED, ID_DISABLED, ID_SAVE};
+    CGVPResources::Instance().SetToolBar(3, resource);
+    constexpr int kChildren = 8;
+    std::vector<SaveOffChild*> children;
+    std::vector<QMdiSubWindow*> windows;
+    std::vector<CGVPControls*> controls;
+    for (int i = 0; i < kChildren; ++i) {
+        auto* child = new SaveOffChild;
+        ASSERT_TRUE(child->SetUpCommandBars());
+        CGVPToolBar* bar = child->GetCommandBars()->AddToolBar("Child", 0);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->LoadToolBar(3, true));
+        child->SetMainFrame(frame);
+        child->SetCentralWidget(new QWidget);
+        windows.push_back(frame->MdiClient()->addSubWindow(child));
+        windows.back()->show();
+        children.push_back(child);
+        controls.push_back(bar->GetControls());
+    }
+    children[2]->saveOff = true;
+    frame->MdiClient()->setActiveSubWindow(windows[0]);
+    Idle();
+
+    const auto shows = [&](unsigned id, bool enabled, int checked) {
+        for (CGVPControls* bar : controls) {
+            const CGVPControl* control = bar->FindControlById(id);
+            if (!control || control->GetEnabled() != enabled || control->GetCheckState() != checked)
+                return false;
+        }
+        return true;
+    };
+    struct Case {
+        int checkState;
+        int current;
+    };
+    for (const Case& c : {Case{1, 0}, Case{0, 0}, Case{0, 2}, Case{1, 5}}) {
+        SCOPED_TRACE(testing::Message() << "checked " << c.checkState << ", child " << c.current);
+        frame->checkState = c.checkState;
+        frame->MdiClient()->setActiveSubWindow(windows[size_t(c.current)]);
+        frame->updates.clear();
+        Idle();
+        EXPECT_EQ(frame->updates[ID_CHECKED], 1);
+        EXPECT_EQ(frame->updates[ID_DISABLED], 1);
+        EXPECT_TRUE(shows(ID_CHECKED, true, c.checkState));
+        EXPECT_TRUE(shows(ID_DISABLED, false, 0));
+        EXPECT_TRUE(shows(ID_SAVE, c.current != 2, 0));
+    }
 }
 
 } // namespace
