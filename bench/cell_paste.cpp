@@ -15,12 +15,14 @@
 namespace {
 
 QApplication& App() {
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
+    // already gone and crashes after the results.
+    static QApplication* const app = [] {
         static int argc = 1;
         static char name[] = "bench_cell_paste";
         static char* argv[] = {name, nullptr};
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *app;
 }

@@ -26,9 +26,11 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "bench_commandbars";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
+    // already gone and crashes after the results.
+    static QApplication* const app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto a = std::make_unique<QApplication>(argc, argv);
+        auto* a = new QApplication(argc, argv);
         GVPToolkitInit();
         CGVPPaintManager::SelectTheme(2);
         return a;

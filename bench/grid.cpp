@@ -19,12 +19,14 @@ constexpr int kRows = 10000;
 constexpr int kColumns = 9;
 
 QApplication& App() {
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
+    // already gone and crashes after the results.
+    static QApplication* const app = [] {
         static int argc = 1;
         static char name[] = "bench_grid";
         static char* argv[] = {name, nullptr};
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *app;
 }

@@ -30,9 +30,11 @@ CVLApp& InstallApp() {
     static int argc = 1;
     static char name[] = "bench_listing_print";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> qtApp = [] {
+    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
+    // already gone and crashes after the results.
+    static QApplication* const qtApp = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     static SilentUi ui;
     static CVLApp app;

@@ -14,9 +14,11 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
+    // already gone and crashes after the results.
+    static QApplication* const app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *app;
 }

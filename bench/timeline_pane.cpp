@@ -21,10 +21,13 @@ void EnsureApp() {
     static int argc = 1;
     static char name[] = "bench_timeline_pane";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
+    // already gone and crashes after the results.
+    static QApplication* const app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
+    (void)app;
     static platform::SilentUi ui;
     platform::SetUi(&ui);
 }

@@ -522,6 +522,32 @@ int SetMode(int fd, mode_t wanted) {
     return errno;
 }
 
+// Whether a look at a file found it as an earlier one did: the same file, with the same mode,
+// owner, size and times (a file made read-only, or another put in its place, is not).
+bool Unchanged(const struct stat& now, const struct stat& then) {
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_mode == then.st_mode &&
+           now.st_uid == then.st_uid && now.st_gid == then.st_gid && now.st_size == then.st_size &&
+           now.st_mtim.tv_sec == then.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == then.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == then.st_ctim.tv_sec && now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
+}
+
+// What stands at a path (its links followed) as a save's look found it: what the last look
+// before the write compares with. It is taken no later than the look that decides the write
+// (the refusal of a file made read-only, the question whether a file there is the one agreed
+// to): a file changed between that look and the write is then never taken for the one decided on.
+struct Looked {
+    bool exists = false;
+    struct stat st {};
+};
+
+Looked LookAt(const std::string& path) {
+    Looked looked;
+    const fs::path target = FileBehindLinks(path);
+    looked.exists = !target.empty() && ::stat(target.c_str(), &looked.st) == 0;
+    return looked;
+}
+
 // A new file beside the target, given the target's owner, group and mode, renamed over it; with
 // `noReplace`, given the target's name only while nothing has it (nameTaken otherwise); with
 // `lastLook`, renamed over it only while it is still as `existing` found it (changed otherwise).
@@ -573,14 +599,7 @@ Attempt WriteBeside(const fs::path& target, const fs::path& folder, std::string_
         // trouble: the name then replaces nothing.
         if (existing && lastLook) {
             struct stat now {};
-            if (::stat(target.c_str(), &now) == 0 &&
-                (now.st_dev != existing->st_dev || now.st_ino != existing->st_ino ||
-                 now.st_mode != existing->st_mode || now.st_uid != existing->st_uid ||
-                 now.st_gid != existing->st_gid || now.st_size != existing->st_size ||
-                 now.st_mtim.tv_sec != existing->st_mtim.tv_sec ||
-                 now.st_mtim.tv_nsec != existing->st_mtim.tv_nsec ||
-                 now.st_ctim.tv_sec != existing->st_ctim.tv_sec ||
-                 now.st_ctim.tv_nsec != existing->st_ctim.tv_nsec)) {
+            if (::stat(target.c_str(), &now) == 0 && !Unchanged(now, *existing)) {
                 Attempt attempt = Failed(ReplaceResult::WriteFailed, EAGAIN);
                 attempt.changed = true;
                 return attempt;
@@ -652,9 +671,10 @@ Beside LookBeside(const fs::path& target, int fd, const struct stat& file);
 // do not prove it whole) holds no old contents: the newest copy that holds them stays their one
 // source. A copy made now keeps those (none when they are what is written, as when they are put
 // back, or when no copy holds them), and once the file holds the new bytes whole every copy of
-// it goes, the older ones first.
+// it goes, the older ones first. With `lastLook`, the file is written only while it is still as
+// that look found it (changed otherwise, nothing written): it is looked at once open.
 Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string_view data,
-                     std::optional<mode_t> mode) {
+                     std::optional<mode_t> mode, const struct stat* lastLook) {
     int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return Failed(ReplaceResult::CannotCreate, errno);
@@ -672,6 +692,12 @@ Attempt WriteInPlace(const fs::path& target, const fs::path& folder, std::string
         const int error = errno;
         ::close(fd);
         return Failed(ReplaceResult::CannotCreate, error);
+    }
+    if (lastLook && !Unchanged(st, *lastLook)) {
+        ::close(fd);
+        Attempt attempt = Failed(ReplaceResult::WriteFailed, EAGAIN);
+        attempt.changed = true;
+        return attempt;
     }
     // Only a file that begins as a save under way leaves it costs a look: the save holds it.
     // With no copy of it beside, nothing tells its bytes from contents that begin so (an image
@@ -1676,10 +1702,10 @@ std::optional<SaveOutcome> SaveRefusal(const std::string& path, std::string_view
     return outcome;
 }
 
-} // namespace
-
-SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
-                        std::optional<mode_t> mode, const OverNewerCheck* check) {
+// ReplaceFile, the file as `decided` found it: the look the caller decided the write by, or one
+// taken before the save's own looks.
+SaveOutcome ReplaceLooked(const std::string& path, std::string_view data,
+                          std::optional<mode_t> mode, const OverNewerCheck* check, Looked decided) {
     fs::path target = FileBehindLinks(path);
     fs::path folder;
     Attempt attempt;
@@ -1723,6 +1749,7 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             // What it leads to, or a file made or changed there meanwhile (one made read-only),
             // is refused as a save refuses it at first.
             if (looked) {
+                decided = LookAt(path);
                 if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
                     return *refused;
                 target = FileBehindLinks(path);
@@ -1765,6 +1792,14 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                 const bool exists = ::stat(target.c_str(), &st) == 0;
                 if (nameFree && exists)
                     continue; // made there since the look: asked about as below
+                // Changed since the look that decided the write (made read-only, another file
+                // put in its place): looked at again before anything is written.
+                const bool lastLook = changedAtLastLook < 2;
+                if (lastLook &&
+                    (exists != decided.exists || (exists && !Unchanged(st, decided.st)))) {
+                    ++changedAtLastLook;
+                    continue;
+                }
                 const bool regular = exists && S_ISREG(st.st_mode);
                 // Copies of what the file held are made only by saves written in place, and kept
                 // beside it only where one did not finish (the look at an open removes them once
@@ -1774,15 +1809,16 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                 const bool mayHaveCopies = regular && (st.st_nlink > 1 || BeginsCutOff(target));
                 const FileBirth born = mayHaveCopies ? BirthOf(target) : FileBirth{};
                 // A rename would split a file from its other names, so it keeps its place.
+                const struct stat* asLooked = lastLook ? &st : nullptr;
                 if (regular && st.st_nlink > 1) {
-                    attempt = WriteInPlace(target, folder, data, mode);
+                    attempt = WriteInPlace(target, folder, data, mode, asLooked);
                 } else {
                     attempt = WriteBeside(target, folder, data, exists ? &st : nullptr, mode,
-                                          nameFree, changedAtLastLook < 2);
+                                          nameFree, lastLook);
                     // A file this user may write but not own keeps its owner by being written in
                     // place.
                     if (attempt.ownerRefused && regular)
-                        attempt = WriteInPlace(target, folder, data, mode);
+                        attempt = WriteInPlace(target, folder, data, mode, asLooked);
                 }
                 if (attempt.result == ReplaceResult::Ok && mayHaveCopies)
                     RemoveDoneCopies(target, folder, st, born);
@@ -1802,6 +1838,10 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
             // The file as the question finds it: looked at again right after the answer.
             const std::optional<FileSeen> asked = chosen ? there : SeenAtTarget(target);
             lock.Release();
+            // A file made read-only since the save began is refused as it would have been then,
+            // unasked.
+            if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
+                return *refused;
             // Asked again: the file changed since the question the user said yes to was asked.
             const bool changed =
                 chosen ? toReplace && !(there && *there == replaces) : agreed.has_value();
@@ -1845,6 +1885,13 @@ SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
     return outcome;
 }
 
+} // namespace
+
+SaveOutcome ReplaceFile(const std::string& path, std::string_view data, std::optional<mode_t> mode,
+                        const OverNewerCheck* check) {
+    return ReplaceLooked(path, data, mode, check, LookAt(path));
+}
+
 std::string ReplaceRefusal(const std::string& path) {
     const std::filesystem::path target = FileBehindLinks(path);
     if (target.empty())
@@ -1875,11 +1922,12 @@ bool SavesInPlace(const std::string& path) {
            ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-SaveOutcome SaveFile(const std::string& path, std::string_view data,
-                     const OverNewerCheck* check) {
+SaveOutcome SaveFile(const std::string& path, std::string_view data, const OverNewerCheck* check) {
+    // Taken before the refusal's look: a file made read-only after it is not written over.
+    const Looked decided = LookAt(path);
     if (std::optional<SaveOutcome> refused = SaveRefusal(path, data))
         return *refused;
-    return ReplaceFile(path, data, std::nullopt, check);
+    return ReplaceLooked(path, data, std::nullopt, check, decided);
 }
 
 } // namespace platform

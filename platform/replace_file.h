@@ -82,10 +82,12 @@ struct OverNewerCheck;
 // file let go of, and the name is followed, the file held and looked at again after the answer
 // or after a file was found made at a chosen name at the last moment: what stands there then is
 // refused as SaveFile refuses it (another file a link leads to, a file made read-only). The file
-// a new file replaces is looked at once more right before the new file takes its name: one that
-// changed while the new file was written (made read-only, another file put in its place) is
-// looked at again so, and what stands there then refused or asked about; the written file goes.
-// Twice at most: the third new file of one save takes the name without that last look.
+// a new file replaces is looked at once more right before the new file takes its name, and
+// compared with the file as it stood no later than the look that decided the write (SaveFile's
+// refusal, or the first look of this call): one that changed since (made read-only, another file
+// put in its place) is looked at again so, and what stands there then refused or asked about;
+// the written file goes. Twice at most: the third new file of one save takes the name without
+// that last look. A file written where it is is compared so once it is open.
 SaveOutcome ReplaceFile(const std::string& path, std::string_view data,
                         std::optional<mode_t> mode = std::nullopt,
                         const OverNewerCheck* check = nullptr);

@@ -121,9 +121,14 @@ bool InOneRow(const QRect& a, const QRect& b) {
            (b.center().y() >= a.top() && b.center().y() <= a.bottom());
 }
 
+// A label that shows nothing (a status line kept for a later message) names no control.
+bool ShowsNothing(const QLabel& label) {
+    return label.text().isEmpty() && label.pixmap().isNull() && !label.movie();
+}
+
 // The nearest of `widget`'s shown siblings on one side of it, where that is a label: `stands`
 // tells whether a sibling's rectangle is on that side, `nearer` whether it is nearer than the
-// nearest so far.
+// nearest so far. An empty label is passed over.
 template <typename Stands, typename Nearer>
 const QLabel* NearestLabel(const QWidget& widget, Stands stands, Nearer nearer) {
     const QWidget* parent = widget.parentWidget();
@@ -134,6 +139,8 @@ const QLabel* NearestLabel(const QWidget& widget, Stands stands, Nearer nearer) 
     for (const QObject* child : parent->children()) {
         const auto* other = qobject_cast<const QWidget*>(child);
         if (!other || other == &widget || other->isWindow() || other->isHidden())
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(other); label && ShowsNothing(*label))
             continue;
         const QRect there = other->geometry();
         if (stands(there, at) && (!nearest || nearer(there, nearest->geometry())))
@@ -167,7 +174,7 @@ const QLabel* LabelAbove(const QWidget& widget) {
     if (!widget.parentWidget())
         return nullptr;
     for (const QLabel* label : widget.window()->findChildren<QLabel*>())
-        if (label->buddy() == &widget && !label->isHidden())
+        if (label->buddy() == &widget && !label->isHidden() && !ShowsNothing(*label))
             return label;
     return NearestLabel(
         widget,
@@ -266,39 +273,38 @@ bool TakesWheel(const QWidget& widget) {
             !qobject_cast<const QScrollBar*>(&widget));
 }
 
-// The wheel over a control of a fitted dialog's contents that takes it (TakesWheel) but has not
-// the focus: it goes to what scrolls around the control (the dialog's area, or a list the
-// control stands in), as over any other control, and leaves the value as it was; a user who
-// meant the value clicks the control or goes to it with Tab first. Whether it was so passed on.
+// The wheel over a control of a dialog that takes it (TakesWheel) but has not the focus: it goes
+// to what scrolls around the control (a list the control stands in, a fitted dialog's area), as
+// over any other control, and leaves the value as it was, in a dialog that fits the screen as in
+// one that scrolls, so that the same dialog does not behave two ways by screen size; with
+// nothing around it to scroll, it does nothing. A user who meant the value clicks the control or
+// goes to it with Tab first. Whether it was so taken from the control.
 bool PassWheelOn(QWidget& control, QWheelEvent& wheel) {
-    if (!TakesWheel(control) || control.hasFocus())
+    if (!TakesWheel(control) || control.hasFocus() || !qobject_cast<QDialog*>(control.window()))
         return false;
-    auto* dialog = qobject_cast<QDialog*>(control.window());
-    QScrollArea* area = dialog ? ScrollAreaOf(*dialog) : nullptr;
-    if (!area || !area->widget() || !area->widget()->isAncestorOf(&control))
-        return false;
-    QAbstractScrollArea* around = area;
-    for (QWidget* up = control.parentWidget(); up && up != area; up = up->parentWidget())
-        if (auto* inner = qobject_cast<QAbstractScrollArea*>(up);
-            inner && inner->viewport()->isAncestorOf(&control)) {
-            around = inner;
-            break;
-        }
+    wheel.accept();
+    QAbstractScrollArea* around = nullptr;
+    for (QWidget* up = control.parentWidget(); up && !up->isWindow() && !around;
+         up = up->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up);
+            area && area->viewport()->isAncestorOf(&control))
+            around = area;
+    if (!around)
+        return true;
     QWidget* view = around->viewport();
     QWheelEvent passed(view->mapFromGlobal(wheel.globalPosition()), wheel.globalPosition(),
                        wheel.pixelDelta(), wheel.angleDelta(), wheel.buttons(), wheel.modifiers(),
                        wheel.phase(), wheel.inverted(), wheel.source(), wheel.pointingDevice());
     QCoreApplication::sendEvent(view, &passed);
-    wheel.accept();
     return true;
 }
 
-// The controls of fitted contents that the wheel gives the focus to (a spin box, a combo box)
-// take it by a click or Tab only: the wheel over them scrolls the dialog (PassWheelOn).
-void NoFocusByWheel(QWidget& contents) {
-    for (QWidget* w : contents.findChildren<QWidget*>())
-        if (TakesWheel(*w) && (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
-            w->setFocusPolicy(Qt::StrongFocus);
+// A control of a dialog that the wheel would give the focus to (a spin box, a combo box) takes it
+// by a click or Tab only: the wheel over it scrolls what is around it (PassWheelOn).
+void NoFocusByWheel(QWidget& control) {
+    if (TakesWheel(control) && (control.focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus &&
+        qobject_cast<const QDialog*>(control.window()))
+        control.setFocusPolicy(Qt::StrongFocus);
 }
 
 // The area a fitted dialog's contents scroll in. Tab moves the focus through the dialog as
@@ -356,7 +362,6 @@ QScrollArea* PutContentsInScrollArea(QDialog& dialog, QSize room) {
     // Tab goes to the controls inside, never to the area itself.
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(contents);
-    NoFocusByWheel(*contents);
     // The area's scrolling changes as it is laid out and sized, while the dialog shows and
     // after: each time, the control with the focus is brought into sight.
     const auto keepFocusInSight = [area] {
@@ -552,6 +557,9 @@ bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::Wheel)
         return PassWheelOn(*static_cast<QWidget*>(watched), *static_cast<QWheelEvent*>(event));
+    // Each control as it shows in its dialog, whenever it was made.
+    if (event->type() == QEvent::Show)
+        NoFocusByWheel(*static_cast<QWidget*>(watched));
     // What the user does (the window system's events) is left alone.
     if (event->spontaneous())
         return false;

@@ -35,7 +35,10 @@ bool FitsAsItShows(const QWidget& window);
 
 // One per program, made after the QApplication and kept while its windows live: every window
 // that shows (FitsAsItShows) is fitted before it reaches the screen, and fitted again when the
-// program moves or sizes it (not the user) so that its frame leaves the screen.
+// program moves or sizes it (not the user) so that its frame leaves the screen. In every dialog,
+// fitted by scrolling or not, a value (a spin box, a combo box, a slider) takes the mouse wheel
+// only while it has the focus: over one without it the wheel scrolls what is around it, if
+// anything, and never gives it the focus.
 class ScreenFit : public QObject {
 public:
     ScreenFit();

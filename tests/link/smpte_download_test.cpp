@@ -355,10 +355,34 @@ TEST_F(SmpteDownload, CompileDownloadToAUnitWithoutSmpteSaysItStopped) {
     }
 }
 
-// The dialog driven as the user interface drives it: timer ticks until the worker is done.
-void RunUntilSettled(DownloadDlg& dialog, std::vector<std::string>* stages = nullptr) {
+// The worker's notices to the dialog, posted from its thread (the dialog's notifier counts
+// them) and followed on the test's, as the window follows them with a refresh.
+struct Notices {
+    std::atomic<int> posted{0};
+    int followed = 0;
+    DownloadNotifier Notifier() {
+        return [this] { ++posted; };
+    }
+    // A refresh for the notices posted since the last one followed.
+    void Follow(DownloadDlg& dialog) {
+        const int now = posted.load();
+        if (now == followed)
+            return;
+        followed = now;
+        dialog.RefreshProgress();
+    }
+};
+
+// The dialog driven as the user interface drives it: timer ticks until the worker is done, and
+// a refresh on the worker's notices (`notices`, when the dialog has a notifier). A tick may copy
+// the log just before the worker adds its last lines and find it ended just after: the worker's
+// notice that follows those lines is followed once the ticks stop too.
+void RunUntilSettled(DownloadDlg& dialog, Notices* notices = nullptr,
+                     std::vector<std::string>* stages = nullptr) {
     const auto limit = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < limit && dialog.m_eResult == DownloadDlg::kNotEnded) {
+        if (notices)
+            notices->Follow(dialog);
         dialog.OnTimer(DownloadDlg::kTimerId);
         if (stages && (stages->empty() || stages->back() != dialog.m_strStage))
             stages->push_back(dialog.m_strStage);
@@ -366,6 +390,8 @@ void RunUntilSettled(DownloadDlg& dialog, std::vector<std::string>* stages = nul
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (notices)
+        notices->Follow(dialog);
 }
 
 TEST_F(SmpteDownload, DialogDownloadCompletesOrOffersRetry) {
@@ -374,16 +400,16 @@ TEST_F(SmpteDownload, DialogDownloadCompletesOrOffersRetry) {
     options.rules.push_back(ReelvoxRule{0xFE, 23, std::nullopt, ReelvoxAnswer::Refuse, 1});
     options.replyDelay = std::chrono::milliseconds(40);
     Emulate(options);
-    std::atomic<int> notified{0};
+    Notices notices;
     std::vector<std::string> stages;
     std::string log;
     ui_.QueueDialog([&](platform::DialogRequest& request) {
         auto& dialog = dynamic_cast<DownloadDlg&>(request);
-        dialog.SetNotifier([&] { ++notified; });
+        dialog.SetNotifier(notices.Notifier());
         dialog.OnInitDialog();
         EXPECT_TRUE(dialog.m_bLeaveOpen);
         EXPECT_FALSE(dialog.m_bRetryEnabled);
-        RunUntilSettled(dialog, &stages);
+        RunUntilSettled(dialog, &notices, &stages);
         log = dialog.m_strLog;
         EXPECT_TRUE(dialog.m_bRetryEnabled);
         EXPECT_EQ(dialog.m_nProgressPos, 0);
@@ -409,7 +435,7 @@ TEST_F(SmpteDownload, DialogDownloadCompletesOrOffersRetry) {
     Emulate(options);
     EXPECT_EQ(showlink::DownloadReproducerSystem(*doc_, false, false, true), QOR_OK);
     EXPECT_EQ(System().GetState(), 0);
-    EXPECT_GE(notified.load(), 2);
+    EXPECT_GE(notices.posted.load(), 2);
     EXPECT_EQ(log, "Downloading...\r\nDownload Failed\r\nWhile downloading SMPTE Interface "
                    "settings\r\nUnable to download preroll timecode\r\n");
     EXPECT_NE(std::find(stages.begin(), stages.end(), "Setting Preroll"), stages.end());

@@ -1115,6 +1115,112 @@ TEST(ReplaceFileTraced, AFileChangedAsTheNewFileIsWrittenIsLookedAtAgain) {
     }
 }
 
+// Whether a traced child's call looks at the file `path` names: a stat of it by that path.
+bool LooksAt(const testing_support::SyscallEntry& call, const fs::path& path) {
+    switch (call.number) {
+    case SYS_stat:
+    case SYS_lstat:
+        return testing_support::ChildText(call.child, call.args[0]) == path.string();
+    case SYS_newfstatat:
+    case SYS_statx:
+        return testing_support::ChildText(call.child, call.args[1]) == path.string();
+    default:
+        return false;
+    }
+}
+
+// A file the save replaces that another program makes read-only, or renames another file over,
+// at any point from the save's start to the moment its new file takes the name: wherever the
+// save looks at the file after that, the change is seen, as the last look before the rename
+// sees one; only one after the save's last look at it goes unseen. A file made read-only is
+// then refused, never written over keeping mode 0444; another file put in place of one the user
+// agreed to replace is asked about, and stays on No.
+TEST(ReplaceFileTraced, AChangeAnywhereBeforeTheLastLookIsSeen) {
+    REQUIRE_TRACING();
+    enum class Then { MadeReadOnly, RenamedOver };
+    struct Case {
+        const char* what;
+        bool agreed; // a name chosen in Save As, its file agreed to; else a plain save
+        Then then;
+    };
+    const Case cases[] = {
+        {"a plain save, made read-only", false, Then::MadeReadOnly},
+        {"agreed to, made read-only", true, Then::MadeReadOnly},
+        {"agreed to, another renamed over it, no", true, Then::RenamedOver},
+    };
+    // The child's exit status: what the save answered and whether it asked.
+    enum : int { kWritten = 1, kRefused = 2, kDeclined = 4, kAsked = 8 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int points = 0;
+        for (int at = 0;; ++at) {
+            SCOPED_TRACE("at stop " + std::to_string(at));
+            OpenFolder folder;
+            const fs::path file = folder.path / "show.ksf";
+            Write(file, "old");
+            ::chmod(file.c_str(), 0644);
+            // What the user agreed to replace, before the save began.
+            const std::optional<platform::FileSeen> agreed = platform::SeenAt(file.string());
+            int stop = 0;
+            bool named = false;  // the save's new file has entered its rename over the file
+            bool acted = false;  // the other program changed the file
+            bool looked = false; // the save looked at the file after that
+            const std::optional<int> status = testing_support::WithFailingCalls(
+                [&](const testing_support::SyscallEntry& call) {
+                    const bool opens = call.number == SYS_open || call.number == SYS_openat;
+                    named = named || (!opens && testing_support::NamedPath(call) == file.string());
+                    if (stop++ == at && !named) {
+                        acted = true;
+                        if (c.then == Then::MadeReadOnly) {
+                            ::chmod(file.c_str(), 0444);
+                        } else {
+                            Write(folder.path / "theirs.tmp", "theirs");
+                            fs::rename(folder.path / "theirs.tmp", file);
+                        }
+                    } else if (acted && !named && LooksAt(call, file)) {
+                        looked = true;
+                    }
+                    return 0;
+                },
+                [&] {
+                    platform::OverNewerCheck check;
+                    check.chosen = true;
+                    check.replaces = agreed;
+                    bool asked = false;
+                    check.confirmReplace = [&](std::optional<platform::ChangedWhen>) {
+                        asked = true;
+                        return false;
+                    };
+                    const platform::SaveOutcome saved =
+                        platform::SaveFile(file.string(), "mine", c.agreed ? &check : nullptr);
+                    ::_exit((saved.Ok() ? kWritten : 0) |
+                            (saved.result == platform::ReplaceResult::Refused ? kRefused : 0) |
+                            (saved.Declined() ? kDeclined : 0) | (asked ? kAsked : 0));
+                });
+            if (!status)
+                GTEST_SKIP() << "no system call can be watched here";
+            if (!acted)
+                break;
+            ++points;
+            struct stat now {};
+            ASSERT_EQ(::stat(file.c_str(), &now), 0);
+            if (*status & kWritten) {
+                EXPECT_FALSE(looked) << "written over a change the save looked at";
+                EXPECT_EQ(Read(file), "mine");
+                EXPECT_EQ(now.st_mode & 07777, 0644u) << "the new file keeps the old file's mode";
+            } else if (c.then == Then::MadeReadOnly) {
+                EXPECT_EQ(*status, kRefused);
+                EXPECT_EQ(Read(file), "old");
+            } else {
+                EXPECT_EQ(*status, kDeclined | kAsked);
+                EXPECT_EQ(Read(file), "theirs");
+            }
+            EXPECT_EQ(folder.Names(), std::vector<std::string>{"show.ksf"});
+        }
+        EXPECT_GT(points, 10) << "the save made few calls";
+    }
+}
+
 // A link put at the name while a question of the save is up (one asked again, since the file
 // changed after the user's yes) is followed once it is answered, as the save's first look
 // follows one: the file behind it is what is looked at, asked about and written, and the link

@@ -790,7 +790,7 @@ TEST_P(SmallScreen, FittedDialogsOpenWithTheFocusWhereTheyDoUnfitted) {
 // of the controls beside it on its left, where that is a label), the label above it (one that
 // names it as its buddy, else the nearest of the controls above it in its column, where that is
 // a label: the title of a list, a field or a slider set above it), and the title of the group
-// box around it.
+// box around it. An empty label is passed over: it names nothing.
 struct Captions {
     QRect label;
     QRect above;
@@ -811,7 +811,8 @@ Captions CaptionsInView(const QWidget& control, const QScrollArea& area) {
     const QWidget* over = nullptr;
     for (const QWidget* other :
          control.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!other->isVisible() || other == &control)
+        const auto* label = qobject_cast<const QLabel*>(other);
+        if (!other->isVisible() || other == &control || (label && label->text().isEmpty()))
             continue;
         const QRect beside = other->geometry();
         if (beside.right() < at.left() && across(beside, at) &&
@@ -929,7 +930,8 @@ std::vector<std::string> CaptionsCutAsTheFocusGoesRound(const std::function<void
 // Each fitted dialog shows the control with the focus with its caption, the label before it, the
 // label above it (Options > Unit's Unit Type and Frame Rate, CueList's lists, Lumaquill's channel
 // numbers) or the title of the group box around it, as it opens and as Tab and Shift+Tab go
-// round; where the control and its caption are in sight, the view stays where it is across.
+// round; where the control and its caption are in sight, the view stays where it is across (an
+// empty label is no caption: RTWiz's status line above its clock's buttons).
 TEST_P(SmallScreen, FittedDialogsShowTheFocusWithItsCaption) {
     platform::qt::ViewRegistry registry;
     RegisterVelmoraDialogs(registry, VelmoraDialogHost{&owner, {}});
@@ -940,6 +942,16 @@ TEST_P(SmallScreen, FittedDialogsShowTheFocusWithItsCaption) {
     for (const FittedDialog& dialog : FittedDialogs(doc, owner)) {
         SCOPED_TRACE(dialog.name);
         const std::vector<std::string> cut = CaptionsCutAsTheFocusGoesRound(dialog.open);
+        EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    }
+    {
+        // Its empty status line above the clock's buttons is no caption of theirs.
+        SCOPED_TRACE("Script > RTWiz");
+        const std::vector<std::string> cut = CaptionsCutAsTheFocusGoesRound([&] {
+            testing_support::ScriptedUi scripted;
+            CDRTWiz wizard(doc, &owner);
+            wizard.exec();
+        });
         EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
     }
     SCOPED_TRACE("Lumaquill");

@@ -144,70 +144,122 @@ bool WhollyIn(const QWidget& control, const QWidget& window) {
            window.rect().contains(QRect(control.mapTo(&window, QPoint(0, 0)), control.size()));
 }
 
-// The mouse wheel over a spin box, a combo box, a slider or a date edit of a fitted dialog scrolls
-// the dialog and leaves the value as it was, while the control has not the focus (nor gets it
-// from the wheel); once it has the focus, the wheel changes its value and the dialog stays.
-TEST_F(ScreenFitTest, TheWheelOverAValueWithoutTheFocusScrollsTheFittedDialog) {
+// The mouse wheel over a spin box, a combo box, a slider or a date edit of a dialog leaves the
+// value as it was while the control has not the focus (nor gets it from the wheel), whether the
+// dialog fits the screen or was fitted by scrolling, when it scrolls the dialog; once the control
+// has the focus, the wheel changes its value and the dialog stays.
+TEST_F(ScreenFitTest, TheWheelOverAValueWithoutTheFocusLeavesItInEveryDialog) {
 #if !VELMORA_QT_WINDOW_SYSTEM
     GTEST_SKIP() << testsupport::kNoWindowSystem;
 #endif
-    TallDialog dialog(Room().height() / 10);
-    auto* spin = new QSpinBox(&dialog);
-    spin->setRange(0, 100);
-    spin->setValue(13);
-    auto* combo = new QComboBox(&dialog);
-    combo->addItems({QStringLiteral("Read"), QStringLiteral("Generate"), QStringLiteral("Off")});
-    combo->setCurrentIndex(1);
-    auto* slider = new QSlider(Qt::Horizontal, &dialog);
-    slider->setRange(0, 255);
-    slider->setValue(100);
-    auto* date = new QDateEdit(QDate(2026, 12, 14), &dialog);
-    auto* layout = static_cast<QVBoxLayout*>(dialog.layout());
-    // In the middle of the rows, so that the dialog can scroll either way.
-    const int middle = layout->count() / 2;
-    for (QWidget* w : std::vector<QWidget*>{date, slider, combo, spin})
-        layout->insertWidget(middle, w);
+    for (const bool scrolls : {true, false}) {
+        SCOPED_TRACE(scrolls ? "taller than the screen" : "fits");
+        TallDialog dialog(scrolls ? Room().height() / 10 : 4);
+        auto* spin = new QSpinBox(&dialog);
+        spin->setRange(0, 100);
+        spin->setValue(13);
+        auto* combo = new QComboBox(&dialog);
+        combo->addItems(
+            {QStringLiteral("Read"), QStringLiteral("Generate"), QStringLiteral("Off")});
+        combo->setCurrentIndex(1);
+        auto* slider = new QSlider(Qt::Horizontal, &dialog);
+        slider->setRange(0, 255);
+        slider->setValue(100);
+        auto* date = new QDateEdit(QDate(2026, 12, 14), &dialog);
+        auto* layout = static_cast<QVBoxLayout*>(dialog.layout());
+        // In the middle of the rows, so that the dialog can scroll either way.
+        const int middle = layout->count() / 2;
+        for (QWidget* w : std::vector<QWidget*>{date, slider, combo, spin})
+            layout->insertWidget(middle, w);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* area = dialog.findChild<QScrollArea*>();
+        ASSERT_EQ(area != nullptr, scrolls);
+        QScrollBar* down = area ? area->verticalScrollBar() : nullptr;
+        const struct {
+            const char* name;
+            QWidget* control;
+            std::function<int()> value;
+        } cases[] = {
+            {"spin box", spin, [&] { return spin->value(); }},
+            {"combo box", combo, [&] { return combo->currentIndex(); }},
+            {"slider", slider, [&] { return slider->value(); }},
+            {"date edit", date, [&] { return int(date->date().toJulianDay()); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            dialog.findChild<QLineEdit*>(QStringLiteral("row0"))->setFocus();
+            int scrolled = 0;
+            if (down) {
+                // The control in the middle of the view.
+                const QPoint inContents = c.control->mapTo(area->widget(), QPoint(0, 0));
+                down->setValue(inContents.y() - area->viewport()->height() / 2);
+                scrolled = down->value();
+                ASSERT_GT(scrolled, down->minimum());
+                ASSERT_LT(scrolled, down->maximum());
+            }
+            const int before = c.value();
+            const auto wheelOver = [&] {
+                const QPoint at = c.control->mapTo(&dialog, c.control->rect().center());
+                testsupport::QueueWheel(dialog.windowHandle(), at, -1);
+                QApplication::processEvents();
+            };
+            wheelOver();
+            EXPECT_EQ(c.value(), before);
+            EXPECT_FALSE(c.control->hasFocus());
+            if (down) {
+                EXPECT_GT(down->value(), scrolled) << "the dialog scrolled down";
+            }
+            // With the focus, the value takes the wheel.
+            c.control->setFocus(Qt::TabFocusReason);
+            const int focused = down ? down->value() : 0;
+            wheelOver();
+            EXPECT_NE(c.value(), before);
+            if (down) {
+                EXPECT_EQ(down->value(), focused);
+            }
+        }
+    }
+}
+
+// Tab to a button wholly in sight of a dialog that scrolls across leaves the view where it is: an
+// empty line above it (a status line kept for later text) is no caption of the button.
+TEST_F(ScreenFitTest, AnEmptyLabelAboveAControlIsNotItsCaption) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* wide = new QLineEdit(&dialog);
+    wide->setMinimumWidth(Room().width() * 2);
+    layout->addWidget(wide);
+    auto* status = new QLabel(&dialog);
+    status->setWordWrap(true);
+    status->setMinimumHeight(status->fontMetrics().height());
+    layout->addWidget(status);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    grid->addWidget(new QLabel(QStringLiteral("Start Time"), &dialog), 0, 0);
+    auto* time = new QLineEdit(&dialog);
+    time->setMinimumWidth(Room().width());
+    grid->addWidget(time, 0, 1);
+    auto* start = new QPushButton(QStringLiteral("Start Timer"), &dialog);
+    grid->addWidget(start, 0, 2);
+    auto* more = new QPushButton(QStringLiteral("View CFG"), &dialog);
+    more->setMinimumWidth(Room().width() / 4);
+    grid->addWidget(more, 0, 3);
+    layout->addWidget(dialogs::OkCancel(dialog));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto* area = dialog.findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
-    QScrollBar* down = area->verticalScrollBar();
-    const struct {
-        const char* name;
-        QWidget* control;
-        std::function<int()> value;
-    } cases[] = {
-        {"spin box", spin, [&] { return spin->value(); }},
-        {"combo box", combo, [&] { return combo->currentIndex(); }},
-        {"slider", slider, [&] { return slider->value(); }},
-        {"date edit", date, [&] { return int(date->date().toJulianDay()); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        dialog.findChild<QLineEdit*>(QStringLiteral("row0"))->setFocus();
-        // The control in the middle of the view.
-        const QPoint inContents = c.control->mapTo(area->widget(), QPoint(0, 0));
-        down->setValue(inContents.y() - area->viewport()->height() / 2);
-        const int scrolled = down->value();
-        ASSERT_GT(scrolled, down->minimum());
-        ASSERT_LT(scrolled, down->maximum());
-        const int before = c.value();
-        const auto wheelOver = [&] {
-            const QPoint at = c.control->mapTo(&dialog, c.control->rect().center());
-            testsupport::QueueWheel(dialog.windowHandle(), at, -1);
-            QApplication::processEvents();
-        };
-        wheelOver();
-        EXPECT_EQ(c.value(), before);
-        EXPECT_FALSE(c.control->hasFocus());
-        EXPECT_GT(down->value(), scrolled) << "the dialog scrolled down";
-        // With the focus, the value takes the wheel.
-        c.control->setFocus(Qt::TabFocusReason);
-        const int focused = down->value();
-        wheelOver();
-        EXPECT_NE(c.value(), before);
-        EXPECT_EQ(down->value(), focused);
-    }
+    QScrollBar* across = area->horizontalScrollBar();
+    time->setFocus(Qt::MouseFocusReason);
+    // The button whole in sight near the view's right edge, the label of its row and the column
+    // beside it out of sight.
+    const QRect at(start->mapTo(area->widget(), QPoint(0, 0)), start->size());
+    across->setValue(at.right() + 1 + 10 - area->viewport()->width());
+    const int before = across->value();
+    ASSERT_GT(before, 0);
+    QTest::keyClick(time, Qt::Key_Tab);
+    ASSERT_EQ(dialog.focusWidget(), start);
+    EXPECT_EQ(across->value(), before);
 }
 
 // A dialog sized narrower than its contents (the toolkit's share of a screen, its least width
