@@ -3,7 +3,9 @@
 // for each thing that happens: "owner" once it holds both, "<selection> <target>" for each
 // request (CLIPBOARD TARGETS), "lost <selection>" when another program takes one. On SIGUSR1 it
 // takes both again, as after another copy. Given a text after the file, it answers instead, as a
-// program that copied that text: its targets (TARGETS, UTF8_STRING) and the text.
+// program that copied that text: its targets (TARGETS, UTF8_STRING) and the text. Given
+// "--offers-text" instead, it answers the targets (text offered) and never the text, as a program
+// that hung while it wrote the text.
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -94,8 +96,9 @@ int main(int argc, char** argv) {
                       &events);
     const xcb_atom_t selections[] = {Atom(c, "CLIPBOARD"), XCB_ATOM_PRIMARY};
     const xcb_atom_t stamp = Atom(c, "CLIPBOARD_HOLDER_TIME");
+    const bool offersOnly = argc > 2 && std::string(argv[2]) == "--offers-text";
     const std::optional<std::string> text =
-        argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt;
+        argc > 2 && !offersOnly ? std::optional<std::string>(argv[2]) : std::nullopt;
     const xcb_atom_t targets = Atom(c, "TARGETS");
     const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
 
@@ -138,8 +141,8 @@ int main(int argc, char** argv) {
                 const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(e);
                 Line(Name(c, request->selection) + " " + Name(c, request->target) + " " +
                      std::to_string(request->requestor));
-                if (text)
-                    Answer(c, *request, *text, targets, utf8);
+                if (text || (offersOnly && request->target == targets))
+                    Answer(c, *request, text.value_or(""), targets, utf8);
                 break;
             }
             case XCB_SELECTION_CLEAR:
