@@ -362,8 +362,9 @@ TEST_F(DesktopClipboard, TheFieldsMenuAsksNothingAndTheMiddleButtonWaitsOnceAtMo
 }
 
 // An owner that offers text (answers for its targets) and never gives it: a paste by its keys
-// and by the Edit menu asks it for the text once per change of the clipboard, waiting once, and
-// pastes nothing; the keys typed meanwhile all arrive.
+// and by the Edit menu, into the cell being typed into and in Pactwright into the cell itself,
+// asks it for the text once per change of the clipboard, waiting once, and pastes nothing; the
+// keys typed meanwhile all arrive.
 TEST_F(DesktopClipboard, AnOwnerThatOffersTextAndNeverGivesItIsWaitedForOncePerChange) {
     for (const ProgramCase& p : kPrograms) {
         SCOPED_TRACE(p.name);
@@ -398,6 +399,25 @@ TEST_F(DesktopClipboard, AnOwnerThatOffersTextAndNeverGivesItIsWaitedForOncePerC
         ASSERT_TRUE(TypeAndSave(p, "More", 30s)) << "never saved";
         EXPECT_NE(desktop::ReadFile(file_.string()).find("AgainMore"), std::string::npos);
         EXPECT_LE(RequestsFor("CLIPBOARD", false), 2) << LogText();
+
+        if (std::string(p.name) == "Pactwright") {
+            // Another copy, and Ctrl+V on the cell not being typed into, twice: Pactwright's own
+            // paste of a cell's text waits once and says nothing was pasted; then Paste is grey.
+            HolderTakes(3);
+            for (int paste = 0; paste < 2; ++paste) {
+                Key("ctrl+v");
+                const bool said = desktop::WaitFor(
+                    [&] { return !D().Windows("^Pactwright$").empty(); }, paste == 0 ? 30s : 3s);
+                if (paste == 0)
+                    EXPECT_TRUE(said) << "no word that nothing was pasted";
+                if (said) {
+                    Key("Return");
+                    EXPECT_TRUE(
+                        desktop::WaitFor([&] { return D().Windows("^Pactwright$").empty(); }, 10s));
+                }
+            }
+            EXPECT_LE(RequestsFor("CLIPBOARD", false), 3) << LogText();
+        }
         EXPECT_TRUE(D().Running(pid_));
         StopAll();
     }
