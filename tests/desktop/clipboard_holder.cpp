@@ -4,8 +4,9 @@
 // request (CLIPBOARD TARGETS), "lost <selection>" when another program takes one. On SIGUSR1 it
 // takes both again, as after another copy. Given a text after the file, it answers instead, as a
 // program that copied that text: its targets (TARGETS, UTF8_STRING) and the text. Given
-// "--offers-text" instead, it answers the targets (text offered) and never the text, as a program
-// that hung while it wrote the text.
+// "--offers=TARGET" instead (UTF8_STRING: text, VelmoraSeqs: sequences), it answers for its
+// targets (TARGETS and that one) and never gives the data, as a program that hung while it wrote
+// the data.
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -52,16 +53,16 @@ std::string Name(xcb_connection_t* c, xcb_atom_t atom) {
     return name;
 }
 
-// Gives the requestor the targets or the text, or refuses any other target.
+// Gives the requestor the targets or the data (`text` in `kind`), or refuses any other target.
 void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request,
-            const std::string& text, xcb_atom_t targets, xcb_atom_t utf8) {
+            const std::string& text, xcb_atom_t targets, xcb_atom_t kind) {
     xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
     if (request.target == targets) {
-        const xcb_atom_t offered[] = {targets, utf8};
+        const xcb_atom_t offered[] = {targets, kind};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM,
                             32, 2, offered);
-    } else if (request.target == utf8) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, utf8, 8,
+    } else if (request.target == kind) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, kind, 8,
                             static_cast<std::uint32_t>(text.size()), text.data());
     } else {
         property = XCB_NONE;
@@ -96,11 +97,13 @@ int main(int argc, char** argv) {
                       &events);
     const xcb_atom_t selections[] = {Atom(c, "CLIPBOARD"), XCB_ATOM_PRIMARY};
     const xcb_atom_t stamp = Atom(c, "CLIPBOARD_HOLDER_TIME");
-    const bool offersOnly = argc > 2 && std::string(argv[2]) == "--offers-text";
+    const std::string offers = "--offers=";
+    const bool offersOnly = argc > 2 && std::string(argv[2]).rfind(offers, 0) == 0;
     const std::optional<std::string> text =
         argc > 2 && !offersOnly ? std::optional<std::string>(argv[2]) : std::nullopt;
     const xcb_atom_t targets = Atom(c, "TARGETS");
-    const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
+    const xcb_atom_t kind =
+        Atom(c, offersOnly ? std::string(argv[2]).substr(offers.size()).c_str() : "UTF8_STRING");
 
     // Takes both selections with the server's time, read from a property change of its own.
     auto take = [&] {
@@ -142,7 +145,7 @@ int main(int argc, char** argv) {
                 Line(Name(c, request->selection) + " " + Name(c, request->target) + " " +
                      std::to_string(request->requestor));
                 if (text || (offersOnly && request->target == targets))
-                    Answer(c, *request, text.value_or(""), targets, utf8);
+                    Answer(c, *request, text.value_or(""), targets, kind);
                 break;
             }
             case XCB_SELECTION_CLEAR:

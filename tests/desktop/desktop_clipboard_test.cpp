@@ -165,7 +165,7 @@ protected:
     }
 
     // The program started on a copy of its file, beside the holder, in the cell typed into.
-    void StartBesideTheHolder(const ProgramCase& p) {
+    void StartBesideTheHolder(const ProgramCase& p, bool toCell = true) {
         file_ = home_ / fs::path(p.file).filename();
         fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data" / p.file, file_,
                       fs::copy_options::overwrite_existing);
@@ -174,7 +174,8 @@ protected:
                           "XDG_CONFIG_HOME=" + (home_ / ".config").string()});
         ASSERT_TRUE(D().Window(p.title, 60s));
         ASSERT_TRUE(D().WaitActive(p.name));
-        Key(p.toCell);
+        if (toCell)
+            Key(p.toCell);
     }
 
     void StopAll() {
@@ -369,7 +370,7 @@ TEST_F(DesktopClipboard, AnOwnerThatOffersTextAndNeverGivesItIsWaitedForOncePerC
     for (const ProgramCase& p : kPrograms) {
         SCOPED_TRACE(p.name);
         std::this_thread::sleep_for(1100ms); // as in the case above
-        HolderTakes(1, "--offers-text");
+        HolderTakes(1, "--offers=UTF8_STRING");
         StartBesideTheHolder(p);
         ASSERT_TRUE(TypeAndSave(p, "First", kAfterAChange)) << "the typing was never saved";
         ASSERT_TRUE(desktop::WaitFor(
@@ -421,6 +422,37 @@ TEST_F(DesktopClipboard, AnOwnerThatOffersTextAndNeverGivesItIsWaitedForOncePerC
         EXPECT_TRUE(D().Running(pid_));
         StopAll();
     }
+}
+
+// An owner that offers sequences (another Velmora's copy) and never gives them: Paste Sequences,
+// twice, asks it for them once, waiting once, and says it got nothing.
+TEST_F(DesktopClipboard, AnOwnerThatOffersSequencesAndNeverGivesThemIsWaitedForOnce) {
+    const ProgramCase& p = kPrograms[0];
+    HolderTakes(1, "--offers=VelmoraSeqs");
+    StartBesideTheHolder(p, false); // in the Sequences window
+    ASSERT_TRUE(desktop::WaitFor(
+        [&] {
+            for (const std::string& request : Requests())
+                if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
+                    return true;
+            return false;
+        },
+        20s))
+        << "the program never asked what the clipboard offers";
+    for (int paste = 0; paste < 2; ++paste) {
+        Key("ctrl+v");
+        const bool said = desktop::WaitFor(
+            [&] { return !D().Windows("^Paste from Clipboard$").empty(); }, paste == 0 ? 30s : 3s);
+        if (paste == 0)
+            EXPECT_TRUE(said) << "no word that nothing was pasted";
+        if (said) {
+            Key("Return");
+            EXPECT_TRUE(desktop::WaitFor(
+                [&] { return D().Windows("^Paste from Clipboard$").empty(); }, 10s));
+        }
+    }
+    EXPECT_EQ(RequestsFor("CLIPBOARD", false), 1) << LogText();
+    EXPECT_TRUE(D().Running(pid_));
 }
 
 } // namespace
