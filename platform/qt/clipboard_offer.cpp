@@ -58,6 +58,8 @@ QList<QByteArray> Names(xcb_connection_t* connection, const std::vector<xcb_atom
 // How long another program's answer is waited for, as Qt waits for it.
 constexpr std::chrono::milliseconds kOwnersWait{5000};
 
+} // namespace
+
 // Reads another program's selection on an X connection of the program's own: Qt reads its
 // connection itself, and waiting there for one event would stall or rob that reading. Each read
 // asks from a window of its own, so an answer that comes after its wait is never taken for the
@@ -201,8 +203,6 @@ private:
     xcb_window_t window_ = XCB_NONE;
 };
 
-} // namespace
-
 // One ask of the clipboard's owner for its targets: a small window of its own that the answer
 // (a SelectionNotify, seen where Qt reads the X events) names, and the property it is put in.
 class ClipboardOffer::OwnersAnswer final : public QAbstractNativeEventFilter {
@@ -339,15 +339,44 @@ bool ClipboardOffer::OffersText() {
            formats.contains(QStringLiteral("text/uri-list"));
 }
 
+SelectionReader* ClipboardOffer::ReaderFor(QClipboard::Mode mode) const {
+    const bool owned =
+        mode == QClipboard::Clipboard ? clipboard_.ownsClipboard() : clipboard_.ownsSelection();
+    return answer_ && !owned ? SelectionReader::Instance() : nullptr;
+}
+
+bool ClipboardOffer::ReadOwners(QClipboard::Mode mode, const char* target, QByteArray& data,
+                                bool& refused) {
+    SelectionReader& reader = *ReaderFor(mode);
+    bool& unanswered = unanswered_[mode == QClipboard::Clipboard ? 0 : 1];
+    refused = false;
+    if (unanswered)
+        return false;
+    const xcb_atom_t selection =
+        mode == QClipboard::Clipboard ? reader.Atom("CLIPBOARD") : xcb_atom_t{XCB_ATOM_PRIMARY};
+    switch (reader.Read(selection, reader.Atom(target), data)) {
+    case SelectionReader::Outcome::Data:
+        return true;
+    case SelectionReader::Outcome::Refused:
+        refused = true; // answered at once
+        return false;
+    case SelectionReader::Outcome::Unanswered:
+        unanswered = true;
+        if (mode == QClipboard::Clipboard) {
+            formats_ = QStringList(); // its Paste commands grey
+            IdleUpdater::Instance().Request();
+        }
+        return false;
+    }
+    return false;
+}
+
 std::optional<QString> ClipboardOffer::Text(QClipboard::Mode mode) {
     if (mode != QClipboard::Clipboard && mode != QClipboard::Selection)
         return std::nullopt;
     if (mode == QClipboard::Clipboard && !OffersText())
         return std::nullopt;
-    const bool owned =
-        mode == QClipboard::Clipboard ? clipboard_.ownsClipboard() : clipboard_.ownsSelection();
-    SelectionReader* reader = answer_ && !owned ? SelectionReader::Instance() : nullptr;
-    if (!reader) {
+    if (!ReaderFor(mode)) {
         // The program's own data, or off X11: as Qt's paste reads it (the clipboard's text
         // known from the offer).
         const QMimeData* data = clipboard_.mimeData(mode);
@@ -355,11 +384,6 @@ std::optional<QString> ClipboardOffer::Text(QClipboard::Mode mode) {
             return std::nullopt;
         return data->text();
     }
-    bool& unanswered = unanswered_[mode == QClipboard::Clipboard ? 0 : 1];
-    if (unanswered)
-        return std::nullopt;
-    const xcb_atom_t selection =
-        mode == QClipboard::Clipboard ? reader->Atom("CLIPBOARD") : xcb_atom_t{XCB_ATOM_PRIMARY};
     // The text targets in Qt's order of preference; a refusal is answered at once.
     const struct {
         const char* target;
@@ -367,21 +391,28 @@ std::optional<QString> ClipboardOffer::Text(QClipboard::Mode mode) {
     } targets[] = {{"UTF8_STRING", true}, {"text/plain;charset=utf-8", true}, {"STRING", false}};
     for (const auto& t : targets) {
         QByteArray data;
-        switch (reader->Read(selection, reader->Atom(t.target), data)) {
-        case SelectionReader::Outcome::Data:
+        bool refused = false;
+        if (ReadOwners(mode, t.target, data, refused))
             return t.utf8 ? QString::fromUtf8(data) : QString::fromLatin1(data);
-        case SelectionReader::Outcome::Refused:
-            continue;
-        case SelectionReader::Outcome::Unanswered:
-            unanswered = true;
-            if (mode == QClipboard::Clipboard) {
-                formats_ = QStringList(); // its Paste commands grey
-                IdleUpdater::Instance().Request();
-            }
+        if (!refused)
             return std::nullopt;
-        }
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> ClipboardOffer::Data(const QString& format) {
+    if (!Offers(format))
+        return std::nullopt;
+    if (!ReaderFor(QClipboard::Clipboard)) {
+        const QMimeData* data = clipboard_.mimeData(QClipboard::Clipboard);
+        return data ? std::optional<QByteArray>(data->data(format)) : std::nullopt;
+    }
+    // The programs' own formats are their targets' names.
+    QByteArray data;
+    bool refused = false;
+    if (!ReadOwners(QClipboard::Clipboard, format.toLatin1().constData(), data, refused))
+        return std::nullopt;
+    return data;
 }
 
 bool ClipboardOffers(const QString& format) {
@@ -397,6 +428,11 @@ bool ClipboardOffersText() {
 std::optional<QString> ClipboardText(QClipboard::Mode mode) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard ? ClipboardOffer::Of(*clipboard).Text(mode) : std::nullopt;
+}
+
+std::optional<QByteArray> ClipboardData(const QString& format) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? ClipboardOffer::Of(*clipboard).Data(format) : std::nullopt;
 }
 
 QStringList FormatsOfTargets(const QList<QByteArray>& targets) {

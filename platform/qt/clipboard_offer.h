@@ -23,6 +23,8 @@ class QWidget;
 
 namespace platform::qt {
 
+class SelectionReader;
+
 class ClipboardOffer final : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +44,9 @@ public:
     // for its owner five seconds at most; an owner that did not answer in time is asked nothing
     // more until that selection changes, and meanwhile the clipboard offers nothing.
     std::optional<QString> Text(QClipboard::Mode mode);
+    // The clipboard's data in `format` (one of the programs' own), read as Text reads: none
+    // where the kept offer does not hold the format, or its owner did not give it in time.
+    std::optional<QByteArray> Data(const QString& format);
 
 private:
     class OwnersAnswer;
@@ -50,6 +55,11 @@ private:
     // Under X11: the formats of the program's own data, or another owner asked without waiting.
     void AskOwner();
     void Answered(QStringList formats);
+    // Under X11, the reader of another program's `mode` (none for the program's own data).
+    SelectionReader* ReaderFor(QClipboard::Mode mode) const;
+    // Another program's `mode` in `target`, once per change at most where it does not answer;
+    // `refused` where it answered with a refusal.
+    bool ReadOwners(QClipboard::Mode mode, const char* target, QByteArray& data, bool& refused);
 
     QClipboard& clipboard_;
     std::optional<QStringList> formats_;
@@ -63,8 +73,9 @@ private:
 bool ClipboardOffers(const QString& format);
 bool ClipboardOffersText();
 
-// The application clipboard's text (ClipboardOffer::Text).
+// The application clipboard's text and data (ClipboardOffer::Text, ClipboardOffer::Data).
 std::optional<QString> ClipboardText(QClipboard::Mode mode = QClipboard::Clipboard);
+std::optional<QByteArray> ClipboardData(const QString& format);
 
 // Pastes the text of `mode` into the editable text field `field` (a line edit, a plain or rich
 // text edit, an editable combo box or a spin box), as the field's own paste does (its undo
