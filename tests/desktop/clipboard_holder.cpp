@@ -6,9 +6,11 @@
 // program that copied that text: its targets (TARGETS, UTF8_STRING) and the text. Given
 // "--offers=TARGET" instead (UTF8_STRING: text, VelmoraSeqs: sequences), it answers for its
 // targets (TARGETS and that one) and never gives the data, as a program that hung while it wrote
-// the data.
+// the data. Given "--long=N", it answers as a program that copied a text of N letters, and sends
+// the text in parts of a thousand bytes (INCR), each once the requestor took the one before.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -99,8 +101,21 @@ int main(int argc, char** argv) {
     const xcb_atom_t stamp = Atom(c, "CLIPBOARD_HOLDER_TIME");
     const std::string offers = "--offers=";
     const bool offersOnly = argc > 2 && std::string(argv[2]).rfind(offers, 0) == 0;
-    const std::optional<std::string> text =
+    const std::string longText = "--long=";
+    const bool inParts = argc > 2 && std::string(argv[2]).rfind(longText, 0) == 0;
+    std::optional<std::string> text =
         argc > 2 && !offersOnly ? std::optional<std::string>(argv[2]) : std::nullopt;
+    if (inParts) {
+        text->clear();
+        for (int i = std::atoi(argv[2] + longText.size()); i > 0; --i)
+            text->push_back(static_cast<char>('a' + text->size() % 26));
+    }
+    const xcb_atom_t incr = Atom(c, "INCR");
+    constexpr std::size_t kPart = 1000;
+    // The transfer in parts going on: the requestor's window and property, what is sent.
+    xcb_window_t partsTo = XCB_NONE;
+    xcb_atom_t partsIn = XCB_NONE;
+    std::size_t sent = 0;
     const xcb_atom_t targets = Atom(c, "TARGETS");
     const xcb_atom_t kind =
         Atom(c, offersOnly ? std::string(argv[2]).substr(offers.size()).c_str() : "UTF8_STRING");
@@ -144,8 +159,44 @@ int main(int argc, char** argv) {
                 const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(e);
                 Line(Name(c, request->selection) + " " + Name(c, request->target) + " " +
                      std::to_string(request->requestor));
-                if (text || (offersOnly && request->target == targets))
+                if (inParts && request->target == kind) {
+                    // Announces the parts; each follows the deletion of the property.
+                    partsTo = request->requestor;
+                    partsIn = request->property == XCB_NONE ? request->target : request->property;
+                    sent = 0;
+                    const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(c, partsTo, XCB_CW_EVENT_MASK, &watch);
+                    const auto size = static_cast<std::uint32_t>(text->size());
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, partsTo, partsIn, incr, 32, 1,
+                                        &size);
+                    xcb_selection_notify_event_t notify{};
+                    notify.response_type = XCB_SELECTION_NOTIFY;
+                    notify.time = request->time;
+                    notify.requestor = request->requestor;
+                    notify.selection = request->selection;
+                    notify.target = request->target;
+                    notify.property = partsIn;
+                    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                                   reinterpret_cast<const char*>(&notify));
+                    xcb_flush(c);
+                } else if (text || (offersOnly && request->target == targets)) {
                     Answer(c, *request, text.value_or(""), targets, kind);
+                }
+                break;
+            }
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                if (partsTo == XCB_NONE || change->window != partsTo || change->atom != partsIn ||
+                    change->state != XCB_PROPERTY_DELETE)
+                    break;
+                // The next part, or an empty one that ends them.
+                const std::string part = text->substr(std::min(sent, text->size()), kPart);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, partsTo, partsIn, kind, 8,
+                                    static_cast<std::uint32_t>(part.size()), part.data());
+                xcb_flush(c);
+                sent += part.size();
+                if (part.empty())
+                    partsTo = XCB_NONE;
                 break;
             }
             case XCB_SELECTION_CLEAR:

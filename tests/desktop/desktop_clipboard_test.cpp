@@ -424,6 +424,42 @@ TEST_F(DesktopClipboard, AnOwnerThatOffersTextAndNeverGivesItIsWaitedForOncePerC
     }
 }
 
+// Another program that copied a long text and sends it in parts: Ctrl+V into the cell being typed
+// into pastes it whole.
+TEST_F(DesktopClipboard, ALongTextSentInPartsPastesWhole) {
+    std::string letters;
+    for (int i = 0; i < 3000; ++i)
+        letters.push_back(static_cast<char>('a' + i % 26));
+    for (const ProgramCase& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        std::this_thread::sleep_for(1100ms); // as in the case above
+        HolderTakes(1, "--long=3000");
+        StartBesideTheHolder(p);
+        ASSERT_TRUE(desktop::WaitFor(
+            [&] {
+                for (const std::string& request : Requests())
+                    if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
+                        return true;
+                return false;
+            },
+            20s))
+            << "the program never asked what the clipboard offers";
+        D().Xdotool({"type", "--delay", "50", "Pre"});
+        Key("ctrl+v");
+        D().Xdotool({"type", "--delay", "50", "Post"});
+        // Return ends the edit of a cell grown to several lines, where Down moves in it.
+        Key("Return ctrl+s");
+        EXPECT_TRUE(desktop::WaitFor(
+            [&] {
+                return desktop::ReadFile(file_.string()).find("Pre" + letters + "Post") !=
+                       std::string::npos;
+            },
+            20s));
+        EXPECT_TRUE(D().Running(pid_));
+        StopAll();
+    }
+}
+
 // An owner that offers sequences (another Velmora's copy) and never gives them: Paste Sequences,
 // twice, asks it for them once, waiting once, and says it got nothing.
 TEST_F(DesktopClipboard, AnOwnerThatOffersSequencesAndNeverGivesThemIsWaitedForOnce) {
