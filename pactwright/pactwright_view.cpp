@@ -270,7 +270,7 @@ void CPactwrightView::OnEditCut() {
 void CPactwrightView::OnEditPaste() {
     // Into the editor, the clipboard's text or, where it holds none, nothing, quietly.
     if (CELEdit* editor = OpenEditor(*grid_)) {
-        editor->paste();
+        platform::qt::PasteInto(*editor);
         return;
     }
     if (!CellTextActive())

@@ -111,7 +111,7 @@ bool CGVPEdit::OnCommand(unsigned id) {
         cut();
         return true;
     case 57637:
-        paste();
+        platform::qt::PasteInto(*this);
         return true;
     default:
         return false;

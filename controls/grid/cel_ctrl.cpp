@@ -5,6 +5,7 @@
 #include "controls/grid/grid_colours.h"
 #include "platform/cp1252.h"
 #include "platform/one_line_text.h"
+#include "platform/qt/clipboard_offer.h"
 #include "platform/qt/colors.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/virtual_keys.h"
@@ -2021,10 +2022,10 @@ int CELCtrl::CopyTextToClipboard(const std::string& text) {
 }
 
 int CELCtrl::PasteTextFromClipboard(std::string& text) {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasText())
+    const std::optional<QString> read = platform::qt::ClipboardText();
+    if (!read)
         return 1;
-    const QString all = data->text();
+    const QString& all = *read;
     text = platform::qt::FromQString(all.left(kMaxCellText));
     if (all.size() > kMaxCellText && text.size() == std::size_t(kMaxCellText))
         platform::ShowMessage(kCutPasteMessage, platform::MsgButtons::Ok,

@@ -3,9 +3,14 @@
 // for each thing that happens: "owner" once it holds both, "<selection> <target>" for each
 // request (CLIPBOARD TARGETS), "lost <selection>" when another program takes one. On SIGUSR1 it
 // takes both again, as after another copy. Given a text after the file, it answers instead, as a
-// program that copied that text: its targets (TARGETS, UTF8_STRING) and the text.
+// program that copied that text: its targets (TARGETS, UTF8_STRING) and the text. Given
+// "--offers=TARGET" instead (UTF8_STRING: text, VelmoraSeqs: sequences), it answers for its
+// targets (TARGETS and that one) and never gives the data, as a program that hung while it wrote
+// the data. Given "--long=N", it answers as a program that copied a text of N letters, and sends
+// the text in parts of a thousand bytes (INCR), each once the requestor took the one before.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -50,16 +55,16 @@ std::string Name(xcb_connection_t* c, xcb_atom_t atom) {
     return name;
 }
 
-// Gives the requestor the targets or the text, or refuses any other target.
+// Gives the requestor the targets or the data (`text` in `kind`), or refuses any other target.
 void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request,
-            const std::string& text, xcb_atom_t targets, xcb_atom_t utf8) {
+            const std::string& text, xcb_atom_t targets, xcb_atom_t kind) {
     xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
     if (request.target == targets) {
-        const xcb_atom_t offered[] = {targets, utf8};
+        const xcb_atom_t offered[] = {targets, kind};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM,
                             32, 2, offered);
-    } else if (request.target == utf8) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, utf8, 8,
+    } else if (request.target == kind) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, kind, 8,
                             static_cast<std::uint32_t>(text.size()), text.data());
     } else {
         property = XCB_NONE;
@@ -94,10 +99,26 @@ int main(int argc, char** argv) {
                       &events);
     const xcb_atom_t selections[] = {Atom(c, "CLIPBOARD"), XCB_ATOM_PRIMARY};
     const xcb_atom_t stamp = Atom(c, "CLIPBOARD_HOLDER_TIME");
-    const std::optional<std::string> text =
-        argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt;
+    const std::string offers = "--offers=";
+    const bool offersOnly = argc > 2 && std::string(argv[2]).rfind(offers, 0) == 0;
+    const std::string longText = "--long=";
+    const bool inParts = argc > 2 && std::string(argv[2]).rfind(longText, 0) == 0;
+    std::optional<std::string> text =
+        argc > 2 && !offersOnly ? std::optional<std::string>(argv[2]) : std::nullopt;
+    if (inParts) {
+        text->clear();
+        for (int i = std::atoi(argv[2] + longText.size()); i > 0; --i)
+            text->push_back(static_cast<char>('a' + text->size() % 26));
+    }
+    const xcb_atom_t incr = Atom(c, "INCR");
+    constexpr std::size_t kPart = 1000;
+    // The transfer in parts going on: the requestor's window and property, what is sent.
+    xcb_window_t partsTo = XCB_NONE;
+    xcb_atom_t partsIn = XCB_NONE;
+    std::size_t sent = 0;
     const xcb_atom_t targets = Atom(c, "TARGETS");
-    const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
+    const xcb_atom_t kind =
+        Atom(c, offersOnly ? std::string(argv[2]).substr(offers.size()).c_str() : "UTF8_STRING");
 
     // Takes both selections with the server's time, read from a property change of its own.
     auto take = [&] {
@@ -138,8 +159,44 @@ int main(int argc, char** argv) {
                 const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(e);
                 Line(Name(c, request->selection) + " " + Name(c, request->target) + " " +
                      std::to_string(request->requestor));
-                if (text)
-                    Answer(c, *request, *text, targets, utf8);
+                if (inParts && request->target == kind) {
+                    // Announces the parts; each follows the deletion of the property.
+                    partsTo = request->requestor;
+                    partsIn = request->property == XCB_NONE ? request->target : request->property;
+                    sent = 0;
+                    const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(c, partsTo, XCB_CW_EVENT_MASK, &watch);
+                    const auto size = static_cast<std::uint32_t>(text->size());
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, partsTo, partsIn, incr, 32, 1,
+                                        &size);
+                    xcb_selection_notify_event_t notify{};
+                    notify.response_type = XCB_SELECTION_NOTIFY;
+                    notify.time = request->time;
+                    notify.requestor = request->requestor;
+                    notify.selection = request->selection;
+                    notify.target = request->target;
+                    notify.property = partsIn;
+                    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                                   reinterpret_cast<const char*>(&notify));
+                    xcb_flush(c);
+                } else if (text || (offersOnly && request->target == targets)) {
+                    Answer(c, *request, text.value_or(""), targets, kind);
+                }
+                break;
+            }
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                if (partsTo == XCB_NONE || change->window != partsTo || change->atom != partsIn ||
+                    change->state != XCB_PROPERTY_DELETE)
+                    break;
+                // The next part, or an empty one that ends them.
+                const std::string part = text->substr(std::min(sent, text->size()), kPart);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, partsTo, partsIn, kind, 8,
+                                    static_cast<std::uint32_t>(part.size()), part.data());
+                xcb_flush(c);
+                sent += part.size();
+                if (part.empty())
+                    partsTo = XCB_NONE;
                 break;
             }
             case XCB_SELECTION_CLEAR:

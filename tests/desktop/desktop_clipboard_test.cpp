@@ -32,12 +32,16 @@ struct ProgramCase {
     const char* title;   // the main window's, as xdotool matches it
     const char* toCell;  // from the start to the cell typed into
     const char* store;   // after the text typed: stores it, back to the same cell, and saves
+    // Where the cell typed into shows its editor, as fractions of the main window's size; none
+    // where the test does not know it (Pactwright's grid moves with the protocol's description).
+    double editorAcross = 0, editorDown = 0;
 };
 
 const ProgramCase kPrograms[] = {
     // Button's events, the first event's Comment.
     {"Velmora", "velmora", "SCRIPTS/Fountain.ksf", "^Velmora$",
-     "Down Return Right Right Right Right Right Right Right Right Right", "Down Up ctrl+s"},
+     "Down Return Right Right Right Right Right Right Right Right Right", "Down Up ctrl+s", 0.765,
+     0.221},
     // The protocol's Description, in the grid beside the tree.
     {"Pactwright", "Utilities/pactwright", "PROTOCOL/PELVANE2.PCL", "^Pactwright", "F6 Right",
      "Return ctrl+s"},
@@ -88,6 +92,15 @@ protected:
             n += line == "owner";
         return n;
     }
+    // The requests for `selection` ("CLIPBOARD", "PRIMARY"): all of them, or those for its
+    // text (other than for its targets).
+    int RequestsFor(const std::string& selection, bool targetsToo) const {
+        int n = 0;
+        for (const std::string& request : Requests())
+            n += request.rfind(selection + " ", 0) == 0 &&
+                 (targetsToo || request.rfind(selection + " TARGETS ", 0) != 0);
+        return n;
+    }
     std::vector<std::string> Requests() const {
         std::vector<std::string> requests;
         for (const std::string& line : Log())
@@ -98,13 +111,27 @@ protected:
 
     // Takes the clipboard (again, as after another copy: `times` is how often in all).
     // Given `text`, the holder answers as a program that copied it.
+    // The whole log, for a failure's message.
+    std::string LogText() const { return desktop::ReadFile(log_.string()); }
+
+    // Clicks the middle button (paste the primary selection) on the window `title` at a point
+    // given as fractions of its size.
+    void MiddleClick(const std::string& title, double across, double down) {
+        const std::optional<std::string> window = D().Window(title);
+        ASSERT_TRUE(window);
+        const std::optional<desktop::Rect> rect = D().Geometry(*window);
+        ASSERT_TRUE(rect);
+        ASSERT_TRUE(D().Xdotool({"mousemove", "--window", *window,
+                                 std::to_string(int(across * rect->width)),
+                                 std::to_string(int(down * rect->height)), "click", "2"}));
+    }
+
     void HolderTakes(int times, const std::string& text = {}) {
         if (holder_ < 0)
-            holder_ = D().Start(text.empty()
-                                    ? std::vector<std::string>{CLIPBOARD_HOLDER_PROGRAM,
-                                                               log_.string()}
-                                    : std::vector<std::string>{CLIPBOARD_HOLDER_PROGRAM,
-                                                               log_.string(), text});
+            holder_ = D().Start(
+                text.empty()
+                    ? std::vector<std::string>{CLIPBOARD_HOLDER_PROGRAM, log_.string()}
+                    : std::vector<std::string>{CLIPBOARD_HOLDER_PROGRAM, log_.string(), text});
         else
             ::kill(holder_, SIGUSR1);
         ASSERT_TRUE(desktop::WaitFor([&] { return Owned() == times; }, 10s))
@@ -138,7 +165,7 @@ protected:
     }
 
     // The program started on a copy of its file, beside the holder, in the cell typed into.
-    void StartBesideTheHolder(const ProgramCase& p) {
+    void StartBesideTheHolder(const ProgramCase& p, bool toCell = true) {
         file_ = home_ / fs::path(p.file).filename();
         fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data" / p.file, file_,
                       fs::copy_options::overwrite_existing);
@@ -147,7 +174,8 @@ protected:
                           "XDG_CONFIG_HOME=" + (home_ / ".config").string()});
         ASSERT_TRUE(D().Window(p.title, 60s));
         ASSERT_TRUE(D().WaitActive(p.name));
-        Key(p.toCell);
+        if (toCell)
+            Key(p.toCell);
     }
 
     void StopAll() {
@@ -280,6 +308,187 @@ TEST_F(DesktopClipboard, TextCopiedByAnAnsweringProgramPastesIntoACell) {
         EXPECT_TRUE(D().Running(pid_));
         StopAll();
     }
+}
+
+// With an owner that never answers, the cell editor's own menu (the Menu key, as a right click
+// opens it) shows its Paste from what the program already knows and asks nothing; the middle
+// button's paste of the primary selection, twice, asks its owner once, waiting once at most.
+// The keys typed meanwhile all arrive.
+TEST_F(DesktopClipboard, TheFieldsMenuAsksNothingAndTheMiddleButtonWaitsOnceAtMost) {
+    for (const ProgramCase& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        std::this_thread::sleep_for(1100ms); // as in the case above
+        HolderTakes(1);
+        StartBesideTheHolder(p);
+        ASSERT_TRUE(TypeAndSave(p, "First", kAfterAChange)) << "the typing was never saved";
+        const std::vector<std::string> asked = Requests();
+
+        D().Xdotool({"type", "--delay", "50", "Pre"});
+        Key("Menu Escape", 300);
+        const auto took = TypeAndSave(p, "Menu", 20s);
+        ASSERT_TRUE(took) << "never saved";
+        EXPECT_LE(took->count(), std::chrono::milliseconds(kPrompt).count())
+            << "saved " << took->count() << " ms after the keys";
+        EXPECT_NE(desktop::ReadFile(file_.string()).find("PreMenu"), std::string::npos);
+        EXPECT_EQ(Requests(), asked) << "the field's menu asked the owner";
+
+        if (p.editorAcross > 0) {
+            // The cell editor, a multi-line field: the first click waits, the second asks
+            // nothing.
+            D().Xdotool({"type", "--delay", "50", "Left"});
+            MiddleClick(p.title, p.editorAcross, p.editorDown);
+            D().Xdotool({"type", "--delay", "50", "Mid"});
+            MiddleClick(p.title, p.editorAcross, p.editorDown);
+            ASSERT_TRUE(TypeAndSave(p, "Dle", 30s)) << "never saved";
+            EXPECT_NE(desktop::ReadFile(file_.string()).find("LeftMidDle"), std::string::npos)
+                << "a key typed during the wait was lost, or something was pasted";
+            EXPECT_EQ(RequestsFor("PRIMARY", true), 1) << LogText();
+
+            // After another copy, the Find dialog's one-line field: one more wait at most.
+            HolderTakes(2);
+            Key("ctrl+f");
+            ASSERT_TRUE(D().Window("^Find$"));
+            ASSERT_TRUE(D().WaitActive("Find"));
+            D().Xdotool({"type", "--delay", "50", "Pre"});
+            MiddleClick("^Find$", 0.48, 0.19);
+            MiddleClick("^Find$", 0.48, 0.19);
+            Key("Escape");
+            EXPECT_TRUE(desktop::WaitFor([&] { return D().Windows("^Find$").empty(); }, 20s));
+            EXPECT_EQ(RequestsFor("PRIMARY", true), 2) << LogText();
+            EXPECT_EQ(RequestsFor("CLIPBOARD", false), 0) << LogText();
+        }
+        EXPECT_TRUE(D().Running(pid_));
+        StopAll();
+    }
+}
+
+// An owner that offers text (answers for its targets) and never gives it: a paste by its keys
+// and by the Edit menu, into the cell being typed into and in Pactwright into the cell itself,
+// asks it for the text once per change of the clipboard, waiting once, and pastes nothing; the
+// keys typed meanwhile all arrive.
+TEST_F(DesktopClipboard, AnOwnerThatOffersTextAndNeverGivesItIsWaitedForOncePerChange) {
+    for (const ProgramCase& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        std::this_thread::sleep_for(1100ms); // as in the case above
+        HolderTakes(1, "--offers=UTF8_STRING");
+        StartBesideTheHolder(p);
+        ASSERT_TRUE(TypeAndSave(p, "First", kAfterAChange)) << "the typing was never saved";
+        ASSERT_TRUE(desktop::WaitFor(
+            [&] {
+                for (const std::string& request : Requests())
+                    if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
+                        return true;
+                return false;
+            },
+            20s))
+            << "the program never asked what the clipboard offers";
+
+        // The Edit menu's Paste first: once it has waited, the clipboard offers nothing.
+        D().Xdotool({"type", "--delay", "50", "Pre"});
+        Key("alt+e p", 300);
+        D().Xdotool({"type", "--delay", "50", "Mid"});
+        Key("ctrl+v shift+Insert");
+        ASSERT_TRUE(TypeAndSave(p, "Post", 30s)) << "never saved";
+        EXPECT_NE(desktop::ReadFile(file_.string()).find("PreMidPost"), std::string::npos)
+            << "a key typed during the wait was lost, or something was pasted";
+        EXPECT_EQ(RequestsFor("CLIPBOARD", false), 1) << LogText();
+
+        // Another copy: one more wait, once.
+        HolderTakes(2);
+        D().Xdotool({"type", "--delay", "50", "Again"});
+        Key("ctrl+v shift+Insert");
+        ASSERT_TRUE(TypeAndSave(p, "More", 30s)) << "never saved";
+        EXPECT_NE(desktop::ReadFile(file_.string()).find("AgainMore"), std::string::npos);
+        EXPECT_LE(RequestsFor("CLIPBOARD", false), 2) << LogText();
+
+        if (std::string(p.name) == "Pactwright") {
+            // Another copy, and Ctrl+V on the cell not being typed into, twice: Pactwright's own
+            // paste of a cell's text waits once and says nothing was pasted; then Paste is grey.
+            HolderTakes(3);
+            for (int paste = 0; paste < 2; ++paste) {
+                Key("ctrl+v");
+                const bool said = desktop::WaitFor(
+                    [&] { return !D().Windows("^Pactwright$").empty(); }, paste == 0 ? 30s : 3s);
+                if (paste == 0)
+                    EXPECT_TRUE(said) << "no word that nothing was pasted";
+                if (said) {
+                    Key("Return");
+                    EXPECT_TRUE(
+                        desktop::WaitFor([&] { return D().Windows("^Pactwright$").empty(); }, 10s));
+                }
+            }
+            EXPECT_LE(RequestsFor("CLIPBOARD", false), 3) << LogText();
+        }
+        EXPECT_TRUE(D().Running(pid_));
+        StopAll();
+    }
+}
+
+// Another program that copied a long text and sends it in parts: Ctrl+V into the cell being typed
+// into pastes it whole.
+TEST_F(DesktopClipboard, ALongTextSentInPartsPastesWhole) {
+    std::string letters;
+    for (int i = 0; i < 3000; ++i)
+        letters.push_back(static_cast<char>('a' + i % 26));
+    for (const ProgramCase& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        std::this_thread::sleep_for(1100ms); // as in the case above
+        HolderTakes(1, "--long=3000");
+        StartBesideTheHolder(p);
+        ASSERT_TRUE(desktop::WaitFor(
+            [&] {
+                for (const std::string& request : Requests())
+                    if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
+                        return true;
+                return false;
+            },
+            20s))
+            << "the program never asked what the clipboard offers";
+        D().Xdotool({"type", "--delay", "50", "Pre"});
+        Key("ctrl+v");
+        D().Xdotool({"type", "--delay", "50", "Post"});
+        // Return ends the edit of a cell grown to several lines, where Down moves in it.
+        Key("Return ctrl+s");
+        EXPECT_TRUE(desktop::WaitFor(
+            [&] {
+                return desktop::ReadFile(file_.string()).find("Pre" + letters + "Post") !=
+                       std::string::npos;
+            },
+            20s));
+        EXPECT_TRUE(D().Running(pid_));
+        StopAll();
+    }
+}
+
+// An owner that offers sequences (another Velmora's copy) and never gives them: Paste Sequences,
+// twice, asks it for them once, waiting once, and says it got nothing.
+TEST_F(DesktopClipboard, AnOwnerThatOffersSequencesAndNeverGivesThemIsWaitedForOnce) {
+    const ProgramCase& p = kPrograms[0];
+    HolderTakes(1, "--offers=VelmoraSeqs");
+    StartBesideTheHolder(p, false); // in the Sequences window
+    ASSERT_TRUE(desktop::WaitFor(
+        [&] {
+            for (const std::string& request : Requests())
+                if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
+                    return true;
+            return false;
+        },
+        20s))
+        << "the program never asked what the clipboard offers";
+    for (int paste = 0; paste < 2; ++paste) {
+        Key("ctrl+v");
+        const bool said = desktop::WaitFor(
+            [&] { return !D().Windows("^Paste from Clipboard$").empty(); }, paste == 0 ? 30s : 3s);
+        if (paste == 0)
+            EXPECT_TRUE(said) << "no word that nothing was pasted";
+        if (said) {
+            Key("Return");
+            EXPECT_TRUE(desktop::WaitFor(
+                [&] { return D().Windows("^Paste from Clipboard$").empty(); }, 10s));
+        }
+    }
+    EXPECT_EQ(RequestsFor("CLIPBOARD", false), 1) << LogText();
+    EXPECT_TRUE(D().Running(pid_));
 }
 
 } // namespace

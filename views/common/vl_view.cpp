@@ -165,7 +165,7 @@ bool CVLView::OnCommand(unsigned id) {
         else if (id == vl_ids::kEditCopy)
             editor->copy();
         else
-            editor->paste();
+            platform::qt::PasteInto(*editor);
         return true;
     }
     // A greyed clipboard command does nothing, also when its key brings it.

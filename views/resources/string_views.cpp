@@ -440,16 +440,13 @@ void CStringView::OnPaste() {
     if (last > first)
         replace = ShowMessageBox("Are you sure you want to replace the current selection?",
                                  kCaption, MsgButtons::YesNo) == MsgResult::Yes;
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data) {
-        ShowMessageBox("Could not open Clipboard", kCaption);
-        return;
-    }
-    if (!data->hasFormat(QString::fromLatin1(kStringsClipboardFormat))) {
+    const std::optional<QByteArray> read =
+        platform::qt::ClipboardData(QString::fromLatin1(kStringsClipboardFormat));
+    if (!read) {
         ShowMessageBox("Error obtaining data from Clipboard", kCaption);
         return;
     }
-    const QByteArray bytes = data->data(QString::fromLatin1(kStringsClipboardFormat));
+    const QByteArray& bytes = *read;
     const std::span<const std::uint8_t> block(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                               std::size_t(bytes.size()));
     // Every length is checked against the block before the list changes.

@@ -1033,8 +1033,7 @@ bool CEvntView::CopyEvents(bool cut) {
 }
 
 QByteArray CEvntView::ClipboardEventBytes() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data ? data->data(EventsFormat()) : QByteArray();
+    return platform::qt::ClipboardData(EventsFormat()).value_or(QByteArray());
 }
 
 std::span<const std::uint8_t> CEvntView::BytesOf(const QByteArray& bytes) {

@@ -972,9 +972,9 @@ void CSeqListView::OnPaste() {
     while (last + 1 < rows && IsRowSelected(last + 1))
         ++last;
     // Read and check the whole block before anything changes.
-    const QMimeData* data = QApplication::clipboard()->mimeData();
     const QByteArray bytes =
-        data ? data->data(QString::fromLatin1(clipboard::kSequencesFormat)) : QByteArray();
+        platform::qt::ClipboardData(QString::fromLatin1(clipboard::kSequencesFormat))
+            .value_or(QByteArray());
     if (bytes.isEmpty()) {
         Box("Error obtaining data from Clipboard", caption);
         return;
