@@ -1,6 +1,7 @@
 // A text of 2 MB pasted into a cell's editor, and the Return that ends the edit: the two waits a
 // user has between the paste and the next key. One iteration each: before a cell took at most
 // what it holds, each took seconds.
+#include "bench/qt_app.h"
 #include "controls/grid/cel_ctrl.h"
 #include "controls/grid/cel_parts.h"
 
@@ -15,16 +16,7 @@
 namespace {
 
 QApplication& App() {
-    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
-    // already gone and crashes after the results.
-    static QApplication* const app = [] {
-        static int argc = 1;
-        static char name[] = "bench_cell_paste";
-        static char* argv[] = {name, nullptr};
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return bench_support::QtApp();
 }
 
 // A window-sized grid of short texts, shown, as a table's is.

@@ -1,6 +1,7 @@
 // Command bars: a 30-item menu opened (layout and first paint), a main window's File menu with
 // ten recent files whose paths are too long for it opened the same way, and 40 toolbar controls
 // laid out with wrapping.
+#include "bench/qt_app.h"
 #include "controls/commandbars/aux_data.h"
 #include "controls/commandbars/command_bar.h"
 #include "controls/commandbars/command_bars.h"
@@ -23,19 +24,14 @@
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_commandbars";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
-    // already gone and crashes after the results.
-    static QApplication* const app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto* a = new QApplication(argc, argv);
+    // The toolkit and its theme once, on the application kept to the end.
+    static QApplication& app = []() -> QApplication& {
+        QApplication& a = bench_support::QtApp();
         GVPToolkitInit();
         CGVPPaintManager::SelectTheme(2);
         return a;
     }();
-    return *app;
+    return app;
 }
 
 // Each iteration opens `popup` at `at` and paints it whole; closing it again is not timed.

@@ -1,5 +1,6 @@
 // The event editor over a sequence of 10,000 events: opening it (the grid built and painted)
 // and scrolling one page (the next rows painted).
+#include "bench/qt_app.h"
 #include "platform/ui_services.h"
 #include "script/vl_doc.h"
 #include "tests/support/view_services_fixture.h"
@@ -14,16 +15,7 @@
 namespace {
 
 void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "bench_event_editor";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
-    // already gone and crashes after the results.
-    static QApplication* const app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    bench_support::QtApp();
     static platform::SilentUi ui;
     platform::SetUi(&ui);
 }

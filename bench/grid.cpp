@@ -1,5 +1,6 @@
 // The grid on a 10,000 x 9 sheet: a full-screen paint, a page scroll with its repaint, a find
 // that misses over the whole sheet and sorting the rows by text or numeric keys.
+#include "bench/qt_app.h"
 #include "controls/grid/cel_ctrl.h"
 #include "controls/grid/cel_mem.h"
 #include "controls/grid/cel_parts.h"
@@ -19,16 +20,7 @@ constexpr int kRows = 10000;
 constexpr int kColumns = 9;
 
 QApplication& App() {
-    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
-    // already gone and crashes after the results.
-    static QApplication* const app = [] {
-        static int argc = 1;
-        static char name[] = "bench_grid";
-        static char* argv[] = {name, nullptr};
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return bench_support::QtApp();
 }
 
 void Fill(CELCtrl& grid) {

@@ -6,6 +6,7 @@
 #include "app/gui/vl_frame.h"
 #include "app/vl_app.h"
 #include "bench/idle_events.h"
+#include "bench/qt_app.h"
 #include "bench/sample_script.h"
 #include "controls/commandbars/aux_data.h"
 #include "platform/paths.h"
@@ -29,16 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_idle_pass";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: destroyed among the statics at exit, its clean-up routines reach into
-    // objects already gone and crash.
-    static QApplication* const app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return bench_support::QtApp();
 }
 
 using bench_support::EventCounter;

@@ -3,6 +3,7 @@
 // beside the line (the cost must not grow with them). Each key is a press and a release, as
 // typed; the line's own work is in both.
 #include "platform/qt/key_type_ahead.h"
+#include "bench/qt_app.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,21 +12,13 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 #include <qpa/qwindowsysteminterface.h>
+#include <vector>
 
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_key_type_ahead";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: its clean-up at exit would reach into statics already gone.
-    static QApplication* const app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return bench_support::QtApp();
 }
 
 constexpr int kKeys = 1000;

@@ -1,6 +1,7 @@
 // Printing a 50-page script listing to PDF, as File > Print with "Print All" does: the listing is
 // written, laid out and drawn page by page into the printer.
 #include "app/vl_app.h"
+#include "bench/qt_app.h"
 #include "bench/sample_script.h"
 #include "platform/ui_services.h"
 #include "script/event.h"
@@ -27,15 +28,7 @@ using platform::SilentUi;
 // The application with the products and protocols of the source tree, on the offscreen
 // platform, made once.
 CVLApp& InstallApp() {
-    static int argc = 1;
-    static char name[] = "bench_listing_print";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
-    // already gone and crashes after the results.
-    static QApplication* const qtApp = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
+    bench_support::QtApp();
     static SilentUi ui;
     static CVLApp app;
     static const bool loaded = [] {

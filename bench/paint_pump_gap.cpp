@@ -5,6 +5,7 @@
 // 5 ms; the counter is the longest gap between two of its paints, from the download's start to
 // its end. The target is no gap over 50 ms, the paint pump's period. The test of a silent unit
 // only checks that the window paints all along the wait.
+#include "bench/qt_app.h"
 #include "link/script_transfer.h"
 #include "platform/qt/qt_ui_services.h"
 
@@ -25,16 +26,7 @@ using Clock = std::chrono::steady_clock;
 using Ticker = testsupport::PaintTicker;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_paint_pump_gap";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: destroyed among the statics at exit, its clean-up routines reach into
-    // objects already gone.
-    static QApplication* const app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return bench_support::QtApp();
 }
 
 // Shows a ticking window, runs `download` with the program's paint pump installed and sets the

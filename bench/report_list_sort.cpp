@@ -1,5 +1,6 @@
 // Sorting a report list of 10,000 rows in random order by a clicked column: text keys (times
 // and names in mixed case) and numeric keys (compared as text, as the list does).
+#include "bench/qt_app.h"
 #include "controls/toolbox/grid_list.h"
 
 #include <QApplication>
@@ -11,16 +12,7 @@
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
-    // already gone and crashes after the results.
-    static QApplication* const app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return bench_support::QtApp();
 }
 
 template <typename Key> void SortRows(benchmark::State& state, Key key) {

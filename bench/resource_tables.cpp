@@ -2,6 +2,7 @@
 // event naming one resource, built and sorted (target under 1 s); a paste of 10,000 strings into
 // the data-string table (target under 200 ms).
 #include "app/vl_app.h"
+#include "bench/qt_app.h"
 #include "platform/ui_services.h"
 #include "script/event.h"
 #include "script/strings_clipboard.h"
@@ -23,16 +24,7 @@
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
-    // already gone and crashes after the results.
-    static QApplication* const app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return bench_support::QtApp();
 }
 
 struct NoProgress : XRefProgress {

@@ -3,6 +3,7 @@
 // block on the clipboard to the rebuilt list.
 #include "app/command_ids.h"
 #include "app/vl_app.h"
+#include "bench/qt_app.h"
 #include "bench/sample_script.h"
 #include "platform/ui_services.h"
 #include "script/sequence_clipboard.h"
@@ -26,14 +27,7 @@ using platform::SilentUi;
 // The application with the products of the source tree, on the offscreen platform; SilentUi
 // answers the replace question with its default, Yes.
 CVLApp& InstallApp() {
-    static int argc = 1;
-    static char name[] = "bench_sequence_paste";
-    static char* argv[] = {name, nullptr};
-    static QApplication* const qtApp = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv); // never destroyed, as the other window benchmarks
-    }();
-    (void)qtApp;
+    bench_support::QtApp();
     static SilentUi ui;
     static CVLApp app;
     static const bool loaded = [] {

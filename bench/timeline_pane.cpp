@@ -1,6 +1,7 @@
 // The graphical timeline pane over a sequence of 5,000 events with its event grid beside it:
 // the boxes laid out and one screen painted, and a drag of 50 selected boxes dropped (the times
 // written, the events sorted, the grid and the boxes rebuilt).
+#include "bench/qt_app.h"
 #include "platform/ui_services.h"
 #include "script/time_conversions.h"
 #include "script/vl_doc.h"
@@ -18,16 +19,7 @@
 namespace {
 
 void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "bench_timeline_pane";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: destroyed among the statics at exit, its clean-up reaches into objects
-    // already gone and crashes after the results.
-    static QApplication* const app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    bench_support::QtApp();
     static platform::SilentUi ui;
     platform::SetUi(&ui);
 }

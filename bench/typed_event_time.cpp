@@ -4,6 +4,7 @@
 // the event loop has nothing left to do. On 5,000 events and at the 32,767-event limit; the
 // time moves its box to another band, so the boxes are laid out again.
 #include "bench/idle_events.h"
+#include "bench/qt_app.h"
 #include "controls/grid/cel_parts.h"
 #include "platform/ui_services.h"
 #include "script/time_conversions.h"
@@ -27,17 +28,10 @@
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_typed_event_time";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: its clean-up at exit would reach into statics already gone.
-    static QApplication* const app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
+    QApplication& app = bench_support::QtApp();
     static platform::SilentUi ui;
     platform::SetUi(&ui);
-    return *app;
+    return app;
 }
 
 using bench_support::EventCounter;

@@ -109,6 +109,19 @@ protected:
         return requests;
     }
 
+    // Waits until the program has asked the owner what the clipboard offers.
+    void AskedWhatTheClipboardOffers() const {
+        ASSERT_TRUE(desktop::WaitFor(
+            [&] {
+                for (const std::string& request : Requests())
+                    if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
+                        return true;
+                return false;
+            },
+            20s))
+            << "the program never asked what the clipboard offers";
+    }
+
     // Takes the clipboard (again, as after another copy: `times` is how often in all).
     // Given `text`, the holder answers as a program that copied it.
     // The whole log, for a failure's message.
@@ -292,15 +305,7 @@ TEST_F(DesktopClipboard, TextCopiedByAnAnsweringProgramPastesIntoACell) {
         std::this_thread::sleep_for(1100ms); // as in the case above
         HolderTakes(1, "Lamp");
         StartBesideTheHolder(p);
-        ASSERT_TRUE(desktop::WaitFor(
-            [&] {
-                for (const std::string& request : Requests())
-                    if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
-                        return true;
-                return false;
-            },
-            20s))
-            << "the program never asked what the clipboard offers";
+        ASSERT_NO_FATAL_FAILURE(AskedWhatTheClipboardOffers());
         D().Xdotool({"type", "--delay", "50", "Pre"});
         Key("ctrl+v shift+Insert");
         ASSERT_TRUE(TypeAndSave(p, "Post", 20s)) << "never saved";
@@ -373,15 +378,7 @@ TEST_F(DesktopClipboard, AnOwnerThatOffersTextAndNeverGivesItIsWaitedForOncePerC
         HolderTakes(1, "--offers=UTF8_STRING");
         StartBesideTheHolder(p);
         ASSERT_TRUE(TypeAndSave(p, "First", kAfterAChange)) << "the typing was never saved";
-        ASSERT_TRUE(desktop::WaitFor(
-            [&] {
-                for (const std::string& request : Requests())
-                    if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
-                        return true;
-                return false;
-            },
-            20s))
-            << "the program never asked what the clipboard offers";
+        ASSERT_NO_FATAL_FAILURE(AskedWhatTheClipboardOffers());
 
         // The Edit menu's Paste first: once it has waited, the clipboard offers nothing.
         D().Xdotool({"type", "--delay", "50", "Pre"});
@@ -435,15 +432,7 @@ TEST_F(DesktopClipboard, ALongTextSentInPartsPastesWhole) {
         std::this_thread::sleep_for(1100ms); // as in the case above
         HolderTakes(1, "--long=3000");
         StartBesideTheHolder(p);
-        ASSERT_TRUE(desktop::WaitFor(
-            [&] {
-                for (const std::string& request : Requests())
-                    if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
-                        return true;
-                return false;
-            },
-            20s))
-            << "the program never asked what the clipboard offers";
+        ASSERT_NO_FATAL_FAILURE(AskedWhatTheClipboardOffers());
         D().Xdotool({"type", "--delay", "50", "Pre"});
         Key("ctrl+v");
         D().Xdotool({"type", "--delay", "50", "Post"});
@@ -466,15 +455,7 @@ TEST_F(DesktopClipboard, AnOwnerThatOffersSequencesAndNeverGivesThemIsWaitedForO
     const ProgramCase& p = kPrograms[0];
     HolderTakes(1, "--offers=VelmoraSeqs");
     StartBesideTheHolder(p, false); // in the Sequences window
-    ASSERT_TRUE(desktop::WaitFor(
-        [&] {
-            for (const std::string& request : Requests())
-                if (request.rfind("CLIPBOARD TARGETS ", 0) == 0)
-                    return true;
-            return false;
-        },
-        20s))
-        << "the program never asked what the clipboard offers";
+    ASSERT_NO_FATAL_FAILURE(AskedWhatTheClipboardOffers());
     for (int paste = 0; paste < 2; ++paste) {
         Key("ctrl+v");
         const bool said = desktop::WaitFor(
