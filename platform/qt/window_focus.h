@@ -22,6 +22,11 @@ namespace platform::qt {
 // does not run on an X server.
 bool FocusIsTheProgramsOrNobodys(unsigned long* focused = nullptr);
 
+// Whether the key pressed at X time `time` reached the program after the user clicked another
+// program, before the window manager moved the focus there: typed for that program, it is no
+// press of the program's (see ActivationGuard). False without the guard.
+bool KeyFollowsAClickElsewhere(unsigned long time);
+
 // Whether `window` takes the keyboard as it is shown: a top-level window, dialog or sheet, not a
 // popup (Qt gives it the keys already), a tool window, a floating bar, a tooltip or a splash, nor
 // one that refuses the focus or is shown without activation.

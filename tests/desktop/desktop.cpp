@@ -160,7 +160,7 @@ std::string ManagerName() {
 
 std::string Missing() {
     std::string missing;
-    std::vector<std::string> programs{"Xvfb", "xdotool", "xprop", "xwininfo", "import"};
+    std::vector<std::string> programs{"Xvfb", "xdotool", "xprop", "xwininfo", "xev", "import"};
     if (const auto manager = ManagerNamed(ManagerName())) {
         programs.push_back(manager->argv.front());
         if (manager->needsBus)
@@ -214,7 +214,7 @@ Desktop::Desktop() {
         managerEnv.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
     }
     why_ = std::string("the window manager (") + manager->name + ") did not start";
-    const int managing = Start(manager->argv, managerEnv);
+    const int managing = manager_ = Start(manager->argv, managerEnv);
     // The window manager is up when it has put its check window on the root window.
     const bool managed = WaitFor(
         [&] {
