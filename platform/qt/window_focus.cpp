@@ -800,8 +800,14 @@ void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int
     xcb_window_t focused = XCB_NONE;
     if (MayTakeFocus(a.connection, &focused)) {
         // The window has the focus already (a click on it, or a window manager that focused it).
-        if (focused == a.window)
+        // The window a closed box was opened from may have it from the program already (the
+        // keys' owner takes it at once): kept there all the same, against a window manager that
+        // moves it on as the box goes (xfwm4 to the main window, later with its compositor on).
+        if (focused == a.window) {
+            if (!a.asksForAttention)
+                KeepFocusOn(a);
             return;
+        }
         // Mapped without activation, the window waits for the window manager to map its frame.
         if (a.waitsForMap > 0 && !Viewable(a.connection, a.window)) {
             Activation later = a;

@@ -177,7 +177,8 @@ TEST_F(DesktopFocus, TheFindDialogHasTheKeysAgainAfterItsNotFoundBox) {
         ASSERT_TRUE(HasKeys(*box)) << Focused();
         Key("Return");
         ASSERT_TRUE(desktop::WaitFor([&] { return D().Windows("^Not Found$").empty(); }, 20s));
-        ASSERT_TRUE(HasKeys(*find)) << Focused();
+        ASSERT_TRUE(HasKeys(*find))
+            << Focused() << "; requests: " << desktop::ReadFile(log_.string());
     }
     EXPECT_EQ(MapsWithAUserTime(), "") << desktop::ReadFile(log_.string());
 }
