@@ -261,7 +261,8 @@ TEST_F(DesktopFocus, AnotherProgramsWindowThatTakesTheFocusRightAfterThePrograms
         desktop::Kill(shown);
         // Back to the program's windows (a pager's activations: the main window first, for the
         // window manager to fall back to), and the keys close them.
-        D().Xdotool({"windowactivate", "--sync", main_});
+        D().Xdotool({"windowactivate", main_}); // the box, where one is up over the dialog
+        ASSERT_TRUE(desktop::WaitFor([&] { return FocusId() != window; }, 10s)) << Focused();
         D().Xdotool({"windowactivate", mine});
         ASSERT_TRUE(desktop::WaitFor([&] { return FocusId() == mine; }, 10s)) << Focused();
         Key(c.box ? "Return" : "Escape");
