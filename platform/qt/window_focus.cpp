@@ -899,7 +899,8 @@ void FocusMoved(QWindow* now) {
 
 bool KeyFollowsAClickElsewhere(unsigned long time) {
     InputWatch* watch = inputWatch;
-    return watch && watch->Outranked(static_cast<xcb_timestamp_t>(time));
+    return watch && time != XCB_CURRENT_TIME &&
+           watch->Outranked(static_cast<xcb_timestamp_t>(time));
 }
 
 bool FocusIsTheProgramsOrNobodys(unsigned long* focused) {
