@@ -290,6 +290,10 @@ private:
             held_.push_back(std::make_unique<SystemKey>(key));
             return true;
         }
+        // Typed for another program the user just clicked: addressed as the window system sent
+        // it, never to a window coming up.
+        if (target_ && KeyFollowsAClickElsewhere(key.timestamp))
+            target_ = nullptr;
         if (target_)
             Redirect(key);
         else if (!key.nullWindow() && key.window && !key.window->isVisible() &&

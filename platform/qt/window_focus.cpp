@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -227,6 +229,18 @@ std::optional<xcb_timestamp_t> PressTime(const xcb_generic_event_t& event, std::
     return std::nullopt;
 }
 
+// Whether a press (see PressTime) is a key's, not a click.
+bool IsKey(const xcb_generic_event_t& event, std::uint8_t input) {
+    const std::uint8_t kind = event.response_type & 0x7f;
+    if (kind == XCB_KEY_PRESS)
+        return true;
+    if (kind != XCB_GE_GENERIC || input == 0)
+        return false;
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    return generic.extension == input && (generic.event_type == XCB_INPUT_KEY_PRESS ||
+                                          generic.event_type == XCB_INPUT_RAW_KEY_PRESS);
+}
+
 // The input extension's major opcode on `connection`, 0 where the server lacks it.
 std::uint8_t InputOpcode(xcb_connection_t* connection) {
     const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
@@ -248,6 +262,8 @@ std::uint8_t InputOpcode(xcb_connection_t* connection) {
 class InputWatch final : public QAbstractNativeEventFilter {
 public:
     explicit InputWatch(xcb_connection_t* programs) : programsInput_(InputOpcode(programs)) {
+        if (const xcb_setup_t* setup = xcb_get_setup(programs))
+            programsBase_ = setup->resource_id_base;
         QCoreApplication::instance()->installNativeEventFilter(this);
         // The program's server: $DISPLAY, which Qt connects to as well (its -display argument
         // aside, which the comparison of the root windows below catches).
@@ -329,12 +345,40 @@ public:
         return own_;
     }
 
+    // Whether the key pressed at `time` came after a click on another program, before the
+    // window manager moved the focus there: see nativeEventFilter.
+    bool Outranked(xcb_timestamp_t time) {
+        const std::lock_guard lock(mutex_);
+        return std::find(outrankedKeys_.begin(), outrankedKeys_.end(), time) !=
+               outrankedKeys_.end();
+    }
+
+    // The program's own presses. A key the program is sent after the user clicked another
+    // program, before the window manager has moved the focus there (it is late on a loaded
+    // machine), was typed for that program: it is no press of the program's, nor does it make
+    // the program take the focus with its time, later than the click. So until the focus moves
+    // or the user clicks the program.
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
             return false;
-        if (const auto time =
-                PressTime(*static_cast<xcb_generic_event_t*>(message), programsInput_)) {
+        const auto& event = *static_cast<const xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event.response_type & 0x7f;
+        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+            if (reinterpret_cast<const xcb_focus_in_event_t&>(event).mode ==
+                XCB_NOTIFY_MODE_NORMAL) {
+                const std::lock_guard lock(mutex_);
+                clickElsewhere_.reset();
+            }
+            return false;
+        }
+        if (const auto time = PressTime(event, programsInput_)) {
             const std::lock_guard lock(mutex_);
+            if (!IsKey(event, programsInput_)) {
+                clickElsewhere_.reset();
+            } else if (FollowsAClickElsewhere(*time)) {
+                outrankedKeys_[nextOutranked_++ % outrankedKeys_.size()] = *time;
+                return false;
+            }
             Count(own_, owns_, *time);
         }
         return false;
@@ -435,7 +479,7 @@ private:
                 if (change.window == clock_ && change.atom == clockAtom_)
                     time = change.time;
             } else if (const auto press = PressTime(*event, input_)) {
-                Count(anywhere_, anywheres_, *press);
+                Saw(*event, *press);
             }
             std::free(event);
             if (time)
@@ -444,20 +488,93 @@ private:
         return std::nullopt;
     }
 
+    // A press on the display: the latest is kept, and a click among the latest clicks.
+    void Saw(const xcb_generic_event_t& event, xcb_timestamp_t time) {
+        Count(anywhere_, anywheres_, time);
+        if (!IsKey(event, input_))
+            clicks_[nextClick_++ % clicks_.size()] = time;
+    }
+
     // Takes what the server sent, keeping the latest press. A connection the server closed is
     // read no more (its socket would stay readable).
     void Drain() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             if (const auto time = PressTime(*event, input_))
-                Count(anywhere_, anywheres_, *time);
+                Saw(*event, *time);
             std::free(event);
         }
         if (xcb_connection_has_error(connection_) && notifier_)
             notifier_->setEnabled(false);
     }
 
+    // Whether a click on another program came after the program's own last press and not after
+    // its key at `time` (a click on the program itself reaches the program before a later key).
+    // Every press before the key is read first: the raw press of the key itself tells, or else
+    // a round trip.
+    bool FollowsAClickElsewhere(xcb_timestamp_t time) {
+        if (!watching_)
+            return false;
+        if (clickElsewhere_)
+            return !Later(*clickElsewhere_, time);
+        Drain();
+        if (!anywhere_ || Later(time, *anywhere_)) {
+            xcb_get_input_focus_reply_t* reply =
+                xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+            std::free(reply);
+            Drain();
+        }
+        for (const xcb_timestamp_t click : clicks_) {
+            if (click == 0 || Later(click, time) || (own_ && !Later(click, *own_)))
+                continue;
+            if (!PointerOnAnotherProgram())
+                return false;
+            clickElsewhere_ = click;
+            return true;
+        }
+        return false;
+    }
+
+    // Whether the pointer is on another program's window, or on the frame the window manager
+    // keeps around one: not on no window, nor on the program's own or its frame (its title bar,
+    // a click on which moves no focus). Where the click was, the pointer still is. A round trip,
+    // two or three more on a frame.
+    bool PointerOnAnotherProgram() {
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        if (!setup)
+            return false;
+        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+            connection_, xcb_query_pointer(connection_, xcb_setup_roots_iterator(setup).data->root),
+            nullptr);
+        const xcb_window_t top = reply ? reply->child : xcb_window_t{XCB_NONE};
+        std::free(reply);
+        const auto programs = [this, mask = setup->resource_id_mask](xcb_window_t w) {
+            return (w & ~mask) == programsBase_;
+        };
+        if (top == XCB_NONE || programs(top))
+            return false;
+        std::vector<xcb_query_tree_cookie_t> inner;
+        for (const xcb_window_t child : Children(connection_, xcb_query_tree(connection_, top))) {
+            if (programs(child))
+                return false;
+            inner.push_back(xcb_query_tree(connection_, child));
+        }
+        bool program = false;
+        for (const xcb_query_tree_cookie_t cookie : inner) // every reply taken, none left queued
+            for (const xcb_window_t grandchild : Children(connection_, cookie))
+                program = program || programs(grandchild);
+        return !program;
+    }
+
     xcb_connection_t* connection_ = nullptr;
     std::uint8_t programsInput_ = 0;
+    xcb_window_t programsBase_ = 0;
+    // The latest clicks on the display, and the click on another program that keys the program
+    // is sent follow, until the focus moves; those keys' times.
+    std::array<xcb_timestamp_t, 8> clicks_{};
+    std::size_t nextClick_ = 0;
+    std::optional<xcb_timestamp_t> clickElsewhere_;
+    std::array<xcb_timestamp_t, 32> outrankedKeys_{};
+    std::size_t nextOutranked_ = 0;
     std::uint8_t input_ = 0;
     bool watching_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -683,8 +800,14 @@ void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int
     xcb_window_t focused = XCB_NONE;
     if (MayTakeFocus(a.connection, &focused)) {
         // The window has the focus already (a click on it, or a window manager that focused it).
-        if (focused == a.window)
+        // The window a closed box was opened from may have it from the program already (the
+        // keys' owner takes it at once): kept there all the same, against a window manager that
+        // moves it on as the box goes (xfwm4 to the main window, later with its compositor on).
+        if (focused == a.window) {
+            if (!a.asksForAttention)
+                KeepFocusOn(a);
             return;
+        }
         // Mapped without activation, the window waits for the window manager to map its frame.
         if (a.waitsForMap > 0 && !Viewable(a.connection, a.window)) {
             Activation later = a;
@@ -720,9 +843,9 @@ void ActivateOrAskForAttention(const Activation& a, xcb_timestamp_t stamped, int
 // for a moment after, until the user presses a key or clicks again, anywhere, the focus stays
 // there. A window manager may move it on its own right after, to the window it chooses as a box
 // closes (xfwm4 the main window, where the program gave it back to the dialog the box was
-// opened from), or to none as it maps a window; the program then moves it back, a few times at
-// most. Later moves without a press (a pager's, a task bar's) are left alone. The Qt thread's
-// alone.
+// opened from), or to none as it maps a window; the program then moves it back from its own
+// windows or nobody's, a few times at most, never from another program's. Later moves without
+// a press are left alone. The Qt thread's alone.
 struct Kept {
     Activation activation;
     std::optional<xcb_timestamp_t> press;
@@ -741,7 +864,9 @@ void KeepFocusOn(const Activation& a) {
 
 // The focus left the window it was kept on (`now` has it, none where it is not the program's):
 // moved back where no press since the program's own one came (the user did not move it) and the
-// program may take it.
+// focus is on another of the program's windows or on nobody's. Another program's window keeps
+// it, however it got it: one that showed by itself (a message, a program done starting), or
+// that a pager or a script activated.
 void FocusMoved(QWindow* now) {
     if (!kept || guards == 0)
         return;
@@ -757,7 +882,7 @@ void FocusMoved(QWindow* now) {
                           std::chrono::steady_clock::now() < k.until &&
                           ShownWindow(k.activation.window) && k.moves < kMovesBack && watch &&
                           watch->OwnPress() == k.press && !watch->PressedElsewhere() &&
-                          MayTakeFocus(k.activation.connection, &focused);
+                          FocusIsOnConnectionOrNobodys(k.activation.connection, &focused);
         if (!keep) {
             kept.reset();
             return;
@@ -771,6 +896,12 @@ void FocusMoved(QWindow* now) {
 }
 
 } // namespace
+
+bool KeyFollowsAClickElsewhere(unsigned long time) {
+    InputWatch* watch = inputWatch;
+    return watch && time != XCB_CURRENT_TIME &&
+           watch->Outranked(static_cast<xcb_timestamp_t>(time));
+}
 
 bool FocusIsTheProgramsOrNobodys(unsigned long* focused) {
     if (focused)

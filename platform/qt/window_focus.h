@@ -22,6 +22,11 @@ namespace platform::qt {
 // does not run on an X server.
 bool FocusIsTheProgramsOrNobodys(unsigned long* focused = nullptr);
 
+// Whether the key pressed at X time `time` reached the program after the user clicked another
+// program, before the window manager moved the focus there: typed for that program, it is no
+// press of the program's (see ActivationGuard). False without the guard.
+bool KeyFollowsAClickElsewhere(unsigned long time);
+
 // Whether `window` takes the keyboard as it is shown: a top-level window, dialog or sheet, not a
 // popup (Qt gives it the keys already), a tool window, a floating bar, a tooltip or a splash, nor
 // one that refuses the focus or is shown without activation.
@@ -43,7 +48,9 @@ void ActivateWithinProgram(QWidget& widget);
 // focus itself. The user went to another program when the X focus is on another program's window
 // (not the program's, nor nobody's) and a key was pressed or a button clicked on the display since
 // the program's own last press (the Enter that closed its box); a turn of the mouse wheel (buttons
-// 4 to 7) or a move of the pointer is no such press. Without such a press the window
+// 4 to 7) or a move of the pointer is no such press. Keys the program is sent after a click on
+// another program, before the window manager has moved the focus there, are no press of the
+// program's (KeyFollowsAClickElsewhere). Without such a press the window
 // manager put the focus there itself, as it does when one of the program's windows closes and it
 // gives the focus back to the window that had it before the program's first, and the program's
 // next window takes it. The guard sees every press on the display through the X input
@@ -67,7 +74,8 @@ void ActivateWithinProgram(QWidget& widget);
 // every later press comes after. A window that had the focus and closes gives it back to the
 // window it was opened from, whichever window the window manager chooses; and for a moment
 // after the program put the focus somewhere, until the user's next press, a window manager that
-// moves it away on its own has it moved back. With a press elsewhere since,
+// moves it away on its own, to another of the program's windows or to nobody's, has it moved
+// back (another program's window keeps it, however it got it). With a press elsewhere since,
 // or where the program cannot tell in half a second whether a press since its own was its own
 // (not yet read) or another program's (the window manager not yet done with it), the window
 // only asks for attention; so also where the display's presses cannot be watched and the time

@@ -95,9 +95,10 @@ std::optional<int> Number(const std::optional<std::string>& text) {
     return std::atoi(text->c_str());
 }
 
-// How a window manager starts on the desktop: with no session of its own, no compositor.
-// metacity keeps its settings in memory (it would start a bus to store them); xfwm4 reads its
-// settings over a bus, a session bus of the desktop's own.
+// How a window manager starts on the desktop: with no session of its own. metacity keeps its
+// settings in memory (it would start a bus to store them), without a compositor; xfwm4 reads its
+// settings over a bus, a session bus of the desktop's own, and composites as it does by default:
+// the focus moves later with it.
 struct Manager {
     const char* name;
     std::vector<std::string> argv;
@@ -113,7 +114,7 @@ std::optional<Manager> ManagerNamed(const std::string& name) {
                        {"metacity", "--replace", "--sm-disable", "--compositor=none"},
                        {"GSETTINGS_BACKEND=memory"}};
     if (name == "xfwm4")
-        return Manager{"xfwm4", {"xfwm4", "--compositor=off"}, {"NO_AT_BRIDGE=1"}, true};
+        return Manager{"xfwm4", {"xfwm4", "--compositor=on"}, {"NO_AT_BRIDGE=1"}, true};
     return std::nullopt;
 }
 
@@ -160,7 +161,7 @@ std::string ManagerName() {
 
 std::string Missing() {
     std::string missing;
-    std::vector<std::string> programs{"Xvfb", "xdotool", "xprop", "xwininfo", "import"};
+    std::vector<std::string> programs{"Xvfb", "xdotool", "xprop", "xwininfo", "xev", "import"};
     if (const auto manager = ManagerNamed(ManagerName())) {
         programs.push_back(manager->argv.front());
         if (manager->needsBus)
@@ -214,7 +215,7 @@ Desktop::Desktop() {
         managerEnv.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
     }
     why_ = std::string("the window manager (") + manager->name + ") did not start";
-    const int managing = Start(manager->argv, managerEnv);
+    const int managing = manager_ = Start(manager->argv, managerEnv);
     // The window manager is up when it has put its check window on the root window.
     const bool managed = WaitFor(
         [&] {

@@ -79,6 +79,10 @@ public:
     std::optional<std::string> WindowProperty(const std::string& window,
                                               const std::string& name) const;
 
+    // The window manager's process (stopped with desktop::Hold to make it late, as a loaded
+    // machine makes it).
+    int ManagerPid() const { return manager_; }
+
     // Why the desktop is not up (empty when it is).
     const std::string& Why() const { return why_; }
 
@@ -90,6 +94,7 @@ private:
     std::string display_;
     std::string why_;
     int server_ = -1;
+    int manager_ = -1;
     std::vector<int> programs_;
 };
 

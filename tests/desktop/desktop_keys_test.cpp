@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -473,6 +473,32 @@ TEST_F(DesktopKeys, AWindowThatAKeyOpensWhileTheProgramIsHeldUpLeavesTheFocusWhe
         Key("Escape");
         ASSERT_TRUE(Gone(o.title));
     }
+}
+
+// The user clicks the other program and types at once, while the window manager is late with the
+// click (held, as a loaded machine holds it): the keys still reach the program, Ctrl+F among them,
+// which opens the Find dialog. They were typed for the other program: once the manager has moved
+// the focus there, the other program keeps it and every key typed on, and the dialog that the
+// keys opened shows without the focus.
+TEST_F(DesktopKeys, KeysThatReachTheProgramRightAfterAClickElsewhereLeaveTheFocusThere) {
+    ASSERT_NO_FATAL_FAILURE(StartVelmora(false));
+    EmptySinkThenBackToProgram();
+    const int manager = D().ManagerPid();
+    desktop::Hold(manager);
+    D().Click(sink_, kSinkAcross, kSinkDown);
+    Key("ctrl+f");
+    D().Xdotool({"type", "--delay", "20", "xyz"});
+    std::this_thread::sleep_for(300ms); // the program reads them
+    desktop::Resume(manager);
+    EXPECT_EQ(WhatTheClickLost("^Find$", "the Find dialog"), "");
+    const auto find = D().Window("^Find$");
+    ASSERT_TRUE(find);
+    D().Xdotool({"windowactivate", "--sync", *find});
+    EXPECT_TRUE(desktop::WaitFor(
+        [&] { return D().Xdotool({"getactivewindow"}).value_or("") == *find; }, 5s))
+        << "active: " << D().ActiveName();
+    Key("Escape");
+    ASSERT_TRUE(Gone("^Find$"));
 }
 
 // The click measurements' settings: how many runs a gap (DESKTOP_CLICK_RUNS, 3), and whether
@@ -1372,8 +1398,7 @@ TEST_F(DesktopKeys, APasteIntoACellBeingTypedIntoLeavesTheProgramRunningAndTheCe
     // which the case before may end with.
     std::this_thread::sleep_for(1100ms);
     program_ = Program::Velmora;
-    pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()},
-                     Environment());
+    pid_ = D().Start({std::string(VELMORA_DIST_DIR) + "/velmora", script_.string()}, Environment());
     ASSERT_TRUE(D().Window("^Velmora$", 60s));
     ASSERT_TRUE(D().WaitActive("Velmora"));
     // Button's events; the first event's Comment.
@@ -1471,7 +1496,8 @@ struct HeldRequests {
 
 // Velmora, with a changed new script, gets a second one; File > Exit asks about the first, and
 // Tab moves to No. The question, none when it did not show.
-std::optional<std::string> AskFirstOfTwoOnExitWithNoChosen(DesktopKeys& t, const std::string& main) {
+std::optional<std::string> AskFirstOfTwoOnExitWithNoChosen(DesktopKeys& t,
+                                                           const std::string& main) {
     t.Key("ctrl+n");
     if (!t.D().Window("^Create Script for what product") ||
         !t.D().WaitActive("Create Script for what product"))
@@ -1537,9 +1563,9 @@ TEST_F(DesktopKeys, DISABLED_MeasureClicksRightAfterAnExitsFirstAnswerLoaded) {
                 D().Xdotool({"keydown", "Return", "sleep", std::to_string(afterMs / 1000.0),
                              "mousemove", "--window", sink_, std::to_string(sink->width / 2),
                              std::to_string(sink->height / 2), "click", "1", "keyup", "Return"});
-                outcome = WhatTheClickLost(
-                    [&] { return NextQuestion(*this, main, *first).has_value(); },
-                    "the second question");
+                outcome =
+                    WhatTheClickLost([&] { return NextQuestion(*this, main, *first).has_value(); },
+                                     "the second question");
             }
             if (outcome.empty())
                 ++kept;
@@ -1578,8 +1604,7 @@ TEST_F(DesktopKeys, AWindowOpenedByAnAnswerLeavesTheFocusWithTheProgramClickedWh
          "^File Save As$"},
         {"Velmora's Save As from the toolbar's Save", Chain::ToolbarSave, &kAnswers[0],
          "^Save As$"},
-        {"Velmora's help activated again by F1", Chain::HelpAgain, &kAnswers[0],
-         "^Velmora Help"},
+        {"Velmora's help activated again by F1", Chain::HelpAgain, &kAnswers[0], "^Velmora Help"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
