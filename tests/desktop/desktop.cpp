@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <poll.h>
 #include <sstream>
@@ -461,6 +462,17 @@ std::string ReadFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::filesystem::path CaseHome(const std::string& prefix) {
+    namespace fs = std::filesystem;
+    const fs::path home = fs::temp_directory_path() /
+                          (prefix + "-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home);
+    fs::create_directories(home / ".config");
+    fs::permissions(home, fs::perms::owner_all);
+    return home;
 }
 
 } // namespace desktop

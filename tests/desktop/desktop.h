@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -136,5 +137,9 @@ template <typename Done> bool WaitFor(Done done, std::chrono::milliseconds wait)
 }
 
 std::string ReadFile(const std::string& path);
+
+// A home folder of the running test case's own, empty, with its settings folder, readable by the
+// user alone: $TMPDIR/<prefix>-<pid>-<case>.
+std::filesystem::path CaseHome(const std::string& prefix);
 
 } // namespace desktop

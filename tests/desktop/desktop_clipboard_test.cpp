@@ -50,12 +50,7 @@ const ProgramCase kPrograms[] = {
 class DesktopClipboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("desktop-clipboard-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_ / ".config");
-        fs::permissions(home_, fs::perms::owner_all);
+        home_ = desktop::CaseHome("desktop-clipboard");
         log_ = home_ / "clipboard-holder.log";
     }
 

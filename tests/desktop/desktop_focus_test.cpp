@@ -25,12 +25,7 @@ class DesktopFocus : public ::testing::Test {
 protected:
     void SetUp() override {
         desktop::Shared();
-        home_ = fs::temp_directory_path() /
-                ("desktop-focus-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_ / ".config");
-        fs::permissions(home_, fs::perms::owner_all);
+        home_ = desktop::CaseHome("desktop-focus");
         script_ = home_ / "Fountain.ksf";
         log_ = home_ / "focus-requests.log";
         fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf", script_);

@@ -29,12 +29,7 @@ constexpr const char* kPactwrightKeys =
 class DesktopKeyPlaces : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("desktop-places-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_ / ".config");
-        fs::permissions(home_, fs::perms::owner_all);
+        home_ = desktop::CaseHome("desktop-places");
         log_ = home_ / "clipboard-holder.log";
         // openbox focuses no new window within a second of a press on another program's window,
         // which the case before may end with.

@@ -58,12 +58,7 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(sink_.empty()) << "the other program's window did not show";
-        home_ = fs::temp_directory_path() /
-                ("desktop-home-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_ / ".config");
-        fs::permissions(home_, fs::perms::owner_all);
+        home_ = desktop::CaseHome("desktop-home");
         script_ = home_ / "Fountain.ksf";
         protocol_ = home_ / "Pelvane.pcl";
         fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf", script_);

@@ -18,14 +18,7 @@ using namespace std::chrono_literals;
 
 class DesktopOpen : public ::testing::Test {
 protected:
-    void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("desktop-open-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_ / ".config");
-        fs::permissions(home_, fs::perms::owner_all);
-    }
+    void SetUp() override { home_ = desktop::CaseHome("desktop-open"); }
 
     void TearDown() override {
         if (pid_ > 0)
@@ -103,7 +96,8 @@ protected:
 
 // Velmora: a script a save left cut off, opened from the command line and by File Open, Yes
 // answered to putting its old contents back; and a kept copy of a script saved since opened by
-// File Open, its word answered OK. After each, the menu bar is the script's: its File menu runs Save As.
+// File Open, its word answered OK. After each, the menu bar is the script's: its File menu runs
+// Save As.
 TEST_F(DesktopOpen, VelmorasMenuBarIsTheScriptsAfterTheBoxOfItsOpen) {
     const std::string old =
         desktop::ReadFile((fs::path(VELMORA_SOURCE_DIR) / "data/SCRIPTS/Fountain.ksf").string());

@@ -248,12 +248,7 @@ protected:
                 FAIL() << compositor_->Why();
             GTEST_SKIP() << compositor_->Why();
         }
-        home_ = fs::temp_directory_path() /
-                ("desktop-wayland-home-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_ / ".config");
-        fs::permissions(home_, fs::perms::owner_all);
+        home_ = desktop::CaseHome("desktop-wayland-home");
         errors_ = (home_ / "stderr").string();
     }
 
