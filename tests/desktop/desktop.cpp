@@ -273,6 +273,18 @@ bool Desktop::Running(int pid) const {
     return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0;
 }
 
+std::optional<std::string> Desktop::Key(const std::string& keys, int delayMs) const {
+    std::vector<std::string> args{"key"};
+    if (delayMs >= 0) {
+        args.push_back("--delay");
+        args.push_back(std::to_string(delayMs));
+    }
+    std::stringstream each(keys);
+    for (std::string key; each >> key;)
+        args.push_back(key);
+    return Xdotool(args);
+}
+
 std::optional<std::string> Desktop::Xdotool(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());

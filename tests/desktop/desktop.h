@@ -52,6 +52,9 @@ public:
     // A command's output on this desktop (trailing newlines removed); nullopt when it failed.
     std::optional<std::string> Run(const std::vector<std::string>& argv) const;
     std::optional<std::string> Xdotool(const std::vector<std::string>& args) const;
+    // Keys parted by spaces ("ctrl+s Down"), pressed one after the other `delayMs` apart
+    // (xdotool's own pace where negative).
+    std::optional<std::string> Key(const std::string& keys, int delayMs = -1) const;
     // The first visible window whose name matches `pattern`, waited for up to `wait`.
     std::optional<std::string> Window(const std::string& pattern,
                                       std::chrono::milliseconds wait = std::chrono::seconds(30));

@@ -64,13 +64,7 @@ protected:
 
     desktop::Desktop& D() { return desktop::Shared(); }
 
-    void Key(const std::string& keys, int delayMs = 50) {
-        std::vector<std::string> args{"key", "--delay", std::to_string(delayMs)};
-        std::stringstream words(keys);
-        for (std::string word; words >> word;)
-            args.push_back(word);
-        D().Xdotool(args);
-    }
+    void Key(const std::string& keys, int delayMs = 50) { D().Key(keys, delayMs); }
 
     // The lines the holder wrote: "owner" each time it took the clipboard, a request's
     // selection, target and requesting window for each request.

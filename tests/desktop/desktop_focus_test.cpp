@@ -41,13 +41,7 @@ protected:
     desktop::Desktop& D() { return desktop::Shared(); }
 
     // Keys parted by spaces, one after the other.
-    void Key(const std::string& keys) {
-        std::vector<std::string> args{"key"};
-        std::stringstream each(keys);
-        for (std::string key; each >> key;)
-            args.push_back(key);
-        D().Xdotool(args);
-    }
+    void Key(const std::string& keys) { D().Key(keys); }
 
     // Velmora on the example script, its main window active, with the windows it maps and its
     // requests for the focus written to the log (tests/desktop/focus_requests.cpp). `mapsBefore_`

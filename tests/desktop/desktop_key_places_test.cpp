@@ -46,13 +46,7 @@ protected:
 
     desktop::Desktop& D() { return desktop::Shared(); }
 
-    void Key(const std::string& keys, int delayMs = 120) {
-        std::vector<std::string> args{"key", "--delay", std::to_string(delayMs)};
-        std::stringstream words(keys);
-        for (std::string word; words >> word;)
-            args.push_back(word);
-        D().Xdotool(args);
-    }
+    void Key(const std::string& keys, int delayMs = 120) { D().Key(keys, delayMs); }
 
     // The program on a copy of `data` (under the source tree's data folder), active.
     void Start(const std::string& program, const std::string& data, const std::string& title,

@@ -75,14 +75,7 @@ public:
     desktop::Desktop& D() { return desktop::Shared(); }
 
     std::optional<std::string> Key(const std::string& keys, int delayMs = 0) {
-        std::vector<std::string> args{"key", "--delay", std::to_string(delayMs)};
-        std::size_t at = 0;
-        while (at < keys.size()) {
-            const std::size_t end = keys.find(' ', at);
-            args.push_back(keys.substr(at, end - at));
-            at = end == std::string::npos ? keys.size() : end + 1;
-        }
-        return D().Xdotool(args);
+        return D().Key(keys, delayMs);
     }
 
     std::vector<std::string> Environment() const {

@@ -34,16 +34,7 @@ protected:
                 "XDG_CONFIG_HOME=" + (home_ / ".config").string()};
     }
 
-    void Key(const std::string& keys) {
-        std::vector<std::string> args{"key", "--delay", "30"};
-        std::size_t at = 0;
-        while (at < keys.size()) {
-            const std::size_t end = keys.find(' ', at);
-            args.push_back(keys.substr(at, end - at));
-            at = end == std::string::npos ? keys.size() : end + 1;
-        }
-        D().Xdotool(args);
-    }
+    void Key(const std::string& keys) { D().Key(keys, 30); }
 
     // `file` as a save left it cut off, the old contents `old` kept beside it; or, `whole`, with
     // such a copy beside it and saved since (its copy, opened, says so in a box). The copy's
