@@ -77,23 +77,6 @@ long ExecuteControlCommand(CommandTarget& target, unsigned id, void* control) {
     return result;
 }
 
-namespace {
-
-// An update that only records what the handlers decide.
-class EnabledState : public CommandUi {
-public:
-    explicit EnabledState(unsigned id) : CommandUi(id) {}
-    void Enable(bool on) override {
-        enabled = on;
-        enableChanged = true;
-    }
-    void SetCheck(int) override {}
-    void SetText(const QString&) override {}
-    bool enabled = true;
-};
-
-} // namespace
-
 bool IsCommandEnabled(CommandTarget& target, unsigned id) {
     EnabledState state(id);
     if (!target.DoUpdate(state, true))

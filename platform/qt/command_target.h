@@ -82,6 +82,20 @@ public:
 // command. Answers the notification's result (non-zero: the command was sent once only).
 long ExecuteControlCommand(CommandTarget& target, unsigned id, void* control);
 
+// An update that only records whether the handlers leave the command enabled, as a menu item
+// takes it: enabled unless a handler says otherwise.
+class EnabledState : public CommandUi {
+public:
+    explicit EnabledState(unsigned id) : CommandUi(id) {}
+    void Enable(bool on) override {
+        enabled = on;
+        enableChanged = true;
+    }
+    void SetCheck(int) override {}
+    void SetText(const QString&) override {}
+    bool enabled = true;
+};
+
 // Whether `id` is enabled as the menus and toolbars show it now: its update routed through
 // `target`, a command with neither an update nor a handler disabled. A key runs a command only
 // when this holds.

@@ -74,31 +74,31 @@ void MdiChildFrame::ClearViews() {
     lastFocused_ = nullptr;
 }
 
+const MdiChildFrame::Pane* MdiChildFrame::PaneOf(const QWidget* widget) const {
+    if (!widget)
+        return nullptr;
+    for (const Pane& pane : panes_)
+        if (pane.widget && (pane.widget == widget || pane.widget->isAncestorOf(widget)))
+            return &pane;
+    return nullptr;
+}
+
 void MdiChildFrame::FocusChanged(QWidget* now) {
     // A bar's field or the splitter taking the focus leaves the last pane active.
-    for (const Pane& pane : panes_) {
-        if (pane.widget && now && (pane.widget == now || pane.widget->isAncestorOf(now))) {
-            lastFocused_ = pane.view;
-            return;
-        }
-    }
+    if (const Pane* pane = PaneOf(now))
+        lastFocused_ = pane->view;
 }
 
 FramedView* MdiChildFrame::ActiveView() const {
-    if (QWidget* focus = QApplication::focusWidget())
-        for (const Pane& pane : panes_)
-            if (pane.widget && (pane.widget == focus || pane.widget->isAncestorOf(focus)))
-                return pane.view;
+    if (const Pane* pane = PaneOf(QApplication::focusWidget()))
+        return pane->view;
     if (lastFocused_)
         return lastFocused_;
     return views_.empty() ? nullptr : views_.front();
 }
 
 bool MdiChildFrame::InPane(const QWidget& widget) const {
-    for (const Pane& pane : panes_)
-        if (pane.widget && (pane.widget == &widget || pane.widget->isAncestorOf(&widget)))
-            return true;
-    return false;
+    return PaneOf(&widget) != nullptr;
 }
 
 QSize MdiChildFrame::sizeHint() const {

@@ -77,6 +77,8 @@ private:
         FramedView* view;
         QPointer<QWidget> widget;
     };
+    // The pane that is `widget` or holds it; null for none.
+    const Pane* PaneOf(const QWidget* widget) const;
     std::vector<FramedView*> views_;
     std::vector<Pane> panes_;
     FramedView* lastFocused_ = nullptr;
